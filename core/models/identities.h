@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace tavrel {
+
+// The identity of an artist. Equality and hash depend on the uid alone.
+struct ActorRef
+{
+    std::string uid;
+
+    static const ActorRef &blank();       // uid "": no artist
+    static const ActorRef &cut();         // uid "CUT": the track is cut tonight
+    static const ActorRef &unassigned();  // uid "UNASSIGNED": left to the cast change beneath
+
+    bool isBlank() const { return uid.empty(); }
+    bool isCut() const { return uid == "CUT"; }
+    bool isUnassigned() const { return uid == "UNASSIGNED"; }
+
+    friend bool operator==(const ActorRef &, const ActorRef &) = default;
+};
+
+// The identity of a track. The ref with uid "" stands for no track.
+struct TrackRef
+{
+    std::string uid;
+
+    bool isEmpty() const { return uid.empty(); }
+
+    friend bool operator==(const TrackRef &, const TrackRef &) = default;
+};
+
+} // namespace tavrel
+
+template <>
+struct std::hash<tavrel::ActorRef>
+{
+    std::size_t operator()(const tavrel::ActorRef &ref) const noexcept
+    {
+        return std::hash<std::string>()(ref.uid);
+    }
+};
+
+template <>
+struct std::hash<tavrel::TrackRef>
+{
+    std::size_t operator()(const tavrel::TrackRef &ref) const noexcept
+    {
+        return std::hash<std::string>()(ref.uid);
+    }
+};

@@ -1,0 +1,275 @@
+#include "core/models/json_fields.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <limits>
+
+namespace tavrel::json {
+namespace {
+
+std::string quoted(std::string_view key)
+{
+    return "\"" + std::string(key) + "\"";
+}
+
+const char *typeWord(const Json &value)
+{
+    if (value.is_number_float())
+        return "a real";
+    if (value.is_number_integer())
+        return "an integer";
+    if (value.is_string())
+        return "a text";
+    if (value.is_boolean())
+        return "a boolean";
+    if (value.is_object())
+        return "an object";
+    if (value.is_array())
+        return "an array";
+    return "null";
+}
+
+[[noreturn]] void wrongType(std::string_view what, const char *expected, const Json &found)
+{
+    throw JsonReadError("Wrong type for " + std::string(what) + ": expected " + expected +
+                        ", found " + typeWord(found));
+}
+
+[[noreturn]] void missing(std::string_view key)
+{
+    throw JsonReadError("Missing required key " + quoted(key));
+}
+
+std::string keyName(std::string_view key)
+{
+    return "key " + quoted(key);
+}
+
+double checkedReal(const Json &value, std::string_view what)
+{
+    if (!value.is_number_float())
+        wrongType(what, "a real", value);
+    return value.get<double>();
+}
+
+double checkedNumber(const Json &value, std::string_view what)
+{
+    if (!value.is_number())
+        wrongType(what, "a number", value);
+    return value.get<double>();
+}
+
+std::int64_t checkedInt(const Json &value, std::string_view what)
+{
+    if (value.is_number_unsigned()) {
+        const auto u = value.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            throw JsonReadError("Integer out of range for " + std::string(what));
+        return static_cast<std::int64_t>(u);
+    }
+    if (!value.is_number_integer())
+        wrongType(what, "an integer", value);
+    return value.get<std::int64_t>();
+}
+
+std::string checkedText(const Json &value, std::string_view what)
+{
+    if (!value.is_string())
+        wrongType(what, "a text", value);
+    return value.get<std::string>();
+}
+
+bool checkedBool(const Json &value, std::string_view what)
+{
+    if (!value.is_boolean())
+        wrongType(what, "a boolean", value);
+    return value.get<bool>();
+}
+
+template <class T, class Check>
+std::optional<T> optional(const Json &object, std::string_view key, Check check)
+{
+    const Json *value = field(object, key);
+    if (!value)
+        return std::nullopt;
+    return check(*value, keyName(key));
+}
+
+template <class T, class Check>
+T required(const Json &object, std::string_view key, Check check)
+{
+    const Json *value = field(object, key);
+    if (!value)
+        missing(key);
+    return check(*value, keyName(key));
+}
+
+} // namespace
+
+const Json *field(const Json &object, std::string_view key)
+{
+    if (!object.is_object())
+        wrongType("a document holding " + keyName(key), "an object", object);
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
+void requireObject(const Json &value, std::string_view what)
+{
+    if (!value.is_object())
+        wrongType(what, "an object", value);
+}
+
+std::optional<double> optReal(const Json &object, std::string_view key)
+{
+    return optional<double>(object, key, checkedReal);
+}
+double readReal(const Json &object, std::string_view key, double fallback)
+{
+    return optReal(object, key).value_or(fallback);
+}
+double requireReal(const Json &object, std::string_view key)
+{
+    return required<double>(object, key, checkedReal);
+}
+
+std::optional<double> optNumber(const Json &object, std::string_view key)
+{
+    return optional<double>(object, key, checkedNumber);
+}
+double readNumber(const Json &object, std::string_view key, double fallback)
+{
+    return optNumber(object, key).value_or(fallback);
+}
+double requireNumber(const Json &object, std::string_view key)
+{
+    return required<double>(object, key, checkedNumber);
+}
+
+std::optional<std::int64_t> optInt(const Json &object, std::string_view key)
+{
+    return optional<std::int64_t>(object, key, checkedInt);
+}
+std::int64_t readInt(const Json &object, std::string_view key, std::int64_t fallback)
+{
+    return optInt(object, key).value_or(fallback);
+}
+std::int64_t requireInt(const Json &object, std::string_view key)
+{
+    return required<std::int64_t>(object, key, checkedInt);
+}
+
+std::optional<std::string> optText(const Json &object, std::string_view key)
+{
+    return optional<std::string>(object, key, checkedText);
+}
+std::string readText(const Json &object, std::string_view key, std::string fallback)
+{
+    auto value = optText(object, key);
+    return value ? std::move(*value) : std::move(fallback);
+}
+std::string requireText(const Json &object, std::string_view key)
+{
+    return required<std::string>(object, key, checkedText);
+}
+
+std::optional<bool> optBool(const Json &object, std::string_view key)
+{
+    return optional<bool>(object, key, checkedBool);
+}
+bool readBool(const Json &object, std::string_view key, bool fallback)
+{
+    return optBool(object, key).value_or(fallback);
+}
+bool requireBool(const Json &object, std::string_view key)
+{
+    return required<bool>(object, key, checkedBool);
+}
+
+const Json *optObject(const Json &object, std::string_view key)
+{
+    const Json *value = field(object, key);
+    if (value && !value->is_object())
+        wrongType(keyName(key), "an object", *value);
+    return value;
+}
+
+const Json &requireObjectField(const Json &object, std::string_view key)
+{
+    const Json *value = optObject(object, key);
+    if (!value)
+        missing(key);
+    return *value;
+}
+
+const Json *optArray(const Json &object, std::string_view key)
+{
+    const Json *value = field(object, key);
+    if (value && !value->is_array())
+        wrongType(keyName(key), "an array", *value);
+    return value;
+}
+
+const Json &requireArray(const Json &object, std::string_view key)
+{
+    const Json *value = optArray(object, key);
+    if (!value)
+        missing(key);
+    return *value;
+}
+
+double realValue(const Json &value, std::string_view what)
+{
+    return checkedReal(value, what);
+}
+std::int64_t intValue(const Json &value, std::string_view what)
+{
+    return checkedInt(value, what);
+}
+std::string textValue(const Json &value, std::string_view what)
+{
+    return checkedText(value, what);
+}
+
+Json real(double value, std::string_view what)
+{
+    if (!std::isfinite(value)) {
+        throw JsonWriteError("Cannot write a number that is not finite" +
+                             (what.empty() ? std::string() : " for " + std::string(what)));
+    }
+    return Json(value);
+}
+
+Json parseDocument(std::string_view text)
+{
+    bool tooDeep = false;
+    const auto depthGuard = [&tooDeep](int depth, Json::parse_event_t, Json &) {
+        if (depth > kMaxDocumentDepth)
+            tooDeep = true;
+        return !tooDeep;
+    };
+    Json document;
+    try {
+        document = Json::parse(text.begin(), text.end(), depthGuard);
+    } catch (const Json::exception &e) {
+        throw JsonReadError(std::string("Invalid JSON: ") + e.what());
+    }
+    if (tooDeep)
+        throw JsonReadError("Invalid JSON: nesting is deeper than " +
+                            std::to_string(kMaxDocumentDepth) + " levels");
+    return document;
+}
+
+std::string dump(const Json &value)
+{
+    try {
+        return value.dump();
+    } catch (const Json::exception &e) {
+        throw JsonWriteError(std::string("Cannot write JSON: ") + e.what());
+    }
+}
+
+} // namespace tavrel::json
