@@ -243,6 +243,15 @@ Json real(double value, std::string_view what)
     return Json(value);
 }
 
+void appendNew(Json &object, std::string key, Json value)
+{
+    if (object.is_null())
+        object = Json::object();
+    auto &entries = object.get_ref<Json::object_t &>();
+    using Base = typename Json::object_t::Container;
+    static_cast<Base &>(entries).emplace_back(std::move(key), std::move(value));
+}
+
 Json parseDocument(std::string_view text)
 {
     bool tooDeep = false;

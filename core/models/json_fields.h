@@ -76,6 +76,10 @@ std::string textValue(const Json &value, std::string_view what);
 // which nlohmann would write as null.
 Json real(double value, std::string_view what = {});
 
+// Appends a key that the caller knows is not yet in object, without the linear search that
+// ordered_json does on every insertion (quadratic for the large maps of a show).
+void appendNew(Json &object, std::string key, Json value);
+
 // Parses a document read from a file. Fails with JsonReadError on invalid JSON or nesting deeper
 // than kMaxDocumentDepth, which would overflow the stack on copy.
 inline constexpr int kMaxDocumentDepth = 200;

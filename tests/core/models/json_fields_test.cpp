@@ -84,3 +84,12 @@ TEST(JsonFields, ParseDocumentCapsDepthAndReportsInvalidJson)
     const Json ok = json::parseDocument(R"({"b": 1, "a": 2})");
     EXPECT_EQ(ok.begin().key(), "b");
 }
+
+TEST(JsonFields, AppendNewKeepsOrderAndIsFindable)
+{
+    Json object = Json::object();
+    json::appendNew(object, "z", 1);
+    json::appendNew(object, "a", 2);
+    EXPECT_EQ(json::dump(object), R"({"z":1,"a":2})");
+    EXPECT_EQ(json::requireInt(object, "a"), 2);
+}
