@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/zip/zip_error.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrel {
+
+struct ZipEntryInfo
+{
+    std::string name;      // as stored in the archive
+    std::uint64_t size = 0; // the uncompressed size the archive declares (not trusted)
+    bool isDirectory = false;
+    bool isLink = false; // a symbolic link entry (Unix mode in the external attributes)
+};
+
+// Caps on the bytes actually inflated, so a hostile archive cannot fill the disk or memory.
+struct ZipReadLimits
+{
+    std::uint64_t maxEntryBytes = std::uint64_t(1) << 30; // 1 GiB
+    std::uint64_t maxTotalBytes = std::uint64_t(4) << 30; // 4 GiB
+    std::uint64_t maxEntries = 100'000;
+};
+
+struct ZipSkippedEntry
+{
+    std::string name;
+    std::string reason; // e.g. "its path leaves the target folder"
+};
+
+struct ZipExtractResult
+{
+    std::vector<std::filesystem::path> files;  // written, in archive order
+    std::vector<ZipSkippedEntry> skipped;      // refused entries, in archive order
+};
+
+// A zip archive read from outside the program. Opening refuses what is not a zip archive
+// (zero bytes included; NotAZipArchive) and an archive holding two entries of one name
+// (InvalidArchive). Not for use by several threads at once.
+class ZipReader final
+{
+public:
+    static ZipReader fromBytes(QByteArray bytes);
+    static ZipReader fromFile(const std::filesystem::path &path);
+
+    ZipReader(ZipReader &&) noexcept;
+    ZipReader &operator=(ZipReader &&) noexcept;
+    ~ZipReader();
+
+    // In archive order.
+    const std::vector<ZipEntryInfo> &entries() const;
+    bool contains(std::string_view entryName) const;
+
+    // The content of the entry named exactly entryName (a top-level "manifest.json" is not
+    // "show/manifest.json"), or nullopt when there is none. Throws ZipError: LimitExceeded when
+    // it inflates past maxBytes, InvalidArchive when it is damaged.
+    std::optional<QByteArray> readEntry(std::string_view entryName, std::uint64_t maxBytes) const;
+
+    // Unpacks into directory (created with its parents), replacing files that exist there.
+    // Skipped (and reported) rather than written: names that are absolute or would leave the
+    // directory through "..", link entries, and entries whose path passes through or ends at a
+    // link already in the directory. Each file is written to a temporary file and renamed into
+    // place, so nothing is written through a link. Throws ZipError when the limits are passed
+    // (the partial entry is removed; files written before it stay) or a file cannot be written.
+    ZipExtractResult extractTo(const std::filesystem::path &directory,
+                               const ZipReadLimits &limits = {}) const;
+
+private:
+    struct Impl;
+    explicit ZipReader(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace tavrel

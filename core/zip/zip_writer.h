@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/zip/zip_error.h"
+
+#include <QByteArray>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tavrel {
+
+struct ZipCompression
+{
+    enum class Method { Store, Deflate };
+    static constexpr int kDefaultLevel = 6;
+    static constexpr int kFastLevel = 1;
+
+    Method method = Method::Deflate;
+    int level = kDefaultLevel; // 1 (fastest) to 9 (smallest); unused when stored
+
+    static ZipCompression stored() { return {Method::Store, 0}; }
+    static ZipCompression deflated(int level = kDefaultLevel) { return {Method::Deflate, level}; }
+
+    friend bool operator==(const ZipCompression &, const ZipCompression &) = default;
+};
+
+// Already-compressed media (.jpg, .jpeg, .png, .gif, .webp, any case) gain almost nothing from
+// deflate, so they get the fast level; everything else (JSON, fonts, logs) the default level.
+ZipCompression compressionForFileName(std::string_view fileName);
+
+using ZipCompressionChooser = std::function<ZipCompression(std::string_view entryName)>;
+
+// Builds a zip archive that replaces targetPath in one step. Entries are written in the order
+// they are added, with UTF-8 names. Nothing touches the disk before commit(), which writes a
+// temporary file in the target's folder, flushes it to disk and renames it over the target:
+// a failed or abandoned write leaves the old target byte-identical and no temporary file.
+class ZipWriter final
+{
+public:
+    explicit ZipWriter(std::filesystem::path targetPath);
+    ~ZipWriter();
+    ZipWriter(const ZipWriter &) = delete;
+    ZipWriter &operator=(const ZipWriter &) = delete;
+
+    // Entry names use "/" between folders. A name that is empty, absolute, holds a "." or ".."
+    // segment or a backslash, or is already taken, throws ZipError (InvalidEntryName).
+
+    // The file is read at commit(); the entry keeps its modification time and permission bits.
+    void addFile(const std::string &entryName, const std::filesystem::path &sourcePath,
+                 ZipCompression compression);
+    void addBytes(const std::string &entryName, QByteArray data, ZipCompression compression);
+    // A folder entry; the trailing "/" is added when missing.
+    void addDirectoryEntry(const std::string &entryName);
+    // Walks directory now (names in sorted order, depth first): every file becomes
+    // entryPrefix + "/" + its path below directory, every sub-folder a folder entry before its
+    // contents. Links are skipped. The directory itself gets no entry, so an empty one leaves
+    // no trace. Throws ZipError (FileSystem) when it cannot be listed.
+    void addDirectoryTree(const std::filesystem::path &directory, const std::string &entryPrefix,
+                          const ZipCompressionChooser &choose = compressionForFileName);
+
+    // Writes the archive (missing folders of the target's path are created). An archive
+    // without entries is written as a valid empty archive. Throws ZipError; once called, the
+    // writer is spent.
+    void commit();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace tavrel
