@@ -1,7 +1,11 @@
 #pragma once
 
+#include "core/models/json_fields.h"
+
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace tavrel {
 
@@ -18,6 +22,13 @@ struct ActorRef
     bool isCut() const { return uid == "CUT"; }
     bool isUnassigned() const { return uid == "UNASSIGNED"; }
 
+    // The ref object {"uid": uid}.
+    Json toMap() const;
+    // No object (nullptr or null) gives the blank ref; a missing "uid" reads as "".
+    static ActorRef fromMap(const Json *map);
+    // A bare uid used as a JSON key or value; none gives the blank ref.
+    static ActorRef fromJsonKey(std::optional<std::string_view> key);
+
     friend bool operator==(const ActorRef &, const ActorRef &) = default;
 };
 
@@ -27,6 +38,11 @@ struct TrackRef
     std::string uid;
 
     bool isEmpty() const { return uid.empty(); }
+
+    Json toMap() const;
+    // "uid" must be present and a text.
+    static TrackRef fromMap(const Json &map);
+    static TrackRef fromJsonKey(std::string_view key);
 
     friend bool operator==(const TrackRef &, const TrackRef &) = default;
 };

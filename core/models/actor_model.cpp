@@ -1,0 +1,37 @@
+#include "core/models/actor_model.h"
+
+#include "core/models/record_json.h"
+
+namespace tavrel {
+
+Json ActorModel::toMap() const
+{
+    Json map = Json::object();
+    map["ref"] = ref.toMap();
+    map["name"] = name;
+    map["headshotRef"] = headshotRef.toMap();
+    Json values = Json::object();
+    for (const auto &entry : subtitleValues)
+        json::appendNew(values, entry.key, *entry.value);
+    map["subtitleValues"] = std::move(values);
+    return map;
+}
+
+ActorModel ActorModel::fromMap(const Json &map)
+{
+    json::requireObject(map, "an artist");
+    ActorModel actor;
+    actor.ref = ActorRef::fromMap(json::optObject(map, "ref"));
+    actor.name = json::readText(map, "name", "");
+    actor.headshotRef = ImageRef::fromMap(json::optObject(map, "headshotRef"));
+    if (const Json *values = json::optObject(map, "subtitleValues")) {
+        actor.subtitleValues.reserve(values->size());
+        for (const auto &[fieldUid, value] : values->items()) {
+            actor.subtitleValues.insert(
+                fieldUid, json::textValue(value, "subtitle value \"" + fieldUid + "\""));
+        }
+    }
+    return actor;
+}
+
+} // namespace tavrel
