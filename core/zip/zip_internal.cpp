@@ -1,0 +1,260 @@
+#include "core/zip/zip_internal.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace tavrel::zipdetail {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::uint16_t get16(const unsigned char *p)
+{
+    return std::uint16_t(p[0] | (p[1] << 8));
+}
+
+std::uint32_t get32(const unsigned char *p)
+{
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+           (std::uint32_t(p[3]) << 24);
+}
+
+void put16(unsigned char *p, std::uint16_t v)
+{
+    p[0] = static_cast<unsigned char>(v & 0xff);
+    p[1] = static_cast<unsigned char>(v >> 8);
+}
+
+constexpr std::uint32_t kLocalHeaderSignature = 0x04034b50;
+constexpr std::uint32_t kCentralHeaderSignature = 0x02014b50;
+constexpr std::uint32_t kEndSignature = 0x06054b50;
+constexpr std::uint32_t kZip64LocatorSignature = 0x07064b50;
+constexpr std::uint16_t kUtf8NameFlag = 0x0800;
+
+class Fd
+{
+public:
+    explicit Fd(int fd) : m_fd(fd) {}
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+bool readAt(int fd, unsigned char *buffer, std::size_t size, off_t offset)
+{
+    while (size > 0) {
+        ssize_t n = ::pread(fd, buffer, size, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        buffer += n;
+        size -= std::size_t(n);
+        offset += n;
+    }
+    return true;
+}
+
+bool writeAt(int fd, const unsigned char *buffer, std::size_t size, off_t offset)
+{
+    while (size > 0) {
+        ssize_t n = ::pwrite(fd, buffer, size, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        buffer += n;
+        size -= std::size_t(n);
+        offset += n;
+    }
+    return true;
+}
+
+[[noreturn]] void throwMalformed(const fs::path &path)
+{
+    throw ZipError(ZipErrorKind::InvalidArchive,
+                   "The archive written to " + path.string() + " is malformed");
+}
+
+} // namespace
+
+std::string errorText(zip_error_t *error)
+{
+    return zip_error_strerror(error);
+}
+
+std::string errorText(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return text;
+}
+
+[[noreturn]] void throwErrno(ZipErrorKind kind, const std::string &what)
+{
+    throw ZipError(kind, what + ": " + std::generic_category().message(errno));
+}
+
+fs::path siblingTempPath(const fs::path &target)
+{
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    for (;;) {
+        char suffix[17];
+        std::snprintf(suffix, sizeof suffix, "%016llx",
+                      static_cast<unsigned long long>(random()));
+        fs::path candidate = target.parent_path() /
+                             ("." + target.filename().string() + ".tmp-" + suffix);
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(candidate, ec)))
+            return candidate;
+    }
+}
+
+int createExclusive(const fs::path &path)
+{
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+bool writeAll(int fd, const char *data, std::size_t size)
+{
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+void syncFile(const fs::path &path)
+{
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        throwErrno(ZipErrorKind::FileSystem, "Could not open " + path.string());
+    if (::fsync(fd.get()) != 0)
+        throwErrno(ZipErrorKind::FileSystem, "Could not flush " + path.string() + " to disk");
+}
+
+void syncDirectory(const fs::path &dir)
+{
+    Fd fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0)
+        throwErrno(ZipErrorKind::FileSystem, "Could not open " + dir.string());
+    if (::fsync(fd.get()) != 0)
+        throwErrno(ZipErrorKind::FileSystem, "Could not flush " + dir.string() + " to disk");
+}
+
+std::optional<std::vector<std::string>> safeSegments(std::string_view name)
+{
+    if (name.empty() || name.front() == '/' || name.front() == '\\')
+        return std::nullopt;
+    std::vector<std::string> segments;
+    std::string current;
+    auto finish = [&]() -> bool {
+        if (current == "..")
+            return false;
+        if (!current.empty() && current != ".")
+            segments.push_back(current);
+        current.clear();
+        return true;
+    };
+    for (char c : name) {
+        if (c == '/' || c == '\\') {
+            if (!finish())
+                return std::nullopt;
+        } else {
+            current += c;
+        }
+    }
+    if (!finish())
+        return std::nullopt;
+    return segments;
+}
+
+void markNamesUtf8(const fs::path &path)
+{
+    Fd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+    if (fd.get() < 0)
+        throwErrno(ZipErrorKind::FileSystem, "Could not open " + path.string());
+    struct stat st{};
+    if (::fstat(fd.get(), &st) != 0)
+        throwErrno(ZipErrorKind::FileSystem, "Could not read " + path.string());
+    const off_t size = st.st_size;
+    constexpr off_t kEndRecordSize = 22;
+    if (size < kEndRecordSize)
+        throwMalformed(path);
+
+    // The end record sits in the last 22 bytes plus a comment of up to 65535 bytes.
+    const off_t tailSize = std::min<off_t>(size, kEndRecordSize + 0xffff);
+    std::vector<unsigned char> tail(static_cast<std::size_t>(tailSize));
+    if (!readAt(fd.get(), tail.data(), tail.size(), size - tailSize))
+        throwErrno(ZipErrorKind::FileSystem, "Could not read " + path.string());
+    off_t endAt = -1;
+    for (off_t i = tailSize - kEndRecordSize; i >= 0; --i) {
+        const unsigned char *p = tail.data() + i;
+        if (get32(p) == kEndSignature && i + kEndRecordSize + get16(p + 20) == tailSize) {
+            endAt = i;
+            break;
+        }
+    }
+    if (endAt < 0)
+        throwMalformed(path);
+    const unsigned char *end = tail.data() + endAt;
+    const std::uint16_t count = get16(end + 10);
+    const std::uint32_t directorySize = get32(end + 12);
+    const std::uint32_t directoryOffset = get32(end + 16);
+    if (count == 0xffff || directorySize == 0xffffffff || directoryOffset == 0xffffffff)
+        return;
+    if (endAt >= 20 && get32(end - 20) == kZip64LocatorSignature)
+        return;
+    if (off_t(directoryOffset) + off_t(directorySize) > size)
+        throwMalformed(path);
+
+    std::vector<unsigned char> directory(directorySize);
+    if (!readAt(fd.get(), directory.data(), directory.size(), directoryOffset))
+        throwErrno(ZipErrorKind::FileSystem, "Could not read " + path.string());
+    std::size_t at = 0;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        if (at + 46 > directory.size() || get32(&directory[at]) != kCentralHeaderSignature)
+            throwMalformed(path);
+        unsigned char *header = &directory[at];
+        put16(header + 8, get16(header + 8) | kUtf8NameFlag);
+        const std::uint32_t localOffset = get32(header + 42);
+        if (localOffset != 0xffffffff) {
+            unsigned char local[8];
+            if (!readAt(fd.get(), local, sizeof local, localOffset) ||
+                get32(local) != kLocalHeaderSignature)
+                throwMalformed(path);
+            put16(local + 6, get16(local + 6) | kUtf8NameFlag);
+            if (!writeAt(fd.get(), local + 6, 2, off_t(localOffset) + 6))
+                throwErrno(ZipErrorKind::FileSystem, "Could not write " + path.string());
+        }
+        at += 46 + std::size_t(get16(header + 28)) + get16(header + 30) + get16(header + 32);
+    }
+    if (!writeAt(fd.get(), directory.data(), directory.size(), directoryOffset))
+        throwErrno(ZipErrorKind::FileSystem, "Could not write " + path.string());
+}
+
+} // namespace tavrel::zipdetail

@@ -1,0 +1,44 @@
+#pragma once
+
+// Helpers shared by the zip writer and reader; not part of the layer's interface.
+
+#include "core/zip/zip_error.h"
+
+#include <zip.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrel::zipdetail {
+
+// The libzip error's text.
+std::string errorText(zip_error_t *error);
+std::string errorText(int code);
+
+// A path next to `target` that does not exist yet: "." + its name + ".tmp-" + random hex.
+std::filesystem::path siblingTempPath(const std::filesystem::path &target);
+
+// Creates `path` exclusively (O_EXCL|O_NOFOLLOW, mode 0666 before the umask); -1 with errno set.
+int createExclusive(const std::filesystem::path &path);
+
+// Writes all bytes, retrying short writes; false with errno set on failure.
+bool writeAll(int fd, const char *data, std::size_t size);
+
+// fsync of the file and of the folder holding it, so a rename survives a power cut.
+void syncFile(const std::filesystem::path &path);
+void syncDirectory(const std::filesystem::path &dir);
+
+// The segments of an entry name with empty and "." segments dropped; nullopt for a name that
+// is absolute or has a ".." segment (backslashes count as separators for this test).
+std::optional<std::vector<std::string>> safeSegments(std::string_view name);
+
+// Sets the UTF-8 name flag of every entry of the finished archive at `path` (libzip sets it
+// only for non-ASCII names). Archives in Zip64 form are left as they are.
+void markNamesUtf8(const std::filesystem::path &path);
+
+[[noreturn]] void throwErrno(ZipErrorKind kind, const std::string &what);
+
+} // namespace tavrel::zipdetail

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QByteArray>
+#include <QTemporaryDir>
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <stdexcept>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace tavrel::testing {
+
+inline std::filesystem::path tempPath(const QTemporaryDir &dir)
+{
+    return std::filesystem::path(dir.path().toStdString());
+}
+
+inline void writeFile(const std::filesystem::path &path, const std::string &content)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+inline std::string readFile(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline std::vector<std::string> namesIn(const std::filesystem::path &dir)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// One entry of a hand-made archive; libzip writes names that our writer refuses.
+struct RawEntry
+{
+    std::string name;
+    std::string content;
+    bool deflate = false;
+    bool isLink = false;
+};
+
+// Builds an archive in memory with libzip, names taken as they are.
+inline QByteArray makeRawArchive(const std::vector<RawEntry> &entries)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *target = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_source_keep(target);
+    zip_t *za = zip_open_from_source(target, ZIP_TRUNCATE, &error);
+    for (const RawEntry &entry : entries) {
+        zip_source_t *source = zip_source_buffer(za, entry.content.data(), entry.content.size(), 0);
+        zip_int64_t index = zip_file_add(za, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0)
+            throw std::runtime_error(std::string("zip_file_add: ") + zip_strerror(za));
+        zip_set_file_compression(za, zip_uint64_t(index), entry.deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                                 0);
+        if (entry.isLink)
+            zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                             (0120777u) << 16);
+    }
+    if (zip_close(za) != 0)
+        throw std::runtime_error(std::string("zip_close: ") + zip_strerror(za));
+    zip_source_open(target);
+    zip_source_seek(target, 0, SEEK_END);
+    const zip_int64_t size = zip_source_tell(target);
+    zip_source_seek(target, 0, SEEK_SET);
+    QByteArray bytes(qsizetype(size), '\0');
+    zip_source_read(target, bytes.data(), zip_uint64_t(size));
+    zip_source_close(target);
+    zip_source_free(target);
+    zip_error_fini(&error);
+    return bytes;
+}
+
+inline std::uint16_t le16(const QByteArray &b, qsizetype at)
+{
+    return std::uint16_t(std::uint8_t(b[at]) | (std::uint8_t(b[at + 1]) << 8));
+}
+
+inline std::uint32_t le32(const QByteArray &b, qsizetype at)
+{
+    return std::uint32_t(le16(b, at)) | (std::uint32_t(le16(b, at + 2)) << 16);
+}
+
+inline void putLe32(QByteArray &b, qsizetype at, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char((v >> (8 * i)) & 0xff);
+}
+
+struct HeaderFlags
+{
+    std::string name;
+    std::uint16_t centralFlags;
+    std::uint16_t localFlags;
+};
+
+// The general-purpose flags of every entry, from the central directory and the local headers.
+inline std::vector<HeaderFlags> headerFlags(const QByteArray &archive)
+{
+    const qsizetype end = archive.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    const std::uint16_t count = le16(archive, end + 10);
+    qsizetype at = qsizetype(le32(archive, end + 16));
+    std::vector<HeaderFlags> flags;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        const std::uint16_t nameLength = le16(archive, at + 28);
+        const qsizetype local = qsizetype(le32(archive, at + 42));
+        flags.push_back({archive.mid(at + 46, nameLength).toStdString(), le16(archive, at + 8),
+                         le16(archive, local + 6)});
+        at += 46 + nameLength + le16(archive, at + 30) + le16(archive, at + 32);
+    }
+    return flags;
+}
+
+} // namespace tavrel::testing

@@ -1,0 +1,270 @@
+#include "core/zip/zip_reader.h"
+#include "core/zip/zip_writer.h"
+
+#include "core/zip/zip_test_support.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <chrono>
+
+namespace tavrel {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tavrel::testing;
+
+QByteArray fileBytes(const fs::path &path)
+{
+    QFile file(QString::fromStdString(path.string()));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+struct EntryStat
+{
+    std::string name;
+    zip_uint16_t method;
+    time_t mtime;
+    zip_uint32_t mode;
+};
+
+std::vector<EntryStat> statEntries(const fs::path &archive)
+{
+    int code = 0;
+    zip_t *za = zip_open(archive.c_str(), ZIP_RDONLY, &code);
+    EXPECT_NE(za, nullptr);
+    std::vector<EntryStat> stats;
+    for (zip_int64_t i = 0; za && i < zip_get_num_entries(za, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(za, zip_uint64_t(i), 0, &st);
+        zip_uint8_t system;
+        zip_uint32_t attributes;
+        zip_file_get_external_attributes(za, zip_uint64_t(i), 0, &system, &attributes);
+        stats.push_back({st.name, st.comp_method, st.mtime, attributes >> 16});
+    }
+    if (za)
+        zip_discard(za);
+    return stats;
+}
+
+class ZipWriterTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir m_dir;
+    fs::path m_root = tempPath(m_dir);
+};
+
+TEST_F(ZipWriterTest, WritesEntriesInOrderWithTheirCompressionAndUtf8Names)
+{
+    writeFile(m_root / "src" / "photo.jpg", std::string(5000, 'j'));
+    ZipWriter writer(m_root / "show.tavrel");
+    writer.addFile("headshots/photo.jpg", m_root / "src" / "photo.jpg", ZipCompression::stored());
+    writer.addDirectoryEntry("thumbs");
+    writer.addBytes("manifest.json", R"({"fileVersion":4})", ZipCompression::deflated());
+    writer.addBytes("café.json", "{}", ZipCompression::deflated(9));
+    writer.commit();
+
+    const std::vector<EntryStat> stats = statEntries(m_root / "show.tavrel");
+    ASSERT_EQ(stats.size(), 4u);
+    EXPECT_EQ(stats[0].name, "headshots/photo.jpg");
+    EXPECT_EQ(stats[0].method, ZIP_CM_STORE);
+    EXPECT_EQ(stats[1].name, "thumbs/");
+    EXPECT_EQ(stats[2].name, "manifest.json");
+    // Small entries are deflated too when asked: libzip would store them otherwise.
+    EXPECT_EQ(stats[2].method, ZIP_CM_DEFLATE);
+    EXPECT_EQ(stats[3].name, "café.json");
+    EXPECT_EQ(stats[3].method, ZIP_CM_DEFLATE);
+
+    for (const HeaderFlags &flags : headerFlags(fileBytes(m_root / "show.tavrel"))) {
+        SCOPED_TRACE(flags.name);
+        EXPECT_TRUE(flags.centralFlags & 0x0800);
+        EXPECT_TRUE(flags.localFlags & 0x0800);
+    }
+
+    ZipReader reader = ZipReader::fromFile(m_root / "show.tavrel");
+    EXPECT_EQ(reader.readEntry("manifest.json", 1000), QByteArray(R"({"fileVersion":4})"));
+    EXPECT_EQ(reader.readEntry("headshots/photo.jpg", 10000),
+              QByteArray(5000, 'j'));
+}
+
+TEST_F(ZipWriterTest, FileEntriesKeepModificationTimeAndPermissions)
+{
+    const fs::path source = m_root / "font.ttf";
+    writeFile(source, "font bytes");
+    ::chmod(source.c_str(), 0640);
+    const auto when = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+    fs::last_write_time(source, when);
+    struct stat st{};
+    ::stat(source.c_str(), &st);
+
+    ZipWriter writer(m_root / "out.zip");
+    writer.addFile("fonts/font.ttf", source, ZipCompression::deflated());
+    writer.commit();
+
+    const std::vector<EntryStat> stats = statEntries(m_root / "out.zip");
+    ASSERT_EQ(stats.size(), 1u);
+    // DOS times have two-second steps.
+    EXPECT_NEAR(double(stats[0].mtime), double(st.st_mtime), 2.0);
+    EXPECT_EQ(stats[0].mode & 07777, 0640u);
+}
+
+TEST_F(ZipWriterTest, DirectoryTreeIsWalkedInNameOrderWithoutLinks)
+{
+    const fs::path media = m_root / "headshots";
+    writeFile(media / "b.jpg", "b");
+    writeFile(media / "a.png", "a");
+    writeFile(media / "sub" / "c.json", "c");
+    fs::create_directories(media / "sub" / "empty");
+    writeFile(m_root / "outside.txt", "secret");
+    fs::create_symlink(m_root / "outside.txt", media / "link.jpg");
+    fs::create_directories(m_root / "fonts"); // empty: leaves no trace
+
+    ZipWriter writer(m_root / "out.zip");
+    writer.addDirectoryTree(media, "headshots");
+    writer.addDirectoryTree(m_root / "fonts", "fonts");
+    writer.commit();
+
+    std::vector<std::string> names;
+    for (const EntryStat &stat : statEntries(m_root / "out.zip"))
+        names.push_back(stat.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"headshots/a.png", "headshots/b.jpg",
+                                               "headshots/sub/", "headshots/sub/c.json",
+                                               "headshots/sub/empty/"}));
+}
+
+TEST(ZipCompressionTest, CompressedMediaGetTheFastLevel)
+{
+    struct Row
+    {
+        const char *name;
+        ZipCompression expected;
+    };
+    const Row rows[] = {
+        {"headshots/a.jpg", ZipCompression::deflated(ZipCompression::kFastLevel)},
+        {"a.JPEG", ZipCompression::deflated(ZipCompression::kFastLevel)},
+        {"thumbs/a.png", ZipCompression::deflated(ZipCompression::kFastLevel)},
+        {"images/a.webp", ZipCompression::deflated(ZipCompression::kFastLevel)},
+        {"manifest.json", ZipCompression::deflated()},
+        {"fonts/a.ttf", ZipCompression::deflated()},
+        {"runlog0.log", ZipCompression::deflated()},
+        {"noext", ZipCompression::deflated()},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(compressionForFileName(row.name), row.expected);
+    }
+}
+
+TEST_F(ZipWriterTest, ReplacingKeepsTheTargetsPermissionsAndDropsOldEntries)
+{
+    const fs::path target = m_root / "show.tavrel";
+    {
+        ZipWriter writer(target);
+        writer.addBytes("old.json", "{}", ZipCompression::deflated());
+        writer.commit();
+    }
+    ::chmod(target.c_str(), 0604);
+    ZipWriter writer(target);
+    writer.addBytes("new.json", "{}", ZipCompression::deflated());
+    writer.commit();
+
+    ZipReader reader = ZipReader::fromFile(target);
+    ASSERT_EQ(reader.entries().size(), 1u);
+    EXPECT_EQ(reader.entries()[0].name, "new.json");
+    struct stat st{};
+    ::stat(target.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    EXPECT_EQ(namesIn(m_root), std::vector<std::string>{"show.tavrel"});
+}
+
+TEST_F(ZipWriterTest, NewTargetGetsUmaskPermissionsAndMissingFolders)
+{
+    const mode_t mask = ::umask(022);
+    const fs::path target = m_root / "a" / "b" / "show.tavrel";
+    ZipWriter writer(target);
+    writer.addBytes("manifest.json", "{}", ZipCompression::deflated());
+    writer.commit();
+    ::umask(mask);
+
+    struct stat st{};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+TEST_F(ZipWriterTest, EmptyArchiveIsAValidFile)
+{
+    ZipWriter writer(m_root / "empty.zip");
+    writer.commit();
+    ASSERT_TRUE(fs::exists(m_root / "empty.zip"));
+    EXPECT_TRUE(ZipReader::fromFile(m_root / "empty.zip").entries().empty());
+}
+
+TEST_F(ZipWriterTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile)
+{
+    const fs::path target = m_root / "show.tavrel";
+    {
+        ZipWriter writer(target);
+        writer.addBytes("manifest.json", "old", ZipCompression::deflated());
+        writer.commit();
+    }
+    const QByteArray before = fileBytes(target);
+
+    {
+        ZipWriter writer(target);
+        writer.addBytes("manifest.json", "new", ZipCompression::deflated());
+        writer.addFile("headshots/missing.jpg", m_root / "missing.jpg", ZipCompression::stored());
+        try {
+            writer.commit();
+            FAIL() << "a missing source must fail the write";
+        } catch (const ZipError &error) {
+            EXPECT_EQ(error.kind(), ZipErrorKind::FileSystem);
+            EXPECT_NE(std::string(error.what()).find("missing.jpg"), std::string::npos)
+                << error.what();
+        }
+    }
+    {
+        // Abandoned before commit.
+        ZipWriter writer(target);
+        writer.addBytes("manifest.json", "abandoned", ZipCompression::deflated());
+    }
+
+    EXPECT_EQ(fileBytes(target), before);
+    EXPECT_EQ(namesIn(m_root), std::vector<std::string>{"show.tavrel"});
+}
+
+TEST_F(ZipWriterTest, FailedRenameRemovesTheWrittenTemporaryFile)
+{
+    // A folder in the target's place: the archive is complete, the rename fails.
+    const fs::path target = m_root / "show.tavrel";
+    fs::create_directories(target / "inside");
+    ZipWriter writer(target);
+    writer.addBytes("manifest.json", "{}", ZipCompression::deflated());
+    EXPECT_THROW(writer.commit(), ZipError);
+    EXPECT_EQ(namesIn(m_root), std::vector<std::string>{"show.tavrel"});
+    EXPECT_TRUE(fs::is_directory(target / "inside"));
+}
+
+TEST_F(ZipWriterTest, RefusesNamesThatWouldNotUnpackInPlace)
+{
+    const char *names[] = {"", "/abs.json", "../x.json", "a/../b.json", "a\\b.json",
+                           "./a.json", "a//b.json", "a/./b.json", "\xff.json"};
+    for (const char *name : names) {
+        SCOPED_TRACE(name);
+        ZipWriter writer(m_root / "out.zip");
+        try {
+            writer.addBytes(name, "x", ZipCompression::deflated());
+            FAIL();
+        } catch (const ZipError &error) {
+            EXPECT_EQ(error.kind(), ZipErrorKind::InvalidEntryName);
+        }
+    }
+    ZipWriter writer(m_root / "out.zip");
+    writer.addBytes("a.json", "x", ZipCompression::deflated());
+    EXPECT_THROW(writer.addBytes("a.json", "y", ZipCompression::deflated()), ZipError);
+}
+
+} // namespace
+} // namespace tavrel
