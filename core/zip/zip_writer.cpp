@@ -91,7 +91,7 @@ ZipCompression compressionForFileName(std::string_view fileName)
     static const std::unordered_set<std::string> kCompressedMedia = {".jpg", ".jpeg", ".png",
                                                                      ".gif", ".webp"};
     if (kCompressedMedia.count(lowerExtension(fileName)))
-        return ZipCompression::deflated(ZipCompression::kFastLevel);
+        return ZipCompression::stored();
     return ZipCompression::deflated();
 }
 

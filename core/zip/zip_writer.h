@@ -28,7 +28,8 @@ struct ZipCompression
 };
 
 // Already-compressed media (.jpg, .jpeg, .png, .gif, .webp, any case) gain almost nothing from
-// deflate, so they get the fast level; everything else (JSON, fonts, logs) the default level.
+// deflate, even at the fast level, which costs about five times the time of storing them: they
+// are stored. Everything else (JSON, fonts, logs) is deflated at the default level.
 ZipCompression compressionForFileName(std::string_view fileName);
 
 using ZipCompressionChooser = std::function<ZipCompression(std::string_view entryName)>;

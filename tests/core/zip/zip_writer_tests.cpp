@@ -135,7 +135,7 @@ TEST_F(ZipWriterTest, DirectoryTreeIsWalkedInNameOrderWithoutLinks)
                                                "headshots/sub/empty/"}));
 }
 
-TEST(ZipCompressionTest, CompressedMediaGetTheFastLevel)
+TEST(ZipCompressionTest, CompressedMediaAreStoredAndTheRestDeflated)
 {
     struct Row
     {
@@ -143,10 +143,10 @@ TEST(ZipCompressionTest, CompressedMediaGetTheFastLevel)
         ZipCompression expected;
     };
     const Row rows[] = {
-        {"headshots/a.jpg", ZipCompression::deflated(ZipCompression::kFastLevel)},
-        {"a.JPEG", ZipCompression::deflated(ZipCompression::kFastLevel)},
-        {"thumbs/a.png", ZipCompression::deflated(ZipCompression::kFastLevel)},
-        {"images/a.webp", ZipCompression::deflated(ZipCompression::kFastLevel)},
+        {"headshots/a.jpg", ZipCompression::stored()},
+        {"a.JPEG", ZipCompression::stored()},
+        {"thumbs/a.png", ZipCompression::stored()},
+        {"images/a.webp", ZipCompression::stored()},
         {"manifest.json", ZipCompression::deflated()},
         {"fonts/a.ttf", ZipCompression::deflated()},
         {"runlog0.log", ZipCompression::deflated()},
