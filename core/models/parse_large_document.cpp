@@ -1,0 +1,162 @@
+#include "core/models/parse_large_document.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace tavrel::json {
+namespace {
+
+using Members = typename Json::object_t::Container;
+
+// Builds the document from the parser's events. Keys are looked up by a linear scan while an
+// object is small and through a hash index once it grows.
+class DocumentBuilder
+{
+public:
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    bool tooDeep() const { return m_tooDeep; }
+    Json &document() { return m_root; }
+
+    bool null() { return place(nullptr) != nullptr; }
+    bool boolean(bool value) { return place(value) != nullptr; }
+    bool number_integer(number_integer_t value) { return place(value) != nullptr; }
+    bool number_unsigned(number_unsigned_t value) { return place(value) != nullptr; }
+    bool number_float(number_float_t value, const string_t &) { return place(value) != nullptr; }
+    bool string(string_t &value) { return place(std::move(value)) != nullptr; }
+    bool binary(binary_t &value) { return place(Json::binary(std::move(value))) != nullptr; }
+
+    bool start_object(std::size_t)
+    {
+        Json *object = place(Json::object());
+        if (!object)
+            return false;
+        m_frames.push_back(Frame{object, {}});
+        return true;
+    }
+
+    bool key(string_t &key)
+    {
+        if (!checkDepth())
+            return false;
+        Frame &frame = m_frames.back();
+        auto &members = static_cast<Members &>(frame.container->get_ref<Json::object_t &>());
+        if (frame.index.empty() && members.size() >= kIndexFrom) {
+            frame.index.reserve(members.size() * 2);
+            for (std::size_t i = 0; i < members.size(); ++i)
+                frame.index.emplace(members[i].first, i);
+        }
+        if (!frame.index.empty()) {
+            const auto [it, fresh] = frame.index.emplace(key, members.size());
+            if (!fresh) {
+                m_slot = &members[it->second].second;
+                return true;
+            }
+        } else {
+            for (auto &member : members) {
+                if (member.first == key) {
+                    m_slot = &member.second;
+                    return true;
+                }
+            }
+        }
+        members.emplace_back(std::move(key), Json());
+        m_slot = &members.back().second;
+        return true;
+    }
+
+    bool end_object()
+    {
+        m_frames.pop_back();
+        return true;
+    }
+
+    bool start_array(std::size_t)
+    {
+        Json *array = place(Json::array());
+        if (!array)
+            return false;
+        m_frames.push_back(Frame{array, {}});
+        return true;
+    }
+
+    bool end_array()
+    {
+        m_frames.pop_back();
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &error)
+    {
+        throw JsonReadError(std::string("Invalid JSON: ") + error.what());
+    }
+
+private:
+    static constexpr std::size_t kIndexFrom = 16;
+
+    struct Frame
+    {
+        // Stays valid while the frame is open: nothing is added to its parent meanwhile.
+        Json *container;
+        std::unordered_map<std::string, std::size_t> index;
+    };
+
+    // Counted like parseDocument's guard: an event inside more than kMaxDocumentDepth open
+    // containers fails the document.
+    bool checkDepth()
+    {
+        if (m_frames.size() > static_cast<std::size_t>(kMaxDocumentDepth))
+            m_tooDeep = true;
+        return !m_tooDeep;
+    }
+
+    // Puts a value where the parser is (the root, the end of an array or the slot of the last
+    // key) and returns it, or nullptr to stop parsing.
+    template <class Value>
+    Json *place(Value &&value)
+    {
+        if (!checkDepth())
+            return nullptr;
+        if (m_frames.empty()) {
+            m_root = Json(std::forward<Value>(value));
+            return &m_root;
+        }
+        Json *container = m_frames.back().container;
+        if (container->is_array()) {
+            auto &items = container->get_ref<Json::array_t &>();
+            items.emplace_back(std::forward<Value>(value));
+            return &items.back();
+        }
+        *m_slot = Json(std::forward<Value>(value));
+        return m_slot;
+    }
+
+    Json m_root;
+    std::vector<Frame> m_frames;
+    Json *m_slot = nullptr;
+    bool m_tooDeep = false;
+};
+
+} // namespace
+
+Json parseLargeDocument(std::string_view text)
+{
+    DocumentBuilder builder;
+    const bool complete = Json::sax_parse(text.begin(), text.end(), &builder);
+    if (builder.tooDeep())
+        throw JsonReadError("Invalid JSON: nesting is deeper than " +
+                            std::to_string(kMaxDocumentDepth) + " levels");
+    if (!complete)
+        throw JsonReadError("Invalid JSON");
+    return std::move(builder.document());
+}
+
+} // namespace tavrel::json
