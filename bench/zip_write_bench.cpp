@@ -1,0 +1,94 @@
+#include "core/zip/zip_reader.h"
+#include "core/zip/zip_writer.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace {
+
+namespace fs = std::filesystem;
+using tavrel::ZipCompression;
+
+// A show of 60 headshots of 400 KB (incompressible, like JPEG data) and 2 MB of JSON.
+struct ShowFolder
+{
+    QTemporaryDir dir;
+    fs::path root = fs::path(dir.path().toStdString());
+
+    ShowFolder()
+    {
+        std::mt19937 random(1);
+        fs::create_directories(root / "headshots");
+        std::string photo(400 * 1024, '\0');
+        for (int i = 0; i < 60; ++i) {
+            for (char &c : photo)
+                c = char(random());
+            std::ofstream(root / "headshots" / ("photo" + std::to_string(i) + ".jpg"),
+                          std::ios::binary)
+                << photo;
+        }
+        std::string json;
+        while (json.size() < 2 * 1024 * 1024)
+            json += R"({"uid":"0f4c2a8e-6d1b-4f8e-9a43-)" + std::to_string(random()) +
+                    R"(","firstName":"Alex","lastName":"Morgan","x":120.0,"y":340.0},)";
+        std::ofstream(root / "slidedata.json", std::ios::binary) << json;
+    }
+};
+
+void writeShow(benchmark::State &state, std::optional<ZipCompression> media)
+{
+    ShowFolder show;
+    const fs::path target = show.root / "show.tavrel";
+    for (auto _ : state) {
+        tavrel::ZipWriter writer(target);
+        writer.addDirectoryTree(show.root / "headshots", "headshots",
+                                [&](std::string_view name) {
+                                    return media ? *media : tavrel::compressionForFileName(name);
+                                });
+        writer.addFile("slidedata.json", show.root / "slidedata.json", ZipCompression::deflated());
+        writer.commit();
+    }
+    state.counters["archive_MB"] = double(fs::file_size(target)) / 1e6;
+}
+
+// compressionForFileName's choice: media stored.
+void BM_WriteShowStoredMedia(benchmark::State &state)
+{
+    writeShow(state, std::nullopt);
+}
+void BM_WriteShowFastDeflateMedia(benchmark::State &state)
+{
+    writeShow(state, ZipCompression::deflated(ZipCompression::kFastLevel));
+}
+void BM_WriteShowDefaultDeflateMedia(benchmark::State &state)
+{
+    writeShow(state, ZipCompression::deflated());
+}
+
+void BM_ExtractShow(benchmark::State &state)
+{
+    ShowFolder show;
+    {
+        tavrel::ZipWriter writer(show.root / "show.tavrel");
+        writer.addDirectoryTree(show.root / "headshots", "headshots");
+        writer.addFile("slidedata.json", show.root / "slidedata.json", ZipCompression::deflated());
+        writer.commit();
+    }
+    const tavrel::ZipReader reader = tavrel::ZipReader::fromFile(show.root / "show.tavrel");
+    for (auto _ : state)
+        reader.extractTo(show.root / "out");
+}
+
+BENCHMARK(BM_WriteShowStoredMedia)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteShowFastDeflateMedia)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteShowDefaultDeflateMedia)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtractShow)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
