@@ -1,0 +1,47 @@
+#include "app/store/app_store.h"
+
+#include "app/store/middleware/async_action_runner.h"
+#include "app/store/middleware/autobackup_middleware.h"
+#include "app/store/middleware/tour_trigger_middleware.h"
+#include "core/logging/logging_manager.h"
+
+#include <QDebug>
+
+#include <stdexcept>
+#include <string>
+
+namespace tavrel {
+
+AppStore makeAppStore(const AppStoreServices &services)
+{
+    if (!services.clock)
+        throw std::invalid_argument("makeAppStore needs a clock");
+    auto replay = std::make_shared<ReplayMiddleware>(services.onNothingToUndo);
+    std::vector<Middleware> middleware{
+        tourTriggerMiddleware(),
+        autobackupMiddleware(),
+        replayMiddleware(replay),
+        asyncActionRunner,
+    };
+    AsyncErrorHandler onError = services.onAsyncError ? services.onAsyncError
+                                                      : AsyncErrorHandler(logAsyncActionError);
+    auto store = std::make_unique<Store>(AppState::initial(), appStateReducer,
+                                         std::move(middleware), *services.clock,
+                                         std::move(onError));
+    return AppStore{std::move(store), std::move(replay)};
+}
+
+void logAsyncActionError(std::string_view actionName, std::exception_ptr error)
+{
+    const std::string text = describeException(error);
+    if (LoggingManager::isInitialized()) {
+        LoggingManager::instance().general().severe(
+            "Unhandled error in asynchronous action " + std::string(actionName), text);
+        return;
+    }
+    qCritical().noquote() << "Unhandled error in" << QString::fromUtf8(actionName.data(),
+                                                                     qsizetype(actionName.size()))
+                          << ":" << QString::fromStdString(text);
+}
+
+} // namespace tavrel

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/store/app_state.h"
+#include "app/store/middleware/replay_middleware.h"
+#include "app/store/store.h"
+
+#include <functional>
+#include <memory>
+
+namespace tavrel {
+
+class Clock;
+
+// What the application store needs from the rest of the program.
+struct AppStoreServices
+{
+    Clock *clock = nullptr;
+    // Shows the "No more actions to undo" notice; may be empty.
+    std::function<void()> onNothingToUndo;
+    // Where errors of asynchronous actions go; empty logs them on the general logger.
+    AsyncErrorHandler onAsyncError;
+};
+
+struct AppStore
+{
+    std::unique_ptr<Store> store;
+    std::shared_ptr<ReplayMiddleware> replay;
+};
+
+// The application's single store: AppState::initial(), appStateReducer and the middleware in
+// their fixed order: tour trigger, automatic backup, replay (undo and redo), asynchronous-action
+// runner. The program builds it once and keeps it for its whole life.
+AppStore makeAppStore(const AppStoreServices &services);
+
+// Logs an error that escaped an asynchronous action: on the "GENERAL" logger at SEVERE when
+// logging runs, else on the Qt message log.
+void logAsyncActionError(std::string_view actionName, std::exception_ptr error);
+
+} // namespace tavrel

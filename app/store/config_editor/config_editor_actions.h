@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/models/identities.h"
+#include "core/models/preset_model.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrel {
+
+struct SelectActor
+{
+    static constexpr std::string_view kName = "SelectActor";
+    ActorRef actorRef;
+};
+
+struct SelectTrack
+{
+    static constexpr std::string_view kName = "SelectTrack";
+    TrackRef trackRef;
+};
+
+// Selects the preset and empties the nested presets; the editor's container modes end.
+struct SelectPreset
+{
+    static constexpr std::string_view kName = "SelectPreset";
+    std::string presetId;
+};
+
+// The nested presets become the uids of `presets`, in their order.
+struct SetNestedPresets
+{
+    static constexpr std::string_view kName = "SetNestedPresets";
+    std::vector<PresetModel> presets;
+};
+
+} // namespace tavrel

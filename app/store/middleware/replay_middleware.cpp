@@ -1,0 +1,88 @@
+#include "app/store/middleware/replay_middleware.h"
+
+#include "app/store/app_state.h"
+#include "app/store/common_actions.h"
+#include "app/store/middleware/replay_actions.h"
+
+#include <utility>
+
+namespace tavrel {
+
+void ReplayHistory::clear()
+{
+    m_undo.clear();
+    m_redo.clear();
+}
+
+void ReplayHistory::push(std::deque<ReplaySlice> &stack, ReplaySlice slice)
+{
+    stack.push_front(std::move(slice));
+    while (stack.size() > kReplayHistoryLimit)
+        stack.pop_back();
+}
+
+SlideEditorStatePtr withEditorStateOverrides(const SlideEditorStatePtr &editorState)
+{
+    return copyWith(editorState,
+                    [](SlideEditorState &editor) { editor.selectedTool = SlideEditorTool::pointer; });
+}
+
+ReplayMiddleware::ReplayMiddleware(std::function<void()> onNothingToUndo)
+    : m_onNothingToUndo(std::move(onNothingToUndo))
+{
+}
+
+void ReplayMiddleware::operator()(Store &store, const Action &action, const Next &next)
+{
+    if (action.is<Redo>()) {
+        redo(store, next);
+        return;
+    }
+    if (action.is<Undo>()) {
+        undo(store, next);
+        return;
+    }
+    if (action.isReplayable()) {
+        const AppState &state = *store.state();
+        ReplayHistory::push(m_history.m_undo, {state.editorState, state.slidesState});
+        m_history.m_redo.clear();
+    } else if (action.is<ImportShowData>() || action.is<CreateNewShowFile>()) {
+        m_history.clear();
+    }
+    next(action);
+}
+
+void ReplayMiddleware::undo(Store &store, const Next &next)
+{
+    if (m_history.m_undo.empty()) {
+        if (m_onNothingToUndo)
+            m_onNothingToUndo();
+        return;
+    }
+    const AppState &state = *store.state();
+    ReplayHistory::push(m_history.m_redo, {state.editorState, state.slidesState});
+    ReplaySlice entry = std::move(m_history.m_undo.front());
+    m_history.m_undo.pop_front();
+    next(ExecuteReplayAction{withEditorStateOverrides(entry.editorState), entry.slidesState});
+}
+
+void ReplayMiddleware::redo(Store &store, const Next &next)
+{
+    if (m_history.m_redo.empty())
+        return;
+    const AppState &state = *store.state();
+    ReplayHistory::push(m_history.m_undo, {state.editorState, state.slidesState});
+    ReplaySlice entry = std::move(m_history.m_redo.front());
+    m_history.m_redo.pop_front();
+    next(ExecuteReplayAction{entry.editorState, entry.slidesState});
+}
+
+Middleware replayMiddleware(std::shared_ptr<ReplayMiddleware> middleware)
+{
+    return [middleware = std::move(middleware)](Store &store, const Action &action,
+                                                const Next &next) {
+        (*middleware)(store, action, next);
+    };
+}
+
+} // namespace tavrel

@@ -1,0 +1,385 @@
+#include "app/store/async/async_action.h"
+#include "app/store/async/delay.h"
+#include "app/store/async/future_awaiter.h"
+#include "app/store/async/qt_clock.h"
+#include "app/store/async/task.h"
+#include "app/store/middleware/async_action_runner.h"
+
+#include "app/store/app_state.h"
+#include "core/models/copy_with.h"
+#include "store_test_support.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QPromise>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tavrel {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::deliverPostedEvents;
+using testing::FakeClock;
+using testing::RecordedErrors;
+
+struct Resize
+{
+    static constexpr std::string_view kName = "Resize";
+    double width = 0;
+};
+
+AppStatePtr resizeReducer(const AppStatePtr &state, const Action &action)
+{
+    if (const auto *resize = action.as<Resize>()) {
+        return copyWith(state, [&](AppState &s) {
+            s.windowState = copyWith(s.windowState,
+                                     [&](WindowState &w) { w.size = QSizeF(resize->width, 1); });
+        });
+    }
+    return state;
+}
+
+// Waits for a condition by running the event loop (background work finishing), never sleeping.
+bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout = 5s)
+{
+    QDeadlineTimer deadline(timeout);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+class AsyncTest : public ::testing::Test
+{
+protected:
+    AsyncTest()
+    {
+        std::vector<Middleware> chain;
+        chain.push_back([this](Store &, const Action &action, const Next &next) {
+            seen.push_back(std::string(action.name()));
+            next(action);
+        });
+        chain.push_back(asyncActionRunner);
+        store = std::make_unique<Store>(
+            AppState::initial(),
+            [this](const AppStatePtr &state, const Action &action) {
+                reduced.push_back(std::string(action.name()));
+                return resizeReducer(state, action);
+            },
+            std::move(chain), clock, errors.handler());
+    }
+
+    double width() const { return store->state()->windowState->size.width(); }
+
+    FakeClock clock;
+    RecordedErrors errors;
+    std::vector<std::string> seen;
+    std::vector<std::string> reduced;
+    std::unique_ptr<Store> store;
+};
+
+Task<int> answer(int value)
+{
+    co_return value;
+}
+
+Task<int> sumOfAnswers()
+{
+    const int a = co_await answer(20);
+    const int b = co_await answer(22);
+    co_return a + b;
+}
+
+Task<int> failing()
+{
+    throw std::runtime_error("no file");
+    co_return 0;
+}
+
+TEST(Task, AwaitingGivesTheResultOrRethrowsTheError)
+{
+    int result = 0;
+    std::string caught;
+    auto body = [&]() -> Task<void> {
+        result = co_await sumOfAnswers();
+        try {
+            co_await failing();
+        } catch (const std::runtime_error &e) {
+            caught = e.what();
+        }
+    };
+    std::vector<std::string> escaped;
+    body().start([&](std::exception_ptr e) { escaped.push_back(describeException(e)); });
+    EXPECT_EQ(result, 42);
+    EXPECT_EQ(caught, "no file");
+    EXPECT_TRUE(escaped.empty());
+}
+
+TEST(Task, NothingRunsUntilAwaitedOrStarted)
+{
+    bool ran = false;
+    auto body = [&]() -> Task<void> {
+        ran = true;
+        co_return;
+    };
+    {
+        Task<void> task = body();
+        EXPECT_FALSE(ran);
+    } // destroyed without running
+    EXPECT_FALSE(ran);
+    body().start([](std::exception_ptr) {});
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(AsyncTest, AsyncActionRunsWithTheStoreAndNeverReachesTheReducer)
+{
+    store->dispatch(asyncAction("resizeTwice", [](Store &s) -> Task<void> {
+        s.dispatch(Resize{1});
+        s.dispatch(Resize{2});
+        co_return;
+    }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"AsyncAction", "Resize", "Resize"}));
+    EXPECT_EQ(reduced, (std::vector<std::string>{"Resize", "Resize"}));
+    EXPECT_EQ(width(), 2);
+}
+
+TEST_F(AsyncTest, DelaysWaitOnTheClockAndTheStateIsReadAfreshAfterEachWait)
+{
+    std::vector<double> widthsRead;
+    store->dispatch(asyncAction("waits", [&](Store &s) -> Task<void> {
+        co_await delay(s.clock(), 2s);
+        widthsRead.push_back(s.state()->windowState->size.width());
+        s.dispatch(Resize{10});
+        co_await delay(s.clock(), 3s);
+        widthsRead.push_back(s.state()->windowState->size.width());
+        s.dispatch(Resize{20});
+    }));
+    store->dispatch(Resize{5}); // reduced while the action waits
+
+    clock.advance(1999ms);
+    EXPECT_EQ(width(), 5);
+    clock.advance(1ms);
+    EXPECT_EQ(width(), 10);
+    clock.advance(2999ms);
+    EXPECT_EQ(width(), 10);
+    clock.advance(1ms);
+    EXPECT_EQ(width(), 20);
+    EXPECT_EQ(widthsRead, (std::vector<double>{5, 10}));
+    EXPECT_EQ(clock.activeTimerCount(), 0u);
+    EXPECT_EQ(store->tasks().pendingCount(), 0u);
+}
+
+TEST_F(AsyncTest, OneAdvanceRunsAChainOfWaitsThatFallDueWithinIt)
+{
+    int steps = 0;
+    store->dispatch(asyncAction("chain", [&](Store &s) -> Task<void> {
+        for (int i = 0; i < 3; ++i) {
+            co_await delay(s.clock(), 600s);
+            ++steps;
+        }
+    }));
+    clock.advance(1800s);
+    EXPECT_EQ(steps, 3);
+}
+
+TEST_F(AsyncTest, ErrorsEscapingAnAsyncActionAreReportedWithItsName)
+{
+    store->dispatch(asyncAction("saveShowfile", [](Store &s) -> Task<void> {
+        co_await delay(s.clock(), 2s);
+        throw std::runtime_error("disk full");
+    }));
+    store->dispatch(asyncAction("failsAtOnce", [](Store &) -> Task<void> {
+        throw std::logic_error("bad state");
+        co_return;
+    }));
+    store->dispatch(AsyncAction{"notACoroutine", [](Store &) -> Task<void> {
+                                    throw std::invalid_argument("no task");
+                                }});
+    ASSERT_EQ(errors.entries.size(), 2u);
+    EXPECT_EQ(errors.entries[0], std::make_pair(std::string("failsAtOnce"), std::string("bad state")));
+    EXPECT_EQ(errors.entries[1], std::make_pair(std::string("notACoroutine"), std::string("no task")));
+
+    clock.advance(2s);
+    ASSERT_EQ(errors.entries.size(), 3u);
+    EXPECT_EQ(errors.entries[2], std::make_pair(std::string("saveShowfile"), std::string("disk full")));
+
+    store->dispatch(Resize{3}); // the store goes on
+    EXPECT_EQ(width(), 3);
+}
+
+TEST_F(AsyncTest, ErrorHandlerThatThrowsDoesNotTakeTheProgramDown)
+{
+    store->setAsyncErrorHandler([](std::string_view, std::exception_ptr) {
+        throw std::runtime_error("handler broke");
+    });
+    EXPECT_NO_THROW(store->dispatch(asyncAction("fails", [](Store &) -> Task<void> {
+        throw std::runtime_error("boom");
+        co_return;
+    })));
+}
+
+TEST_F(AsyncTest, AwaitingAnotherAsyncActionThroughTheStore)
+{
+    auto fetch = [](Store &s) -> Task<int> {
+        co_await delay(s.clock(), 1s);
+        co_return 7;
+    };
+    std::string caught;
+    store->dispatch(asyncAction("outer", [&](Store &s) -> Task<void> {
+        const int value = co_await dispatchAndAwait<int>(s, "fetch", fetch);
+        s.dispatch(Resize{double(value)});
+        try {
+            co_await dispatchAndAwait<void>(s, "broken", [](Store &inner) -> Task<void> {
+                co_await delay(inner.clock(), 1s);
+                throw std::runtime_error("unreachable device");
+            });
+        } catch (const std::runtime_error &e) {
+            caught = e.what();
+        }
+    }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"AsyncAction", "AsyncAction"}));
+    clock.advance(1s);
+    EXPECT_EQ(width(), 7);
+    clock.advance(1s);
+    EXPECT_EQ(caught, "unreachable device");
+    EXPECT_TRUE(errors.entries.empty()) << "the awaiting action handled it";
+}
+
+TEST_F(AsyncTest, AwaitedFutureResumesOnTheUiThreadWithItsResult)
+{
+    QThread *workerThread = nullptr;
+    QThread *resumedOn = nullptr;
+    bool done = false;
+    store->dispatch(asyncAction("compress", [&](Store &s) -> Task<void> {
+        const int value = co_await awaitFuture(QtConcurrent::run([&] {
+            workerThread = QThread::currentThread();
+            return 42;
+        }));
+        resumedOn = QThread::currentThread();
+        s.dispatch(Resize{double(value)});
+        done = true;
+    }));
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_EQ(width(), 42);
+    EXPECT_NE(workerThread, QCoreApplication::instance()->thread());
+    EXPECT_EQ(resumedOn, QCoreApplication::instance()->thread());
+}
+
+struct StorageFailure : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+TEST_F(AsyncTest, AwaitedFutureRethrowsTheWorkersOwnError)
+{
+    std::string caught;
+    bool done = false;
+    store->dispatch(asyncAction("write", [&](Store &) -> Task<void> {
+        try {
+            co_await awaitFuture(
+                QtConcurrent::run([]() -> void { throw StorageFailure("staging is gone"); }));
+        } catch (const StorageFailure &e) {
+            caught = e.what();
+        }
+        done = true;
+    }));
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_EQ(caught, "staging is gone");
+}
+
+TEST_F(AsyncTest, ReadyAndCancelledFutures)
+{
+    std::vector<std::string> outcomes;
+    QPromise<int> promise;
+    QFuture<int> cancelled = promise.future();
+    promise.start();
+    store->dispatch(asyncAction("futures", [&](Store &) -> Task<void> {
+        outcomes.push_back(std::to_string(co_await awaitFuture(QtFuture::makeReadyFuture(5))));
+        try {
+            co_await awaitFuture(cancelled);
+        } catch (const FutureCancelledError &) {
+            outcomes.push_back("cancelled");
+        }
+    }));
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"5"})) << "a ready future does not wait";
+    cancelled.cancel();
+    promise.finish();
+    ASSERT_TRUE(waitUntil([&] { return outcomes.size() == 2; }));
+    EXPECT_EQ(outcomes[1], "cancelled");
+}
+
+TEST(AsyncActionLifetime, DestroyingTheStoreDestroysWaitingActionsAndStopsTheirTimers)
+{
+    FakeClock clock;
+    auto guard = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = guard;
+    bool resumed = false;
+    {
+        Store store(AppState::initial(), resizeReducer, {asyncActionRunner}, clock);
+        store.dispatch(asyncAction("waitsLong", [guard = std::move(guard), &resumed](
+                                                    Store &s) -> Task<void> {
+            co_await delay(s.clock(), 600s);
+            resumed = true;
+        }));
+        EXPECT_EQ(store.tasks().pendingCount(), 1u);
+        EXPECT_EQ(clock.activeTimerCount(), 1u);
+    }
+    EXPECT_TRUE(watch.expired()) << "the waiting frame was destroyed";
+    EXPECT_EQ(clock.activeTimerCount(), 0u);
+    clock.advance(600s);
+    EXPECT_FALSE(resumed);
+}
+
+TEST(FakeClock, RestartedPeriodicTimerFiresAnIntervalAfterTheLastRestart)
+{
+    FakeClock clock;
+    std::vector<long long> firedAt;
+    auto start = [&] {
+        return clock.startTimer(600s, TimerMode::periodic, [&] {
+            firedAt.push_back(std::chrono::duration_cast<std::chrono::seconds>(clock.elapsed())
+                                  .count());
+        });
+    };
+    auto timer = start();
+    clock.advance(300s);
+    timer = start(); // a change restarts the backup timer
+    clock.advance(1500s);
+    EXPECT_EQ(firedAt, (std::vector<long long>{900, 1500}));
+    const QDateTime before = clock.currentDateTime();
+    clock.advance(2500ms);
+    EXPECT_EQ(before.msecsTo(clock.currentDateTime()), 2500);
+    timer.reset();
+    EXPECT_EQ(clock.activeTimerCount(), 0u);
+}
+
+TEST(QtClock, TimersRunOnTheEventLoopAndMayBeDestroyedInTheirOwnCallback)
+{
+    QtClock clock;
+    std::unique_ptr<Timer> periodic;
+    int ticks = 0;
+    periodic = clock.startTimer(1ms, TimerMode::periodic, [&] {
+        if (++ticks == 3)
+            periodic.reset();
+    });
+    bool singleFired = false;
+    auto single = clock.startTimer(0ms, TimerMode::singleShot, [&] { singleFired = true; });
+    ASSERT_TRUE(waitUntil([&] { return ticks == 3 && singleFired; }));
+    EXPECT_FALSE(periodic);
+    deliverPostedEvents();
+    EXPECT_EQ(ticks, 3);
+    EXPECT_LE(std::abs(clock.currentDateTime().msecsTo(QDateTime::currentDateTime())), 1000);
+}
+
+} // namespace
+} // namespace tavrel

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/store/app_state.h"
+#include "app/store/store.h"
+#include "fake_clock.h"
+
+#include <QCoreApplication>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tavrel::testing {
+
+// Runs the posted events, so the store's change notifications arrive.
+inline void deliverPostedEvents()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// Errors that escaped asynchronous actions, as the store reported them.
+struct RecordedErrors
+{
+    std::vector<std::pair<std::string, std::string>> entries; // action name, error text
+
+    AsyncErrorHandler handler()
+    {
+        return [this](std::string_view name, std::exception_ptr error) {
+            entries.emplace_back(std::string(name), describeException(error));
+        };
+    }
+};
+
+} // namespace tavrel::testing
