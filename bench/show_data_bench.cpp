@@ -29,8 +29,8 @@ ShowDataModel makeShow(std::size_t count)
         const TrackRef track{"track-" + n};
         show.tracks.insert(track, TrackModel{track, "Role " + n, "ROLE_" + n});
         show.trackRefsByName.insert("ROLE_" + n, track);
-        ActorModel actor{ActorRef{"actor-" + n}, "Artist Number " + n,
-                         ImageRef{"headshot-" + n, ".jpg"}, {}};
+        ActorModel actor{
+            ActorRef{"actor-" + n}, "Artist Number " + n, ImageRef{"headshot-" + n, ".jpg"}, {}};
         actor.subtitleValues.insert("field-1", "Role " + n);
         actor.subtitleValues.insert("field-2", "Debut");
         show.actors.insert(actor.ref, actor);

@@ -20,9 +20,9 @@ CastChangeModel CastChangeModel::fromMap(const Json *map)
     castChange.assignments.reserve(members.size());
     for (const auto &[trackUid, actorUid] : members.items()) {
         const ActorRef actor =
-            actorUid.is_null()
-                ? ActorRef::blank()
-                : ActorRef::fromJsonKey(json::textValue(actorUid, "assignment \"" + trackUid + "\""));
+            actorUid.is_null() ? ActorRef::blank()
+                               : ActorRef::fromJsonKey(
+                                     json::textValue(actorUid, "assignment \"" + trackUid + "\""));
         castChange.assignments.insert(TrackRef::fromJsonKey(trackUid), actor);
     }
     return castChange;
@@ -92,7 +92,8 @@ CastChangeModel CastChangeModel::combinedWithOther(const CastChangeModel &other)
     return next;
 }
 
-CastChangeModel CastChangeModel::combinedWithOthers(const std::vector<CastChangeModel> &others) const
+CastChangeModel
+CastChangeModel::combinedWithOthers(const std::vector<CastChangeModel> &others) const
 {
     CastChangeModel next = *this;
     for (const CastChangeModel &other : others)

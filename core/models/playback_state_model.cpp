@@ -47,11 +47,12 @@ PlaybackStateModel PlaybackStateModel::fromMap(const Json &map)
     if (const Json *ids = json::optArray(map, "combinedPresetIds")) {
         state.combinedPresetIds.reserve(ids->size());
         for (const Json &id : *ids)
-            state.combinedPresetIds.push_back(json::textValue(id, "an entry of \"combinedPresetIds\""));
+            state.combinedPresetIds.push_back(
+                json::textValue(id, "an entry of \"combinedPresetIds\""));
     }
-    state.activeCastChange = recordjson::withContext([] { return "In \"activeCastChange\""; }, [&] {
-        return CastChangeModel::fromMap(json::optObject(map, "activeCastChange"));
-    });
+    state.activeCastChange = recordjson::withContext(
+        [] { return "In \"activeCastChange\""; },
+        [&] { return CastChangeModel::fromMap(json::optObject(map, "activeCastChange")); });
     if (const Json *ids = json::optArray(map, "disabledSlideIds")) {
         for (const Json &id : *ids) {
             if (id.is_string())

@@ -77,9 +77,9 @@ PresetModel PresetModel::fromMap(const Json &map)
     preset.uid = json::readText(map, "uid", "");
     preset.name = json::readText(map, "name", "");
     preset.details = json::readText(map, "details", "");
-    preset.castChange = recordjson::withContext([] { return "In \"castChange\""; }, [&] {
-        return CastChangeModel::fromMap(json::optObject(map, "castChange"));
-    });
+    preset.castChange = recordjson::withContext(
+        [] { return "In \"castChange\""; },
+        [&] { return CastChangeModel::fromMap(json::optObject(map, "castChange")); });
     preset.createdOnRemote = json::readBool(map, "createdOnRemote", false);
     preset.colorTagIndex = recordjson::readTruncatedInt(map, "colorTagIndex", -1);
     return preset;

@@ -84,10 +84,10 @@ ShowDataModel ShowDataModel::fromMap(const Json &map)
         actors, "actors", [](auto &out, const std::string &key, const Json &value) {
             out.insert(ActorRef::fromJsonKey(key), ActorModel::fromMap(value));
         });
-    show.presets = readMembers<PresetMap>(
-        presets, "presets", [](auto &out, const std::string &key, const Json &value) {
-            out.insert(key, PresetModel::fromMap(value));
-        });
+    show.presets = readMembers<PresetMap>(presets, "presets",
+                                          [](auto &out, const std::string &key, const Json &value) {
+                                              out.insert(key, PresetModel::fromMap(value));
+                                          });
     show.actorIndex = readEntries<ActorIndexBase>(actorIndex, "actorIndex");
     show.trackIndex = readEntries<TrackIndexBase>(trackIndex, "trackIndex");
     if (subtitleFields) {
@@ -116,7 +116,8 @@ Json ShowDataModel::toMap() const
         [](const ActorModel &actor) -> const std::string & { return actor.ref.uid; },
         [](const ActorModel &actor) { return actor.toMap(); });
     map["presets"] = recordjson::writeKeyedByOwnId(
-        presets, sameText, [](const PresetModel &preset) -> const std::string & { return preset.uid; },
+        presets, sameText,
+        [](const PresetModel &preset) -> const std::string & { return preset.uid; },
         [](const PresetModel &preset) { return preset.toMap(); });
     map["actorIndex"] = writeEntries(actorIndex);
     map["trackIndex"] = writeEntries(trackIndex);

@@ -132,8 +132,9 @@ TEST(ActorModel, ObjectWithOnlyRefReadsWithDefaults)
 
 TEST(ActorModel, RoundTripKeepsSubtitleOrder)
 {
-    const char *text = R"({"ref":{"uid":"a1"},"name":"Idina","headshotRef":{"uid":"h1","ext":".jpg"},)"
-                       R"("subtitleValues":{"f2":"Swing","f1":"Broadway debut"}})";
+    const char *text =
+        R"({"ref":{"uid":"a1"},"name":"Idina","headshotRef":{"uid":"h1","ext":".jpg"},)"
+        R"("subtitleValues":{"f2":"Swing","f1":"Broadway debut"}})";
     const ActorModel actor = ActorModel::fromMap(doc(text));
     EXPECT_EQ(actor.subtitleValues.keys(), (std::vector<std::string>{"f2", "f1"}));
     EXPECT_EQ(actor.headshotRef, (ImageRef{"h1", ".jpg"}));
@@ -250,7 +251,8 @@ TEST(ListEntries, ViewModelsFollowTheListOrder)
     EXPECT_EQ(rows[2].actor, actors.ptr(ActorRef{"b"}));
     EXPECT_TRUE(ActorIndexBase::toViewModels(actors, {}).empty());
 
-    EXPECT_EQ(toString(ActorOrDividerViewModelType::divider), "ActorOrDividerViewModelType.divider");
+    EXPECT_EQ(toString(ActorOrDividerViewModelType::divider),
+              "ActorOrDividerViewModelType.divider");
     EXPECT_EQ(toString(TrackOrDividerViewModelType::track), "TrackOrDividerViewModelType.track");
 }
 

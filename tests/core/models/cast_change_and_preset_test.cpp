@@ -77,7 +77,8 @@ TEST(CastChangeModel, Combining)
         EXPECT_EQ(c.base, baseBefore);
     }
     // A blank result is the shared blank ref.
-    EXPECT_TRUE(cast({{"T1", "A"}}).combinedWithOther(cast({{"T1", ""}}))
+    EXPECT_TRUE(cast({{"T1", "A"}})
+                    .combinedWithOther(cast({{"T1", ""}}))
                     .actorAt(TrackRef{"T1"})
                     ->isBlank());
 }
@@ -121,10 +122,11 @@ TEST(CastChangeModel, MapBuildsRowsInOrder)
 
 TEST(CastChangeModel, JsonForm)
 {
-    const Json map =
-        doc(R"({"assignments": {"T2": "CUT", "T1": "a1", "T3": null, "T4": "UNASSIGNED", "T5": ""}})");
+    const Json map = doc(
+        R"({"assignments": {"T2": "CUT", "T1": "a1", "T3": null, "T4": "UNASSIGNED", "T5": ""}})");
     const CastChangeModel castChange = CastChangeModel::fromMap(&map);
-    EXPECT_EQ(entries(castChange), (Entries{{"T2", "CUT"}, {"T1", "a1"}, {"T3", ""}, {"T4", "UNASSIGNED"}, {"T5", ""}}));
+    EXPECT_EQ(entries(castChange),
+              (Entries{{"T2", "CUT"}, {"T1", "a1"}, {"T3", ""}, {"T4", "UNASSIGNED"}, {"T5", ""}}));
     EXPECT_TRUE(castChange.isCut(TrackRef{"T2"}));
     EXPECT_TRUE(castChange.actorAt(TrackRef{"T4"})->isUnassigned());
     EXPECT_EQ(json::dump(castChange.toMap()),
@@ -134,8 +136,11 @@ TEST(CastChangeModel, JsonForm)
     EXPECT_EQ(CastChangeModel::fromMap(&null), CastChangeModel::empty());
     EXPECT_EQ(json::dump(CastChangeModel::empty().toMap()), R"({"assignments":{}})");
 
-    const char *failures[] = {R"({})", R"({"assignments": null})", R"({"assignments": []})",
-                              R"({"assignments": {"T1": 3}})", R"({"assignments": {"T1": {}}})",
+    const char *failures[] = {R"({})",
+                              R"({"assignments": null})",
+                              R"({"assignments": []})",
+                              R"({"assignments": {"T1": 3}})",
+                              R"({"assignments": {"T1": {}}})",
                               R"([])"};
     for (const char *text : failures) {
         SCOPED_TRACE(text);
@@ -148,8 +153,9 @@ TEST(PresetModel, ReadsWithDefaultsAndWritesEveryKey)
 {
     const PresetModel preset = PresetModel::fromMap(doc("{}"));
     EXPECT_EQ(preset, (PresetModel{"", "", "", {}, false, -1}));
-    EXPECT_EQ(preset.toJson(), R"({"uid":"","name":"","details":"","castChange":{"assignments":{}},)"
-                               R"("createdOnRemote":false,"colorTagIndex":-1})");
+    EXPECT_EQ(preset.toJson(),
+              R"({"uid":"","name":"","details":"","castChange":{"assignments":{}},)"
+              R"("createdOnRemote":false,"colorTagIndex":-1})");
 
     const char *full = R"({"uid":"p1","name":"Mon","details":"Ann off","castChange":)"
                        R"({"assignments":{"T1":"b"}},"createdOnRemote":true,"colorTagIndex":3})";
@@ -175,10 +181,13 @@ TEST(PresetModel, ColorTagIndexTakesAnyNumber)
         SCOPED_TRACE(c.json);
         EXPECT_EQ(PresetModel::fromMap(doc(c.json)).colorTagIndex, c.index);
     }
-    const char *failures[] = {R"({"colorTagIndex": "3"})", R"({"colorTagIndex": 1e300})",
-                              R"({"name": 1})", R"({"createdOnRemote": 1})",
+    const char *failures[] = {R"({"colorTagIndex": "3"})",
+                              R"({"colorTagIndex": 1e300})",
+                              R"({"name": 1})",
+                              R"({"createdOnRemote": 1})",
                               R"({"castChange": {"assignments": {"T1": 1}}})",
-                              R"({"castChange": {}})", R"({"castChange": "x"})"};
+                              R"({"castChange": {}})",
+                              R"({"castChange": "x"})"};
     for (const char *text : failures) {
         SCOPED_TRACE(text);
         EXPECT_THROW(PresetModel::fromMap(doc(text)), JsonReadError);
@@ -217,7 +226,8 @@ TEST(PresetModel, CopyCarriesTheRemoteFlag)
 TEST(PruneFromPresets, RemovesEntriesInEveryPresetAndKeepsOrder)
 {
     PresetMap presets;
-    presets.insert("p3", PresetModel{"p3", "Three", "", cast({{"T1", "A"}, {"T2", "B"}}), false, -1});
+    presets.insert("p3",
+                   PresetModel{"p3", "Three", "", cast({{"T1", "A"}, {"T2", "B"}}), false, -1});
     presets.insert("p1", PresetModel{"p1", "One", "", cast({{"T2", "A"}}), false, 1});
     presets.insert("old-key", PresetModel{"p2", "Two", "", cast({{"T1", "C"}}), true, -1});
 

@@ -37,8 +37,10 @@ TEST(FontEncoding, WordsAndErrors)
         const char *message;
     };
     const Case cases[] = {
-        {"TTF", "Unknown value when trying to parse String into FontEncoding. Unknown value is TTF"},
-        {"woff", "Unknown value when trying to parse String into FontEncoding. Unknown value is woff"},
+        {"TTF",
+         "Unknown value when trying to parse String into FontEncoding. Unknown value is TTF"},
+        {"woff",
+         "Unknown value when trying to parse String into FontEncoding. Unknown value is woff"},
         {std::nullopt,
          "Unknown value when trying to parse String into FontEncoding. Unknown value is null"},
     };
@@ -62,7 +64,8 @@ TEST(FontEncoding, WordsAndErrors)
 
 TEST(FontModel, ReadsAndWrites)
 {
-    const char *text = R"({"uid":"f1","familyName":"Gotham","ref":{"uid":"f1","ext":".otf"},"encoding":"otf"})";
+    const char *text =
+        R"({"uid":"f1","familyName":"Gotham","ref":{"uid":"f1","ext":".otf"},"encoding":"otf"})";
     const FontModel font = FontModel::fromMap(doc(text));
     EXPECT_EQ(font, (FontModel{"f1", "Gotham", FontRef{"f1", ".otf"}, FontEncoding::otf}));
     EXPECT_EQ(json::dump(font.toMap()), text);
@@ -78,8 +81,9 @@ TEST(FontModel, ReadsAndWrites)
         FontModel::fromMap(doc(R"({"encoding": "eot"})"));
         FAIL();
     } catch (const EnumConversionError &e) {
-        EXPECT_EQ(e.message(),
-                  "Unknown value when trying to parse String into FontEncoding. Unknown value is eot");
+        EXPECT_EQ(
+            e.message(),
+            "Unknown value when trying to parse String into FontEncoding. Unknown value is eot");
     }
     EXPECT_THROW(FontModel::fromMap(doc("{}")), EnumConversionError);
 }
@@ -122,11 +126,11 @@ TEST(ManifestModel, EmptyManifest)
 
 TEST(ManifestModel, AlwaysWritesTheValidationText)
 {
-    const ManifestModel read = ManifestModel::fromMap(doc(
-        R"({"validationKey": "something else", "showId": "s1", "fileName": "Wicked",)"
-        R"( "created": "2024-05-01T19:30:00.000", "modified": "", "createdByVersion": "1.2.0",)"
-        R"( "fileVersion": 4, "requiredFonts": [{"uid": "f1", "familyName": "Gotham",)"
-        R"( "ref": {"uid": "f1", "ext": ".ttf"}, "encoding": "ttf"}], "isDemoShow": true})"));
+    const ManifestModel read = ManifestModel::fromMap(
+        doc(R"({"validationKey": "something else", "showId": "s1", "fileName": "Wicked",)"
+            R"( "created": "2024-05-01T19:30:00.000", "modified": "", "createdByVersion": "1.2.0",)"
+            R"( "fileVersion": 4, "requiredFonts": [{"uid": "f1", "familyName": "Gotham",)"
+            R"( "ref": {"uid": "f1", "ext": ".ttf"}, "encoding": "ttf"}], "isDemoShow": true})"));
     EXPECT_EQ(read.validationKey, "something else");
     ASSERT_EQ(read.requiredFonts.size(), 1u);
     EXPECT_EQ(read.requiredFonts[0].familyName, "Gotham");
@@ -162,11 +166,11 @@ TEST(PlaybackStateModel, EmptyObjectAndDefaultState)
 
 TEST(PlaybackStateModel, ReadsEveryKey)
 {
-    const PlaybackStateModel state = PlaybackStateModel::fromMap(doc(
-        R"({"currentPresetId": "p1", "combinedPresetIds": ["p3", "p2"],)"
-        R"( "activeCastChange": {"assignments": {"t1": "CUT"}},)"
-        R"( "disabledSlideIds": ["s2", 7, "s1", null, "s2"],)"
-        R"( "slidesMetadata": [{"slideId": "s1", "slideName": "Title", "index": 2.7}, {}]})"));
+    const PlaybackStateModel state = PlaybackStateModel::fromMap(
+        doc(R"({"currentPresetId": "p1", "combinedPresetIds": ["p3", "p2"],)"
+            R"( "activeCastChange": {"assignments": {"t1": "CUT"}},)"
+            R"( "disabledSlideIds": ["s2", 7, "s1", null, "s2"],)"
+            R"( "slidesMetadata": [{"slideId": "s1", "slideName": "Title", "index": 2.7}, {}]})"));
     EXPECT_EQ(state.currentPresetId, "p1");
     EXPECT_EQ(state.combinedPresetIds, (std::vector<std::string>{"p3", "p2"}));
     EXPECT_TRUE(state.activeCastChange.isCut(TrackRef{"t1"}));
@@ -176,10 +180,14 @@ TEST(PlaybackStateModel, ReadsEveryKey)
     EXPECT_EQ(state.slidesMetadata[1], (SlideMetadataModel{"", "", 0}));
 
     const char *failures[] = {
-        R"({"combinedPresetIds": ["p1", 2]})",  R"({"combinedPresetIds": ["p1", null]})",
-        R"({"combinedPresetIds": "p1"})",       R"({"disabledSlideIds": {}})",
-        R"({"slidesMetadata": [1]})",           R"({"slidesMetadata": [{"index": "1"}]})",
-        R"({"activeCastChange": {}})",          R"({"currentPresetId": 1})",
+        R"({"combinedPresetIds": ["p1", 2]})",
+        R"({"combinedPresetIds": ["p1", null]})",
+        R"({"combinedPresetIds": "p1"})",
+        R"({"disabledSlideIds": {}})",
+        R"({"slidesMetadata": [1]})",
+        R"({"slidesMetadata": [{"index": "1"}]})",
+        R"({"activeCastChange": {}})",
+        R"({"currentPresetId": 1})",
         R"({"slidesMetadata": [{"index": -1e19}]})",
     };
     for (const char *text : failures) {
@@ -251,7 +259,8 @@ TEST(LastOrvantExportSettingsModel, InterpolationWords)
 TEST(LastOrvantExportSettingsModel, ReadingRules)
 {
     const auto read = LastOrvantExportSettingsModel::fromJson(
-        R"({"interpolationType":"average","compressionRatio":80.9,"disabledSlideIds":["a",1,"b","a"]})");
+        R"({"interpolationType":"average","compressionRatio":80.9,)"
+        R"("disabledSlideIds":["a",1,"b","a"]})");
     EXPECT_EQ(read.compressionRatio, 80);
     EXPECT_EQ(members(read.disabledSlideIds), (std::vector<std::string>{"a", "b"}));
 

@@ -58,7 +58,8 @@ TEST(ParseLargeDocument, MatchesParseDocument)
         "[" + nested + closed + "]",
         "[" + nested + "1" + closed + "]",
         nested + "{\"a\": 1}" + closed,
-        std::string(json::kMaxDocumentDepth + 5, '[') + std::string(json::kMaxDocumentDepth + 5, ']'),
+        std::string(json::kMaxDocumentDepth + 5, '[') +
+            std::string(json::kMaxDocumentDepth + 5, ']'),
         "{",
         "",
         "[1, 2,]",

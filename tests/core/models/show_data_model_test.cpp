@@ -28,11 +28,12 @@ ShowDataModel sampleShow()
     show.actors.insert(ann.ref, ann);
     show.actors.insert(ActorRef{"a1"}, ActorModel{ActorRef{"a1"}, "Bea", {}, {}});
     show.presets.insert(std::string(kBuiltInPresetUid), PresetModel::builtIn());
-    show.presets.insert(
-        "p1", PresetModel{"p1", "Ann off", "", CastChangeModel::empty()
-                                                   .withUpdatedAssignment(TrackRef{"t2"}, ActorRef{"a1"})
-                                                   .withUpdatedAssignment(TrackRef{"t1"}, ActorRef::cut()),
-                          false, 5});
+    show.presets.insert("p1",
+                        PresetModel{"p1", "Ann off", "",
+                                    CastChangeModel::empty()
+                                        .withUpdatedAssignment(TrackRef{"t2"}, ActorRef{"a1"})
+                                        .withUpdatedAssignment(TrackRef{"t1"}, ActorRef::cut()),
+                                    false, 5});
     show.actorIndex = {ActorIndexDivider{"d1", "Leads"}, ActorIndex{ActorRef{"a9"}},
                        ActorIndex{ActorRef{"a1"}}};
     show.trackIndex = {TrackIndex{TrackRef{"t1"}}, TrackIndexDivider{"d2", "Ensemble"},
@@ -76,9 +77,10 @@ TEST(ShowDataModel, WritesKeysInTheirOrderAsCompactJson)
     EXPECT_EQ(objectKeys(map),
               (std::vector<std::string>{"tracks", "trackRefsByName", "actors", "presets",
                                         "actorIndex", "trackIndex", "subtitleFields"}));
-    EXPECT_EQ(json::dump(map["trackIndex"]),
-              R"([{"type":"track","ref":{"uid":"t1"}},{"type":"divider","uid":"d2","title":"Ensemble"},)"
-              R"({"type":"track","ref":{"uid":"t2"}}])");
+    EXPECT_EQ(
+        json::dump(map["trackIndex"]),
+        R"([{"type":"track","ref":{"uid":"t1"}},{"type":"divider","uid":"d2","title":"Ensemble"},)"
+        R"({"type":"track","ref":{"uid":"t2"}}])");
     EXPECT_EQ(json::dump(map["trackRefsByName"]), R"({"GLINDA":"t2","ELPHABA":"t1"})");
     const std::string empty = json::dump(ShowDataModel{}.toMap());
     EXPECT_EQ(empty, R"({"tracks":{},"trackRefsByName":{},"actors":{},"presets":{},)"
@@ -105,7 +107,8 @@ TEST(ShowDataModel, OptionalAndRequiredKeys)
         R"({"tracks": [], "trackRefsByName": {}, "actors": {}, "presets": {}})",
         R"({"tracks": {}, "trackRefsByName": {}, "actors": {}, "presets": {}, "actorIndex": {}})",
         R"({"tracks": {}, "trackRefsByName": {}, "actors": {}, "presets": {}, "trackIndex": "x"})",
-        R"({"tracks": {}, "trackRefsByName": {}, "actors": {}, "presets": {}, "subtitleFields": []})",
+        R"({"tracks": {}, "trackRefsByName": {}, "actors": {}, "presets": {},)"
+        R"( "subtitleFields": []})",
         R"([])",
     };
     for (const char *text : failures) {
@@ -122,8 +125,8 @@ TEST(ShowDataModel, NestedFailuresFailTheDocumentAndSayWhere)
         const char *where;
     };
     const Case cases[] = {
-        {R"({"tracks": {"t1": {"ref": {"uid": "t1"}, "internalTitle": "A"}}, "trackRefsByName": {},)"
-         R"( "actors": {}, "presets": {}})",
+        {R"({"tracks": {"t1": {"ref": {"uid": "t1"}, "internalTitle": "A"}},)"
+         R"( "trackRefsByName": {}, "actors": {}, "presets": {}})",
          "\"tracks\" member \"t1\""},
         {R"({"tracks": {"t1": 3}, "trackRefsByName": {}, "actors": {}, "presets": {}})",
          "\"tracks\" member \"t1\""},
@@ -167,13 +170,13 @@ TEST(ShowDataModel, SpecialArtistKeysMapOntoTheSharedRefs)
 
 TEST(ShowDataModel, WritesRecordsUnderTheirOwnIds)
 {
-    const ShowDataModel show = ShowDataModel::fromMap(doc(
-        R"({"tracks": {"old": {"ref": {"uid": "t1"}, "title": "A", "internalTitle": "A"},)"
-        R"(            "t2": {"ref": {"uid": "t2"}, "title": "B", "internalTitle": "B"}},)"
-        R"( "trackRefsByName": {"A": "t1", "B": "t2"},)"
-        R"( "actors": {"x": {"ref": {"uid": "a1"}, "name": "Ann"}},)"
-        R"( "presets": {"y": {"uid": "p1", "name": "One"}, "p2": {"uid": "p2"}},)"
-        R"( "subtitleFields": {"z": {"uid": "f1", "fieldName": "Notes"}}})"));
+    const ShowDataModel show = ShowDataModel::fromMap(
+        doc(R"({"tracks": {"old": {"ref": {"uid": "t1"}, "title": "A", "internalTitle": "A"},)"
+            R"(            "t2": {"ref": {"uid": "t2"}, "title": "B", "internalTitle": "B"}},)"
+            R"( "trackRefsByName": {"A": "t1", "B": "t2"},)"
+            R"( "actors": {"x": {"ref": {"uid": "a1"}, "name": "Ann"}},)"
+            R"( "presets": {"y": {"uid": "p1", "name": "One"}, "p2": {"uid": "p2"}},)"
+            R"( "subtitleFields": {"z": {"uid": "f1", "fieldName": "Notes"}}})"));
     // The read keys stay as they were until written.
     EXPECT_TRUE(show.tracks.contains(TrackRef{"old"}));
     const Json written = show.toMap();
