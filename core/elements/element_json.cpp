@@ -84,16 +84,16 @@ Json writeChildren(const ElementMap &children)
     return items;
 }
 
-Json trackRefToMap(const TrackRef &ref)
-{
-    Json map = Json::object();
-    put(map, "uid", ref.uid);
-    return map;
-}
-
 TrackRef requireTrackRef(const Json &object, std::string_view key)
 {
-    return TrackRef{json::requireText(json::requireObjectField(object, key), "uid")};
+    return TrackRef::fromMap(json::requireObjectField(object, key));
+}
+
+Json newObject(std::size_t keyCount)
+{
+    Json object = Json::object();
+    object.get_ref<Json::object_t &>().reserve(keyCount);
+    return object;
 }
 
 void put(Json &object, std::string_view key, Json value)

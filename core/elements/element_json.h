@@ -6,6 +6,7 @@
 #include "core/models/identities.h"
 #include "core/models/json_fields.h"
 
+#include <cstddef>
 #include <string_view>
 
 namespace tavrel {
@@ -29,9 +30,11 @@ ContainerElementModel readContainer(const Json &map, int depth);
 ElementMap readChildren(const Json &content, int depth);
 Json writeChildren(const ElementMap &children);
 
-// The track ref object {"uid"}.
-Json trackRefToMap(const TrackRef &ref);
+// The track ref object {"uid"} under key, which must be present.
 TrackRef requireTrackRef(const Json &object, std::string_view key);
+
+// An empty object with room for keyCount keys, so writing a record moves no keys around.
+Json newObject(std::size_t keyCount);
 
 // Sets key in an object being written; the keys of a record are fixed and never repeat.
 void put(Json &object, std::string_view key, Json value);

@@ -26,7 +26,8 @@ struct IsAlternative : std::false_type
 {
 };
 template <class T, class... Kinds>
-struct IsAlternative<T, std::variant<Kinds...>> : std::bool_constant<(std::is_same_v<T, Kinds> || ...)>
+struct IsAlternative<T, std::variant<Kinds...>>
+    : std::bool_constant<(std::is_same_v<T, Kinds> || ...)>
 {
 };
 } // namespace detail
@@ -90,7 +91,10 @@ public:
     std::string toString() const { return std::string(kindName()); }
 
     // True when both hold the very same content, as an unchanged copy does.
-    bool sharesContentWith(const LayoutElementChild &other) const { return m_value == other.m_value; }
+    bool sharesContentWith(const LayoutElementChild &other) const
+    {
+        return m_value == other.m_value;
+    }
 
     friend bool operator==(const LayoutElementChild &a, const LayoutElementChild &b);
 

@@ -27,7 +27,7 @@ std::string formatReal(double value)
 
 Json LayoutElementModel::toMap() const
 {
-    Json map = Json::object();
+    Json map = element_json::newObject(11);
     put(map, "uid", uid.path());
     put(map, "xPos", json::real(xPos, "xPos"));
     put(map, "yPos", json::real(yPos, "yPos"));

@@ -18,7 +18,7 @@ bool operator==(const ContainerElementModel &, const ContainerElementModel &) = 
 
 Json GroupElementModel::toMap() const
 {
-    Json map = Json::object();
+    Json map = element_json::newObject(2);
     put(map, "elementType", "group");
     put(map, "children", element_json::writeChildren(children));
     return map;
@@ -31,7 +31,7 @@ GroupElementModel GroupElementModel::fromMap(const Json &map)
 
 Json ContainerElementModel::toMap() const
 {
-    Json map = Json::object();
+    Json map = element_json::newObject(8);
     put(map, "elementType", "container");
     put(map, "axis", writeAxis(axis));
     put(map, "mainAxisAlignment", convertMainAxisAlignment(mainAxisAlignment));
@@ -65,7 +65,8 @@ ContainerElementModel readContainer(const Json &map, int depth)
     content.wrapEnabled = json::readBool(map, "wrapEnabled", true);
     content.axis = parseAxis(json::requireText(map, "axis"));
     content.children = readChildren(map, depth);
-    content.runLoading = parseContainerRunLoading(json::readText(map, "runLoading", "topOrLeftHeavy"));
+    content.runLoading =
+        parseContainerRunLoading(json::readText(map, "runLoading", "topOrLeftHeavy"));
     return content;
 }
 

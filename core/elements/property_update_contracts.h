@@ -24,7 +24,10 @@ public:
             m_bits |= bit(value);
     }
 
-    constexpr bool contains(PropertyUpdateContracts value) const { return (m_bits & bit(value)) != 0; }
+    constexpr bool contains(PropertyUpdateContracts value) const
+    {
+        return (m_bits & bit(value)) != 0;
+    }
     constexpr bool empty() const { return m_bits == 0; }
     constexpr void insert(PropertyUpdateContracts value) { m_bits |= bit(value); }
 
@@ -38,7 +41,8 @@ public:
     {
         return a |= b;
     }
-    friend constexpr bool operator==(PropertyUpdateContractSet, PropertyUpdateContractSet) = default;
+    friend constexpr bool operator==(PropertyUpdateContractSet,
+                                     PropertyUpdateContractSet) = default;
 
 private:
     static constexpr std::uint8_t bit(PropertyUpdateContracts value)

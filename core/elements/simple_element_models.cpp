@@ -11,7 +11,7 @@ using element_json::put;
 
 Json ShapeElementModel::toMap() const
 {
-    Json map = Json::object();
+    Json map = element_json::newObject(5);
     put(map, "elementType", "shape");
     put(map, "type", convertShapeElementType(type));
     put(map, "fill", colorToJson(fill));
@@ -32,7 +32,7 @@ ShapeElementModel ShapeElementModel::fromMap(const Json &map)
 
 Json ImageElementModel::toMap() const
 {
-    Json map = Json::object();
+    Json map = element_json::newObject(2);
     put(map, "elementType", "image");
     put(map, "ref", ref.toMap());
     return map;
@@ -45,9 +45,9 @@ ImageElementModel ImageElementModel::fromMap(const Json &map)
 
 Json HeadshotElementModel::toMap() const
 {
-    Json map = Json::object();
+    Json map = element_json::newObject(2);
     put(map, "elementType", "headshot");
-    put(map, "trackRef", element_json::trackRefToMap(trackRef));
+    put(map, "trackRef", trackRef.toMap());
     return map;
 }
 
@@ -58,7 +58,7 @@ HeadshotElementModel HeadshotElementModel::fromMap(const Json &map)
 
 Json BlankElementModel::toMap() const
 {
-    Json map = Json::object();
+    Json map = element_json::newObject(1);
     put(map, "elementType", "blank");
     return map;
 }

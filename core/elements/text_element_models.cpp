@@ -112,7 +112,7 @@ const QRegularExpression &TextElementModel::matchInterpolationOperatorsRegex()
 
 Json TextElementModel::toMap() const
 {
-    Json map = Json::object();
+    Json map = element_json::newObject(13);
     put(map, "elementType", "text");
     put(map, "text", text);
     writeStyle(map, style);
@@ -141,9 +141,9 @@ ActorElementModel::ActorElementModel(TrackRef trackRef_, Argb color, std::string
 
 Json ActorElementModel::toMap() const
 {
-    Json map = Json::object();
+    Json map = element_json::newObject(15);
     put(map, "elementType", "actor");
-    put(map, "trackRef", element_json::trackRefToMap(trackRef));
+    put(map, "trackRef", trackRef.toMap());
     put(map, "text", "");
     put(map, "subtitleFieldId", subtitleFieldId);
     writeStyle(map, style);
@@ -165,9 +165,9 @@ TrackElementModel::TrackElementModel(TrackRef trackRef_, Argb color)
 
 Json TrackElementModel::toMap() const
 {
-    Json map = Json::object();
+    Json map = element_json::newObject(14);
     put(map, "elementType", "track");
-    put(map, "trackRef", element_json::trackRefToMap(trackRef));
+    put(map, "trackRef", trackRef.toMap());
     put(map, "text", "");
     writeStyle(map, style);
     return map;

@@ -15,6 +15,7 @@ void put(Json &object, const char *key, Json value)
 Json SlideModel::toMap() const
 {
     Json map = Json::object();
+    map.get_ref<Json::object_t &>().reserve(9);
     put(map, "uid", uid);
     put(map, "index", index);
     put(map, "name", name);

@@ -206,9 +206,11 @@ TEST(LayoutElementModel, SimpleKindsTakeTheirDefaults)
     const auto image = read(R"({"child": {"elementType": "image"}})");
     ASSERT_TRUE(image.child.is<ImageElementModel>());
     EXPECT_TRUE(image.child.as<ImageElementModel>()->ref.isEmpty());
-    EXPECT_EQ(json::dump(image.child.toMap()), R"({"elementType":"image","ref":{"uid":"","ext":""}})");
+    EXPECT_EQ(json::dump(image.child.toMap()),
+              R"({"elementType":"image","ref":{"uid":"","ext":""}})");
 
-    const auto headshot = read(R"({"child": {"elementType": "headshot", "trackRef": {"uid": ""}}})");
+    const auto headshot =
+        read(R"({"child": {"elementType": "headshot", "trackRef": {"uid": ""}}})");
     EXPECT_EQ(trackRefOf(headshot.child), TrackRef{""});
     EXPECT_EQ(json::dump(headshot.child.toMap()),
               R"({"elementType":"headshot","trackRef":{"uid":""}})");
@@ -226,8 +228,9 @@ TEST(LayoutElementModel, EnumerationWordsAndUnsafeNamesAreRefused)
               "Unknown value when trying to parse String into ShapeElementType. Unknown value is "
               "Square");
     // An image ref names a file in the show folder.
-    EXPECT_THROW(read(R"({"child": {"elementType": "image", "ref": {"uid": "../x", "ext": ".png"}}})"),
-                 JsonReadError);
+    EXPECT_THROW(
+        read(R"({"child": {"elementType": "image", "ref": {"uid": "../x", "ext": ".png"}}})"),
+        JsonReadError);
 }
 
 TEST(LayoutElementModel, ContractsAndConditionalRenderingPerKind)

@@ -306,14 +306,15 @@ TEST(MultiChildElementModel, NestedGroupsAndContainersSurviveARoundTrip)
 {
     ContainerElementModel container;
     container.axis = Axis::vertical;
-    container.children =
-        mapOf({element("top/box/t", TextElementModel{"{Romeo}", {}}, 1.0),
-               element("top/box/h", HeadshotElementModel{TrackRef{"r"}}, 2.0),
-               element("top/box/inner",
-                       GroupElementModel{mapOf({element("top/box/inner/s", ShapeElementModel{})})})});
+    container.children = mapOf(
+        {element("top/box/t", TextElementModel{"{Romeo}", {}}, 1.0),
+         element("top/box/h", HeadshotElementModel{TrackRef{"r"}}, 2.0),
+         element("top/box/inner",
+                 GroupElementModel{mapOf({element("top/box/inner/s", ShapeElementModel{})})})});
     const LayoutElementModel original = element(
-        "top", GroupElementModel{mapOf({element("top/a", ActorElementModel{TrackRef{"r"}, kOpaqueBlack}),
-                                        element("top/box", container)})});
+        "top",
+        GroupElementModel{mapOf({element("top/a", ActorElementModel{TrackRef{"r"}, kOpaqueBlack}),
+                                 element("top/box", container)})});
     const std::string text = json::dump(original.toMap());
     const LayoutElementModel back = LayoutElementModel::fromMap(parse(text));
     EXPECT_EQ(back, original);

@@ -127,9 +127,11 @@ TEST(SlideSizeModel, StandardSizeTurnsForBothPortraitOrientations)
     const SlideSizeModel &standard = SlideSizeModel::standard();
     EXPECT_EQ(standard, (SlideSizeModel{"default", 1920, 1080}));
     EXPECT_EQ(standard.orientated(SlideOrientation::landscape), standard);
-    EXPECT_EQ(standard.orientated(SlideOrientation::portrait), (SlideSizeModel{"default", 1080, 1920}));
+    EXPECT_EQ(standard.orientated(SlideOrientation::portrait),
+              (SlideSizeModel{"default", 1080, 1920}));
     EXPECT_EQ(standard.orientated(SlideOrientation::portraitInverted),
               (SlideSizeModel{"default", 1080, 1920}));
-    EXPECT_EQ(standard.orientated(SlideOrientation::portraitInverted).toSize(), QSizeF(1080.0, 1920.0));
+    EXPECT_EQ(standard.orientated(SlideOrientation::portraitInverted).toSize(),
+              QSizeF(1080.0, 1920.0));
     EXPECT_EQ(standard.toSize(), QSizeF(1920.0, 1080.0));
 }
