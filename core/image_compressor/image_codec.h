@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/enum-converters/element_enums.h"
+#include "core/image_compressor/image_types.h"
+
+#include <QByteArray>
+#include <QSize>
+
+#include <optional>
+
+// The pixel work of the image workers: decoding by content, resampling and encoding. Pure
+// functions on copied buffers, safe on any thread.
+namespace tavrel::codec {
+
+// Qt refuses pictures above 128 MB of pixels by default (about 33 megapixels). Camera photos of
+// up to about 100 megapixels (some 410 MB of 32-bit pixels) must import; a file that claims far
+// more is refused before anything is allocated.
+inline constexpr int kAllocationLimitMb = 512;
+
+enum class Resampling { nearest, average, linear, cubic };
+
+Resampling resamplingFor(ImageInterpolationType type);
+
+// Finds the decoder from the content (never a file name), decodes the first picture upright
+// (the EXIF orientation of a JPEG applied) into RGBA. Anything that does not decode, a truncated
+// JPEG included, gives success false, 0 by 0 and no bytes.
+DecodeResult decodeImageBytes(const QByteArray &bytes, const DecodeOptions &options = {});
+
+// A JPEG whose data ends before its end-of-image marker. Qt's reader would paint the missing part
+// grey and report success.
+bool isTruncatedJpeg(const QByteArray &bytes);
+bool looksLikeJpeg(const QByteArray &bytes);
+
+// The size a picture of `source` is scaled to: a missing side follows the aspect ratio, cut to a
+// whole number (never below 1); no side given keeps the source size.
+QSize targetSize(QSize source, std::optional<int> targetWidth, std::optional<int> targetHeight);
+
+// Resamples RGBA pixels of `from` to `to`. Throws ImageCompressorError on bad input.
+QByteArray resizeRgba(const QByteArray &pixels, QSize from, QSize to, Resampling resampling);
+
+// Encodes RGBA pixels as JPEG (quality 1 to 100) or PNG. Throws ImageCompressorError when the
+// encoder refuses the picture.
+QByteArray encodeRgba(const QByteArray &pixels, QSize size, ImageType type, int quality);
+
+} // namespace tavrel::codec

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/image_compressor/image_types.h"
+
+#include <QByteArray>
+#include <QFuture>
+
+namespace tavrel {
+
+class ImageCompressor;
+
+// The helpers below run on the UI thread and wait for the compressor's worker; the caller owns
+// the compressor, has spun it up, and keeps it alive until their futures finish. On a decoding
+// failure they spin the compressor down before they fail with ImageProcessingError "Image
+// decoding returned a null image.".
+
+// Lets a headshot photo decode at a reduced scale that still leaves it at least 1080 high.
+DecodeOptions headshotDecodeOptions();
+
+// The bytes to store for a headshot taller than 1080 pixels: a JPEG of quality 75, 1080 high,
+// its width in proportion.
+QFuture<QByteArray> maybeCompressHeadshot(ImageCompressor &compressor, QByteArray bytes);
+// The same for a photo already decoded (best with headshotDecodeOptions()); its original size
+// gives the width.
+QFuture<QByteArray> maybeCompressHeadshot(ImageCompressor &compressor, const DecodeResult &decoded);
+
+// The bytes to store for a picture with the given limits: one over a limit is scaled by
+// outputParametersForLimits() and becomes a JPEG of quality 75; one within them is re-encoded at
+// its size as `imageType` (JPEG at quality 100, or PNG).
+QFuture<QByteArray> maybeCompressImage(ImageCompressor &compressor, int maxHeight, int maxWidth,
+                                       ImageType imageType, QByteArray bytes);
+
+// A decoded picture re-encoded with the parameters.
+QFuture<QByteArray> compressImage(ImageCompressor &compressor, const DecodeResult &decoded,
+                                  const ImageOutputParameters &parameters);
+
+// For a picture over its limits: the side nearer to its limit is fixed to it (the width on a
+// tie) and the other follows the aspect ratio, so a picture only slightly too tall may be scaled
+// up to the full width. Quality 75, average, JPEG.
+ImageOutputParameters outputParametersForLimits(int width, int height, int maxHeight, int maxWidth);
+
+} // namespace tavrel

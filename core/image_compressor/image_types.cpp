@@ -1,0 +1,32 @@
+#include "core/image_compressor/image_types.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace tavrel {
+
+std::string toString(ImageType value)
+{
+    switch (value) {
+    case ImageType::jpeg:
+        return "ImageType.jpeg";
+    case ImageType::png:
+        return "ImageType.png";
+    }
+    return "ImageType." + std::to_string(static_cast<int>(value));
+}
+
+ImageType ImageOutputParameters::determineImageType(std::string_view extension)
+{
+    const auto isBlank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!extension.empty() && isBlank(extension.front()))
+        extension.remove_prefix(1);
+    while (!extension.empty() && isBlank(extension.back()))
+        extension.remove_suffix(1);
+    std::string lower(extension);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower == ".png" ? ImageType::png : ImageType::jpeg;
+}
+
+} // namespace tavrel

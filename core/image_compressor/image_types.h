@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/enum-converters/element_enums.h"
+
+#include <QByteArray>
+#include <QVariant>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavrel {
+
+enum class ImageType { jpeg, png };
+
+// "ImageType.jpeg", "ImageType.png".
+std::string toString(ImageType value);
+
+// A target size; a missing side follows the source's aspect ratio.
+struct ImageSize
+{
+    std::optional<int> width;
+    std::optional<int> height;
+
+    friend bool operator==(const ImageSize &, const ImageSize &) = default;
+};
+
+struct ImageOutputParameters
+{
+    ImageSize size;
+    int quality = 100; // 1 to 100, used for JPEG
+    ImageInterpolationType interpolation = ImageInterpolationType::average;
+    ImageType imageType = ImageType::jpeg;
+
+    // ".png" (any case, blanks around it ignored) gives png; every other extension jpeg.
+    static ImageType determineImageType(std::string_view extension);
+
+    friend bool operator==(const ImageOutputParameters &, const ImageOutputParameters &) = default;
+};
+
+// Raw pixels: 4 bytes per pixel in the order red, green, blue, alpha, rows from the top.
+struct ImageSourceData
+{
+    int width = 0;
+    int height = 0;
+    QByteArray bytes;
+    QVariant tag; // handed back unchanged in the result
+};
+
+struct ImageResult
+{
+    QByteArray bytes; // the encoded file
+    QVariant tag;
+};
+
+struct DecodeResult
+{
+    bool success = false;
+    int width = 0;
+    int height = 0;
+    QByteArray bytes; // raw pixels as in ImageSourceData; empty on failure
+    // The upright size of the picture in the file. It differs from width and height only when
+    // DecodeOptions let a JPEG decode at a reduced scale.
+    int originalWidth = 0;
+    int originalHeight = 0;
+};
+
+// A JPEG may be decoded at 1/2, 1/4 or 1/8 of its size while decoding (far faster than a full
+// decode and a resize) as long as the result keeps at least the given sides. Other formats, and
+// requests without a minimum, decode at full size.
+struct DecodeOptions
+{
+    std::optional<int> minimumWidth;
+    std::optional<int> minimumHeight;
+
+    friend bool operator==(const DecodeOptions &, const DecodeOptions &) = default;
+};
+
+} // namespace tavrel
