@@ -31,6 +31,7 @@ CastChangeModel CastChangeModel::fromMap(const Json *map)
 Json CastChangeModel::toMap() const
 {
     Json members = Json::object();
+    members.get_ref<Json::object_t &>().reserve(assignments.size());
     for (const auto &entry : assignments)
         json::appendNew(members, entry.key.uid, entry.value->uid);
     Json map = Json::object();

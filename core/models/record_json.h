@@ -47,6 +47,8 @@ template <class Map, class KeyText, class IdOf, class ToJson>
 Json writeKeyedByOwnId(const Map &map, KeyText keyText, IdOf idOf, ToJson toJson)
 {
     Json object = Json::object();
+    // One allocation instead of regrowth: large regrowths make malloc walk every freed chunk.
+    object.get_ref<Json::object_t &>().reserve(map.size());
     bool rekeyed = false;
     for (const auto &entry : map) {
         if (keyText(entry.key) != idOf(*entry.value)) {

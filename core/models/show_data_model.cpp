@@ -108,6 +108,7 @@ Json ShowDataModel::toMap() const
         [](const TrackModel &track) -> const std::string & { return track.ref.uid; },
         [](const TrackModel &track) { return track.toMap(); });
     Json names = Json::object();
+    names.get_ref<Json::object_t &>().reserve(trackRefsByName.size());
     for (const auto &entry : trackRefsByName)
         json::appendNew(names, entry.key, entry.value->uid);
     map["trackRefsByName"] = std::move(names);
