@@ -42,6 +42,9 @@ private:
 // returns, or not call it at all, which ends the action's way.
 using Middleware = std::function<void(Store &store, const Action &action, const Next &next)>;
 
+// What view models call: dispatches one action (or asynchronous action) on the store.
+using Dispatch = std::function<void(const Action &action)>;
+
 using StateListener = std::function<void(const AppStatePtr &state)>;
 
 // Told about an exception that escaped an asynchronous action (or a state listener), with the
@@ -98,6 +101,8 @@ public:
 
     // Exceptions of the reducers reach the caller; the state is then left as it was.
     void dispatch(const Action &action);
+    // dispatch bound to this store, for view models.
+    Dispatch dispatcher() { return [this](const Action &action) { dispatch(action); }; }
 
     Subscription subscribe(StateListener listener);
 

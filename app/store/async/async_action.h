@@ -52,6 +52,16 @@ public:
     }
 };
 
+template <class TaskType>
+struct TaskResult;
+template <class T>
+struct TaskResult<Task<T>>
+{
+    using type = T;
+};
+template <class TaskType>
+using TaskResultOf = typename TaskResult<TaskType>::type;
+
 namespace detail {
 
 // One result handed from a task started through the store to the coroutine awaiting it.
@@ -123,6 +133,16 @@ Task<T> dispatchAndAwait(Store &store, std::string name,
     if (!outcome->started)
         throw AsyncActionNotRunError(name);
     co_return co_await typename detail::AsyncOutcome<T>::Awaiter{outcome};
+}
+
+// The same for any coroutine function of the store: dispatchAndAwait(store, "fetch", fetchShow).
+template <class F>
+    requires std::is_invocable_v<F &, Store &>
+auto dispatchAndAwait(Store &store, std::string name, F function)
+{
+    return dispatchAndAwait<TaskResultOf<std::invoke_result_t<F &, Store &>>>(
+        store, std::move(name),
+        std::function<std::invoke_result_t<F &, Store &>(Store &)>(std::move(function)));
 }
 
 } // namespace tavrel

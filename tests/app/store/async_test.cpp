@@ -237,7 +237,7 @@ TEST_F(AsyncTest, AwaitingAnotherAsyncActionThroughTheStore)
     };
     std::string caught;
     store->dispatch(asyncAction("outer", [&](Store &s) -> Task<void> {
-        const int value = co_await dispatchAndAwait<int>(s, "fetch", fetch);
+        const int value = co_await dispatchAndAwait(s, "fetch", fetch);
         s.dispatch(Resize{double(value)});
         try {
             co_await dispatchAndAwait<void>(s, "broken", [](Store &inner) -> Task<void> {
