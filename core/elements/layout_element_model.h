@@ -18,7 +18,7 @@ namespace tavrel {
 struct LayoutElementModel
 {
     // The element's path, always equal to the key it is stored under.
-    ElementRef uid;
+    ElementRef uid{};
     // Top-left corner of the unrotated box, slide units: from the slide's top-left corner for a
     // top-level element, from the group's for a child of a group.
     double xPos = 0.0;
@@ -32,7 +32,7 @@ struct LayoutElementModel
     std::int64_t rightPadding = 0;
     std::int64_t leftPadding = 0;
     std::int64_t bottomPadding = 0;
-    LayoutElementChild child;
+    LayoutElementChild child{};
 
     // The element object. Reals are written with a fraction part; a non-finite one fails with
     // JsonWriteError.

@@ -22,7 +22,7 @@ struct GroupElementModel
     static constexpr PropertyUpdateContractSet kPropertyUpdateContracts{};
     static constexpr bool kCanConditionallyRender = true;
 
-    ElementMap children;
+    ElementMap children{};
 
     Json toMap() const;
     static GroupElementModel fromMap(const Json &map);
@@ -43,7 +43,7 @@ struct ContainerElementModel
     RunAlignment runAlignment = RunAlignment::spaceEvenly;
     bool wrapEnabled = true;
     Axis axis = Axis::horizontal;
-    ElementMap children;
+    ElementMap children{};
     ContainerRunLoading runLoading = ContainerRunLoading::topOrLeftHeavy;
 
     Json toMap() const;

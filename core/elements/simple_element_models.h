@@ -36,7 +36,7 @@ struct ImageElementModel
     static constexpr PropertyUpdateContractSet kPropertyUpdateContracts{};
     static constexpr bool kCanConditionallyRender = false;
 
-    ImageRef ref;
+    ImageRef ref{};
 
     Json toMap() const;
     static ImageElementModel fromMap(const Json &map);
@@ -51,7 +51,7 @@ struct HeadshotElementModel
         PropertyUpdateContracts::trackAssignment};
     static constexpr bool kCanConditionallyRender = true;
 
-    TrackRef trackRef;
+    TrackRef trackRef{};
 
     Json toMap() const;
     static HeadshotElementModel fromMap(const Json &map);

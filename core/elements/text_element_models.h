@@ -20,8 +20,8 @@ struct TextElementModel
         PropertyUpdateContracts::textData, PropertyUpdateContracts::textStyle};
     static constexpr bool kCanConditionallyRender = false;
 
-    std::string text;
-    TextElementStyle style;
+    std::string text{};
+    TextElementStyle style{};
 
     // True when text holds a match of matchInterpolationRegex. Computed from text, so it can
     // never disagree with it.

@@ -13,7 +13,7 @@ namespace tavrel {
 struct SlideDataModel
 {
     // By slide uid, in insertion order.
-    OrderedMap<std::string, SlideModel> slides;
+    OrderedMap<std::string, SlideModel> slides{};
     SlideOrientation slideOrientation = SlideOrientation::landscape;
 
     // "slides" keyed by each slide's own uid, whatever key it is held under. Two slides with the

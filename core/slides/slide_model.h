@@ -15,21 +15,21 @@ namespace tavrel {
 // One slide of the deck. A plain value; copies share their elements until one is replaced.
 struct SlideModel
 {
-    std::string uid;
+    std::string uid{};
     // 0-based position in the deck; the deck's order is this, not the order of any map.
     std::int64_t index = 0;
-    std::string name;
+    std::string name{};
     // In the show's backgrounds folder; the empty ref means none.
-    ImageRef backgroundRef;
+    ImageRef backgroundRef{};
     // Base name, without extension, of the file the background was imported from.
-    std::string backgroundFileName;
+    std::string backgroundFileName{};
     Argb backgroundColor = kOpaqueBlack;
     // Take the background of the nearest earlier slide that has its own.
     bool usePreviousBackground = false;
     // Seconds a playback device holds the slide; only stored here.
     double holdTime = 1.0;
     // Top-level elements in stacking order (first lowest), keyed by path.
-    ElementMap elements;
+    ElementMap elements{};
 
     // "elements" keyed by each map key's path, in map order. A non-finite real fails with
     // JsonWriteError.

@@ -334,6 +334,13 @@ TEST(LayoutElementModel, ToStringForDiagnostics)
 
 TEST(LayoutElementChild, CopiesShareTheirContent)
 {
+    // Records name only the fields they change.
+    const LayoutElementModel named{.uid = ElementRef::fromSingle("n"),
+                                   .width = 20.0,
+                                   .child = TextElementModel{"hi"}};
+    EXPECT_EQ(named.height, 100.0);
+    EXPECT_EQ(named.child.as<TextElementModel>()->style.fontSize, 48.0);
+
     const LayoutElementChild a = TextElementModel{"hello", {}};
     const LayoutElementChild b = a;
     EXPECT_TRUE(b.sharesContentWith(a));
