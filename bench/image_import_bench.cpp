@@ -1,0 +1,264 @@
+// A batch import of 50 camera photos of 4000 by 3000 as headshots: each is scaled to 1080 pixels
+// high and stored as a JPEG of quality 75, then all get 64-pixel-wide PNG thumbnails. The same
+// job run by Python's Pillow is the reference.
+#include "core/image_compressor/compression_config.h"
+#include "core/image_compressor/image_compressor.h"
+#include "core/image_compressor/image_import.h"
+#include "core/image_compressor/thumbnails.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFutureWatcher>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QProcess>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kPhotos = 50;
+
+template <class T> T wait(QFuture<T> future)
+{
+    if (!future.isFinished()) {
+        QEventLoop loop;
+        QFutureWatcher<T> watcher;
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(future);
+        if (!future.isFinished())
+            loop.exec();
+    }
+    if constexpr (std::is_void_v<T>)
+        future.waitForFinished();
+    else
+        return future.result();
+}
+
+// Photo-like content: gradients, shapes and sensor noise, so the JPEGs have a camera's size.
+QByteArray makePhoto(int index)
+{
+    QImage image(4000, 3000, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 4000, 3000);
+    gradient.setColorAt(0, QColor::fromHsv((index * 37) % 360, 120, 220));
+    gradient.setColorAt(1, QColor::fromHsv((index * 37 + 150) % 360, 200, 90));
+    painter.fillRect(image.rect(), gradient);
+    std::mt19937 random(index);
+    for (int i = 0; i < 300; ++i) {
+        painter.setBrush(QColor::fromHsv(random() % 360, random() % 256, random() % 256));
+        painter.drawEllipse(random() % 4000, random() % 3000, 50 + random() % 600,
+                            50 + random() % 600);
+    }
+    painter.end();
+    for (int y = 0; y < 3000; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < 4000; ++x) {
+            const int n = int(random() % 17) - 8;
+            const QRgb p = line[x];
+            line[x] = qRgb(std::clamp(qRed(p) + n, 0, 255), std::clamp(qGreen(p) + n, 0, 255),
+                           std::clamp(qBlue(p) + n, 0, 255));
+        }
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(92);
+    writer.write(image);
+    return jpeg;
+}
+
+// The photos are made once and kept in the temporary folder for later runs.
+const std::vector<fs::path> &photos()
+{
+    static const std::vector<fs::path> files = [] {
+        const fs::path dir = fs::path(QDir::tempPath().toStdString()) / "tavrel_image_import_bench";
+        fs::create_directories(dir / "photos");
+        std::vector<fs::path> paths;
+        std::vector<int> missing;
+        for (int i = 0; i < kPhotos; ++i) {
+            paths.push_back(dir / "photos" / ("photo" + std::to_string(100 + i) + ".jpg"));
+            if (!fs::exists(paths.back()))
+                missing.push_back(i);
+        }
+        QtConcurrent::blockingMap(missing, [&](int i) {
+            const QByteArray jpeg = makePhoto(i);
+            const fs::path part = paths[i].string() + ".part";
+            std::ofstream(part, std::ios::binary).write(jpeg.constData(), jpeg.size());
+            fs::rename(part, paths[i]);
+        });
+        return paths;
+    }();
+    return files;
+}
+
+fs::path freshOutput(const std::string &name)
+{
+    const fs::path out =
+        fs::path(QDir::tempPath().toStdString()) / "tavrel_image_import_bench" / ("out_" + name);
+    fs::remove_all(out);
+    fs::create_directories(out / "headshots");
+    fs::create_directories(out / "thumbs");
+    return out;
+}
+
+QByteArray readAll(const fs::path &path)
+{
+    QFile file(QString::fromStdString(path.string()));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.string());
+    return file.readAll();
+}
+
+void writeAll(const fs::path &path, const QByteArray &bytes)
+{
+    QFile file(QString::fromStdString(path.string()));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+// What the batch import of headshots does: one compressor for the batch; a photo over 1080 pixels
+// decodes at a reduced scale that still covers 1080, then is scaled exactly and encoded.
+void importBatch(const std::vector<fs::path> &sources, const fs::path &out)
+{
+    const int maxHeight = tavrel::CompressionConfig::instance().headshotMaxHeight;
+    tavrel::ImageCompressor compressor;
+    wait(compressor.spinUp());
+    std::vector<fs::path> headshots;
+    std::vector<fs::path> thumbs;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const QByteArray bytes = readAll(sources[i]);
+        const tavrel::DecodeResult decoded =
+            wait(compressor.decodeImage(bytes, tavrel::headshotDecodeOptions()));
+        if (!decoded.success)
+            throw std::runtime_error("photo did not decode");
+        const QByteArray stored = decoded.originalHeight > maxHeight
+                                      ? wait(tavrel::maybeCompressHeadshot(compressor, decoded))
+                                      : bytes;
+        const std::string uid = "artist-" + std::to_string(i);
+        headshots.push_back(out / "headshots" / (uid + ".jpg"));
+        thumbs.push_back(out / "thumbs" / uid);
+        writeAll(headshots.back(), stored);
+    }
+    wait(compressor.spinDown());
+    wait(tavrel::createThumbnails(headshots, thumbs));
+}
+
+void BM_ImportHeadshots(benchmark::State &state)
+{
+    const auto &sources = photos();
+    fs::path out;
+    for (auto _ : state) {
+        state.PauseTiming();
+        out = freshOutput("tavrel");
+        state.ResumeTiming();
+        importBatch(sources, out);
+    }
+    state.counters["photos"] = kPhotos;
+    state.counters["ms_per_photo"] = benchmark::Counter(
+        kPhotos, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+const char *kPillowScript = R"PY(
+import os, sys
+from PIL import Image, ImageOps
+
+src, out, mode = sys.argv[1], sys.argv[2], sys.argv[3]
+turned = (5, 6, 7, 8)
+made = []
+for i, name in enumerate(sorted(os.listdir(src))):
+    source = os.path.join(src, name)
+    target = os.path.join(out, "headshots", "artist-%d.jpg" % i)
+    with Image.open(source) as im:
+        orientation = im.getexif().get(0x0112, 1)
+        w, h = (im.height, im.width) if orientation in turned else im.size
+        if h > 1080:
+            size = (int(1080 * w / h), 1080)
+            if mode == "draft":
+                im.draft("RGB", size[::-1] if orientation in turned else size)
+            if orientation != 1:
+                im = ImageOps.exif_transpose(im)
+            im.convert("RGB").resize(size, Image.BOX).save(target, "JPEG", quality=75)
+        else:
+            with open(source, "rb") as f, open(target, "wb") as g:
+                g.write(f.read())
+    made.append((target, os.path.join(out, "thumbs", "artist-%d.png" % i)))
+for headshot, thumb in made:
+    with Image.open(headshot) as im:
+        if im.getexif().get(0x0112, 1) != 1:
+            im = ImageOps.exif_transpose(im)
+        im.resize((64, int(im.height / im.width * 64)), Image.NEAREST).save(thumb, "PNG")
+)PY";
+
+void runPillow(benchmark::State &state, const char *mode)
+{
+    const auto &sources = photos();
+    const fs::path script =
+        fs::path(QDir::tempPath().toStdString()) / "tavrel_image_import_bench" / "pillow_import.py";
+    std::ofstream(script) << kPillowScript;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path out = freshOutput(std::string("pillow_") + mode);
+        state.ResumeTiming();
+        QProcess python;
+        python.start(QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3",
+                     {QString::fromStdString(script.string()),
+                      QString::fromStdString(sources.front().parent_path().string()),
+                      QString::fromStdString(out.string()), QString::fromLatin1(mode)});
+        if (!python.waitForFinished(600000) || python.exitCode() != 0) {
+            state.SkipWithError(
+                ("Pillow run failed: " + python.readAllStandardError().toStdString()).c_str());
+            return;
+        }
+    }
+    state.counters["photos"] = kPhotos;
+    state.counters["ms_per_photo"] = benchmark::Counter(
+        kPhotos, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The reference: Pillow decoding every photo whole, as a plain import would.
+void BM_ImportHeadshotsPillow(benchmark::State &state)
+{
+    runPillow(state, "full");
+}
+
+// Pillow with its own reduced-scale JPEG decoding (draft), for comparison.
+void BM_ImportHeadshotsPillowDraft(benchmark::State &state)
+{
+    runPillow(state, "draft");
+}
+
+BENCHMARK(BM_ImportHeadshots)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ImportHeadshotsPillow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ImportHeadshotsPillowDraft)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    photos(); // made before any timing
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
