@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/models/manifest_model.h"
+
+#include <QByteArray>
+#include <QFuture>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tavrel {
+
+enum class ShowfileValidationFailReason {
+    none,
+    manifestMissing,
+    manifestInvalid,
+    incompatiableFileVersion,
+    incorrectEncoding,
+};
+
+// "ShowfileValidationFailReason." followed by the value's name.
+std::string toString(ShowfileValidationFailReason reason);
+
+inline constexpr const char *kManifestFileName = "manifest.json";
+// A manifest is a few hundred bytes; a bigger one is a hostile archive, not a show file.
+inline constexpr std::uint64_t kMaxManifestBytes = 16 * 1024 * 1024;
+
+struct ShowfileValidationWorkerArgs
+{
+    QByteArray bytes;
+    std::string manifestFileName = kManifestFileName;
+    std::int64_t maxFileVersion = kCurrentShowFileVersion;
+    std::string expectedValidationKey = std::string(kManifestValidationKey);
+};
+
+struct ShowfileValidationWorkerResult
+{
+    bool success = false;
+    ShowfileValidationFailReason reason = ShowfileValidationFailReason::none;
+    std::string message;
+    std::optional<ManifestModel> manifest;
+};
+
+struct ShowfileValidationResult
+{
+    bool isValid = false;
+    // False for bytes that are no zip archive and for a file version newer than this program
+    // reads: the open action then says the file comes from a newer version.
+    bool isKnownFormat = false;
+    std::optional<ManifestModel> manifest;
+};
+
+// Tests the bytes of a show file; stops at the first test that fails. Refusals are results. A
+// manifest that is not UTF-8 or not well-formed JSON throws (JsonReadError). Blocking; runs
+// on a worker.
+ShowfileValidationWorkerResult validateShowFileWorker(const ShowfileValidationWorkerArgs &args);
+
+// The worker's reply as callers see it; every refusal is logged at WARNING on "STORAGE".
+ShowfileValidationResult toShowfileValidationResult(const ShowfileValidationWorkerResult &reply);
+
+// validateShowFileWorker as one call on a background worker.
+QFuture<ShowfileValidationWorkerResult> validateShowfileOffThread(QByteArray bytes);
+// validateShowfileOffThread, then toShowfileValidationResult.
+QFuture<ShowfileValidationResult> validateShowfileInternal(QByteArray bytes);
+
+} // namespace tavrel

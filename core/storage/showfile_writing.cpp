@@ -1,0 +1,202 @@
+#include "core/storage/showfile_writing.h"
+
+#include "core/elements/layout_element_child.h"
+#include "core/elements/layout_element_model.h"
+#include "core/logging/logging_manager.h"
+#include "core/models/json_fields.h"
+#include "core/models/show_data_model.h"
+#include "core/slides/slide_data_model.h"
+#include "core/storage/background_work.h"
+#include "core/storage/file_io.h"
+
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <system_error>
+#include <unordered_set>
+
+namespace fs = std::filesystem;
+
+namespace tavrel {
+
+namespace {
+
+bool endsWithNoCase(std::string_view text, std::string_view suffix)
+{
+    if (text.size() < suffix.size())
+        return false;
+    return std::equal(suffix.begin(), suffix.end(), text.end() - suffix.size(),
+                      [](char a, char b) { return std::tolower(a) == std::tolower(b); });
+}
+
+void collectImageRefs(const ElementMap &elements, std::vector<ImageRef> &refs)
+{
+    for (const auto &entry : elements) {
+        const LayoutElementChild &child = entry.value->child;
+        if (const auto *image = child.as<ImageElementModel>())
+            refs.push_back(image->ref);
+        else if (const ElementMap *children = childrenOf(child))
+            collectImageRefs(*children, refs);
+    }
+}
+
+// One media file to copy into the staging directory, and how its copy ended.
+struct StagedCopy
+{
+    enum class Kind { Required, Thumbnail };
+    fs::path source;
+    fs::path targetDirectory;
+    Kind kind = Kind::Required;
+    std::exception_ptr error;
+};
+
+class CopyPlan final
+{
+public:
+    // A ref with an empty uid names no file; a file named twice is copied once.
+    void add(const fs::path &sourceFolder, const std::string &uid, const std::string &fileName,
+             const fs::path &targetDirectory, StagedCopy::Kind kind)
+    {
+        if (uid.empty() || !m_seen.insert((targetDirectory / fileName).string()).second)
+            return;
+        m_copies.push_back({sourceFolder / fileName, targetDirectory, kind, nullptr});
+    }
+    std::vector<StagedCopy> &copies() { return m_copies; }
+
+private:
+    std::vector<StagedCopy> m_copies;
+    std::unordered_set<std::string> m_seen;
+};
+
+} // namespace
+
+ZipCompression showfileEntryCompression(std::string_view entryName)
+{
+    for (std::string_view packed : {".jpg", ".jpeg", ".png"}) {
+        if (endsWithNoCase(entryName, packed))
+            return ZipCompression::stored();
+    }
+    return ZipCompression::deflated();
+}
+
+void compressShowfileWorker(const CompressShowfileParameters &parameters)
+{
+    const ShowStoragePaths staged(parameters.stagingDirPath);
+    ZipWriter writer(parameters.targetFilePath);
+    for (const fs::path &folder : staged.subDirectories())
+        writer.addDirectoryTree(folder, folder.filename().string(), showfileEntryCompression);
+    for (const fs::path &file : staged.files()) {
+        const std::string name = file.filename().string();
+        writer.addFile(name, file, showfileEntryCompression(name));
+    }
+    writer.commit();
+}
+
+QFuture<void> compressShowfile(CompressShowfileParameters parameters)
+{
+    return runInBackground(
+        [parameters = std::move(parameters)] { compressShowfileWorker(parameters); });
+}
+
+fs::path copyToStagingDir(const fs::path &file, const fs::path &directory)
+{
+    fs::create_directories(directory);
+    const fs::path target = directory / file.filename();
+    fs::copy_file(file, target, fs::copy_options::overwrite_existing);
+    return target;
+}
+
+std::vector<ImageRef> extractImageRefs(const SlideModel &slide)
+{
+    std::vector<ImageRef> refs;
+    collectImageRefs(slide.elements, refs);
+    return refs;
+}
+
+void stageShowfile(const WriteCurrentShowArguments &show, const ShowStoragePaths &source,
+                   const ShowStoragePaths &staging)
+{
+    using Kind = StagedCopy::Kind;
+    CopyPlan plan;
+    for (const auto &actor : show.actors) {
+        const ImageRef &ref = actor.value->headshotRef;
+        plan.add(source.headshots, ref.uid, ref.basename(), staging.headshots, Kind::Required);
+    }
+    for (const auto &actor : show.actors) {
+        const ImageRef &ref = actor.value->headshotRef;
+        plan.add(source.thumbs, ref.uid, ref.uid + ".png", staging.thumbs, Kind::Thumbnail);
+    }
+    for (const auto &slide : show.slides) {
+        const ImageRef &ref = slide.value->backgroundRef;
+        plan.add(source.backgrounds, ref.uid, ref.basename(), staging.backgrounds, Kind::Required);
+    }
+    for (const auto &slide : show.slides) {
+        for (const ImageRef &ref : extractImageRefs(*slide.value))
+            plan.add(source.images, ref.uid, ref.basename(), staging.images, Kind::Required);
+    }
+    for (const FontModel &font : show.manifest.requiredFonts)
+        plan.add(source.fonts, font.ref.uid, font.ref.basename(), staging.fonts, Kind::Required);
+
+    // The documents are built and written while the media are copied.
+    std::exception_ptr documentsError;
+    QFuture<void> documents = runInBackground([&show, &staging] {
+        writeWholeFile(staging.playbackState, "{}");
+        writeWholeFile(staging.manifest, json::dump(show.manifest.toMap()));
+        const SlideDataModel slideData{show.slides, show.slideOrientation};
+        writeWholeFile(staging.slideData, json::dump(slideData.toMap()));
+        const ShowDataModel showData{show.tracks,     show.trackRefsByName, show.actors,
+                                     show.presets,    show.actorIndex,      show.trackIndex,
+                                     show.subtitleFields};
+        writeWholeFile(staging.showData, json::dump(showData.toMap()));
+    });
+
+    QtConcurrent::blockingMap(plan.copies(), [](StagedCopy &copy) {
+        try {
+            copyToStagingDir(copy.source, copy.targetDirectory);
+        } catch (...) {
+            copy.error = std::current_exception();
+        }
+    });
+    try {
+        waitForResult(documents);
+    } catch (...) {
+        documentsError = std::current_exception();
+    }
+
+    std::exception_ptr firstThumbnailError;
+    std::exception_ptr firstError;
+    for (const StagedCopy &copy : plan.copies()) {
+        if (!copy.error)
+            continue;
+        if (copy.kind == Kind::Thumbnail) {
+            if (!firstThumbnailError)
+                firstThumbnailError = copy.error;
+        } else if (!firstError) {
+            firstError = copy.error;
+        }
+    }
+    if (documentsError)
+        std::rethrow_exception(documentsError);
+    if (firstError)
+        std::rethrow_exception(firstError);
+
+    // A thumbnail can be made again from its headshot, so a missing one does not stop a save.
+    if (firstThumbnailError) {
+        try {
+            std::rethrow_exception(firstThumbnailError);
+        } catch (const fs::filesystem_error &error) {
+            if (error.code() == std::errc::no_such_file_or_directory)
+                LoggingManager::instance().storage().warning(
+                    std::string("A thumbnail could not be located when saving the showfile. ") +
+                    error.what());
+        }
+    }
+}
+
+} // namespace tavrel

@@ -1,0 +1,468 @@
+#include "core/storage/storage.h"
+
+#include "core/logging/logging_manager.h"
+#include "core/models/get_uid.h"
+#include "core/storage/background_work.h"
+#include "core/storage/file_io.h"
+#include "core/storage/showfile_reading.h"
+
+#include <QLockFile>
+#include <QMetaObject>
+#include <QObject>
+#include <QThread>
+#include <QThreadPool>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <exception>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+
+namespace fs = std::filesystem;
+
+namespace tavrel {
+
+namespace {
+
+constexpr std::string_view kIncomingShowPrefix = "active.incoming-";
+constexpr std::string_view kPreviousShowPrefix = "active.previous-";
+constexpr const char *kLockFileName = "storage.lock";
+
+std::mutex s_instanceMutex;
+std::shared_ptr<Storage> s_instance;
+std::atomic<Storage *> s_instancePtr{nullptr};
+bool s_initializing = false;
+
+const Logger &storageLog()
+{
+    return LoggingManager::instance().storage();
+}
+
+std::optional<fs::path> mediaFile(const fs::path &folder, const std::string &uid,
+                                  const std::string &fileName)
+{
+    if (uid.empty())
+        return std::nullopt;
+    return folder / fileName;
+}
+
+bool hasPrefix(const fs::path &path, std::string_view prefix)
+{
+    return path.filename().string().starts_with(prefix);
+}
+
+} // namespace
+
+std::string toString(StorageMode mode)
+{
+    switch (mode) {
+    case StorageMode::editor: return "StorageMode.editor";
+    }
+    return "StorageMode.unknown";
+}
+
+Storage::Storage(fs::path temporaryDirectory)
+    : m_temporaryDirectory(std::move(temporaryDirectory)),
+      m_appPaths(m_temporaryDirectory / kStorageRootName),
+      m_activeShowPaths(m_appPaths.activeShow),
+      m_context(new QObject, ContextDeleter{}),
+      m_serialPool(std::make_unique<QThreadPool>())
+{
+    m_serialPool->setMaxThreadCount(1);
+}
+
+void Storage::ContextDeleter::operator()(QObject *context) const
+{
+    // The last owner of a service that failed to open may let go of it on a worker.
+    if (context->thread() == QThread::currentThread())
+        delete context;
+    else
+        context->deleteLater();
+}
+
+Storage::~Storage()
+{
+    m_serialPool->waitForDone();
+}
+
+QFuture<void> Storage::initialize()
+{
+    {
+        std::lock_guard lock(s_instanceMutex);
+        if (s_instance || s_initializing)
+            return QtFuture::makeExceptionalFuture(std::make_exception_ptr(StorageException(
+                "Storage is already initalized. Ensure you are only calling Storage.initialize() "
+                "once")));
+        s_initializing = true;
+    }
+    QFuture<std::shared_ptr<Storage>> created;
+    try {
+        created = create(platformTemporaryDirectory());
+    } catch (...) {
+        std::lock_guard lock(s_instanceMutex);
+        s_initializing = false;
+        throw;
+    }
+    return created.then(QtFuture::Launch::Sync, [](QFuture<std::shared_ptr<Storage>> done) {
+        std::lock_guard lock(s_instanceMutex);
+        s_initializing = false;
+        std::shared_ptr<Storage> storage = waitForResult(done);
+        if (storage) {
+            s_instance = storage;
+            s_instancePtr.store(storage.get());
+        }
+    });
+}
+
+Storage &Storage::instance()
+{
+    Storage *storage = s_instancePtr.load();
+    if (!storage)
+        throw StorageException("Storage() has not been initialized Yet. Ensure you are calling "
+                               "Storage.initalize() prior to making any other calls");
+    return *storage;
+}
+
+bool Storage::isInitialized()
+{
+    return s_instancePtr.load() != nullptr;
+}
+
+QFuture<std::shared_ptr<Storage>> Storage::create(fs::path temporaryDirectory)
+{
+    // Built here, so its context object lives on the calling thread.
+    std::shared_ptr<Storage> storage(new Storage(std::move(temporaryDirectory)));
+    return runInBackground([storage]() -> std::shared_ptr<Storage> {
+        return storage->open() ? storage : nullptr;
+    });
+}
+
+bool Storage::open()
+{
+    try {
+        // The platform's own folder; only the root below it is ours.
+        fs::create_directories(m_temporaryDirectory);
+        makeDirectory(m_appPaths.root);
+    } catch (const std::exception &error) {
+        storageLog().severe("An error occurred whilst creating the app storage root directory.",
+                            error);
+        throw StorageException("The Storage directory could not be created");
+    }
+    try {
+        requirePrivateDirectory(m_appPaths.root);
+    } catch (const StorageException &error) {
+        storageLog().severe("An error occurred whilst creating the app storage root directory.",
+                            error);
+        throw;
+    }
+
+    m_lock = std::make_unique<QLockFile>(
+        QString::fromStdString((m_appPaths.root / kLockFileName).string()));
+    // Only a dead holder makes a lock stale, however long a live one has held it.
+    m_lock->setStaleLockTime(0);
+    if (!m_lock->tryLock(0)) {
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        const bool known = m_lock->getLockInfo(&pid, &host, &application);
+        const QLockFile::LockError lockError = m_lock->error();
+        m_lock.reset();
+        if (lockError == QLockFile::LockFailedError)
+            throw StorageException(
+                "The storage directory " + m_appPaths.root.string() +
+                " is in use by another running Tavrel Orvant" +
+                (known ? " (process " + std::to_string(pid) + ")" : std::string()) +
+                ". Close it and try again.");
+        throw StorageException("The storage directory " + m_appPaths.root.string() +
+                               " could not be locked for this process.");
+    }
+
+    storageLog().info("Storage root directory created as " + toString(StorageMode::editor) +
+                      " at " + m_appPaths.root.string());
+
+    try {
+        restoreInterruptedSwap();
+        m_appPaths.createDirectories();
+    } catch (const std::exception &error) {
+        storageLog().severe(
+            "An error occured whilst creating the Active Show Directory or the Archive Directory",
+            error);
+        return false;
+    }
+    try {
+        m_activeShowPaths.createDirectories();
+    } catch (const std::exception &error) {
+        storageLog().severe("An error occured whilst creating one of the storage sub directories. ",
+                            error);
+        return false;
+    }
+    removeLeftoverShowFolders();
+    storageLog().info("Storage initialization completed succesfully");
+    return true;
+}
+
+fs::path Storage::showfileStagingDirectory() const
+{
+    return m_temporaryDirectory / kShowfileStagingDirectoryName;
+}
+
+std::optional<fs::path> Storage::getHeadshotFile(const ImageRef &ref,
+                                                 const HeadshotFileOptions &options) const
+{
+    const fs::path folder =
+        options.baseDir ? ShowStoragePaths(*options.baseDir).headshots : m_activeShowPaths.headshots;
+    return mediaFile(folder, ref.uid, ref.basename());
+}
+
+std::optional<fs::path> Storage::getThumbnailFile(const ImageRef &ref,
+                                                  const ThumbnailFileOptions &options) const
+{
+    return mediaFile(m_activeShowPaths.thumbs, ref.uid,
+                     options.withoutExtension ? ref.uid : ref.uid + ".png");
+}
+
+std::optional<fs::path> Storage::getBackgroundFile(const ImageRef &ref) const
+{
+    return mediaFile(m_activeShowPaths.backgrounds, ref.uid, ref.basename());
+}
+
+std::optional<fs::path> Storage::getImageFile(const ImageRef &ref) const
+{
+    return mediaFile(m_activeShowPaths.images, ref.uid, ref.basename());
+}
+
+fs::path Storage::getFontFile(const FontRef &ref) const
+{
+    return m_activeShowPaths.fonts / ref.basename();
+}
+
+QFuture<FileWriteResult> Storage::writeCurrentShowToArchive(WriteCurrentShowArguments arguments)
+{
+    return runInBackground(m_serialPool.get(), [this, arguments = std::move(arguments)] {
+        return writeShowNow(arguments);
+    });
+}
+
+FileWriteResult Storage::writeShowNow(const WriteCurrentShowArguments &arguments)
+{
+    const Logger &log = storageLog();
+    log.info("Preparing to write file to archived storage");
+
+    log.info("Creating Showfile Staging Directory");
+    const ShowStoragePaths staging(showfileStagingDirectory());
+    createPrivateDirectory(staging.root);
+    log.info("Showfile Staging Directory created at " + staging.root.string());
+    log.info("Resetting Showfile Staging Directory to initial state");
+    try {
+        staging.reset();
+    } catch (const std::exception &error) {
+        log.warning(std::string("An error occured whilst resetting the Showfile Staging "
+                                "Directory:  ") +
+                    error.what());
+        throw;
+    }
+    log.info("Fresh Showfile Staging Directory created");
+
+    stageShowfile(arguments, m_activeShowPaths, staging);
+
+    try {
+        log.info("File staging complete. Starting compression");
+        compressShowfileWorker({arguments.targetFile, staging.root});
+        log.info("Compression complete, cleaning up Staging directories");
+        fs::remove_all(staging.root);
+        log.info("Staging Directory cleanup complete");
+        return {true, ""};
+    } catch (const std::exception &error) {
+        log.warning("File compression failed", error);
+        return {false, std::string(kFileCompressionFailedMessage)};
+    }
+}
+
+QFuture<ShowfileValidationResult> Storage::validateShowfile(QByteArray bytes) const
+{
+    return validateShowfileInternal(std::move(bytes));
+}
+
+QFuture<std::optional<ManifestModel>> Storage::getBackupFileManifest() const
+{
+    return runInBackground([backupFile = m_appPaths.backupFile]() -> std::optional<ManifestModel> {
+        std::error_code ec;
+        if (!fs::exists(backupFile, ec))
+            return std::nullopt;
+        ShowfileValidationWorkerArgs args;
+        args.bytes = readWholeFile(backupFile);
+        const ShowfileValidationResult result =
+            toShowfileValidationResult(validateShowFileWorker(args));
+        return result.isValid ? result.manifest : std::nullopt;
+    });
+}
+
+QFuture<ImportedShowData> Storage::loadArchivedShowfile(QByteArray bytes)
+{
+    return runInBackground(m_serialPool.get(), [this, bytes = std::move(bytes)] {
+        return loadArchivedShowfileNow(bytes);
+    });
+}
+
+ImportedShowData Storage::loadArchivedShowfileNow(const QByteArray &bytes)
+{
+    removeLeftoverShowFolders();
+    const ShowStoragePaths incoming(m_appPaths.root /
+                                    (std::string(kIncomingShowPrefix) + getUid()));
+    try {
+        // The layout first: a show file holds no entry for an empty media folder.
+        incoming.createDirectories();
+        decompressShowfileWorker({incoming.root, bytes});
+        ImportedShowData data = loadShowDataNow(incoming);
+        swapIntoActiveShow(incoming.root);
+        return data;
+    } catch (...) {
+        std::error_code ec;
+        fs::remove_all(incoming.root, ec);
+        throw;
+    }
+}
+
+void Storage::swapIntoActiveShow(const fs::path &incoming)
+{
+    storageLog().info("Clearing storage");
+    const fs::path &active = m_appPaths.activeShow;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(active, ec))) {
+        fs::rename(incoming, active);
+        return;
+    }
+    // One atomic exchange where the file system offers it: at no moment is there no active show.
+    if (::renameat2(AT_FDCWD, incoming.c_str(), AT_FDCWD, active.c_str(), RENAME_EXCHANGE) == 0) {
+        fs::remove_all(incoming, ec);
+        return;
+    }
+    const fs::path previous =
+        m_appPaths.root / (std::string(kPreviousShowPrefix) + getUid());
+    fs::rename(active, previous);
+    try {
+        fs::rename(incoming, active);
+    } catch (...) {
+        fs::rename(previous, active, ec);
+        throw;
+    }
+    // What fails to go now goes at the next load.
+    fs::remove_all(previous, ec);
+}
+
+void Storage::restoreInterruptedSwap()
+{
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(m_appPaths.activeShow, ec)) ||
+        !fs::is_directory(m_appPaths.root, ec))
+        return;
+    for (const fs::directory_entry &entry : fs::directory_iterator(m_appPaths.root, ec)) {
+        if (hasPrefix(entry.path(), kPreviousShowPrefix)) {
+            fs::rename(entry.path(), m_appPaths.activeShow, ec);
+            return;
+        }
+    }
+}
+
+void Storage::removeLeftoverShowFolders()
+{
+    std::error_code ec;
+    std::vector<fs::path> leftovers;
+    for (const fs::directory_entry &entry : fs::directory_iterator(m_appPaths.root, ec)) {
+        if (hasPrefix(entry.path(), kIncomingShowPrefix) ||
+            hasPrefix(entry.path(), kPreviousShowPrefix))
+            leftovers.push_back(entry.path());
+    }
+    for (const fs::path &leftover : leftovers)
+        fs::remove_all(leftover, ec);
+}
+
+QFuture<ImportedShowData> Storage::loadShowData(fs::path path)
+{
+    return runInBackground(m_serialPool.get(), [this, path = std::move(path)] {
+        return loadShowDataNow(ShowStoragePaths(path));
+    });
+}
+
+ImportedShowData Storage::loadShowDataNow(const ShowStoragePaths &show)
+{
+    ImportedShowData data = readShowDocuments(show);
+    if (data.manifest.fileVersion == kCurrentShowFileVersion)
+        return data;
+    return migrate(show, std::move(data));
+}
+
+ImportedShowData Storage::migrate(const ShowStoragePaths &show, ImportedShowData data)
+{
+    ShowfileMigrator migrator;
+    {
+        std::lock_guard lock(m_migratorMutex);
+        migrator = m_migrator;
+    }
+    if (!migrator)
+        throw StorageException("This show file has file version " +
+                               std::to_string(data.manifest.fileVersion) +
+                               ", which this build cannot bring up to version " +
+                               std::to_string(kCurrentShowFileVersion) + ".");
+
+    QFuture<ImportedShowData> migrated;
+    std::exception_ptr startError;
+    auto start = [&] {
+        try {
+            migrated = migrator(show.root, std::move(data), show.manifest);
+        } catch (...) {
+            startError = std::current_exception();
+        }
+    };
+    // The migration chain runs on the thread that owns the service, as the rest of the program's
+    // asynchronous steps do; this worker only waits for it.
+    if (QThread::currentThread() == m_context->thread())
+        start();
+    else
+        QMetaObject::invokeMethod(m_context.get(), start, Qt::BlockingQueuedConnection);
+    if (startError)
+        std::rethrow_exception(startError);
+    return waitForResult(migrated);
+}
+
+void Storage::setShowfileMigrator(ShowfileMigrator migrator)
+{
+    std::lock_guard lock(m_migratorMutex);
+    m_migrator = std::move(migrator);
+}
+
+QFuture<void> Storage::deleteActiveShow()
+{
+    return runInBackground(m_serialPool.get(), [this] {
+        storageLog().info("Clearing storage");
+        deleteShowFiles(m_activeShowPaths);
+    });
+}
+
+QFuture<QByteArray> Storage::extractNestedShowfile(QByteArray bytes) const
+{
+    return runInBackground([buffer = m_appPaths.temp / "downloaded_showfile_buffer",
+                            bytes = std::move(bytes)] {
+        fs::remove_all(buffer);
+        fs::create_directory(buffer);
+        decompressGenericZipInternal(bytes, buffer);
+        const std::optional<fs::path> showfile = findNestedShowfile(buffer);
+        if (!showfile)
+            throw StorageException(
+                "An error occured in extractNestedShowfile. Unable to locate .tavrel file");
+        return readWholeFile(*showfile);
+    });
+}
+
+QFuture<fs::path> Storage::decompressGenericZip(QByteArray bytes, fs::path directory) const
+{
+    return runInBackground([bytes = std::move(bytes), directory = std::move(directory)] {
+        return decompressGenericZipInternal(bytes, directory);
+    });
+}
+
+} // namespace tavrel

@@ -1,0 +1,286 @@
+#include "core/models/json_fields.h"
+#include "core/storage/storage.h"
+#include "show_builders.h"
+#include "storage_test_support.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QFutureWatcher>
+
+#include <mutex>
+
+namespace tavrel::testing {
+namespace {
+
+const std::vector<std::string> kDocumentEntries{"manifest.json", "slidedata.json",
+                                                "showdata.json", "playback_state.json"};
+
+class ShowfileWritingTest : public StorageTest
+{
+protected:
+    fs::path target(const std::string &name = "show.tavrel") const
+    {
+        return temporaryDirectory() / "out" / name;
+    }
+    // Puts a medium into the active show.
+    QByteArray putMedia(const fs::path &folder, const std::string &name, int seed)
+    {
+        const QByteArray bytes = sampleBytes(seed);
+        writeBytes(folder / name, bytes);
+        return bytes;
+    }
+    FileWriteResult write(WriteCurrentShowArguments show)
+    {
+        return await(storage().writeCurrentShowToArchive(std::move(show)));
+    }
+};
+
+TEST_F(ShowfileWritingTest, NewShowGivesExactlyTheFourDocuments)
+{
+    WriteCurrentShowArguments show;
+    show.manifest.fileVersion = 4;
+    show.targetFile = target();
+
+    EXPECT_EQ(write(show), (FileWriteResult{true, ""}));
+
+    const QByteArray archive = readBytes(target());
+    EXPECT_EQ(entryNames(archive), kDocumentEntries);
+    EXPECT_EQ(entryContent(archive, "playback_state.json"), "{}");
+    const std::string manifest = entryContent(archive, "manifest.json").toStdString();
+    EXPECT_EQ(manifest.find('\n'), std::string::npos) << "documents are compact";
+    const Json parsed = json::parseDocument(manifest);
+    EXPECT_EQ(parsed["validationKey"], std::string(kManifestValidationKey));
+    EXPECT_EQ(parsed["fileVersion"], 4);
+    EXPECT_FALSE(fs::exists(storage().showfileStagingDirectory())) << "staging is cleaned up";
+}
+
+TEST_F(ShowfileWritingTest, MediaAreWrittenFolderByFolderThenTheDocuments)
+{
+    const ImageRef photoA{"hA", ".jpg"};
+    const ImageRef photoB{"hB", ".png"};
+    const ImageRef background{"bg1", ".jpg"};
+    const ImageRef picture{"img1", ".png"};
+    std::map<std::string, QByteArray> expected;
+    int seed = 0;
+    for (const ImageRef &photo : {photoA, photoB}) {
+        expected["headshots/" + photo.basename()] = putMedia(active().headshots, photo.basename(), ++seed);
+        expected["thumbs/" + photo.uid + ".png"] = putMedia(active().thumbs, photo.uid + ".png", ++seed);
+    }
+    expected["backgrounds/bg1.jpg"] = putMedia(active().backgrounds, "bg1.jpg", ++seed);
+    expected["images/img1.png"] = putMedia(active().images, "img1.png", ++seed);
+    expected["fonts/f1.otf"] = putMedia(active().fonts, "f1.otf", ++seed);
+    putMedia(active().images, "unused.png", ++seed); // in the folder, named by nothing
+
+    const std::vector<SlideModel> slides{
+        makeSlide("s1", 0,
+                  {makeImage(ElementRef::fromSingle("e1"), picture),
+                   makeImage(ElementRef::fromSingle("e2"), ImageRef{})},
+                  background),
+        makeSlide("s2", 1, {makeImage(ElementRef::fromSingle("e3"), picture)}, background),
+    };
+    const WriteCurrentShowArguments show =
+        makeShow({photoA, photoB}, slides, {makeFont("f1", ".otf")}, target());
+
+    EXPECT_EQ(write(show), (FileWriteResult{true, ""}));
+
+    const QByteArray archive = readBytes(target());
+    std::vector<std::string> order{"headshots/hA.jpg", "headshots/hB.png", "backgrounds/bg1.jpg",
+                                   "fonts/f1.otf",     "images/img1.png",  "thumbs/hA.png",
+                                   "thumbs/hB.png"};
+    order.insert(order.end(), kDocumentEntries.begin(), kDocumentEntries.end());
+    EXPECT_EQ(entryNames(archive), order);
+    for (const auto &[name, bytes] : expected)
+        EXPECT_EQ(entryContent(archive, name), bytes) << name;
+
+    const Json showData = json::parseDocument(entryContent(archive, "showdata.json").toStdString());
+    EXPECT_EQ(showData.at("actors").size(), 3u);
+    const Json slideData = json::parseDocument(entryContent(archive, "slidedata.json").toStdString());
+    EXPECT_EQ(slideData.at("slideOrientation"), "portrait");
+    EXPECT_EQ(slideData.at("slides").size(), 2u);
+}
+
+TEST_F(ShowfileWritingTest, PicturesInsideGroupsAndContainersAreWrittenToo)
+{
+    const ImageRef top{"top", ".png"};
+    const ImageRef inGroup{"in-group", ".png"};
+    const ImageRef inContainerGroup{"deep", ".jpg"};
+    for (const ImageRef &ref : {top, inGroup, inContainerGroup})
+        putMedia(active().images, ref.basename(), 7);
+
+    const ElementRef group = ElementRef::fromSingle("g");
+    const ElementRef container = ElementRef::fromSingle("c");
+    const ElementRef innerGroup = container.withSuffix("g2");
+    const GroupElementModel innerGroupContent{
+        elementsOf({makeImage(innerGroup.withSuffix("i3"), inContainerGroup)})};
+    ContainerElementModel containerContent;
+    containerContent.children = elementsOf({makeElement(innerGroup, innerGroupContent)});
+    const SlideModel slide = makeSlide(
+        "s1", 0,
+        {makeElement(group, GroupElementModel{elementsOf({makeImage(group.withSuffix("i2"), inGroup)})}),
+         makeImage(ElementRef::fromSingle("i1"), top), makeElement(container, containerContent)});
+
+    EXPECT_EQ(extractImageRefs(slide), (std::vector<ImageRef>{inGroup, top, inContainerGroup}));
+
+    EXPECT_EQ(write(makeShow({}, {slide}, {}, target())), (FileWriteResult{true, ""}));
+    const std::vector<std::string> names = entryNames(target());
+    for (const char *name : {"images/top.png", "images/in-group.png", "images/deep.jpg"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+}
+
+TEST_F(ShowfileWritingTest, MissingThumbnailIsLoggedAndTheWriteSucceeds)
+{
+    const ImageRef photo{"h1", ".jpg"};
+    putMedia(active().headshots, "h1.jpg", 1);
+    const LogCapture log;
+
+    EXPECT_EQ(write(makeShow({photo}, {}, {}, target())), (FileWriteResult{true, ""}));
+
+    EXPECT_TRUE(log.contains("[WARNING] "));
+    EXPECT_TRUE(log.contains(
+        "[STORAGE] A thumbnail could not be located when saving the showfile. "))
+        << log.text();
+    const std::vector<std::string> names = entryNames(target());
+    EXPECT_NE(std::find(names.begin(), names.end(), "headshots/h1.jpg"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "thumbs/h1.png"), names.end())
+        << "no empty thumbnail is left behind";
+}
+
+TEST_F(ShowfileWritingTest, MissingMediumFailsTheWriteAndLeavesTheTargetAlone)
+{
+    writeBytes(target(), "the show saved yesterday");
+    const WriteCurrentShowArguments show =
+        makeShow({}, {makeSlide("s1", 0, {}, ImageRef{"gone", ".jpg"})}, {}, target());
+
+    try {
+        write(show);
+        FAIL() << "the write succeeded without its background";
+    } catch (const fs::filesystem_error &error) {
+        EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
+    }
+    EXPECT_EQ(readBytes(target()), "the show saved yesterday");
+    EXPECT_TRUE(fs::exists(storage().showfileStagingDirectory() / "manifest.json"))
+        << "what was staged stays until the next write";
+}
+
+TEST_F(ShowfileWritingTest, ExistingShowFileIsReplacedCompletely)
+{
+    putMedia(active().headshots, "old.jpg", 1);
+    putMedia(active().thumbs, "old.png", 2);
+    ASSERT_TRUE(write(makeShow({ImageRef{"old", ".jpg"}}, {}, {}, target())).success);
+
+    ASSERT_TRUE(write(makeShow({}, {}, {}, target())).success);
+
+    EXPECT_EQ(entryNames(target()), kDocumentEntries);
+}
+
+TEST_F(ShowfileWritingTest, FailedCompressionKeepsTheOldFileWhole)
+{
+    writeBytes(target(), "the show saved yesterday");
+    // The zip layer refuses this entry name; the file itself stages fine.
+    const ImageRef badName{"back\\slash", ".jpg"};
+    putMedia(active().backgrounds, badName.basename(), 3);
+    const LogCapture log;
+
+    const FileWriteResult result =
+        write(makeShow({}, {makeSlide("s1", 0, {}, badName)}, {}, target()));
+
+    EXPECT_EQ(result, (FileWriteResult{false, "File compression failed."}));
+    EXPECT_TRUE(log.contains("[STORAGE] File compression failed")) << log.text();
+    EXPECT_EQ(readBytes(target()), "the show saved yesterday");
+    EXPECT_EQ(filesBelow(target().parent_path()).size(), 1u) << "no temporary file is left";
+    EXPECT_TRUE(fs::exists(storage().showfileStagingDirectory()));
+}
+
+TEST_F(ShowfileWritingTest, LogsEachStepOfAWrite)
+{
+    const LogCapture log;
+    WriteCurrentShowArguments show;
+    show.targetFile = target();
+    ASSERT_TRUE(write(show).success);
+
+    const std::string staging = storage().showfileStagingDirectory().string();
+    const std::vector<std::string> steps{
+        "Preparing to write file to archived storage",
+        "Creating Showfile Staging Directory",
+        "Showfile Staging Directory created at " + staging,
+        "Resetting Showfile Staging Directory to initial state",
+        "Fresh Showfile Staging Directory created",
+        "File staging complete. Starting compression",
+        "Compression complete, cleaning up Staging directories",
+        "Staging Directory cleanup complete",
+    };
+    const std::string text = log.text();
+    std::size_t at = 0;
+    for (const std::string &step : steps) {
+        at = text.find("[STORAGE] " + step, at);
+        ASSERT_NE(at, std::string::npos) << step << "\n" << text;
+    }
+}
+
+TEST_F(ShowfileWritingTest, StagingFolderThatIsALinkIsRefused)
+{
+    const fs::path elsewhere = temporaryDirectory() / "elsewhere";
+    fs::create_directory(elsewhere);
+    writeBytes(elsewhere / "precious.txt", "keep");
+    fs::create_directory_symlink(elsewhere, storage().showfileStagingDirectory());
+
+    WriteCurrentShowArguments show;
+    show.targetFile = target();
+    EXPECT_THROW(write(show), StorageException);
+    EXPECT_EQ(readBytes(elsewhere / "precious.txt"), "keep");
+    EXPECT_FALSE(fs::exists(target()));
+}
+
+// Writes share one staging directory: requested together (a backup during a save), each must
+// still get its own complete archive, in the order requested.
+TEST_F(ShowfileWritingTest, WritesRequestedTogetherRunOneAfterTheOtherInOrder)
+{
+    constexpr int kWrites = 4;
+    constexpr int kPhotosPerWrite = 30;
+    std::vector<WriteCurrentShowArguments> shows;
+    std::vector<std::map<std::string, QByteArray>> expected(kWrites);
+    for (int w = 0; w < kWrites; ++w) {
+        std::vector<ImageRef> photos;
+        for (int p = 0; p < kPhotosPerWrite; ++p) {
+            const ImageRef photo{"w" + std::to_string(w) + "-p" + std::to_string(p), ".jpg"};
+            photos.push_back(photo);
+            const QByteArray bytes = sampleBytes(w * 1000 + p, 64 * 1024);
+            writeBytes(active().headshots / photo.basename(), bytes);
+            writeBytes(active().thumbs / (photo.uid + ".png"), bytes.left(100));
+            expected[w]["headshots/" + photo.basename()] = bytes;
+        }
+        shows.push_back(makeShow(photos, {}, {}, target("write" + std::to_string(w) + ".tavrel")));
+    }
+
+    std::mutex mutex;
+    std::vector<int> finishOrder;
+    std::vector<QFuture<FileWriteResult>> futures;
+    for (int w = 0; w < kWrites; ++w) {
+        futures.push_back(storage().writeCurrentShowToArchive(shows[w]));
+        futures.back().then(QtFuture::Launch::Sync, [&, w](const FileWriteResult &) {
+            std::lock_guard lock(mutex);
+            finishOrder.push_back(w);
+        });
+    }
+    for (int w = 0; w < kWrites; ++w) {
+        SCOPED_TRACE(w);
+        EXPECT_EQ(await(futures[w]), (FileWriteResult{true, ""}));
+        const QByteArray archive = readBytes(shows[w].targetFile);
+        int headshots = 0;
+        for (const std::string &name : entryNames(archive)) {
+            if (name.starts_with("headshots/")) {
+                ++headshots;
+                EXPECT_EQ(entryContent(archive, name), expected[w][name]) << name;
+            }
+        }
+        EXPECT_EQ(headshots, kPhotosPerWrite);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        std::lock_guard lock(mutex);
+        return finishOrder.size() == kWrites;
+    }));
+    EXPECT_EQ(finishOrder, (std::vector<int>{0, 1, 2, 3}));
+}
+
+} // namespace
+} // namespace tavrel::testing

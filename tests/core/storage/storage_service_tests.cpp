@@ -1,0 +1,240 @@
+#include "core/logging/logging_manager.h"
+#include "core/storage/storage.h"
+#include "storage_test_support.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tavrel::testing {
+namespace {
+
+std::string messageOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const StorageException &error) {
+        return error.what();
+    }
+    return "(no StorageException)";
+}
+
+// The single instance lives for the process, so its whole life is one test.
+TEST(StorageServiceTest, SingleInstanceLifeFromUninitialisedToInitialisedOnce)
+{
+    EXPECT_EQ(messageOf([] { Storage::instance(); }),
+              "Storage() has not been initialized Yet. Ensure you are calling "
+              "Storage.initalize() prior to making any other calls");
+
+    const LogCapture log;
+    await(Storage::initialize());
+    ASSERT_TRUE(Storage::isInitialized());
+
+    const fs::path root = platformTemporaryDirectory() / "com.mordane.tavrel-orvant";
+    EXPECT_EQ(Storage::instance().appPaths().root, root);
+    EXPECT_EQ(Storage::instance().activeShowPaths().root, root / "active");
+    EXPECT_TRUE(fs::is_directory(root / "active" / "thumbs"));
+    EXPECT_TRUE(log.contains("[INFO] "));
+    EXPECT_TRUE(log.contains("[STORAGE] Storage root directory created as StorageMode.editor at " +
+                             root.string()));
+    EXPECT_TRUE(log.contains("[STORAGE] Storage initialization completed succesfully"));
+
+    Storage *first = &Storage::instance();
+    EXPECT_EQ(messageOf([] { await(Storage::initialize()); }),
+              "Storage is already initalized. Ensure you are only calling Storage.initialize() "
+              "once");
+    EXPECT_EQ(&Storage::instance(), first);
+}
+
+TEST(StorageServiceTest, CreatesEveryWorkingFolderPrivately)
+{
+    QTemporaryDir temp;
+    const fs::path base(temp.path().toStdString());
+    std::shared_ptr<Storage> storage = await(Storage::create(base));
+    ASSERT_TRUE(storage);
+
+    for (const fs::path &folder : storage->appPaths().directories()) {
+        struct stat info{};
+        ASSERT_EQ(::lstat(folder.c_str(), &info), 0) << folder;
+        EXPECT_TRUE(S_ISDIR(info.st_mode)) << folder;
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
+    }
+    for (const fs::path &folder : storage->activeShowPaths().subDirectories())
+        EXPECT_TRUE(fs::is_directory(folder)) << folder;
+    EXPECT_EQ(storage->showfileStagingDirectory(), base / "tavrel_file_staging");
+}
+
+TEST(StorageServiceTest, SecondStartKeepsThePreviousRunsActiveShow)
+{
+    QTemporaryDir temp;
+    const fs::path base(temp.path().toStdString());
+    {
+        std::shared_ptr<Storage> first = await(Storage::create(base));
+        ASSERT_TRUE(first);
+        writeBytes(first->activeShowPaths().headshots / "a.jpg", "photo");
+        writeBytes(first->activeShowPaths().manifest, manifestJson());
+    }
+    std::shared_ptr<Storage> second = await(Storage::create(base));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(readBytes(second->activeShowPaths().headshots / "a.jpg"), "photo");
+    EXPECT_EQ(readBytes(second->activeShowPaths().manifest), manifestJson());
+}
+
+TEST(StorageServiceTest, RootThatCannotBeCreatedFailsWithStorageException)
+{
+    QTemporaryDir temp;
+    const fs::path notAFolder = fs::path(temp.path().toStdString()) / "plain-file";
+    writeBytes(notAFolder, "x");
+    const LogCapture log;
+
+    EXPECT_EQ(messageOf([&] { await(Storage::create(notAFolder)); }),
+              "The Storage directory could not be created");
+    EXPECT_TRUE(log.contains(
+        "[SEVERE] ")); // the line carries the level, the time and then the message
+    EXPECT_TRUE(log.contains("[STORAGE] An error occurred whilst creating the app storage root "
+                             "directory."));
+}
+
+TEST(StorageServiceTest, FolderThatCannotBeCreatedLeavesTheServiceUninitialised)
+{
+    struct Row
+    {
+        const char *blocked;
+        const char *logged;
+    };
+    const std::vector<Row> rows{
+        {"active", "[STORAGE] An error occured whilst creating the Active Show Directory or the "
+                   "Archive Directory"},
+        {"backup", "[STORAGE] An error occured whilst creating the Active Show Directory or the "
+                   "Archive Directory"},
+        {"active/fonts",
+         "[STORAGE] An error occured whilst creating one of the storage sub directories. "},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.blocked);
+        QTemporaryDir temp;
+        const fs::path base(temp.path().toStdString());
+        const fs::path root = base / "com.mordane.tavrel-orvant";
+        fs::create_directories((root / row.blocked).parent_path());
+        writeBytes(root / row.blocked, "a file in the way");
+        const LogCapture log;
+
+        std::shared_ptr<Storage> storage = await(Storage::create(base));
+
+        EXPECT_FALSE(storage);
+        EXPECT_TRUE(log.contains(row.logged)) << log.text();
+        EXPECT_FALSE(log.contains("Storage initialization completed succesfully"));
+    }
+}
+
+TEST(StorageServiceTest, RootThatIsALinkIsRefused)
+{
+    QTemporaryDir temp;
+    const fs::path base(temp.path().toStdString());
+    fs::create_directory(base / "elsewhere");
+    fs::create_directory_symlink(base / "elsewhere", base / "com.mordane.tavrel-orvant");
+
+    const std::string message = messageOf([&] { await(Storage::create(base)); });
+    EXPECT_NE(message.find("is a symbolic link"), std::string::npos) << message;
+    EXPECT_TRUE(fs::is_empty(base / "elsewhere"));
+}
+
+TEST(StorageServiceTest, RootOfAnotherUserIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a folder to another user needs root";
+    QTemporaryDir temp;
+    const fs::path base(temp.path().toStdString());
+    const fs::path root = base / "com.mordane.tavrel-orvant";
+    fs::create_directory(root);
+    ASSERT_EQ(::chown(root.c_str(), 65534, 65534), 0);
+
+    const std::string message = messageOf([&] { await(Storage::create(base)); });
+    EXPECT_NE(message.find("belongs to another user"), std::string::npos) << message;
+}
+
+TEST(StorageServiceTest, GettersNameTheWorkingFilesWithoutTouchingTheDisk)
+{
+    QTemporaryDir temp;
+    std::shared_ptr<Storage> storage = await(Storage::create(temp.path().toStdString()));
+    ASSERT_TRUE(storage);
+    const fs::path root = storage->appPaths().root;
+    const fs::path active = root / "active";
+
+    EXPECT_EQ(storage->getBackupFile(), root / "backup" / "backup.tavrel");
+    EXPECT_EQ(storage->getBackupStatusFile(), root / "backup" / "status");
+    EXPECT_EQ(storage->getOrvantLastExportSettingsFile(), root / "settings" / "lastOrvantExport.json");
+    EXPECT_EQ(storage->getPackageUpdateDirectory(), root / "update");
+    EXPECT_EQ(storage->getPackageUpdateStatusFile(), root / "update" / "status");
+    EXPECT_EQ(storage->getShowfileTempStorageDirectory(), root / "temp");
+
+    const ImageRef photo{"u1", ".jpg"};
+    EXPECT_EQ(storage->getHeadshotFile(photo), active / "headshots" / "u1.jpg");
+    EXPECT_EQ(storage->getHeadshotFile(photo, {.baseDir = fs::path("/d")}),
+              fs::path("/d/headshots/u1.jpg"));
+    EXPECT_EQ(storage->getThumbnailFile(photo), active / "thumbs" / "u1.png");
+    EXPECT_EQ(storage->getThumbnailFile(photo, {.withoutExtension = true}), active / "thumbs" / "u1");
+    EXPECT_EQ(storage->getBackgroundFile(photo), active / "backgrounds" / "u1.jpg");
+    EXPECT_EQ(storage->getImageFile({"u2", ".png"}), active / "images" / "u2.png");
+    EXPECT_EQ(storage->getFontFile({"f1", ".otf"}), active / "fonts" / "f1.otf");
+
+    const ImageRef noUid{"", ".jpg"};
+    EXPECT_FALSE(storage->getHeadshotFile(noUid));
+    EXPECT_FALSE(storage->getHeadshotFile(noUid, {.baseDir = fs::path("/d")}));
+    EXPECT_FALSE(storage->getThumbnailFile(noUid));
+    EXPECT_FALSE(storage->getBackgroundFile(noUid));
+    EXPECT_FALSE(storage->getImageFile(noUid));
+    EXPECT_EQ(storage->getFontFile({"", ".ttf"}), active / "fonts" / ".ttf");
+    EXPECT_FALSE(fs::exists(active / "headshots" / "u1.jpg"));
+}
+
+struct ProbeOutcome
+{
+    int exitCode = -1;
+    std::string output;
+};
+
+ProbeOutcome runLockProbe(const fs::path &temporaryDirectory, const fs::path &stateHome)
+{
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_STATE_HOME", QString::fromStdString(stateHome.string()));
+    probe.setProcessEnvironment(environment);
+    probe.start(TAVREL_STORAGE_LOCK_PROBE,
+                {QString::fromStdString(temporaryDirectory.string())});
+    EXPECT_TRUE(probe.waitForFinished(30'000));
+    return {probe.exitCode(), probe.readAllStandardOutput().toStdString()};
+}
+
+TEST(StorageServiceTest, SecondProcessOnTheSameRootIsRefusedUntilTheFirstLetsGo)
+{
+    QTemporaryDir temp;
+    QTemporaryDir probeState;
+    const fs::path base(temp.path().toStdString());
+    std::shared_ptr<Storage> holder = await(Storage::create(base));
+    ASSERT_TRUE(holder);
+    writeBytes(holder->activeShowPaths().manifest, manifestJson());
+
+    const ProbeOutcome refused = runLockProbe(base, probeState.path().toStdString());
+    const std::string &output = refused.output;
+    EXPECT_EQ(refused.exitCode, 3) << output;
+    EXPECT_NE(output.find("refused: The storage directory " + holder->appPaths().root.string() +
+                          " is in use by another running Tavrel Orvant (process " +
+                          std::to_string(::getpid()) + ")"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(readBytes(holder->activeShowPaths().manifest), manifestJson());
+
+    // Within one process the lock holds too.
+    const std::string sameProcess = messageOf([&] { await(Storage::create(base)); });
+    EXPECT_NE(sameProcess.find("is in use by another running Tavrel Orvant"), std::string::npos);
+
+    holder.reset();
+    const ProbeOutcome opened = runLockProbe(base, probeState.path().toStdString());
+    EXPECT_EQ(opened.exitCode, 0) << opened.output;
+}
+
+} // namespace
+} // namespace tavrel::testing

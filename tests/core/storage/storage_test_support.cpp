@@ -1,0 +1,175 @@
+#include "storage_test_support.h"
+
+#include "core/logging/logging_manager.h"
+#include "core/models/manifest_model.h"
+#include "core/models/json_fields.h"
+#include "core/zip/zip_reader.h"
+
+#include <nlohmann/json.hpp>
+
+#include <zip.h>
+
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+
+namespace tavrel::testing {
+
+namespace {
+
+// Every test process gets its own scratch folders for the temporary, cache, state and data
+// directories, and the log service the storage writes to.
+class StorageTestEnvironment final : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        m_scratch = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(m_scratch->isValid());
+        const QByteArray root = m_scratch->path().toUtf8();
+        for (const char *name : {"tmp", "home", "cache", "state", "data"})
+            fs::create_directories(fs::path(root.toStdString()) / name);
+        qputenv("TMPDIR", root + "/tmp");
+        qputenv("HOME", root + "/home");
+        qputenv("XDG_CACHE_HOME", root + "/cache");
+        qputenv("XDG_STATE_HOME", root + "/state");
+        qputenv("XDG_DATA_HOME", root + "/data");
+        LoggingManager::initialize();
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_scratch;
+};
+
+[[maybe_unused]] ::testing::Environment *const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new StorageTestEnvironment);
+
+} // namespace
+
+QByteArray readBytes(const fs::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + file.string());
+    const std::string content{std::istreambuf_iterator<char>(in), {}};
+    return QByteArray(content.data(), qsizetype(content.size()));
+}
+
+void writeBytes(const fs::path &file, const QByteArray &bytes)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.constData(), bytes.size());
+}
+
+QByteArray sampleBytes(int seed, int size)
+{
+    std::mt19937 random(std::uint32_t(seed) * 2654435761u + 1);
+    QByteArray bytes(size, '\0');
+    for (char &byte : bytes)
+        byte = char(random() & 0xff);
+    return bytes;
+}
+
+std::map<std::string, QByteArray> filesBelow(const fs::path &folder)
+{
+    std::map<std::string, QByteArray> files;
+    for (const auto &entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file() && !entry.is_symlink())
+            files[fs::relative(entry.path(), folder).generic_string()] = readBytes(entry.path());
+    }
+    return files;
+}
+
+LogCapture::LogCapture() : m_file(LoggingManager::instance().logFile())
+{
+    std::error_code ec;
+    m_offset = fs::file_size(m_file, ec);
+}
+
+std::string LogCapture::text() const
+{
+    const QByteArray all = readBytes(m_file);
+    return all.mid(qsizetype(m_offset)).toStdString();
+}
+
+QByteArray makeRawArchive(const std::vector<RawEntry> &entries)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *target = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_source_keep(target);
+    zip_t *archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
+    if (!archive)
+        throw std::runtime_error("zip_open_from_source failed");
+    for (const RawEntry &entry : entries) {
+        zip_source_t *source =
+            zip_source_buffer(archive, entry.content.constData(), entry.content.size(), 0);
+        const zip_int64_t index =
+            entry.name.ends_with('/')
+                ? zip_dir_add(archive, entry.name.c_str(), ZIP_FL_ENC_UTF_8)
+                : zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0)
+            throw std::runtime_error(std::string("zip_file_add: ") + zip_strerror(archive));
+        if (entry.name.ends_with('/'))
+            zip_source_free(source);
+        else
+            zip_set_file_compression(archive, zip_uint64_t(index),
+                                     entry.deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+    }
+    if (zip_close(archive) != 0)
+        throw std::runtime_error(std::string("zip_close: ") + zip_strerror(archive));
+    zip_source_open(target);
+    zip_source_seek(target, 0, SEEK_END);
+    const zip_int64_t size = zip_source_tell(target);
+    zip_source_seek(target, 0, SEEK_SET);
+    QByteArray bytes(qsizetype(size), '\0');
+    zip_source_read(target, bytes.data(), zip_uint64_t(size));
+    zip_source_close(target);
+    zip_source_free(target);
+    zip_error_fini(&error);
+    return bytes;
+}
+
+std::vector<std::string> entryNames(const QByteArray &archive)
+{
+    std::vector<std::string> names;
+    const ZipReader reader = ZipReader::fromBytes(archive);
+    for (const ZipEntryInfo &entry : reader.entries())
+        names.push_back(entry.name);
+    return names;
+}
+
+std::vector<std::string> entryNames(const fs::path &archive)
+{
+    return entryNames(readBytes(archive));
+}
+
+QByteArray entryContent(const QByteArray &archive, const std::string &name)
+{
+    return ZipReader::fromBytes(archive).readEntry(name, 1 << 30).value_or(QByteArray());
+}
+
+QByteArray manifestJson(std::int64_t fileVersion)
+{
+    ManifestModel manifest;
+    manifest.showId = "show-1";
+    manifest.fileName = "Tonight";
+    manifest.fileVersion = fileVersion;
+    return QByteArray::fromStdString(json::dump(manifest.toMap()));
+}
+
+void StorageTest::SetUp()
+{
+    ASSERT_TRUE(m_temp.isValid());
+    m_storage = await(Storage::create(temporaryDirectory()));
+    ASSERT_TRUE(m_storage);
+}
+
+void StorageTest::TearDown()
+{
+    m_storage.reset();
+}
+
+} // namespace tavrel::testing

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/storage/background_work.h"
+#include "core/storage/storage.h"
+
+#include <QByteArray>
+#include <QFuture>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tavrel {
+inline void PrintTo(const FileWriteResult &result, std::ostream *out)
+{
+    *out << "FileWriteResult(" << (result.success ? "true" : "false") << ", \"" << result.message
+         << "\")";
+}
+} // namespace tavrel
+
+namespace tavrel::testing {
+
+namespace fs = std::filesystem;
+
+// Waits for a future while the event loop runs (a load that migrates needs it), then gives its
+// result or rethrows its exception.
+template <class T>
+T await(QFuture<T> future)
+{
+    const bool finished = QTest::qWaitFor([&] { return future.isFinished(); }, 60'000);
+    if (!finished)
+        throw std::runtime_error("the future did not finish within a minute");
+    return waitForResult(future);
+}
+
+QByteArray readBytes(const fs::path &file);
+void writeBytes(const fs::path &file, const QByteArray &bytes);
+// Distinct bytes per seed, deterministic.
+QByteArray sampleBytes(int seed, int size = 2048);
+
+// File name to content of every plain file below folder, names relative to it with "/".
+std::map<std::string, QByteArray> filesBelow(const fs::path &folder);
+
+// Lines logged since construction, read from the log file.
+class LogCapture final
+{
+public:
+    LogCapture();
+    std::string text() const;
+    bool contains(const std::string &fragment) const { return text().find(fragment) != std::string::npos; }
+
+private:
+    fs::path m_file;
+    std::uintmax_t m_offset = 0;
+};
+
+// One entry of a hand-made archive; libzip takes names the program's writer refuses.
+struct RawEntry
+{
+    std::string name;
+    QByteArray content;
+    bool deflate = false;
+};
+QByteArray makeRawArchive(const std::vector<RawEntry> &entries);
+
+// The names of an archive's entries, in archive order.
+std::vector<std::string> entryNames(const QByteArray &archive);
+std::vector<std::string> entryNames(const fs::path &archive);
+// The content of one entry (empty when missing).
+QByteArray entryContent(const QByteArray &archive, const std::string &name);
+
+// A manifest of this family with the given version, as JSON text.
+QByteArray manifestJson(std::int64_t fileVersion = 4);
+
+// A Storage of its own on a scratch temporary directory.
+class StorageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    fs::path temporaryDirectory() const { return fs::path(m_temp.path().toStdString()); }
+    Storage &storage() { return *m_storage; }
+    const ShowStoragePaths &active() const { return m_storage->activeShowPaths(); }
+
+    QTemporaryDir m_temp;
+    std::shared_ptr<Storage> m_storage;
+};
+
+} // namespace tavrel::testing
