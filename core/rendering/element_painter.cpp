@@ -1,0 +1,389 @@
+#include "core/rendering/element_painter.h"
+
+#include "core/rendering/container_layout.h"
+#include "core/rendering/image_drawing.h"
+#include "core/rendering/shadow_blur.h"
+#include "core/rendering/text_layout.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <numbers>
+
+namespace tavrel {
+
+namespace {
+
+// Blurred shadows are drawn into a mask at the resolution where their deviation is this many
+// pixels, never finer than the device: a wide blur needs no detail.
+constexpr double kShadowMaskSigma = 3.0;
+// A mask is never larger than this on either side.
+constexpr int kMaxShadowMaskSide = 4096;
+
+constexpr Argb kFallbackBorderColor = 0xff9e9e9e;
+constexpr Argb kEditorFrameColor = 0x809e9e9e;
+constexpr double kFallbackBorderWidth = 4.0;
+constexpr double kFallbackCornerRadius = 8.0;
+constexpr double kContainerFrameWidth = 2.0;
+
+bool isFinite(double value)
+{
+    return std::isfinite(value);
+}
+
+QColor toQColor(Argb argb)
+{
+    return QColor::fromRgba(argb);
+}
+
+// Device pixels per unit of the painter's current coordinates.
+double deviceScaleOf(const QPainter &painter)
+{
+    const double scale = std::sqrt(std::abs(painter.deviceTransform().determinant()));
+    return isFinite(scale) && scale > 0.0 ? scale : 1.0;
+}
+
+void paintView(QPainter &painter, const ElementView &view, const QRectF &box,
+               const PaintContext &context);
+
+// A view in a rectangle turned by rotation (radians) about the rectangle's centre.
+void paintPlaced(QPainter &painter, const ElementView *view, const QRectF &rect, double rotation,
+                 const PaintContext &context)
+{
+    if (!view || !isFinite(rect.x()) || !isFinite(rect.y()) || !isFinite(rect.width()) ||
+        !isFinite(rect.height()) || !isFinite(rotation))
+        return;
+    const double width = std::max(0.0, rect.width());
+    const double height = std::max(0.0, rect.height());
+    painter.save();
+    if (rotation != 0.0) {
+        painter.translate(rect.x() + rect.width() / 2.0, rect.y() + rect.height() / 2.0);
+        painter.rotate(rotation * 180.0 / std::numbers::pi);
+        painter.translate(-rect.width() / 2.0, -rect.height() / 2.0);
+    } else {
+        painter.translate(rect.x(), rect.y());
+    }
+    paintView(painter, *view, QRectF(0.0, 0.0, width, height), context);
+    painter.restore();
+}
+
+void paintBlockInSlideUnits(QPainter &painter, const LayoutBlock &block,
+                            const PaintContext &context)
+{
+    paintPlaced(painter, block.child.get(),
+                QRectF(block.xPos, block.yPos, block.width, block.height), block.rotation,
+                context);
+}
+
+// The style's shadow under the text: unblurred it is the text again in the shadow colour;
+// blurred it is drawn into a coarse alpha mask, blurred there and laid over the slide.
+void paintTextShadow(QPainter &painter, const LaidOutText &text, const QPointF &origin,
+                     const TextElementStyle &style, const PaintContext &context)
+{
+    const double scale = context.renderScale.renderScale;
+    const QPointF offset(style.shadowXOffset, style.shadowYOffset);
+    if (!isFinite(offset.x()) || !isFinite(offset.y()))
+        return;
+    const double blur = isFinite(style.shadowBlurRadius) ? style.shadowBlurRadius : 0.0;
+    // The deviation of a blur radius in screen pixels at the render scale.
+    const double sigmaPixels = blur > 0.0 ? blur * scale * 0.57735 + 0.5 : 0.0;
+    if (sigmaPixels <= 0.0) {
+        painter.setPen(toQColor(style.shadowColor));
+        text.draw(painter, origin + offset);
+        return;
+    }
+
+    const double sigma = sigmaPixels / scale;
+    const double inkWidth = std::max(text.size().width(), text.longestLine());
+    const double margin = 3.0 * sigma + style.fontSize * 0.25;
+    const QRectF region =
+        QRectF(origin + offset, QSizeF(inkWidth, text.size().height()))
+            .adjusted(-margin, -margin, margin, margin);
+    double resolution = std::min(deviceScaleOf(painter), kShadowMaskSigma / sigma);
+    resolution = std::min(resolution, kMaxShadowMaskSide / std::max(region.width(), 1e-9));
+    resolution = std::min(resolution, kMaxShadowMaskSide / std::max(region.height(), 1e-9));
+    const int maskWidth = std::max(1, static_cast<int>(std::ceil(region.width() * resolution)));
+    const int maskHeight = std::max(1, static_cast<int>(std::ceil(region.height() * resolution)));
+
+    QImage mask(maskWidth, maskHeight, QImage::Format_Alpha8);
+    if (mask.isNull())
+        return;
+    mask.fill(0);
+    {
+        QPainter maskPainter(&mask);
+        maskPainter.setRenderHint(QPainter::Antialiasing);
+        maskPainter.setRenderHint(QPainter::TextAntialiasing);
+        maskPainter.scale(resolution, resolution);
+        maskPainter.translate(-region.topLeft());
+        maskPainter.setPen(Qt::black);
+        text.draw(maskPainter, origin + offset);
+    }
+    gaussianBlurAlpha(mask, sigma * resolution);
+    const QImage shadow = colorizeAlpha(mask, style.shadowColor);
+
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(region.topLeft(), QSizeF(maskWidth / resolution,
+                                                      maskHeight / resolution)),
+                      shadow);
+    painter.restore();
+}
+
+void paintText(QPainter &painter, const TextElement &element, const QRectF &box,
+               const PaintContext &context)
+{
+    const TextElementStyle &style = element.style();
+    if (!isFinite(style.fontSize) || style.fontSize <= 0.0)
+        return;
+    const auto text = element.layout->layoutFor(box.width());
+    const QSizeF size = text->size();
+
+    double x = 0.0;
+    switch (style.alignment) {
+    case TextAlign::left:
+    case TextAlign::start:
+        break;
+    case TextAlign::right:
+    case TextAlign::end:
+        x = box.width() - size.width();
+        break;
+    case TextAlign::center:
+    case TextAlign::justify:
+        x = (box.width() - size.width()) / 2.0;
+        break;
+    }
+    // A text taller than its box starts at the top and is cut at the bottom.
+    const bool tooHigh = size.height() > box.height();
+    const bool tooWide = text->longestLine() > box.width() + 1e-9;
+    const double y = tooHigh ? 0.0 : (box.height() - size.height()) / 2.0;
+    const QPointF origin = box.topLeft() + QPointF(x, y);
+
+    painter.save();
+    if (tooHigh || tooWide)
+        painter.setClipRect(box, Qt::IntersectClip);
+    if (style.shadowXOffset != 0.0 || style.shadowYOffset != 0.0)
+        paintTextShadow(painter, *text, origin, style, context);
+    painter.setPen(toQColor(style.color));
+    text->draw(painter, origin);
+    painter.restore();
+}
+
+void paintShape(QPainter &painter, const ShapeElement &shape, const QRectF &box)
+{
+    const bool circle = shape.type == ShapeElementType::circle;
+    QPainterPath outline;
+    if (circle)
+        outline.addEllipse(box);
+    else
+        outline.addRect(box);
+    painter.fillPath(outline, toQColor(shape.fill));
+
+    const double weight = shape.lineWeight;
+    if (!(weight > 0.0) || !isFinite(weight))
+        return;
+    // The outline lies inside the box, like a border.
+    const QRectF middle = box.adjusted(weight / 2.0, weight / 2.0, -weight / 2.0, -weight / 2.0);
+    if (middle.width() <= 0.0 || middle.height() <= 0.0) {
+        painter.fillPath(outline, toQColor(shape.lineColor));
+        return;
+    }
+    QPen pen(toQColor(shape.lineColor), weight, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+    painter.save();
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    if (circle)
+        painter.drawEllipse(middle);
+    else
+        painter.drawRect(middle);
+    painter.restore();
+}
+
+void paintHeadshotFallback(QPainter &painter, const HeadshotFallback &fallback, const QRectF &box,
+                           const PaintContext &context)
+{
+    QPainterPath frame;
+    frame.addRoundedRect(box, kFallbackCornerRadius, kFallbackCornerRadius);
+    painter.fillPath(frame, toQColor(context.theme.surfaceColor));
+    const double half = kFallbackBorderWidth / 2.0;
+    if (box.width() > kFallbackBorderWidth && box.height() > kFallbackBorderWidth) {
+        painter.save();
+        painter.setPen(QPen(toQColor(kFallbackBorderColor), kFallbackBorderWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box.adjusted(half, half, -half, -half),
+                                kFallbackCornerRadius - half, kFallbackCornerRadius - half);
+        painter.restore();
+    } else {
+        painter.fillPath(frame, toQColor(kFallbackBorderColor));
+        return;
+    }
+
+    const QRectF inner = box.adjusted(kFallbackBorderWidth, kFallbackBorderWidth,
+                                      -kFallbackBorderWidth, -kFallbackBorderWidth);
+    const double side = std::min(inner.width(), inner.height());
+    if (!isFinite(side) || side <= 0.0)
+        return;
+    const QPainterPath &icon = materialIconPath(headshotFallbackIcon(fallback.reason));
+    QTransform place;
+    place.translate(inner.center().x() - side / 2.0, inner.center().y() - side / 2.0);
+    place.scale(side, side);
+    painter.fillPath(place.map(icon), toQColor(context.theme.iconColor));
+}
+
+const TextLayoutCache &editingLabel()
+{
+    static const TextLayoutCache label(QStringLiteral("Auto Layout"), [] {
+        TextElementStyle style;
+        style.fontFamily = kFallbackFontFamily;
+        style.fontSize = 24.0;
+        style.alignment = TextAlign::left;
+        return style;
+    }());
+    return label;
+}
+
+void paintEditingLabel(QPainter &painter, const QRectF &box)
+{
+    constexpr double inset = 4.0;
+    constexpr double distance = 2.0;
+    const auto text = editingLabel().layoutFor(1e6);
+    const QSizeF size = text->size() + QSizeF(2 * inset, 2 * inset);
+    const QRectF badge(box.right() - distance - size.width(), box.top() + distance, size.width(),
+                       size.height());
+    painter.fillRect(badge, QColor(255, 255, 255, 0x88));
+    painter.setPen(Qt::black);
+    text->draw(painter, badge.topLeft() + QPointF(inset, inset));
+}
+
+void paintContainer(QPainter &painter, const ContainerElement &container, const QRectF &box,
+                    const PaintContext &context)
+{
+    const ContainerLayout layout = layoutContainer(container, box.size());
+    for (const PlacedContainerItem &placed : layout.placed) {
+        const ContainerItem &item = container.items[placed.item];
+        paintPlaced(painter, item.child.get(), placed.rect.translated(box.topLeft()), 0.0,
+                    context);
+    }
+    if (container.isInSlideEditor)
+        paintEditingLabel(painter, box);
+
+    std::optional<Argb> frameColor;
+    if (container.isHighlighted)
+        frameColor = context.theme.indicatorColor;
+    else if (container.isInSlideEditor)
+        frameColor = kEditorFrameColor;
+    if (frameColor && box.width() > 0.0 && box.height() > 0.0) {
+        const double half = kContainerFrameWidth / 2.0;
+        painter.save();
+        painter.setPen(QPen(toQColor(*frameColor), kContainerFrameWidth, Qt::SolidLine,
+                            Qt::SquareCap, Qt::MiterJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(box.adjusted(half, half, -half, -half));
+        painter.restore();
+    }
+}
+
+// A group's children in a stack inset by the group's padding. Each child stands a padding further
+// in and is narrower by twice the horizontal paddings and lower by twice the vertical ones.
+void paintGroup(QPainter &painter, const MultiChildCanvasItem &group, const QRectF &box,
+                const PaintContext &context)
+{
+    const EdgeInsets &p = group.elementPadding;
+    const QRectF inner = p.deflate(box);
+    for (const LayoutBlock &block : group.blocks) {
+        const QRectF rect(inner.x() + block.xPos + p.left, inner.y() + block.yPos + p.top,
+                          block.width - 2.0 * (p.left + p.right),
+                          block.height - 2.0 * (p.top + p.bottom));
+        paintPlaced(painter, block.child.get(), rect, block.rotation, context);
+    }
+}
+
+void paintView(QPainter &painter, const ElementView &view, const QRectF &box,
+               const PaintContext &context)
+{
+    const QRectF content = view.padding().deflate(box);
+    std::visit(
+        [&](const auto &kind) {
+            using Kind = std::decay_t<decltype(kind)>;
+            if constexpr (std::is_same_v<Kind, TextElement>)
+                paintText(painter, kind, content, context);
+            else if constexpr (std::is_same_v<Kind, ShapeElement>)
+                paintShape(painter, kind, content);
+            else if constexpr (std::is_same_v<Kind, ImageElement>)
+                drawImageContained(painter, kind.file, content, context.filterQuality);
+            else if constexpr (std::is_same_v<Kind, HeadshotFallback>)
+                paintHeadshotFallback(painter, kind, content, context);
+            else if constexpr (std::is_same_v<Kind, MultiChildCanvasItem>)
+                paintGroup(painter, kind, content, context);
+            else if constexpr (std::is_same_v<Kind, ContainerElement>)
+                paintContainer(painter, kind, content, context);
+        },
+        view.content());
+}
+
+// Sets up slide units on the painter; false when nothing is to be drawn.
+bool beginSlideUnits(QPainter &painter, const PaintContext &context)
+{
+    if (!context.renderScale.isDrawable())
+        return false;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(context.renderScale.renderScale, context.renderScale.renderScale);
+    return true;
+}
+
+} // namespace
+
+MaterialIcon headshotFallbackIcon(HeadshotFallbackReason reason)
+{
+    switch (reason) {
+    case HeadshotFallbackReason::noTrack:
+        return MaterialIcon::person;
+    case HeadshotFallbackReason::noPhoto:
+        return MaterialIcon::noPhotography;
+    case HeadshotFallbackReason::noActor:
+        return MaterialIcon::personOff;
+    }
+    return MaterialIcon::person;
+}
+
+void paintBlocks(QPainter &painter, const LayoutBlockMap &blocks, const PaintContext &context)
+{
+    if (!beginSlideUnits(painter, context))
+        return;
+    for (const auto &entry : blocks)
+        paintBlockInSlideUnits(painter, *entry.value, context);
+    painter.restore();
+}
+
+void paintBlocks(QPainter &painter, const std::vector<LayoutBlock> &blocks,
+                 const PaintContext &context)
+{
+    if (!beginSlideUnits(painter, context))
+        return;
+    for (const LayoutBlock &block : blocks)
+        paintBlockInSlideUnits(painter, block, context);
+    painter.restore();
+}
+
+void paintBlock(QPainter &painter, const LayoutBlock &block, const PaintContext &context)
+{
+    if (!beginSlideUnits(painter, context))
+        return;
+    paintBlockInSlideUnits(painter, block, context);
+    painter.restore();
+}
+
+void paintElementView(QPainter &painter, const ElementView &view, const QSizeF &size,
+                      const PaintContext &context)
+{
+    if (!beginSlideUnits(painter, context))
+        return;
+    paintPlaced(painter, &view, QRectF(QPointF(0.0, 0.0), size), 0.0, context);
+    painter.restore();
+}
+
+} // namespace tavrel

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/models/color_model.h"
+#include "core/rendering/element_views.h"
+#include "core/rendering/layout_block.h"
+#include "core/rendering/material_icons.h"
+#include "core/rendering/render_scale.h"
+
+#include <QSizeF>
+
+#include <optional>
+#include <vector>
+
+class QPainter;
+
+namespace tavrel {
+
+// The colours of the application theme that slide drawings use.
+struct RenderTheme
+{
+    // The headshot placeholder's box and the player's empty surface.
+    Argb surfaceColor = 0xffffffff;
+    // Around a slide frame smaller than its viewport.
+    Argb scaffoldBackgroundColor = 0xfffafafa;
+    // The frame of the highlighted container.
+    Argb indicatorColor = 0xff00bcd4;
+    // Placeholder icons.
+    Argb iconColor = 0xdd000000;
+};
+
+// What every painting step is handed, in place of values inherited down a view tree.
+struct PaintContext
+{
+    RenderScale renderScale;
+    // None: kDefaultImageFilterQuality.
+    std::optional<ImageFilterQuality> filterQuality;
+    RenderTheme theme;
+};
+
+// Paints blocks in stacking order (first lowest) at the context's render scale. The painter's
+// origin is the top-left corner of the slide (or of the enclosing box) in device pixels; a block
+// at x stands at x times the render scale. Draws nothing for a scale that is zero, negative or
+// not finite, and skips blocks whose geometry is not finite.
+void paintBlocks(QPainter &painter, const LayoutBlockMap &blocks, const PaintContext &context);
+void paintBlocks(QPainter &painter, const std::vector<LayoutBlock> &blocks,
+                 const PaintContext &context);
+void paintBlock(QPainter &painter, const LayoutBlock &block, const PaintContext &context);
+
+// Paints one content view filling a box of the given size (slide units) whose top-left corner is
+// the painter's origin, at the context's render scale.
+void paintElementView(QPainter &painter, const ElementView &view, const QSizeF &size,
+                      const PaintContext &context);
+
+// The Material icon drawn for each reason a headshot has no photo.
+MaterialIcon headshotFallbackIcon(HeadshotFallbackReason reason);
+
+} // namespace tavrel

@@ -1,0 +1,90 @@
+#include "core/rendering/image_drawing.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <list>
+#include <mutex>
+
+namespace tavrel {
+
+namespace {
+
+double deviceScaleOf(const QPainter &painter)
+{
+    const double scale = std::sqrt(std::abs(painter.deviceTransform().determinant()));
+    return std::isfinite(scale) && scale > 0.0 ? scale : 1.0;
+}
+
+// Big reductions look grainy when sampled bilinearly; the better qualities shrink the picture
+// with an area filter first. Recent results are kept, since slides are painted again and again.
+class ShrunkImages
+{
+public:
+    QImage get(const QImage &image, const QSize &size)
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+            if (it->key == image.cacheKey() && it->size == size) {
+                m_entries.splice(m_entries.begin(), m_entries, it);
+                return it->image;
+            }
+        }
+        QImage shrunk = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_entries.push_front(Entry{image.cacheKey(), size, shrunk});
+        if (m_entries.size() > kCapacity)
+            m_entries.pop_back();
+        return shrunk;
+    }
+
+private:
+    static constexpr std::size_t kCapacity = 64;
+    struct Entry
+    {
+        qint64 key;
+        QSize size;
+        QImage image;
+    };
+    std::mutex m_mutex;
+    std::list<Entry> m_entries;
+};
+
+ShrunkImages &shrunkImages()
+{
+    static ShrunkImages images;
+    return images;
+}
+
+} // namespace
+
+void drawImageContained(QPainter &painter, const QImage &image, const QRectF &box,
+                        std::optional<ImageFilterQuality> requested)
+{
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0 || box.width() <= 0.0 ||
+        box.height() <= 0.0)
+        return;
+    const double fit = std::min(box.width() / image.width(), box.height() / image.height());
+    const QSizeF size(image.width() * fit, image.height() * fit);
+    const QRectF target(box.x() + (box.width() - size.width()) / 2.0,
+                        box.y() + (box.height() - size.height()) / 2.0, size.width(),
+                        size.height());
+    const ImageFilterQuality quality = requested.value_or(kDefaultImageFilterQuality);
+
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, quality != ImageFilterQuality::none);
+    const double deviceScale = deviceScaleOf(painter);
+    const QSize devicePixels(static_cast<int>(std::ceil(size.width() * deviceScale)),
+                             static_cast<int>(std::ceil(size.height() * deviceScale)));
+    const bool shrinksMuch = devicePixels.width() * 2 < image.width() &&
+                             devicePixels.height() * 2 < image.height() &&
+                             devicePixels.width() > 0 && devicePixels.height() > 0;
+    if (shrinksMuch && (quality == ImageFilterQuality::medium ||
+                        quality == ImageFilterQuality::high))
+        painter.drawImage(target, shrunkImages().get(image, devicePixels));
+    else
+        painter.drawImage(target, image);
+    painter.restore();
+}
+
+} // namespace tavrel

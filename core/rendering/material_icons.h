@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QPainterPath>
+
+namespace tavrel {
+
+// The icons the renderer draws, from the Material icon font.
+enum class MaterialIcon { person, noPhotography, personOff, sentimentDissatisfied };
+
+// The icon's outline in its unit square (0 to 1 on both axes); empty when the icon font is not
+// installed, so nothing is drawn.
+const QPainterPath &materialIconPath(MaterialIcon icon);
+
+} // namespace tavrel

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "core/models/cast_change_model.h"
+#include "core/rendering/element_builder.h"
+#include "core/rendering/element_painter.h"
+#include "core/rendering/layout_block.h"
+#include "core/rendering/slide_background.h"
+#include "core/slides/slide_size_model.h"
+
+#include <QImage>
+#include <QRectF>
+#include <QSize>
+#include <QSizeF>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class QPainter;
+
+namespace tavrel {
+
+// A slide shown at a render scale: its canvas (the placed blocks) on its background.
+struct SlideViewport
+{
+    LayoutBlockMap blocks;
+    // The slide size, slide units.
+    std::int64_t width = 1920;
+    std::int64_t height = 1080;
+    double renderScale = 1.0;
+    bool scrollable = false;
+    BackgroundDecoration backgroundDecoration;
+};
+
+// The slide frame inside the given space: the slide size times the render scale, never larger
+// than the space, centred in it.
+QRectF slideFrameRect(const SlideViewport &viewport, const QRectF &space);
+
+// Paints the viewport into a space in device coordinates: the space in the theme's scaffold
+// colour, the slide frame with the background, and the blocks at the viewport's render scale
+// centred in the frame and cut at its edges (the display-only canvas). The context's render
+// scale is not used; the viewport's is. Nothing is painted for an unusable render scale.
+void paintSlideViewport(QPainter &painter, const SlideViewport &viewport, const QRectF &space,
+                        const PaintContext &context);
+
+// Draws one slide of the show off screen, as the slide export and any other still picture of a
+// slide need it.
+struct Player
+{
+    SlideMap slides;
+    TrackMap tracks;
+    TrackRefsByName trackRefsByName;
+    ActorMap actors;
+    std::optional<CastChangeModel> castChange;
+    // "" for none.
+    std::string currentSlideId;
+    // The slide size after the show's orientation.
+    SlideSizeModel slideSize;
+    // Pixels of the box the player fills: the slide size times the render scale.
+    QSizeF renderSize{1920.0, 1080.0};
+    // Screen pixels per slide unit; the slide export uses 4.
+    double renderScale = 1.0;
+
+    // The viewport of the given slide: its effective background and its elements built with
+    // the player's cast, outside the editor.
+    SlideViewport buildSlideViewport(const QSizeF &size, double scale, const SlideModel &slide,
+                                     const SlideImageSource *images) const;
+};
+
+// Paints the player into the box (0, 0, renderSize) of the painter's coordinates. Without a
+// current slide (an empty uid, or one that names no slide) it paints a blank surface with a
+// sad-face icon of 32 pixels in the middle.
+void paintPlayer(QPainter &painter, const Player &player, const SlideImageSource *images,
+                 std::optional<ImageFilterQuality> filterQuality = std::nullopt,
+                 const RenderTheme &theme = {});
+
+// The player's picture as an RGBA8888 image of renderSize, painted in place (no conversion
+// afterwards), with pictures sampled without smoothing as the slide export wants them. Null
+// when renderSize is empty, not finite or too large to allocate.
+QImage renderPlayerImage(const Player &player, const SlideImageSource *images,
+                         const RenderTheme &theme = {});
+
+// The slide list's miniatures: the scale at which a slide of that size fits the frame.
+double thumbnailScale(const SlideSizeModel &slideSize, const QSizeF &frame = QSizeF(100.0, 75.0));
+
+// A miniature's viewport: the slide's elements built without artists, tracks or cast change
+// (so artist texts read "Unassigned" and headshots show the no-track placeholder), on the
+// slide's effective background. A uid that names no slide gives an empty, transparent viewport.
+SlideViewport buildThumbnailViewport(const SlideMap &slides, const std::string &slideUid,
+                                     const SlideSizeModel &slideSize, const QSizeF &frame,
+                                     const SlideImageSource *images);
+
+// The miniature painted into an image of the frame's size, the slide centred on the scaffold
+// colour.
+QImage renderSlideThumbnail(const SlideMap &slides, const std::string &slideUid,
+                            const SlideSizeModel &slideSize, const SlideImageSource *images,
+                            const QSize &frame = QSize(100, 75), const RenderTheme &theme = {});
+
+} // namespace tavrel

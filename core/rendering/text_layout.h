@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/elements/text_element_style.h"
+
+#include <QFont>
+#include <QPointF>
+#include <QSizeF>
+#include <QString>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class QPainter;
+class QTextLayout;
+
+namespace tavrel {
+
+// The family Qt is asked for when a show names one: the face registered under the show's
+// family name, else the family itself when installed, else kFallbackFontFamily.
+QString resolveFontFamily(const std::string &family);
+
+// Liberation Sans has the metrics of Arial, the default family of a text element.
+inline constexpr const char *kFallbackFontFamily = "Liberation Sans";
+
+// The font of a text style at its size in slide units, unhinted, so that its advances are the
+// same whatever scale it is painted at.
+QFont slideFont(const TextElementStyle &style);
+
+// A text laid out once in slide units for one width: the lines break where they break at any
+// render scale. Lines are placed for the style's alignment inside the paragraph box, which is as
+// wide as the longest line, or the whole width once a line had to wrap. "\n" breaks a line.
+class LaidOutText final
+{
+public:
+    static std::shared_ptr<const LaidOutText> create(const QString &text,
+                                                     const TextElementStyle &style,
+                                                     double maxWidth);
+    ~LaidOutText();
+
+    double maxWidth() const { return m_maxWidth; }
+    // The paragraph box, slide units.
+    QSizeF size() const { return m_size; }
+    // The widest line; wider than maxWidth only when a single character does not fit.
+    double longestLine() const { return m_longestLine; }
+    // The text of each line, without the line's trailing break.
+    std::vector<QString> lineTexts() const;
+    int lineCount() const;
+
+    // Draws the lines with the paragraph box's top-left corner at origin, in the painter's
+    // current coordinates (slide units), with the painter's pen colour.
+    void draw(QPainter &painter, const QPointF &origin) const;
+
+private:
+    LaidOutText() = default;
+
+    std::unique_ptr<QTextLayout> m_layout;
+    double m_maxWidth = 0.0;
+    double m_longestLine = 0.0;
+    QSizeF m_size;
+};
+
+// A text view's layout, kept for the width it was last asked for: the canvas resizes blocks
+// without building their views again. Safe to share between threads.
+class TextLayoutCache final
+{
+public:
+    TextLayoutCache(QString text, TextElementStyle style);
+
+    const QString &text() const { return m_text; }
+    const TextElementStyle &style() const { return m_style; }
+    std::shared_ptr<const LaidOutText> layoutFor(double maxWidth) const;
+
+private:
+    QString m_text;
+    TextElementStyle m_style;
+    mutable std::mutex m_mutex;
+    mutable std::shared_ptr<const LaidOutText> m_last;
+};
+
+} // namespace tavrel
