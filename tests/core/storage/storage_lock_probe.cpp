@@ -12,7 +12,8 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 2)
+    // Only ever run by the lock test, with an absolute folder; anything else is a mistaken run.
+    if (argc != 2 || argv[1][0] != '/')
         return 2;
     tavrel::LoggingManager::initialize();
     try {
