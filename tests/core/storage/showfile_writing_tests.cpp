@@ -99,6 +99,23 @@ TEST_F(ShowfileWritingTest, MediaAreWrittenFolderByFolderThenTheDocuments)
     EXPECT_EQ(slideData.at("slides").size(), 2u);
 }
 
+TEST_F(ShowfileWritingTest, CompressionWritesSubFoldersOfMediaFoldersWithTheirOwnEntry)
+{
+    const ShowStoragePaths staged(temporaryDirectory() / "staged");
+    staged.createDirectories();
+    for (const fs::path &document : staged.files())
+        writeBytes(document, "{}");
+    writeBytes(staged.images / "sub" / "deeper.png", "picture");
+    writeBytes(staged.headshots / "a.jpg", "photo");
+
+    await(compressShowfile({target(), staged.root}));
+
+    std::vector<std::string> expected{"headshots/a.jpg", "images/sub/", "images/sub/deeper.png"};
+    expected.insert(expected.end(), kDocumentEntries.begin(), kDocumentEntries.end());
+    EXPECT_EQ(entryNames(target()), expected);
+    EXPECT_EQ(entryContent(readBytes(target()), "images/sub/deeper.png"), "picture");
+}
+
 TEST_F(ShowfileWritingTest, PicturesInsideGroupsAndContainersAreWrittenToo)
 {
     const ImageRef top{"top", ".png"};

@@ -82,6 +82,24 @@ TEST(StorageServiceTest, SecondStartKeepsThePreviousRunsActiveShow)
     EXPECT_EQ(readBytes(second->activeShowPaths().manifest), manifestJson());
 }
 
+// An open swaps a fresh folder in for the active show; a stop between its two renames leaves the
+// previous show beside a missing active folder.
+TEST(StorageServiceTest, StartAfterAnInterruptedOpenBringsThePreviousShowBack)
+{
+    QTemporaryDir temp;
+    const fs::path base(temp.path().toStdString());
+    const fs::path root = base / "com.mordane.tavrel-orvant";
+    writeBytes(root / "active.previous-1234" / "headshots" / "a.jpg", "photo");
+    writeBytes(root / "active.incoming-5678" / "manifest.json", "half unpacked");
+
+    std::shared_ptr<Storage> storage = await(Storage::create(base));
+
+    ASSERT_TRUE(storage);
+    EXPECT_EQ(readBytes(storage->activeShowPaths().headshots / "a.jpg"), "photo");
+    EXPECT_FALSE(fs::exists(root / "active.previous-1234"));
+    EXPECT_FALSE(fs::exists(root / "active.incoming-5678"));
+}
+
 TEST(StorageServiceTest, RootThatCannotBeCreatedFailsWithStorageException)
 {
     QTemporaryDir temp;
