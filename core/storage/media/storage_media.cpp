@@ -1,0 +1,368 @@
+#include "core/storage/media/storage_media.h"
+
+#include "core/image_compressor/compression_config.h"
+#include "core/image_compressor/image_compressor.h"
+#include "core/image_compressor/image_import.h"
+#include "core/image_compressor/image_processing_error.h"
+#include "core/image_compressor/thumbnails.h"
+#include "core/logging/logging_manager.h"
+#include "core/storage/background_work.h"
+#include "core/storage/file_io.h"
+#include "core/storage/media/future_task.h"
+#include "core/storage/storage.h"
+#include "core/storage/storage_exception.h"
+
+#include <cerrno>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace tavrel {
+
+using storage_async::awaited;
+using storage_async::FutureTask;
+
+namespace {
+
+const Logger &storageLog()
+{
+    return LoggingManager::instance().storage();
+}
+
+// Names of media files come from the caller and from show files anyone can craft: only a plain
+// file-name part may become one.
+std::string mediaFileName(const std::string &uid, const std::string &ext)
+{
+    if (uid.empty() || !isSafeMediaUid(uid) || !isSafeMediaExt(ext))
+        throw StorageException("\"" + uid + ext + "\" is not a valid name for a media file.");
+    return uid + ext;
+}
+
+// Written under a temporary name beside the target and renamed over it, so a failed or
+// interrupted write never leaves a partial file under a name that a record may hold.
+void writeFileAtomically(const fs::path &file, const QByteArray &bytes)
+{
+    fs::path temporary = file;
+    temporary += ".part";
+    try {
+        writeWholeFile(temporary, std::string_view(bytes.constData(), std::size_t(bytes.size())));
+        fs::rename(temporary, file);
+    } catch (...) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        throw;
+    }
+}
+
+QFuture<QByteArray> readInBackground(fs::path file)
+{
+    return runInBackground([file = std::move(file)] { return readWholeFile(file); });
+}
+
+QFuture<void> writeInBackground(fs::path file, QByteArray bytes)
+{
+    return runInBackground(
+        [file = std::move(file), bytes = std::move(bytes)] { writeFileAtomically(file, bytes); });
+}
+
+// Removes the files in order, each only when it exists; stops at the first failure.
+QFuture<void> removeInBackground(std::vector<fs::path> files)
+{
+    return runInBackground([files = std::move(files)] {
+        for (const fs::path &file : files) {
+            std::error_code ec;
+            const auto status = fs::symlink_status(file, ec);
+            if (ec || !fs::exists(status))
+                continue;
+            fs::remove(file);
+        }
+    });
+}
+
+bool sourceExists(const fs::path &source)
+{
+    std::error_code ec;
+    return fs::exists(source, ec);
+}
+
+int headshotMaxHeight()
+{
+    return CompressionConfig::instance().headshotMaxHeight;
+}
+
+// Runs work with a compressor that is spun up first and spun down afterwards, also when work
+// fails (the import helpers may have spun it down already; a second spinDown is harmless).
+template <class T, class Work> FutureTask<T> withCompressor(Work work)
+{
+    auto compressor = std::make_unique<ImageCompressor>();
+    co_await awaited(compressor->spinUp());
+    std::exception_ptr failure;
+    std::optional<T> result;
+    try {
+        result.emplace(co_await awaited(work(*compressor)));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await awaited(compressor->spinDown());
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return std::move(*result);
+}
+
+// The bytes to store for a headshot: the photo's own, or a 1080-pixel-high JPEG of it.
+FutureTask<QByteArray> headshotBytes(ImageCompressor &compressor, QByteArray bytes)
+{
+    const DecodeResult decoded =
+        co_await awaited(compressor.decodeImage(bytes, headshotDecodeOptions()));
+    if (!decoded.success)
+        throw ImageProcessingError("Failed to decode image.");
+    if (decoded.originalHeight > headshotMaxHeight())
+        co_return co_await awaited(maybeCompressHeadshot(compressor, decoded));
+    co_return bytes;
+}
+
+FutureTask<fs::path> addHeadshotTask(ShowStoragePaths show, std::string uid, fs::path source)
+{
+    storageLog().info("Adding headshot from " + source.string());
+    const std::string ext = CompressionConfig::instance().headshotExtension;
+    const fs::path target = show.headshots / mediaFileName(uid, ext);
+    co_return co_await awaited(withCompressor<fs::path>(
+        [show, uid, source, target](ImageCompressor &compressor) -> FutureTask<fs::path> {
+            if (!sourceExists(source))
+                throw StorageException("Source Photo File does not exist");
+            QByteArray bytes = co_await awaited(readInBackground(source));
+            bytes = co_await awaited(headshotBytes(compressor, std::move(bytes)));
+            co_await awaited(writeInBackground(target, std::move(bytes)));
+            co_await awaited(createThumbnail(target, show.thumbs / uid));
+            co_return target;
+        }));
+}
+
+FutureTask<void> addHeadshotsTask(ShowStoragePaths show, OrderedMap<std::string, fs::path> photos,
+                                  std::shared_ptr<QPromise<HeadshotProgress>> progress)
+{
+    const std::string ext = CompressionConfig::instance().headshotExtension;
+    const int total = int(photos.size());
+    std::exception_ptr failure;
+    try {
+        for (const auto &entry : photos)
+            (void)mediaFileName(entry.key, ext);
+        auto compressor = std::make_unique<ImageCompressor>();
+        co_await awaited(compressor->spinUp());
+        int done = 0;
+        try {
+            for (const auto &[uid, sourcePtr] : photos) {
+                const fs::path source = *sourcePtr;
+                if (!sourceExists(source))
+                    continue;
+                const HeadshotProcessingError entryError{uid, source.string()};
+                QByteArray bytes = co_await awaited(readInBackground(source));
+                const DecodeResult decoded =
+                    co_await awaited(compressor->decodeImage(bytes, headshotDecodeOptions()));
+                if (!decoded.success) {
+                    progress->addResult(HeadshotProgress{++done, total, entryError});
+                    continue;
+                }
+                if (decoded.originalHeight > headshotMaxHeight()) {
+                    bool compressed = false;
+                    try {
+                        bytes = co_await awaited(maybeCompressHeadshot(*compressor, decoded));
+                        compressed = true;
+                    } catch (const std::exception &) {
+                    }
+                    if (!compressed) {
+                        progress->addResult(HeadshotProgress{++done, total, entryError});
+                        continue;
+                    }
+                }
+                co_await awaited(writeInBackground(show.headshots / (uid + ext), std::move(bytes)));
+                progress->addResult(HeadshotProgress{++done, total, std::nullopt});
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        co_await awaited(compressor->spinDown());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        progress->setException(failure);
+    progress->finish();
+}
+
+FutureTask<void> deleteHeadshotTask(ShowStoragePaths show, ImageRef ref)
+{
+    storageLog().info("Deleting Headshot " + ref.uid);
+    if (ref.uid.empty())
+        co_return;
+    const std::string name = mediaFileName(ref.uid, ref.ext);
+    // The thumbnail first: a headshot without its thumbnail still saves, the reverse would not.
+    std::vector<fs::path> files;
+    files.push_back(show.thumbs / mediaFileName(ref.uid, ".png"));
+    files.push_back(show.headshots / name);
+    co_await awaited(removeInBackground(std::move(files)));
+}
+
+FutureTask<void> updateHeadshotTask(ShowStoragePaths show, ImageRef oldRef, std::string newUid,
+                                    fs::path source)
+{
+    storageLog().info("Updating headshot " + oldRef.uid + " to " + newUid);
+    co_await awaited(addHeadshotTask(show, newUid, source));
+    // The same uid names the file just written.
+    if (oldRef.uid == newUid && oldRef.ext == CompressionConfig::instance().headshotExtension)
+        co_return;
+    std::optional<std::string> leftOver;
+    try {
+        co_await awaited(deleteHeadshotTask(show, oldRef));
+    } catch (const std::exception &error) {
+        leftOver = error.what();
+    }
+    if (leftOver)
+        storageLog().warning("The previous headshot " + oldRef.uid +
+                                 " could not be deleted; the new one is in place.",
+                             *leftOver);
+}
+
+// A picture scaled to its limits and written under target.
+FutureTask<fs::path> addPictureTask(fs::path source, fs::path target, int maxHeight, int maxWidth,
+                                    ImageType type)
+{
+    const QByteArray bytes = co_await awaited(withCompressor<QByteArray>(
+        [source, maxHeight, maxWidth, type](ImageCompressor &compressor) -> FutureTask<QByteArray> {
+            QByteArray original = co_await awaited(readInBackground(source));
+            co_return co_await awaited(
+                maybeCompressImage(compressor, maxHeight, maxWidth, type, std::move(original)));
+        }));
+    co_await awaited(writeInBackground(target, bytes));
+    co_return target;
+}
+
+FutureTask<fs::path> addBackgroundTask(ShowStoragePaths show, std::string uid, fs::path source)
+{
+    storageLog().info("Adding background from " + source.string());
+    const CompressionConfig config = CompressionConfig::instance();
+    const fs::path target = show.backgrounds / mediaFileName(uid, config.backgroundExtension);
+    if (!sourceExists(source))
+        throw StorageException("Source Background File does not exist");
+    co_return co_await awaited(
+        addPictureTask(source, target, config.backgroundMaxHeight, config.backgroundMaxWidth,
+                       ImageOutputParameters::determineImageType(config.backgroundExtension)));
+}
+
+FutureTask<fs::path> addImageTask(ShowStoragePaths show, ImageRef ref, fs::path source)
+{
+    storageLog().info("Adding Image from " + source.string());
+    const CompressionConfig config = CompressionConfig::instance();
+    const fs::path target = show.images / mediaFileName(ref.uid, ref.ext);
+    if (!sourceExists(source))
+        throw StorageException("Source Image File does not exist");
+    co_return co_await awaited(addPictureTask(source, target, config.imageMaxHeight,
+                                              config.imageMaxWidth,
+                                              ImageOutputParameters::determineImageType(ref.ext)));
+}
+
+FutureTask<fs::path> addFontTask(ShowStoragePaths show, std::string uid, fs::path source)
+{
+    LoggingManager::instance().server().info("Adding font from " + source.string());
+    if (!sourceExists(source))
+        throw StorageException("Source Font file does not exist");
+    const fs::path target = show.fonts / mediaFileName(uid, source.extension().string());
+    const QByteArray bytes = co_await awaited(readInBackground(source));
+    co_await awaited(writeInBackground(target, bytes));
+    co_return target;
+}
+
+FutureTask<void> deleteFileTask(std::string message, fs::path folder, std::string uid,
+                                std::string ext)
+{
+    storageLog().info(message);
+    if (uid.empty())
+        co_return;
+    std::vector<fs::path> files;
+    files.push_back(folder / mediaFileName(uid, ext));
+    co_await awaited(removeInBackground(std::move(files)));
+}
+
+FutureTask<void> addThumbnailsTask(std::vector<std::string> names,
+                                   std::vector<fs::path> sourceFiles, fs::path showDirectory)
+{
+    const ShowStoragePaths show(std::move(showDirectory));
+    std::vector<fs::path> targets;
+    targets.reserve(names.size());
+    for (const std::string &name : names)
+        targets.push_back(show.thumbs / mediaFileName(name, ""));
+    co_await awaited(createThumbnails(sourceFiles, targets));
+}
+
+} // namespace
+
+StorageMedia::StorageMedia(ShowStoragePaths show) : m_show(std::move(show)) {}
+
+StorageMedia StorageMedia::of(const Storage &storage)
+{
+    return StorageMedia(storage.activeShowPaths());
+}
+
+QFuture<fs::path> StorageMedia::addHeadshot(std::string uid, fs::path sourcePath) const
+{
+    return addHeadshotTask(m_show, std::move(uid), std::move(sourcePath));
+}
+
+QFuture<HeadshotProgress> StorageMedia::addHeadshots(OrderedMap<std::string, fs::path> photos) const
+{
+    auto progress = std::make_shared<QPromise<HeadshotProgress>>();
+    progress->start();
+    QFuture<HeadshotProgress> events = progress->future();
+    addHeadshotsTask(m_show, std::move(photos), progress);
+    return events;
+}
+
+QFuture<void> StorageMedia::updateHeadshot(ImageRef oldRef, std::string newUid,
+                                           fs::path sourceFile) const
+{
+    return updateHeadshotTask(m_show, std::move(oldRef), std::move(newUid), std::move(sourceFile));
+}
+
+QFuture<void> StorageMedia::deleteHeadshot(ImageRef ref) const
+{
+    return deleteHeadshotTask(m_show, std::move(ref));
+}
+
+QFuture<fs::path> StorageMedia::addBackground(std::string uid, fs::path sourcePath) const
+{
+    return addBackgroundTask(m_show, std::move(uid), std::move(sourcePath));
+}
+
+QFuture<void> StorageMedia::deleteBackground(ImageRef ref) const
+{
+    return deleteFileTask("Deleting background " + ref.uid, m_show.backgrounds, ref.uid, ref.ext);
+}
+
+QFuture<fs::path> StorageMedia::addImage(ImageRef ref, fs::path sourcePath) const
+{
+    return addImageTask(m_show, std::move(ref), std::move(sourcePath));
+}
+
+QFuture<fs::path> StorageMedia::addFont(std::string uid, fs::path sourcePath) const
+{
+    return addFontTask(m_show, std::move(uid), std::move(sourcePath));
+}
+
+QFuture<void> StorageMedia::deleteFont(FontRef ref) const
+{
+    return deleteFileTask("Deleting Font " + ref.uid, m_show.fonts, ref.uid, ref.ext);
+}
+
+QFuture<void> StorageMedia::addThumbnails(std::vector<std::string> names,
+                                          std::vector<fs::path> sourceFiles, fs::path showDirectory)
+{
+    return addThumbnailsTask(std::move(names), std::move(sourceFiles), std::move(showDirectory));
+}
+
+} // namespace tavrel
