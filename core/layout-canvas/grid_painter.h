@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QSizeF>
+
+#include <vector>
+
+class QPainter;
+
+namespace tavrel {
+
+// The editor's grid: a centre cross and hairlines every 4 grid steps (20 slide units) out from
+// the centre, as long as both lines of a pair fit.
+class GridPainter final
+{
+public:
+    static constexpr double kGridStep = 5.0;
+    static constexpr int kStepsBetweenLines = 4;
+
+    explicit GridPainter(double renderScale)
+        : m_renderScale(renderScale)
+    {
+    }
+
+    struct Lines
+    {
+        // Hairline positions in pixels, nearest to the centre first, in pairs (minus, plus).
+        std::vector<double> vertical;
+        std::vector<double> horizontal;
+    };
+    Lines lines(const QSizeF &size) const;
+
+    void paint(QPainter &painter, const QSizeF &size) const;
+
+private:
+    double m_renderScale;
+};
+
+} // namespace tavrel

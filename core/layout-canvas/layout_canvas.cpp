@@ -1,0 +1,559 @@
+#include "core/layout-canvas/layout_canvas.h"
+
+#include "core/layout-canvas/block_geometry.h"
+#include "core/layout-canvas/grid_painter.h"
+#include "core/layout-canvas/pressed_keys.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
+
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+namespace tavrel {
+
+namespace {
+
+// The outlined refresh icon of the Material icon font, in its unit square; empty without the
+// font, and then only the trunk shows where the handle is.
+const QPainterPath &refreshIconPath()
+{
+    static std::once_flag once;
+    static QPainterPath path;
+    std::call_once(once, [] {
+        constexpr double kReferenceSize = 240.0;
+        constexpr char32_t kRefresh = 0xe5d5;
+        for (const char *file :
+             {"/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf",
+              "/usr/share/fonts/truetype/material-icons/MaterialIcons-Regular.ttf"}) {
+            QRawFont font(QString::fromLatin1(file), kReferenceSize, QFont::PreferNoHinting);
+            if (!font.isValid())
+                continue;
+            const QList<quint32> glyphs =
+                font.glyphIndexesForString(QString::fromUcs4(&kRefresh, 1));
+            if (glyphs.isEmpty() || glyphs.front() == 0)
+                continue;
+            QTransform toUnit;
+            toUnit.scale(1.0 / kReferenceSize, 1.0 / kReferenceSize);
+            toUnit.translate(0.0, kReferenceSize);
+            path = toUnit.map(font.pathForGlyph(glyphs.front()));
+            return;
+        }
+    });
+    return path;
+}
+
+Qt::CursorShape cursorFor(ResizeHandleLocation location)
+{
+    switch (location) {
+    case ResizeHandleLocation::topLeft:
+    case ResizeHandleLocation::bottomRight:
+        return Qt::SizeFDiagCursor;
+    case ResizeHandleLocation::topRight:
+    case ResizeHandleLocation::bottomLeft:
+        return Qt::SizeBDiagCursor;
+    case ResizeHandleLocation::topCenter:
+    case ResizeHandleLocation::bottomCenter:
+        return Qt::SizeVerCursor;
+    case ResizeHandleLocation::middleLeft:
+    case ResizeHandleLocation::middleRight:
+        return Qt::SizeHorCursor;
+    }
+    return Qt::ArrowCursor;
+}
+
+// Blocks the host rebuilt with the same views and geometry draw the same: the layers stay.
+bool sameBlocks(const LayoutBlockMap &a, const LayoutBlockMap &b)
+{
+    if (a.sharesStorageWith(b))
+        return true;
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto &x = a.entryAt(i);
+        const auto &y = b.entryAt(i);
+        if (x.value == y.value)
+            continue;
+        if (!(x.key == y.key) || x.value->child != y.value->child ||
+            x.value->xPos != y.value->xPos || x.value->yPos != y.value->yPos ||
+            x.value->width != y.value->width || x.value->height != y.value->height ||
+            x.value->rotation != y.value->rotation)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// The blocks below and above the ones a gesture changes, painted once per gesture.
+struct LayoutCanvas::LayerCache
+{
+    LayoutBlockMap elements;
+    ElementRef skipped;
+    double renderScale = 0.0;
+    qreal devicePixelRatio = 0.0;
+    QSize size;
+    // Blocks [0, first) are in below, (last, end) in above.
+    std::size_t first = 0;
+    std::size_t last = 0;
+    std::size_t count = 0;
+    QImage below;
+    QImage above;
+    bool valid = false;
+};
+
+LayoutCanvas::LayoutCanvas(QWidget *parent)
+    : QWidget(parent)
+    , m_layers(std::make_unique<LayerCache>())
+{
+    setMouseTracking(true);
+    setAttribute(Qt::WA_NoSystemBackground);
+    PressedKeys::instance();
+}
+
+LayoutCanvas::~LayoutCanvas()
+{
+    watchApplication(false);
+}
+
+void LayoutCanvas::setConfig(LayoutCanvasConfig config)
+{
+    m_state.setConfig(std::move(config));
+    if (!m_state.config().interactive && m_gesture)
+        cancelGesture();
+    updateOpenElement();
+    update();
+}
+
+void LayoutCanvas::setOpenElementBuilder(OpenElementBuilder builder)
+{
+    m_openElementBuilder = std::move(builder);
+    invalidateLayers();
+    updateOpenElement();
+    update();
+}
+
+void LayoutCanvas::setCanvasTheme(const CanvasTheme &theme)
+{
+    m_theme = theme;
+    update();
+}
+
+void LayoutCanvas::setPaintContext(const PaintContext &context)
+{
+    m_paintContext = context;
+    invalidateLayers();
+    update();
+}
+
+void LayoutCanvas::invalidateLayers()
+{
+    m_layers->valid = false;
+    m_layers->below = QImage();
+    m_layers->above = QImage();
+}
+
+void LayoutCanvas::updateOpenElement()
+{
+    const LayoutCanvasConfig &config = m_state.config();
+    const ElementRef open = config.openElementId;
+    const LayoutBlock *block = nullptr;
+    if (open.isNotEmpty()) {
+        block = m_state.pendingBlocks().find(open);
+        if (!block)
+            block = config.elements.find(open);
+    }
+    if (!block || !m_openElementBuilder) {
+        if (m_openWidget) {
+            m_openWidget->hide();
+            m_openWidget->deleteLater();
+            m_openWidget = nullptr;
+        }
+        return;
+    }
+    const LayoutBlock placed = *block;
+    QPointer<LayoutCanvas> self(this);
+    QWidget *widget = m_openElementBuilder(this, open, m_openWidget);
+    if (!self)
+        return;
+    if (widget != m_openWidget) {
+        if (m_openWidget) {
+            m_openWidget->hide();
+            m_openWidget->deleteLater();
+        }
+        m_openWidget = widget;
+    }
+    if (!widget)
+        return;
+    if (widget->parentWidget() != this)
+        widget->setParent(this);
+    const QRectF rect = BlockOnScreen::of(placed, config.renderScale).rect;
+    if (std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) &&
+        std::isfinite(rect.height()))
+        widget->setGeometry(rect.toRect());
+    widget->show();
+    widget->raise();
+}
+
+void LayoutCanvas::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintCanvas(painter);
+}
+
+void LayoutCanvas::paintCanvas(QPainter &painter)
+{
+    const LayoutCanvasConfig &config = m_state.config();
+    const double scale = config.renderScale;
+    const QSizeF canvasSize = size();
+    painter.save();
+    if (config.clipContents)
+        painter.setClipRect(QRectF(QPointF(), canvasSize));
+    if (config.showGrid)
+        GridPainter(scale).paint(painter, canvasSize);
+
+    const LayoutBlockMap blocks = m_state.buildBlocks();
+    const std::size_t count = blocks.size();
+    // The open block is drawn by its own widget when there is one.
+    const ElementRef skipped = m_openWidget ? config.openElementId : ElementRef();
+
+    std::size_t first = count;
+    std::size_t last = 0;
+    for (const auto &entry : m_state.pendingBlocks()) {
+        const std::size_t index = blocks.indexOf(entry.key);
+        first = std::min(first, index);
+        last = std::max(last, index);
+    }
+    if (first == count)
+        last = count == 0 ? 0 : count - 1;
+
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QSize pixelSize(static_cast<int>(std::ceil(canvasSize.width() * ratio)),
+                          static_cast<int>(std::ceil(canvasSize.height() * ratio)));
+    PaintContext context = m_paintContext;
+    context.renderScale.renderScale = scale;
+
+    auto paintRange = [&](QPainter &target, std::size_t from, std::size_t to) {
+        std::vector<LayoutBlock> range;
+        for (std::size_t i = from; i < to && i < count; ++i) {
+            if (skipped.isNotEmpty() && blocks.keyAt(i) == skipped)
+                continue;
+            range.push_back(blocks.valueAt(i));
+        }
+        if (!range.empty())
+            paintBlocks(target, range, context);
+    };
+    auto layer = [&](std::size_t from, std::size_t to) {
+        if (from >= to || pixelSize.isEmpty())
+            return QImage();
+        QImage image(pixelSize, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull())
+            return image;
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter layerPainter(&image);
+        paintRange(layerPainter, from, to);
+        return image;
+    };
+
+    LayerCache &cache = *m_layers;
+    if (!cache.valid || cache.first != first || cache.last != last || cache.count != count ||
+        cache.size != pixelSize ||
+        cache.devicePixelRatio != ratio || cache.renderScale != scale ||
+        !(cache.skipped == skipped) || !sameBlocks(cache.elements, config.elements)) {
+        cache.elements = config.elements;
+        cache.skipped = skipped;
+        cache.renderScale = scale;
+        cache.devicePixelRatio = ratio;
+        cache.size = pixelSize;
+        cache.first = first;
+        cache.last = last;
+        cache.count = count;
+        cache.below = layer(0, first);
+        cache.above = first < count ? layer(last + 1, count) : QImage();
+        cache.valid = true;
+    }
+
+    if (!cache.below.isNull())
+        painter.drawImage(QPointF(0.0, 0.0), cache.below);
+    if (first < count)
+        paintRange(painter, first, last + 1);
+    if (!cache.above.isNull())
+        painter.drawImage(QPointF(0.0, 0.0), cache.above);
+
+    drawDecorations(painter, blocks);
+    painter.restore();
+}
+
+void LayoutCanvas::drawDecorations(QPainter &painter, const LayoutBlockMap &blocks)
+{
+    const LayoutCanvasConfig &config = m_state.config();
+    const double scale = config.renderScale;
+    if (!std::isfinite(scale) || scale <= 0.0)
+        return;
+    const OrderedSet<ElementRef> selected = m_state.selectionToDraw();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const auto &entry : blocks) {
+        const bool open = entry.key == config.openElementId;
+        const bool isSelected = selected.contains(entry.key);
+        if (!open && !isSelected)
+            continue;
+        const BlockOnScreen onScreen = BlockOnScreen::of(*entry.value, scale);
+        if (!std::isfinite(onScreen.rect.x()) || !std::isfinite(onScreen.rect.y()) ||
+            !std::isfinite(onScreen.rect.width()) || !std::isfinite(onScreen.rect.height()))
+            continue;
+        painter.setTransform(onScreen.transform(), false);
+        const QRectF &rect = onScreen.rect;
+        painter.setBrush(Qt::NoBrush);
+        if (open) {
+            const double half = kMinFrameWidth / 2.0;
+            painter.setPen(QPen(m_theme.minFrame, kMinFrameWidth));
+            painter.drawRect(rect.adjusted(half, half, -half, -half));
+            continue;
+        }
+        // Frames lie inside the block's box.
+        const double half = kFullFrameWidth / 2.0;
+        painter.setPen(QPen(m_theme.secondaryContainer, kFullFrameWidth));
+        if (rect.width() >= kFullFrameWidth && rect.height() >= kFullFrameWidth)
+            painter.drawRect(rect.adjusted(half, half, -half, -half));
+        else
+            painter.drawRect(rect);
+
+        painter.setPen(QPen(m_theme.secondaryContainer, kTrunkWidth, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(onScreen.trunkTop(), onScreen.trunkBottom());
+        const QRectF icon = onScreen.rotateIconRect();
+        const QPainterPath &path = refreshIconPath();
+        if (!path.isEmpty()) {
+            QTransform place;
+            place.translate(icon.x(), icon.y());
+            place.scale(icon.width(), icon.height());
+            painter.fillPath(place.map(path), m_theme.secondaryContainer);
+        }
+        painter.setPen(QPen(m_theme.secondaryContainer, 2.0));
+        painter.setBrush(m_theme.onBackground);
+        constexpr double kDrawnRadius = kResizeHandleSize / 2.0 - 1.0;
+        for (ResizeHandleLocation location : kAllResizeHandles)
+            painter.drawEllipse(onScreen.handleCentre(location), kDrawnRadius, kDrawnRadius);
+    }
+    painter.resetTransform();
+    const QRectF box = m_state.dragSelectionRect();
+    if (m_state.isDragSelecting()) {
+        QColor fill = m_theme.secondary;
+        fill.setAlpha(64);
+        painter.setPen(QPen(m_theme.secondary, 1.0));
+        painter.setBrush(fill);
+        painter.drawRect(box);
+    }
+    painter.restore();
+}
+
+void LayoutCanvas::press(QMouseEvent *event, bool doubleClick)
+{
+    if (!m_state.config().interactive) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // A further button during a gesture belongs to that gesture.
+    if (m_gesture)
+        return;
+    const QPointF position = event->position();
+    const LayoutBlockMap blocks = m_state.buildBlocks();
+    const CanvasHit hit =
+        hitTestCanvas(blocks, m_state.selectionToDraw(), m_state.config().openElementId,
+                      m_state.config().renderScale, position);
+    m_gesture = Gesture{hit, position};
+    watchApplication(true);
+
+    const bool secondaryAlone = event->buttons() == Qt::RightButton;
+    const QPointF global = event->globalPosition();
+    QPointer<LayoutCanvas> self(this);
+    switch (hit.kind) {
+    case CanvasHit::Kind::resizeHandle:
+        m_state.handleResizeStart(hit.ref, hit.handle);
+        break;
+    case CanvasHit::Kind::rotateHandle:
+        m_state.handleRotateStart(hit.ref);
+        break;
+    case CanvasHit::Kind::block:
+        m_state.handleBlockPress(hit.ref, secondaryAlone,
+                                 PressedKeys::instance().leftShiftHeldFor(event->modifiers()),
+                                 global, hit.blockLocal);
+        if (self && doubleClick && event->button() == Qt::LeftButton &&
+            m_lastPressedBlock == hit.ref)
+            m_state.handleBlockDoubleTap(hit.ref);
+        break;
+    case CanvasHit::Kind::backstop:
+        m_state.handleBackstopPointerDown(secondaryAlone, global, position);
+        break;
+    }
+    if (!self)
+        return;
+    m_lastPressedBlock = hit.kind == CanvasHit::Kind::block ? hit.ref : ElementRef();
+    update();
+}
+
+void LayoutCanvas::mousePressEvent(QMouseEvent *event)
+{
+    press(event, false);
+}
+
+void LayoutCanvas::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    press(event, true);
+}
+
+void LayoutCanvas::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_state.config().interactive) {
+        event->ignore();
+        return;
+    }
+    const QPointF position = event->position();
+    if (!m_gesture) {
+        updateCursor(position);
+        return;
+    }
+    // The release went elsewhere (a popup took the mouse, the window lost it).
+    if (event->buttons() == Qt::NoButton) {
+        cancelGesture();
+        updateCursor(position);
+        return;
+    }
+    const QPointF delta = position - m_gesture->lastPosition;
+    m_gesture->lastPosition = position;
+    const CanvasHit target = m_gesture->target;
+    switch (target.kind) {
+    case CanvasHit::Kind::block:
+        m_state.handlePositionChange(target.ref, delta.x(), delta.y());
+        break;
+    case CanvasHit::Kind::resizeHandle: {
+        const LayoutBlock *block = m_state.pendingBlocks().find(target.ref);
+        if (!block)
+            block = m_state.config().elements.find(target.ref);
+        const double rotation = block && std::isfinite(block->rotation) ? block->rotation : 0.0;
+        // The handle turns with the block: its delta runs along the block's own axes.
+        const double c = std::cos(rotation);
+        const double s = std::sin(rotation);
+        m_state.handleResizeHandleDragged(target.ref, delta.x() * c + delta.y() * s,
+                                          -delta.x() * s + delta.y() * c, target.handle);
+        break;
+    }
+    case CanvasHit::Kind::rotateHandle:
+        m_state.handleRotate(target.ref, delta.x(), delta.y());
+        break;
+    case CanvasHit::Kind::backstop:
+        m_state.handleBackstopPointerMove(position, delta);
+        break;
+    }
+    if (m_openWidget && m_state.pendingBlocks().contains(m_state.config().openElementId))
+        updateOpenElement();
+    update();
+}
+
+void LayoutCanvas::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_state.config().interactive) {
+        event->ignore();
+        return;
+    }
+    if (!m_gesture || event->buttons() != Qt::NoButton)
+        return;
+    const CanvasHit target = m_gesture->target;
+    m_gesture.reset();
+    watchApplication(false);
+    if (target.kind == CanvasHit::Kind::resizeHandle)
+        m_state.handleResizeDone(target.ref);
+    else if (target.kind == CanvasHit::Kind::rotateHandle)
+        m_state.handleRotateDone(target.ref);
+    QPointer<LayoutCanvas> self(this);
+    m_state.handleRootPointerUp(event->position());
+    if (!self)
+        return;
+    updateCursor(event->position());
+    update();
+}
+
+void LayoutCanvas::cancelGesture()
+{
+    m_gesture.reset();
+    watchApplication(false);
+    m_state.cancelGesture();
+    updateOpenElement();
+    update();
+}
+
+void LayoutCanvas::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange && m_gesture && !isActiveWindow())
+        cancelGesture();
+    QWidget::changeEvent(event);
+}
+
+void LayoutCanvas::hideEvent(QHideEvent *event)
+{
+    if (m_gesture)
+        cancelGesture();
+    QWidget::hideEvent(event);
+}
+
+void LayoutCanvas::resizeEvent(QResizeEvent *event)
+{
+    invalidateLayers();
+    QWidget::resizeEvent(event);
+}
+
+void LayoutCanvas::watchApplication(bool watch)
+{
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        if (watch)
+            app->installEventFilter(this);
+        else
+            app->removeEventFilter(this);
+    }
+}
+
+bool LayoutCanvas::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_gesture) {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            const auto *widget = static_cast<QWidget *>(watched);
+            // A popup takes the mouse: this gesture gets no release.
+            if (widget->isWindow() && widget->windowType() == Qt::Popup)
+                cancelGesture();
+        } else if (event->type() == QEvent::ApplicationStateChange &&
+                   QGuiApplication::applicationState() != Qt::ApplicationActive) {
+            cancelGesture();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void LayoutCanvas::updateCursor(const QPointF &position)
+{
+    const LayoutCanvasConfig &config = m_state.config();
+    const CanvasHit hit = hitTestCanvas(m_state.buildBlocks(), m_state.selectionToDraw(),
+                                        config.openElementId, config.renderScale, position);
+    switch (hit.kind) {
+    case CanvasHit::Kind::block:
+        setCursor(Qt::SizeAllCursor);
+        break;
+    case CanvasHit::Kind::resizeHandle:
+        setCursor(cursorFor(hit.handle));
+        break;
+    case CanvasHit::Kind::rotateHandle:
+        setCursor(Qt::ArrowCursor);
+        break;
+    case CanvasHit::Kind::backstop:
+        unsetCursor();
+        break;
+    }
+}
+
+} // namespace tavrel

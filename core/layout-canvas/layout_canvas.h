@@ -1,0 +1,102 @@
+#pragma once
+
+#include "core/layout-canvas/canvas_hit_test.h"
+#include "core/layout-canvas/layout_canvas_state.h"
+#include "core/rendering/element_painter.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tavrel {
+
+// The colours of the frames and handles the canvas draws over the blocks.
+struct CanvasTheme
+{
+    // The selection box.
+    QColor secondary{0x03, 0xda, 0xc6};
+    // Frames of selected blocks, handle borders and the rotate icon.
+    QColor secondaryContainer{0x03, 0xda, 0xc6};
+    // The fill of the resize handles.
+    QColor onBackground{Qt::black};
+    // Frame of the open block.
+    QColor minFrame{158, 158, 158};
+};
+
+// The view on which a slide's blocks are shown at a render scale and, when interactive,
+// selected, moved, resized and rotated with the mouse. It never changes the blocks: it shows
+// the gesture's result in their place and hands it to the host at the release, with every
+// other report (selection, place positions, double and secondary clicks) as it happens. The
+// gesture logic lives in LayoutCanvasState; this widget maps the mouse onto it, paints the
+// blocks through the slide renderer and draws frames, handles, the grid and the selection box.
+// A canvas that is not interactive ignores the mouse, which goes to the widget beneath.
+class LayoutCanvas final : public QWidget
+{
+    Q_OBJECT
+public:
+    // Builds (or keeps) the widget shown in place of the open block; current is the one shown
+    // now, or nullptr. Returning another widget replaces it; the canvas owns what it shows.
+    using OpenElementBuilder =
+        std::function<QWidget *(QWidget *parent, const ElementRef &ref, QWidget *current)>;
+
+    explicit LayoutCanvas(QWidget *parent = nullptr);
+    ~LayoutCanvas() override;
+
+    void setConfig(LayoutCanvasConfig config);
+    const LayoutCanvasConfig &config() const { return m_state.config(); }
+    void setOpenElementBuilder(OpenElementBuilder builder);
+    void setCanvasTheme(const CanvasTheme &theme);
+    void setPaintContext(const PaintContext &context);
+
+    const LayoutCanvasState &state() const { return m_state; }
+    QWidget *openElementWidget() const { return m_openWidget; }
+
+    // Paints the canvas as the widget shows it, onto any painter whose origin is the canvas's
+    // top-left corner (the widget's own painting, pictures, benchmarks). Blocks that the
+    // gesture in progress does not touch are kept in cached layers at the device's pixel ratio.
+    void paintCanvas(QPainter &painter);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Gesture
+    {
+        CanvasHit target;
+        QPointF lastPosition;
+    };
+    struct LayerCache;
+
+    void press(QMouseEvent *event, bool doubleClick);
+    void endGesture();
+    void cancelGesture();
+    void watchApplication(bool watch);
+    void updateCursor(const QPointF &position);
+    void updateOpenElement();
+    void invalidateLayers();
+    void drawDecorations(QPainter &painter, const LayoutBlockMap &blocks);
+
+    LayoutCanvasState m_state;
+    OpenElementBuilder m_openElementBuilder;
+    QPointer<QWidget> m_openWidget;
+    CanvasTheme m_theme;
+    PaintContext m_paintContext;
+    std::optional<Gesture> m_gesture;
+    ElementRef m_lastPressedBlock;
+    std::unique_ptr<LayerCache> m_layers;
+};
+
+} // namespace tavrel
