@@ -96,25 +96,6 @@ int headshotMaxHeight()
     return CompressionConfig::instance().headshotMaxHeight;
 }
 
-// Runs work with a compressor that is spun up first and spun down afterwards, also when work
-// fails (the import helpers may have spun it down already; a second spinDown is harmless).
-template <class T, class Work> FutureTask<T> withCompressor(Work work)
-{
-    auto compressor = std::make_unique<ImageCompressor>();
-    co_await awaited(compressor->spinUp());
-    std::exception_ptr failure;
-    std::optional<T> result;
-    try {
-        result.emplace(co_await awaited(work(*compressor)));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_await awaited(compressor->spinDown());
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return std::move(*result);
-}
-
 // The bytes to store for a headshot: the photo's own, or a 1080-pixel-high JPEG of it.
 FutureTask<QByteArray> headshotBytes(ImageCompressor &compressor, QByteArray bytes)
 {
@@ -127,21 +108,37 @@ FutureTask<QByteArray> headshotBytes(ImageCompressor &compressor, QByteArray byt
     co_return bytes;
 }
 
+// Stores the photo under target and writes its thumbnail, with a compressor that runs.
+FutureTask<void> storeHeadshot(ImageCompressor &compressor, fs::path source, fs::path target,
+                               fs::path thumbnail)
+{
+    if (!sourceExists(source))
+        throw StorageException("Source Photo File does not exist");
+    QByteArray bytes = co_await awaited(readInBackground(source));
+    bytes = co_await awaited(headshotBytes(compressor, std::move(bytes)));
+    co_await awaited(writeInBackground(target, std::move(bytes)));
+    co_await awaited(createThumbnail(target, thumbnail));
+}
+
+// The compressor is spun down on every path, also after a failure (the import helpers may have
+// spun it down already; a second spinDown is harmless).
 FutureTask<fs::path> addHeadshotTask(ShowStoragePaths show, std::string uid, fs::path source)
 {
     storageLog().info("Adding headshot from " + source.string());
     const std::string ext = CompressionConfig::instance().headshotExtension;
     const fs::path target = show.headshots / mediaFileName(uid, ext);
-    co_return co_await awaited(withCompressor<fs::path>(
-        [show, uid, source, target](ImageCompressor &compressor) -> FutureTask<fs::path> {
-            if (!sourceExists(source))
-                throw StorageException("Source Photo File does not exist");
-            QByteArray bytes = co_await awaited(readInBackground(source));
-            bytes = co_await awaited(headshotBytes(compressor, std::move(bytes)));
-            co_await awaited(writeInBackground(target, std::move(bytes)));
-            co_await awaited(createThumbnail(target, show.thumbs / uid));
-            co_return target;
-        }));
+    auto compressor = std::make_unique<ImageCompressor>();
+    co_await awaited(compressor->spinUp());
+    std::exception_ptr failure;
+    try {
+        co_await awaited(storeHeadshot(*compressor, source, target, show.thumbs / uid));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await awaited(compressor->spinDown());
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return target;
 }
 
 FutureTask<void> addHeadshotsTask(ShowStoragePaths show, OrderedMap<std::string, fs::path> photos,
@@ -229,16 +226,30 @@ FutureTask<void> updateHeadshotTask(ShowStoragePaths show, ImageRef oldRef, std:
                              *leftOver);
 }
 
+FutureTask<QByteArray> readAndCompress(ImageCompressor &compressor, fs::path source, int maxHeight,
+                                       int maxWidth, ImageType type)
+{
+    QByteArray original = co_await awaited(readInBackground(source));
+    co_return co_await awaited(
+        maybeCompressImage(compressor, maxHeight, maxWidth, type, std::move(original)));
+}
+
 // A picture scaled to its limits and written under target.
 FutureTask<fs::path> addPictureTask(fs::path source, fs::path target, int maxHeight, int maxWidth,
                                     ImageType type)
 {
-    const QByteArray bytes = co_await awaited(withCompressor<QByteArray>(
-        [source, maxHeight, maxWidth, type](ImageCompressor &compressor) -> FutureTask<QByteArray> {
-            QByteArray original = co_await awaited(readInBackground(source));
-            co_return co_await awaited(
-                maybeCompressImage(compressor, maxHeight, maxWidth, type, std::move(original)));
-        }));
+    auto compressor = std::make_unique<ImageCompressor>();
+    co_await awaited(compressor->spinUp());
+    std::exception_ptr failure;
+    QByteArray bytes;
+    try {
+        bytes = co_await awaited(readAndCompress(*compressor, source, maxHeight, maxWidth, type));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await awaited(compressor->spinDown());
+    if (failure)
+        std::rethrow_exception(failure);
     co_await awaited(writeInBackground(target, bytes));
     co_return target;
 }
