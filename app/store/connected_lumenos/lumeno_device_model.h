@@ -1,19 +1,36 @@
 #pragma once
 
+#include "core/models/json_fields.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace tavrel {
+
+// The text every device record carries and a device's probe reply must carry; shared with the
+// Lumeno software.
+inline constexpr std::string_view kLumenoValidationKey = "lumeno-tavrel-4";
+static_assert(kLumenoValidationKey.size() == 15);
 
 // How far a device is known: found by service discovery only (partial), answered the probe
 // (full), or lost.
 enum class LumenoConnectivityState { disconnected, partial, full };
 
+// "LumenoConnectivityState.full"
+std::string toString(LumenoConnectivityState value);
+// The written word: "full" for full, "partial" for partial and disconnected alike.
+std::string convertLumenoConnectivityState(LumenoConnectivityState value);
+// "partial" and "full" only: any other word, and no word, raise EnumConversionError ending with
+// the text ("null" for none).
+LumenoConnectivityState parseLumenoConnectivityState(std::optional<std::string_view> text);
+
 // One Lumeno playback device on the local network, keyed by its IP address in the store.
-// The device issue adds its map form, its probe-reply reader and the fixed validation text.
 struct LumenoDeviceModel
 {
-    std::string validationKey;
+    // Always kLumenoValidationKey; never taken from input.
+    std::string validationKey{kLumenoValidationKey};
     // Dotted IPv4; "" when none was resolved.
     std::string ipAddress;
     // As reported; 0 when none. Never used to connect.
@@ -24,6 +41,24 @@ struct LumenoDeviceModel
     std::string showName;
     std::string softwareVersion;
     std::string hostName;
+
+    // A copy with any of the three replaced; every other field as it is.
+    LumenoDeviceModel copyWith(std::optional<LumenoConnectivityState> connectivityState,
+                               std::optional<std::string> hostName = std::nullopt,
+                               std::optional<std::string> ipAddress = std::nullopt) const;
+
+    // The keys "validationKey", "ipAddress", "port", "connectivityState", "deviceName",
+    // "showName", "softwareVersion", "deviceId", "hostName", in that order.
+    Json toMap() const;
+    std::string toJson() const;
+    // A device's probe reply. Texts and port default to "" and 0 when missing or null; a value of
+    // another JSON type, a port outside 64-bit integers, and a "connectivityState" that is missing
+    // or neither "partial" nor "full" fail (JsonReadError, EnumConversionError). The reply's
+    // "validationKey" is not copied.
+    static LumenoDeviceModel fromMap(const Json &map);
+
+    // "[Lumeno Device] IP: 10.0.0.5  Port: 80   State: LumenoConnectivityState.full   deviceId: d1"
+    std::string toString() const;
 
     friend bool operator==(const LumenoDeviceModel &, const LumenoDeviceModel &) = default;
 };

@@ -1,11 +1,23 @@
 #include "app/store/copy_buffer/copy_buffer_state_reducer.h"
 
+#include "app/store/copy_buffer/copy_buffer_actions.h"
+#include "core/elements/layout_element_model.h"
+
+#include <memory>
+
 namespace tavrel {
 
-// The handlers of this slice's actions come with its reducer; until then nothing changes.
-CopyBufferStatePtr copyBufferStateReducer(const CopyBufferStatePtr &state, const Action &)
+CopyBufferStatePtr copyBufferStateReducer(const CopyBufferStatePtr &state, const Action &action)
 {
-    return state;
+    const auto *a = action.as<SetElementCopyBuffer>();
+    if (!a)
+        return state;
+    const ElementsCopyBufferModel &current = state->buffer;
+    if (a->buffer.slideId == current.slideId && a->buffer.elements == current.elements)
+        return state;
+    auto next = std::make_shared<CopyBufferState>(*state);
+    next->buffer = a->buffer;
+    return next;
 }
 
 } // namespace tavrel

@@ -11,6 +11,10 @@
 
 namespace tavrel {
 
+// The canvas zoom is kept within these percentages.
+inline constexpr std::int64_t kMinZoomPercent = 10;
+inline constexpr std::int64_t kMaxZoomPercent = 300;
+
 // Which parts the trio tool creates.
 struct TrioToolSelection
 {

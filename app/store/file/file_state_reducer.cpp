@@ -1,10 +1,74 @@
 #include "app/store/file/file_state_reducer.h"
 
+#include "app/store/common_actions.h"
+#include "app/store/file/file_actions.h"
+#include "app/store/fonts/fonts_actions.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <numeric>
+#include <vector>
+
 namespace tavrel {
 
-// The handlers of this slice's actions come with its reducer; until then nothing changes.
-FileStatePtr fileStateReducer(const FileStatePtr &state, const Action &)
+std::vector<FontModel> sortedByFamilyName(const std::vector<FontModel> &fonts)
 {
+    // By UTF-16 code units, as QString compares, so capitals come before small letters.
+    std::vector<QString> keys;
+    keys.reserve(fonts.size());
+    for (const FontModel &font : fonts)
+        keys.push_back(QString::fromStdString(font.familyName));
+    std::vector<std::size_t> order(fonts.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) {
+        return QString::compare(keys[a], keys[b], Qt::CaseSensitive) < 0;
+    });
+    std::vector<FontModel> sorted;
+    sorted.reserve(fonts.size());
+    for (std::size_t i : order)
+        sorted.push_back(fonts[i]);
+    return sorted;
+}
+
+namespace {
+
+FileStatePtr withFile(const FileStatePtr &state, ManifestModel manifest, std::string filePath)
+{
+    if (manifest == state->manifest && filePath == state->currentFilePath)
+        return state;
+    auto next = std::make_shared<FileState>(*state);
+    next->manifest = std::move(manifest);
+    next->currentFilePath = std::move(filePath);
+    return next;
+}
+
+ManifestModel withSortedFonts(ManifestModel manifest)
+{
+    manifest.requiredFonts = sortedByFamilyName(manifest.requiredFonts);
+    return manifest;
+}
+
+} // namespace
+
+FileStatePtr fileStateReducer(const FileStatePtr &state, const Action &action)
+{
+    if (action.is<CreateNewShowFile>()) {
+        const FileState initial;
+        return withFile(state, initial.manifest, initial.currentFilePath);
+    }
+    if (const auto *a = action.as<UpdateCurrentFileDetails>())
+        return withFile(state, withSortedFonts(a->manifest), a->filePath);
+    if (const auto *a = action.as<UpdateCurrentManifest>())
+        return withFile(state, withSortedFonts(a->manifest), state->currentFilePath);
+    if (const auto *a = action.as<AddFont>()) {
+        // Appended even when a font of that uid is listed already.
+        ManifestModel manifest = state->manifest;
+        manifest.requiredFonts.push_back(a->font);
+        return withFile(state, withSortedFonts(std::move(manifest)), state->currentFilePath);
+    }
     return state;
 }
 

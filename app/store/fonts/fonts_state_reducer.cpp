@@ -1,10 +1,46 @@
 #include "app/store/fonts/fonts_state_reducer.h"
 
+#include "app/store/common_actions.h"
+#include "app/store/fonts/fonts_actions.h"
+
+#include <memory>
+#include <utility>
+
 namespace tavrel {
 
-// The handlers of this slice's actions come with its reducer; until then nothing changes.
-FontsStatePtr fontsStateReducer(const FontsStatePtr &state, const Action &)
+namespace {
+
+using FontMap = OrderedMap<std::string, FontModel>;
+
+FontsStatePtr withFonts(const FontsStatePtr &state, FontMap fonts)
 {
+    if (fonts == state->fonts)
+        return state;
+    auto next = std::make_shared<FontsState>(*state);
+    next->fonts = std::move(fonts);
+    return next;
+}
+
+} // namespace
+
+FontsStatePtr fontsStateReducer(const FontsStatePtr &state, const Action &action)
+{
+    if (action.is<CreateNewShowFile>())
+        return withFonts(state, {});
+    if (const auto *a = action.as<AddFont>()) {
+        // A font of a uid already loaded is replaced where it stands.
+        FontMap fonts = state->fonts;
+        fonts.insert(a->font.uid, a->font);
+        return withFonts(state, std::move(fonts));
+    }
+    if (const auto *a = action.as<SetLoadedFonts>()) {
+        // Of two fonts with one uid the later wins, at the place of the first.
+        FontMap fonts;
+        fonts.reserve(a->fonts.size());
+        for (const FontModel &font : a->fonts)
+            fonts.insert(font.uid, font);
+        return withFonts(state, std::move(fonts));
+    }
     return state;
 }
 

@@ -1,0 +1,20 @@
+#include "app/store/nav/change_primary_route.h"
+
+#include "app/store/app_state.h"
+#include "app/store/nav/nav_actions.h"
+#include "app/store/store.h"
+#include "app/store/window/zoom_to_fit.h"
+
+namespace tavrel {
+
+AsyncAction changePrimaryRoute(PrimaryRoute route)
+{
+    return AsyncAction{"changePrimaryRoute", [route](Store &store) -> Task<void> {
+                           if (route == PrimaryRoute::editor)
+                               setZoomPercent(store, store.state()->windowState->size);
+                           store.dispatch(ChangePrimaryRoute{route});
+                           co_return;
+                       }};
+}
+
+} // namespace tavrel

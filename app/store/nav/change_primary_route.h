@@ -1,0 +1,12 @@
+#pragma once
+
+#include "app/store/async/async_action.h"
+#include "app/store/editor_enums.h"
+
+namespace tavrel {
+
+// Switches the main screen. Going to the editor first fits the slide to the recorded window
+// size; no other route touches the zoom.
+AsyncAction changePrimaryRoute(PrimaryRoute route);
+
+} // namespace tavrel

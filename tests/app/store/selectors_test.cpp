@@ -1,0 +1,197 @@
+#include "app/store/selectors/cast_change_selectors.h"
+#include "app/store/selectors/setup_selectors.h"
+#include "app/store/selectors/slide_size_selectors.h"
+
+#include "app/store/actions.h"
+#include "app/store/app_state.h"
+#include "app/store/config_editor/config_editor_state_reducer.h"
+#include "core/models/copy_with.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tavrel {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+PresetModel preset(std::string uid, std::vector<std::pair<std::string, std::string>> cast)
+{
+    PresetModel p;
+    p.uid = uid;
+    p.name = uid;
+    for (auto &[track, actor] : cast)
+        p.castChange.assignments.insert(TrackRef{track}, ActorRef{actor});
+    return p;
+}
+
+Texts assignmentsOf(const CastChangeModel &cast)
+{
+    Texts texts;
+    for (const auto &entry : cast.assignments)
+        texts.push_back(entry.key.uid + "=" + entry.value->uid);
+    return texts;
+}
+
+// A show whose base preset casts three tracks, with an understudy preset and a cut preset.
+class CastChangeSelectorTest : public ::testing::Test
+{
+protected:
+    CastChangeSelectorTest()
+    {
+        state = copyWith(AppState::initial(), [](AppState &s) {
+            s.showState = copyWith(s.showState, [](ShowState &show) {
+                show.presets.insert("base",
+                                    preset("base", {{"t1", "ann"}, {"t2", "ben"}, {"t3", "cy"}}));
+                show.presets.insert("cover",
+                                    preset("cover", {{"t1", "dee"}, {"t2", "UNASSIGNED"}}));
+                show.presets.insert("cut", preset("cut", {{"t1", "eve"}, {"t3", "CUT"}}));
+            });
+        });
+    }
+
+    void configure(std::string selected, Texts nested)
+    {
+        state = copyWith(state, [&](AppState &s) {
+            s.configEditorState = copyWith(s.configEditorState, [&](ConfigEditorState &c) {
+                c.selectedPresetId = selected;
+                c.nestedPresets = nested;
+            });
+        });
+    }
+
+    AppStatePtr state;
+};
+
+TEST_F(CastChangeSelectorTest, LaterNestedPresetsWinExceptWhereTheyAreUnassigned)
+{
+    configure("base", {"cover", "cut"});
+    EXPECT_EQ(assignmentsOf(selectDisplayedCastChange(*state)),
+              (Texts{"t1=eve", "t2=ben", "t3=CUT"}));
+
+    configure("base", {"cut", "cover"});
+    EXPECT_EQ(assignmentsOf(selectDisplayedCastChange(*state)),
+              (Texts{"t1=dee", "t2=ben", "t3=CUT"}));
+
+    configure("cover", {});
+    EXPECT_EQ(assignmentsOf(selectDisplayedCastChange(*state)), (Texts{"t1=dee", "t2=UNASSIGNED"}))
+        << "the selected preset's own entries stand as they are";
+}
+
+TEST_F(CastChangeSelectorTest, NestedPresetsInTheirOrder)
+{
+    configure("base", {"cut", "cover", "gone"});
+    Texts uids;
+    for (const PresetModel &p : selectNestedPresets(*state))
+        uids.push_back(p.uid);
+    EXPECT_EQ(uids, (Texts{"cut", "cover"})) << "a uid that names no preset is skipped";
+}
+
+TEST_F(CastChangeSelectorTest, RemovingTheSelectedPresetLeavesTheEmptyCastChange)
+{
+    configure("cover", {"cut"});
+    const AppStatePtr removed = copyWith(state, [](AppState &s) {
+        s.configEditorState = configEditorStateReducer(s.configEditorState, RemovePreset{"cover"});
+    });
+    EXPECT_EQ(removed->configEditorState->selectedPresetId, "");
+    EXPECT_TRUE(selectDisplayedCastChange(*removed).assignments.empty());
+}
+
+TEST(SlideSizeSelector, TheStandardSizeTurnedByTheOrientation)
+{
+    for (const auto &[orientation, expected] : std::vector<std::pair<SlideOrientation, QSizeF>>{
+             {SlideOrientation::landscape, QSizeF(1920, 1080)},
+             {SlideOrientation::portrait, QSizeF(1080, 1920)},
+             {SlideOrientation::portraitInverted, QSizeF(1080, 1920)}}) {
+        SCOPED_TRACE(toString(orientation));
+        const AppStatePtr state = copyWith(AppState::initial(), [&](AppState &s) {
+            s.showState = copyWith(s.showState,
+                                   [&](ShowState &show) { show.slideOrientation = orientation; });
+        });
+        EXPECT_EQ(selectActualSlideSize(*state), expected);
+    }
+}
+
+TrackModel track(std::string uid)
+{
+    TrackModel t;
+    t.ref = TrackRef{uid};
+    t.title = "Title " + uid;
+    t.internalTitle = uid;
+    return t;
+}
+
+// Tracks A, divider X, B.
+AppStatePtr trackList(std::string selected)
+{
+    return copyWith(AppState::initial(), [&](AppState &s) {
+        s.showState = copyWith(s.showState, [](ShowState &show) {
+            show.tracks.insert(TrackRef{"A"}, track("A"));
+            show.tracks.insert(TrackRef{"B"}, track("B"));
+            show.trackIndex = {TrackIndex{TrackRef{"A"}},
+                               TrackIndexDivider{.uid = "X", .title = "Act Two"},
+                               TrackIndex{TrackRef{"B"}}};
+        });
+        s.configEditorState = copyWith(s.configEditorState, [&](ConfigEditorState &c) {
+            c.selectedTrackRef = TrackRef{selected};
+        });
+    });
+}
+
+TEST(TrackInsertIndex, GoesAfterTheSelectedTrackOrAtTheEnd)
+{
+    struct Row
+    {
+        const char *selected;
+        std::int64_t expected;
+    };
+    for (const Row &row : std::vector<Row>{{"B", 3}, {"", 3}, {"A", 1}, {"stale", 0}}) {
+        SCOPED_TRACE(row.selected);
+        EXPECT_EQ(selectTrackInsertIndex(*trackList(row.selected)), row.expected);
+    }
+
+    const AppStatePtr empty = copyWith(AppState::initial(), [](AppState &s) {
+        s.configEditorState = copyWith(
+            s.configEditorState, [](ConfigEditorState &c) { c.selectedTrackRef = TrackRef{"A"}; });
+    });
+    EXPECT_EQ(selectTrackInsertIndex(*empty), 0) << "an empty list appends";
+}
+
+TEST(TrackViewModels, OneRowPerEntryInListOrder)
+{
+    const std::vector<TrackOrDividerViewModel> rows = selectTrackViewModels(*trackList(""));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].type, TrackOrDividerViewModelType::track);
+    EXPECT_EQ(rows[0].track->title, "Title A");
+    EXPECT_EQ(rows[1].type, TrackOrDividerViewModelType::divider);
+    EXPECT_EQ(rows[1].divider->title, "Act Two");
+    EXPECT_EQ(rows[2].track->ref, TrackRef{"B"});
+}
+
+TEST(SubtitleFieldValues, TheArtistsValuesOrNone)
+{
+    ActorModel withValues;
+    withValues.ref = ActorRef{"a1"};
+    withValues.subtitleValues.insert("f1", "Swing");
+    withValues.subtitleValues.insert("f2", "Dance captain");
+    ActorModel without;
+    without.ref = ActorRef{"a2"};
+    const AppStatePtr state = copyWith(AppState::initial(), [&](AppState &s) {
+        s.showState = copyWith(s.showState, [&](ShowState &show) {
+            show.actors.insert(withValues.ref, withValues);
+            show.actors.insert(without.ref, without);
+        });
+    });
+
+    const OrderedMap<std::string, std::string> values =
+        selectSubtitleFieldValues(*state, ActorRef{"a1"});
+    EXPECT_EQ(values.keys(), (Texts{"f1", "f2"}));
+    EXPECT_EQ(values.at("f2"), "Dance captain");
+    EXPECT_TRUE(selectSubtitleFieldValues(*state, ActorRef{"a2"}).empty());
+    EXPECT_TRUE(selectSubtitleFieldValues(*state, ActorRef{"nobody"}).empty());
+}
+
+} // namespace
+} // namespace tavrel
