@@ -7,14 +7,23 @@
 
 namespace tavrel {
 
+namespace {
+
+// A coroutine of its own rather than a lambda: its parameters live in its frame.
+Task<void> changeRoute(Store &store, PrimaryRoute route)
+{
+    if (route == PrimaryRoute::editor)
+        setZoomPercent(store, store.state()->windowState->size);
+    store.dispatch(ChangePrimaryRoute{route});
+    co_return;
+}
+
+} // namespace
+
 AsyncAction changePrimaryRoute(PrimaryRoute route)
 {
-    return AsyncAction{"changePrimaryRoute", [route](Store &store) -> Task<void> {
-                           if (route == PrimaryRoute::editor)
-                               setZoomPercent(store, store.state()->windowState->size);
-                           store.dispatch(ChangePrimaryRoute{route});
-                           co_return;
-                       }};
+    return AsyncAction{"changePrimaryRoute",
+                       [route](Store &store) { return changeRoute(store, route); }};
 }
 
 } // namespace tavrel

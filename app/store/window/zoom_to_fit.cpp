@@ -64,13 +64,21 @@ void setZoomPercent(Store &store, const QSizeF &windowSize)
         store.dispatch(SetZoomPercent{.percent = percent, .stepped = false});
 }
 
+namespace {
+
+// A coroutine of its own rather than a lambda: its parameters live in its frame.
+Task<void> settle(Store &store, QSizeF size)
+{
+    store.dispatch(SetWindowSize{size});
+    setZoomPercent(store, size);
+    co_return;
+}
+
+} // namespace
+
 AsyncAction settleWindowSize(QSizeF size)
 {
-    return AsyncAction{"settleWindowSize", [size](Store &store) -> Task<void> {
-                           store.dispatch(SetWindowSize{size});
-                           setZoomPercent(store, size);
-                           co_return;
-                       }};
+    return AsyncAction{"settleWindowSize", [size](Store &store) { return settle(store, size); }};
 }
 
 } // namespace tavrel

@@ -1,10 +1,13 @@
 #include "app/store/selectors/cast_change_selectors.h"
+#include "app/store/selectors/element_selectors.h"
 #include "app/store/selectors/setup_selectors.h"
 #include "app/store/selectors/slide_size_selectors.h"
 
 #include "app/store/actions.h"
 #include "app/store/app_state.h"
 #include "app/store/config_editor/config_editor_state_reducer.h"
+#include "core/elements/layout_element_model.h"
+#include "core/elements/multi_child_element_models.h"
 #include "core/models/copy_with.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +194,74 @@ TEST(SubtitleFieldValues, TheArtistsValuesOrNone)
     EXPECT_EQ(values.at("f2"), "Dance captain");
     EXPECT_TRUE(selectSubtitleFieldValues(*state, ActorRef{"a2"}).empty());
     EXPECT_TRUE(selectSubtitleFieldValues(*state, ActorRef{"nobody"}).empty());
+}
+
+LayoutElementModel element(std::string_view path, double x)
+{
+    LayoutElementModel e;
+    e.uid = ElementRef::fromString(path);
+    e.xPos = x;
+    return e;
+}
+
+// Slide s1 holds a top-level x and a group g of g/a and g/b; s1 is selected.
+class ElementSelectorTest : public ::testing::Test
+{
+protected:
+    ElementSelectorTest()
+    {
+        GroupElementModel content;
+        for (const LayoutElementModel &child : {element("g/a", 1), element("g/b", 2)})
+            content.children.insert(child.uid, child);
+        LayoutElementModel group = element("g", 50);
+        group.child = content;
+        SlideModel slide;
+        slide.uid = "s1";
+        slide.elements.insert(group.uid, group);
+        slide.elements.insert(ElementRef::fromString("x"), element("x", 3));
+        state = copyWith(AppState::initial(), [&](AppState &s) {
+            s.slidesState = copyWith(
+                s.slidesState, [&](SlidesState &slides) { slides.slides.insert("s1", slide); });
+            s.editorState = copyWith(s.editorState, [](SlideEditorState &e) {
+                e.selectedSlideId = "s1";
+                e.selectedElementIds = {ElementRef::fromString("x"), ElementRef::fromString("g/b"),
+                                        ElementRef::fromString("deleted")};
+            });
+        });
+    }
+
+    static Texts pathsOf(const ElementMap &elements)
+    {
+        Texts paths;
+        for (const auto &entry : elements)
+            paths.push_back(entry.key.path() + "@" + std::to_string(int(entry.value->xPos)));
+        return paths;
+    }
+
+    AppStatePtr state;
+};
+
+TEST_F(ElementSelectorTest, FindsSelectedElementsAnywhereInTheTreeInSelectionOrder)
+{
+    EXPECT_EQ(pathsOf(selectSelectedElements(*state)), (Texts{"x@3", "g/b@2"}))
+        << "a ref inside a group is found there, a stale ref is skipped";
+    EXPECT_EQ(pathsOf(selectElements(*state,
+                                     {ElementRef::fromString("g"), ElementRef::fromString("g/a")})),
+              (Texts{"g@50", "g/a@1"}));
+    EXPECT_EQ(
+        selectElements(*state, {ElementRef::fromString("x")}).ptr(ElementRef::fromString("x")),
+        state->slidesState->slides.at("s1").elements.ptr(ElementRef::fromString("x")))
+        << "the selected element is shared, not copied";
+}
+
+TEST_F(ElementSelectorTest, NothingWithoutTheSelectedSlide)
+{
+    const AppStatePtr noSlide = copyWith(state, [](AppState &s) {
+        s.editorState =
+            copyWith(s.editorState, [](SlideEditorState &e) { e.selectedSlideId = "gone"; });
+    });
+    EXPECT_TRUE(selectSelectedElements(*noSlide).empty());
+    EXPECT_TRUE(selectElements(*noSlide, {ElementRef::fromString("x")}).empty());
 }
 
 } // namespace
