@@ -47,6 +47,8 @@ protected:
         ASSERT_TRUE(compressor.isRunning());
     }
 
+    // Outlives the compressor's end, which the listener still receives in TearDown.
+    FeedLog log;
     ImageCompressor compressor;
 };
 
@@ -106,7 +108,6 @@ TEST_F(ImageCompressorTest, UnclaimedResultsWaitInTheOutputFeedForAListener)
     // A waited request after them makes sure both replies have arrived.
     awaitResult(compressor.decodeImage(encodeImage(image, "png")));
 
-    FeedLog log;
     compressor.outputStream().listen(log.listener());
     EXPECT_TRUE(log.results.empty()) << "delivered inside listen()";
     processEvents();
@@ -134,7 +135,6 @@ TEST_F(ImageCompressorTest, BytesThatAreNoPictureDecodeToAFailure)
 TEST_F(ImageCompressorTest, AnEncodingFailureIsAnsweredWithAnError)
 {
     spinUp();
-    FeedLog log;
     compressor.outputStream().listen(log.listener());
     const ImageSourceData tooWide{70000, 1, QByteArray(70000 * 4, '\x20'), "wide"};
 
@@ -171,7 +171,6 @@ TEST_F(ImageCompressorTest, SpinDownWithoutAListenerCompletesAtOnce)
 TEST_F(ImageCompressorTest, SpinDownEndsTheFeedBeforeItCompletes)
 {
     spinUp();
-    FeedLog log;
     compressor.outputStream().listen(log.listener());
     compressor.dispatchImageToCompressor(sourceOf(quarterImage(4, 4), 1), parameters({2, 2}));
     awaitResult(compressor.decodeImage("x"));
