@@ -5,6 +5,7 @@
 #include "core/image_compressor/image_compressor.h"
 #include "core/image_compressor/image_import.h"
 #include "core/image_compressor/thumbnails.h"
+#include "core/storage/media/storage_media.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -111,51 +112,31 @@ fs::path freshOutput(const std::string &name)
     const fs::path out =
         fs::path(QDir::tempPath().toStdString()) / "tavrel_image_import_bench" / ("out_" + name);
     fs::remove_all(out);
-    fs::create_directories(out / "headshots");
-    fs::create_directories(out / "thumbs");
+    fs::create_directories(out);
+    tavrel::ShowStoragePaths(out).createDirectories();
     return out;
 }
 
-QByteArray readAll(const fs::path &path)
-{
-    QFile file(QString::fromStdString(path.string()));
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read " + path.string());
-    return file.readAll();
-}
-
-void writeAll(const fs::path &path, const QByteArray &bytes)
-{
-    QFile file(QString::fromStdString(path.string()));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write " + path.string());
-}
-
-// What the batch import of headshots does: one compressor for the batch; a photo over 1080 pixels
-// decodes at a reduced scale that still covers 1080, then is scaled exactly and encoded.
+// The folder import of the show setup: the photos as headshots of the show in out (one
+// compressor for the batch; a photo over 1080 pixels decodes at a reduced scale that still covers
+// 1080, then is scaled exactly and encoded), then their thumbnails on one background worker.
 void importBatch(const std::vector<fs::path> &sources, const fs::path &out)
 {
-    const int maxHeight = tavrel::CompressionConfig::instance().headshotMaxHeight;
-    tavrel::ImageCompressor compressor;
-    wait(compressor.spinUp());
+    const tavrel::StorageMedia media{tavrel::ShowStoragePaths(out)};
+    tavrel::OrderedMap<std::string, fs::path> photos;
+    for (std::size_t i = 0; i < sources.size(); ++i)
+        photos.insert("artist-" + std::to_string(i), sources[i]);
+    auto progress = media.addHeadshots(photos);
+    wait(progress);
+    std::vector<std::string> names;
     std::vector<fs::path> headshots;
-    std::vector<fs::path> thumbs;
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-        const QByteArray bytes = readAll(sources[i]);
-        const tavrel::DecodeResult decoded =
-            wait(compressor.decodeImage(bytes, tavrel::headshotDecodeOptions()));
-        if (!decoded.success)
-            throw std::runtime_error("photo did not decode");
-        const QByteArray stored = decoded.originalHeight > maxHeight
-                                      ? wait(tavrel::maybeCompressHeadshot(compressor, decoded))
-                                      : bytes;
-        const std::string uid = "artist-" + std::to_string(i);
-        headshots.push_back(out / "headshots" / (uid + ".jpg"));
-        thumbs.push_back(out / "thumbs" / uid);
-        writeAll(headshots.back(), stored);
+    for (const auto &entry : photos) {
+        names.push_back(entry.key);
+        headshots.push_back(media.show().headshots / (entry.key + ".jpg"));
     }
-    wait(compressor.spinDown());
-    wait(tavrel::createThumbnails(headshots, thumbs));
+    if (progress.resultCount() != int(sources.size()))
+        throw std::runtime_error("not every photo was imported");
+    wait(tavrel::StorageMedia::addThumbnails(names, headshots, out));
 }
 
 void BM_ImportHeadshots(benchmark::State &state)
