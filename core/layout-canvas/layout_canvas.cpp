@@ -360,9 +360,16 @@ void LayoutCanvas::press(QMouseEvent *event, bool doubleClick)
         return;
     }
     event->accept();
-    // A further button during a gesture belongs to that gesture.
-    if (m_gesture)
+    // A further button during a gesture belongs to that gesture. The second click of a double
+    // click may arrive as a press and then as a double-click event.
+    if (m_gesture) {
+        if (doubleClick && event->button() == Qt::LeftButton &&
+            m_gesture->target.kind == CanvasHit::Kind::block &&
+            m_gesture->target.ref == m_lastPressedBlock) {
+            m_state.handleBlockDoubleTap(m_gesture->target.ref);
+        }
         return;
+    }
     const QPointF position = event->position();
     const LayoutBlockMap blocks = m_state.buildBlocks();
     const CanvasHit hit =

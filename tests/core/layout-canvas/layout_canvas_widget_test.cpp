@@ -1,0 +1,406 @@
+#include "core/layout-canvas/block_geometry.h"
+#include "core/layout-canvas/layout_canvas.h"
+
+#include "canvas_test_support.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace tavrel {
+namespace {
+
+using test::block;
+using test::blocks;
+using test::ref;
+using test::refs;
+
+// A host like the editor: it keeps the selection and the blocks, takes the canvas's reports and
+// gives the canvas the result, as the store would.
+class CanvasWidgetTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        canvas = std::make_unique<LayoutCanvas>();
+        canvas->resize(480, 320);
+    }
+
+    void show(LayoutBlockMap elements, OrderedSet<ElementRef> selection = {}, double scale = 1.0)
+    {
+        config.interactive = true;
+        config.clipContents = true;
+        config.allowDragSelection = true;
+        config.elements = std::move(elements);
+        config.selectedElements = std::move(selection);
+        config.renderScale = scale;
+        config.callbacks.onSelectedElementsChanged = [this](const OrderedSet<ElementRef> &set) {
+            std::string text = "selection:";
+            for (const ElementRef &each : set)
+                text += " " + each.path();
+            log.push_back(text);
+            config.selectedElements = set;
+            canvas->setConfig(config);
+        };
+        config.callbacks.onElementsChanged = [this](const LayoutBlockMap &changed) {
+            log.push_back("changed");
+            reports.push_back(changed);
+            for (const auto &entry : changed)
+                config.elements.insertPtr(entry.key, entry.value);
+            canvas->setConfig(config);
+        };
+        config.callbacks.onElementDoubleClick = [this](const ElementRef &r) {
+            log.push_back("double " + r.path());
+        };
+        config.callbacks.onElementSecondaryClick = [this](const std::optional<ElementRef> &r,
+                                                          const QPointF &, const QPointF &local) {
+            log.push_back("secondary " + (r ? r->path() : std::string("none")) + " at " +
+                          std::to_string(int(local.x())) + "," + std::to_string(int(local.y())));
+        };
+        config.callbacks.onBackstopPointerDown = [this] { log.push_back("backstop"); };
+        config.callbacks.onPlaceElement = [this](double x, double y) {
+            log.push_back("place " + std::to_string(int(x)) + " " + std::to_string(int(y)));
+        };
+        canvas->setConfig(config);
+        canvas->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(canvas.get()));
+    }
+
+    // A drag with the left button in small steps, as a hand makes it.
+    void drag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::mousePress(canvas.get(), Qt::LeftButton, modifiers, from);
+        const int steps = 10;
+        for (int i = 1; i <= steps; ++i)
+            QTest::mouseMove(canvas.get(), from + (to - from) * i / steps);
+        QTest::mouseRelease(canvas.get(), Qt::LeftButton, modifiers, to);
+    }
+
+    QPoint screenPoint(const LayoutBlock &b, QPointF blockPoint) const
+    {
+        const QPointF slide = blockToSlide(b, blockPoint);
+        return (slide * config.renderScale).toPoint();
+    }
+
+    const LayoutBlock &reported(const char *id, std::size_t report = 0)
+    {
+        return reports.at(report).at(ref(id));
+    }
+
+    std::unique_ptr<LayoutCanvas> canvas;
+    LayoutCanvasConfig config;
+    std::vector<std::string> log;
+    std::vector<LayoutBlockMap> reports;
+};
+
+TEST_F(CanvasWidgetTest, PressSelectsAndADragMovesOnTheGrid)
+{
+    show(blocks({block("a", 101, 100, 100, 100), block("b", 400, 300, 50, 50)}), {}, 0.5);
+    // 60 pixels right are 120 units: from x 101 to 221, on the grid at 220.
+    drag(QPoint(75, 75), QPoint(135, 75));
+    EXPECT_EQ(log, (std::vector<std::string>{"selection: a", "changed"}));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].size(), 1u);
+    EXPECT_DOUBLE_EQ(reported("a").xPos, 220);
+    EXPECT_DOUBLE_EQ(reported("a").yPos, 100);
+    EXPECT_TRUE(canvas->state().pendingBlocks().empty());
+}
+
+TEST_F(CanvasWidgetTest, AClickWithoutMovementReportsOnlyTheSelection)
+{
+    show(blocks({block("a", 100, 100, 100, 100)}));
+    QTest::mouseClick(canvas.get(), Qt::LeftButton, {}, QPoint(150, 150));
+    QTest::mouseClick(canvas.get(), Qt::LeftButton, {}, QPoint(160, 150));
+    EXPECT_EQ(log, (std::vector<std::string>{"selection: a"}));
+}
+
+TEST_F(CanvasWidgetTest, ShiftKeysSelectByTheirSide)
+{
+    show(blocks({block("a", 0, 0, 50, 50), block("b", 100, 0, 50, 50)}), refs({"a"}));
+    // A Shift without a side known counts as the left one.
+    QTest::keyPress(canvas.get(), Qt::Key_Shift);
+    QTest::mouseClick(canvas.get(), Qt::LeftButton, Qt::ShiftModifier, QPoint(120, 20));
+    QTest::mouseClick(canvas.get(), Qt::LeftButton, Qt::ShiftModifier, QPoint(20, 20));
+    QTest::keyRelease(canvas.get(), Qt::Key_Shift);
+    EXPECT_EQ(log, (std::vector<std::string>{"selection: a b", "selection: b"}));
+
+    log.clear();
+    // The right Shift key, as X11 reports it.
+    QKeyEvent rightDown(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier, 62, 0xffe2, 0);
+    QApplication::sendEvent(canvas.get(), &rightDown);
+    QTest::mouseClick(canvas.get(), Qt::LeftButton, Qt::ShiftModifier, QPoint(20, 20));
+    QTest::mouseClick(canvas.get(), Qt::LeftButton, Qt::ShiftModifier, QPoint(120, 20));
+    QKeyEvent rightUp(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier, 62, 0xffe2, 0);
+    QApplication::sendEvent(canvas.get(), &rightUp);
+    EXPECT_EQ(log, (std::vector<std::string>{"selection: a", "selection: b"}));
+}
+
+TEST_F(CanvasWidgetTest, ResizingATurnedBlockByItsHandleKeepsTheOppositeCorner)
+{
+    const LayoutBlock b = block("a", 200, 150, 200, 100, std::numbers::pi / 6);
+    show(blocks({b}), refs({"a"}), 0.5);
+    const QPoint handle = screenPoint(b, QPointF(400, 250)); // bottom-right
+    // 30 pixels outwards along the block's own axes: 60 units each way.
+    const QPointF along = QPointF(std::cos(b.rotation), std::sin(b.rotation)) * 30.0 +
+                          QPointF(-std::sin(b.rotation), std::cos(b.rotation)) * 30.0;
+    drag(handle, handle + along.toPoint());
+    ASSERT_EQ(reports.size(), 1u);
+    const LayoutBlock &after = reported("a");
+    EXPECT_GT(after.width, 240);
+    EXPECT_GT(after.height, 140);
+    const QPointF was = blockToSlide(b, QPointF(200, 150));
+    const QPointF is = blockToSlide(after, QPointF(after.xPos, after.yPos));
+    EXPECT_NEAR(is.x(), was.x(), 1e-9);
+    EXPECT_NEAR(is.y(), was.y(), 1e-9);
+    EXPECT_FALSE(canvas->state().activeHandle());
+}
+
+TEST_F(CanvasWidgetTest, TheRotateHandleTurnsTheSelection)
+{
+    show(blocks({block("a", 200, 200, 100, 100), block("b", 0, 0, 20, 20, 0.2)}),
+         refs({"a", "b"}));
+    // The icon sits 38 pixels above the top edge's middle; drag it round to the right side.
+    const QPoint icon(250, 200 - 38);
+    QTest::mousePress(canvas.get(), Qt::LeftButton, {}, icon);
+    QTest::mouseMove(canvas.get(), QPoint(290, 200));
+    QTest::mouseMove(canvas.get(), QPoint(250 + 94, 250));
+    QTest::mouseRelease(canvas.get(), Qt::LeftButton, {}, QPoint(250 + 94, 250));
+    ASSERT_EQ(reports.size(), 1u);
+    // The anchor starts 44 units above the top edge; after a move of (94, 94) it lies right of
+    // the centre.
+    EXPECT_NEAR(reported("a").rotation, std::numbers::pi / 2, 0.08);
+    EXPECT_NEAR(reported("b").rotation - 0.2, reported("a").rotation, 1e-12);
+    EXPECT_EQ(canvas->state().rotationAnchor(), std::nullopt);
+}
+
+TEST_F(CanvasWidgetTest, SecondaryPressesAndPlacing)
+{
+    show(blocks({block("a", 100, 100, 100, 100)}), {}, 0.5);
+    QTest::mouseClick(canvas.get(), Qt::RightButton, {}, QPoint(10, 20));
+    QTest::mouseClick(canvas.get(), Qt::RightButton, {}, QPoint(60, 70));
+    EXPECT_EQ(log, (std::vector<std::string>{"backstop", "secondary none at 10,20", "selection:",
+                                             "selection: a", "secondary a at 10,20"}));
+
+    log.clear();
+    config.isPlacingElement = true;
+    canvas->setConfig(config);
+    QTest::mousePress(canvas.get(), Qt::LeftButton, {}, QPoint(200, 100));
+    QTest::mouseRelease(canvas.get(), Qt::LeftButton, {}, QPoint(210, 110));
+    EXPECT_EQ(log, (std::vector<std::string>{"backstop", "selection:",
+                                             "place 400 200", "place 420 220"}));
+}
+
+TEST_F(CanvasWidgetTest, DragSelectionBox)
+{
+    show(blocks({block("a", 100, 100, 50, 50), block("b", 300, 100, 50, 50)}));
+    QTest::mousePress(canvas.get(), Qt::LeftButton, {}, QPoint(80, 80));
+    QTest::mouseMove(canvas.get(), QPoint(90, 90));
+    QTest::mouseMove(canvas.get(), QPoint(200, 200));
+    EXPECT_TRUE(canvas->state().isDragSelecting());
+    EXPECT_TRUE(canvas->state().selectionToDraw().contains(ref("a")));
+    const QImage during = canvas->grab().toImage();
+    // The box is drawn with the secondary colour at a quarter alpha over a transparent canvas.
+    EXPECT_GT(qAlpha(during.pixel(95, 180)), 0);
+    QTest::mouseRelease(canvas.get(), Qt::LeftButton, {}, QPoint(200, 200));
+    EXPECT_EQ(log, (std::vector<std::string>{"backstop", "selection:", "selection: a"}));
+}
+
+TEST_F(CanvasWidgetTest, DoubleClickOnABlock)
+{
+    show(blocks({block("a", 100, 100, 100, 100), block("b", 300, 100, 50, 50)}));
+    // What the window system sends for a double click: press, release, double click, release.
+    QTest::mouseClick(canvas.get(), Qt::LeftButton, {}, QPoint(150, 150));
+    QTest::mouseDClick(canvas.get(), Qt::LeftButton, {}, QPoint(150, 150));
+    QTest::mouseRelease(canvas.get(), Qt::LeftButton, {}, QPoint(150, 150));
+    EXPECT_EQ(log, (std::vector<std::string>{"selection: a", "double a"}));
+
+    // A double click whose first click hit another block is only a press.
+    log.clear();
+    QTest::mouseClick(canvas.get(), Qt::LeftButton, {}, QPoint(150, 150));
+    QTest::mouseDClick(canvas.get(), Qt::LeftButton, {}, QPoint(320, 120));
+    QTest::mouseRelease(canvas.get(), Qt::LeftButton, {}, QPoint(320, 120));
+    EXPECT_EQ(log, (std::vector<std::string>{"selection: b"}));
+}
+
+TEST_F(CanvasWidgetTest, AStillCanvasLeavesTheMouseToTheWidgetBeneath)
+{
+    struct Parent : QWidget
+    {
+        int presses = 0;
+        void mousePressEvent(QMouseEvent *) override { ++presses; }
+    } parent;
+    parent.resize(400, 300);
+    auto *still = new LayoutCanvas(&parent);
+    still->resize(400, 300);
+    LayoutCanvasConfig staticConfig;
+    staticConfig.elements = blocks({block("a", 0, 0, 100, 100)});
+    int reportsSeen = 0;
+    staticConfig.callbacks.onSelectedElementsChanged = [&](const auto &) { ++reportsSeen; };
+    staticConfig.callbacks.onPlaceElement = [&](double, double) { ++reportsSeen; };
+    staticConfig.isPlacingElement = true;
+    still->setConfig(staticConfig);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    QTest::mouseClick(still, Qt::LeftButton, {}, QPoint(50, 50));
+    QTest::mouseClick(still, Qt::LeftButton, {}, QPoint(250, 250));
+    EXPECT_EQ(parent.presses, 2);
+    EXPECT_EQ(reportsSeen, 0);
+}
+
+TEST_F(CanvasWidgetTest, APopupTakingTheMouseEndsTheGestureWithoutAReport)
+{
+    show(blocks({block("a", 100, 100, 100, 100)}), refs({"a"}));
+    QTest::mousePress(canvas.get(), Qt::LeftButton, {}, QPoint(150, 150));
+    for (int x = 151; x <= 170; ++x)
+        QTest::mouseMove(canvas.get(), QPoint(x, 150));
+    ASSERT_FALSE(canvas->state().pendingBlocks().empty());
+    QMenu menu;
+    menu.addAction("Copy");
+    menu.popup(canvas->mapToGlobal(QPoint(170, 150)));
+    EXPECT_TRUE(canvas->state().pendingBlocks().empty());
+    QTest::mouseRelease(&menu, Qt::LeftButton, {}, QPoint(5, 5));
+    menu.close();
+    QTest::mouseRelease(canvas.get(), Qt::LeftButton, {}, QPoint(170, 150));
+    EXPECT_TRUE(reports.empty());
+
+    // The next gesture starts afresh.
+    drag(QPoint(150, 150), QPoint(160, 150));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_DOUBLE_EQ(reported("a").xPos, 110);
+}
+
+TEST_F(CanvasWidgetTest, LosingTheWindowEndsTheGesture)
+{
+    show(blocks({block("a", 100, 100, 100, 100)}), refs({"a"}));
+    QApplication::setActiveWindow(canvas.get());
+    QTest::mousePress(canvas.get(), Qt::LeftButton, {}, QPoint(150, 150));
+    QTest::mouseMove(canvas.get(), QPoint(160, 150));
+    QTest::mouseMove(canvas.get(), QPoint(170, 150));
+    ASSERT_FALSE(canvas->state().pendingBlocks().empty());
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(canvas->state().pendingBlocks().empty());
+
+    // A move that arrives without buttons also ends a gesture whose release was lost.
+    QApplication::setActiveWindow(canvas.get());
+    QTest::mousePress(canvas.get(), Qt::LeftButton, {}, QPoint(150, 150));
+    QTest::mouseMove(canvas.get(), QPoint(170, 150));
+    ASSERT_FALSE(canvas->state().pendingBlocks().empty());
+    QMouseEvent lostRelease(QEvent::MouseMove, QPointF(175, 150), canvas->mapToGlobal(QPointF(175, 150)),
+                            Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas.get(), &lostRelease);
+    EXPECT_TRUE(canvas->state().pendingBlocks().empty());
+    QTest::mouseRelease(canvas.get(), Qt::LeftButton, {}, QPoint(175, 150));
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(CanvasWidgetTest, CursorsTellWhatAPressWouldDo)
+{
+    show(blocks({block("a", 100, 100, 100, 100), block("b", 300, 100, 50, 50)}), refs({"a"}));
+    QTest::mouseMove(canvas.get(), QPoint(320, 120));
+    EXPECT_EQ(canvas->cursor().shape(), Qt::SizeAllCursor);
+    QTest::mouseMove(canvas.get(), QPoint(200, 200));
+    EXPECT_EQ(canvas->cursor().shape(), Qt::SizeFDiagCursor);
+    QTest::mouseMove(canvas.get(), QPoint(200, 150));
+    EXPECT_EQ(canvas->cursor().shape(), Qt::SizeHorCursor);
+    QTest::mouseMove(canvas.get(), QPoint(100, 200));
+    EXPECT_EQ(canvas->cursor().shape(), Qt::SizeBDiagCursor);
+    QTest::mouseMove(canvas.get(), QPoint(150, 100));
+    EXPECT_EQ(canvas->cursor().shape(), Qt::SizeVerCursor);
+    QTest::mouseMove(canvas.get(), QPoint(10, 10));
+    EXPECT_EQ(canvas->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(CanvasWidgetTest, FramesHandlesAndGridArePainted)
+{
+    config.showGrid = true;
+    show(blocks({block("a", 100, 100, 100, 60), block("b", 300, 100, 50, 50)}), refs({"a"}));
+    const QImage image = canvas->grab().toImage();
+    const QColor frame(0x03, 0xda, 0xc6);
+    // Selected: a frame inside the box; not selected: none.
+    EXPECT_EQ(image.pixelColor(125, 101).rgb(), frame.rgb());
+    EXPECT_NE(image.pixelColor(325, 100).rgb(), frame.rgb());
+    // The black handle fill at the bottom-right corner.
+    EXPECT_EQ(image.pixelColor(200, 160).rgb(), QColor(Qt::black).rgb());
+    // The grid's centre cross (the canvas is 480 by 320) in translucent grey.
+    EXPECT_GT(qAlpha(image.pixel(240, 10)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(241 + 5, 10)), 0);
+}
+
+TEST_F(CanvasWidgetTest, CachedLayersPaintLikeAFreshCanvas)
+{
+    LayoutBlockMap many;
+    for (int i = 0; i < 12; ++i) {
+        LayoutBlock b = block("e" + std::to_string(i), 20.0 * i, 10.0 * i, 80, 60, 0.1 * i);
+        b.child = makeView(ShapeElement{ShapeElementType::circle, 0xff000000u | (0x151515u * i),
+                                        0xff0000ff, 2.0});
+        many.insert(b.id, b);
+    }
+    show(many, refs({"e5"}));
+    QTest::mousePress(canvas.get(), Qt::LeftButton, {}, QPoint(135, 80));
+    for (int x = 136; x <= 180; x += 4)
+        QTest::mouseMove(canvas.get(), QPoint(x, 80));
+    ASSERT_FALSE(canvas->state().pendingBlocks().empty());
+    const QImage during = canvas->grab().toImage();
+
+    LayoutCanvas fresh;
+    fresh.resize(canvas->size());
+    LayoutCanvasConfig freshConfig = config;
+    freshConfig.elements = canvas->state().buildBlocks();
+    freshConfig.callbacks = {};
+    fresh.setConfig(freshConfig);
+    const QImage expected = fresh.grab().toImage();
+    ASSERT_EQ(during.size(), expected.size());
+    // Compositing a layer rounds once more than painting straight onto the canvas.
+    int worst = 0;
+    for (int y = 0; y < during.height(); ++y) {
+        for (int x = 0; x < during.width(); ++x) {
+            const QRgb a = during.pixel(x, y);
+            const QRgb b = expected.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+        }
+    }
+    EXPECT_LE(worst, 2);
+    QTest::mouseRelease(canvas.get(), Qt::LeftButton, {}, QPoint(180, 80));
+}
+
+TEST_F(CanvasWidgetTest, TheOpenBlockShowsTheBuiltWidgetAndLetsItTakeTheMouse)
+{
+    int built = 0;
+    canvas->setOpenElementBuilder([&](QWidget *parent, const ElementRef &, QWidget *current) {
+        if (current)
+            return current;
+        ++built;
+        return static_cast<QWidget *>(new QLabel("open", parent));
+    });
+    config.openElementId = ref("a");
+    show(blocks({block("a", 100, 100, 100, 50), block("b", 300, 100, 50, 50)}), refs({"a"}), 0.5);
+    QWidget *open = canvas->openElementWidget();
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->geometry(), QRect(50, 50, 50, 25));
+    EXPECT_TRUE(open->isVisible());
+    QTest::mouseClick(canvas.get(), Qt::LeftButton, {}, QPoint(160, 60));
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(canvas->openElementWidget(), open);
+
+    config.openElementId = ElementRef();
+    canvas->setConfig(config);
+    EXPECT_EQ(canvas->openElementWidget(), nullptr);
+}
+
+} // namespace
+} // namespace tavrel
