@@ -75,7 +75,11 @@ public:
         return *value;
     }
 
-    const Entry &entryAt(std::size_t index) const { return m_data->entries.at(index); }
+    // Fails with std::out_of_range for an index past the end, also on a map that never held any.
+    const Entry &entryAt(std::size_t index) const
+    {
+        return m_data ? m_data->entries.at(index) : emptyEntries().at(index);
+    }
     const K &keyAt(std::size_t index) const { return entryAt(index).key; }
     const V &valueAt(std::size_t index) const { return *entryAt(index).value; }
 

@@ -67,3 +67,14 @@ TEST(OrderedMap, EqualityIsOrderSensitive)
     EXPECT_EQ(Map{}.find("x"), nullptr);
     EXPECT_THROW(Map{}.at("x"), std::out_of_range);
 }
+
+TEST(OrderedMap, PositionsPastTheEndThrowEvenOnAMapThatNeverHeldAny)
+{
+    const Map never;
+    EXPECT_THROW(never.keyAt(0), std::out_of_range);
+    EXPECT_THROW(never.valueAt(0), std::out_of_range);
+    Map emptied{{"a", 1}};
+    emptied.erase("a");
+    EXPECT_THROW(emptied.entryAt(0), std::out_of_range);
+    EXPECT_EQ((Map{{"a", 1}}.keyAt(0)), "a");
+}
