@@ -47,7 +47,7 @@ ElementMap readChildren(const Json &content, int depth)
 
 LayoutElementChild readChild(const Json *map, int depth)
 {
-    if (!map)
+    if (!map || map->is_null())
         return LayoutElementChild();
     const std::optional<std::string> word = json::optText(*map, "elementType");
     if (word) {

@@ -77,7 +77,7 @@ public:
 
     // The content object, its "elementType" word first.
     Json toMap() const;
-    // No object (nullptr) gives the blank content. Fails with JsonReadError on a missing or
+    // No object (nullptr or null) gives the blank content. Fails with JsonReadError on a missing or
     // unknown "elementType" and on any key of the wrong type, with EnumConversionError on an
     // unknown enumeration word.
     static LayoutElementChild fromMap(const Json *map);

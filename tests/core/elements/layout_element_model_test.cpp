@@ -102,6 +102,11 @@ TEST(LayoutElementModel, MissingOrNullChildAndNullKeysReadAsDefaults)
         EXPECT_EQ(json::dump(e.toMap()["child"]), R"({"elementType":"blank"})");
     }
     EXPECT_EQ(read("{}").uid, ElementRef()) << "a missing uid is the empty path";
+
+    const Json null;
+    EXPECT_TRUE(LayoutElementChild::fromMap(&null).is<BlankElementModel>())
+        << "a null content object is no content, as for the other readers of an optional object";
+    EXPECT_TRUE(LayoutElementChild::fromMap(nullptr).is<BlankElementModel>());
 }
 
 TEST(LayoutElementModel, EveryKindSurvivesARoundTrip)
