@@ -10,9 +10,9 @@ namespace tavrel {
 
 class Store;
 
-// What the slide editor keeps around its canvas, in screen units: the properties drawer and
-// tool bar (left 160, top 72, right 260, bottom 24), the navigation rail and app bar (72, 56,
-// 0, 0) and the canvas margin (24 on every side).
+// What the slide editor's fixed surroundings take from the window around its canvas, in screen
+// units: three sets of margins (left, top, right, bottom) of 160, 72, 260, 24; 72, 56, 0, 0; and
+// 24 on every side.
 inline constexpr double kEditorChromeWidth = 160 + 260 + 72 + 0 + 24 + 24;
 inline constexpr double kEditorChromeHeight = 72 + 24 + 56 + 0 + 24 + 24;
 static_assert(kEditorChromeWidth == 540 && kEditorChromeHeight == 200);
