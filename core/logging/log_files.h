@@ -12,12 +12,11 @@
 
 namespace tavrel {
 
-// The folder of the application inside per-user locations (matches the application name that
-// QStandardPaths uses for AppDataLocation).
-inline constexpr const char *kApplicationFolderName = "tavrel-orvant";
+// The application's folder inside the per-user log location.
+inline constexpr const char *kApplicationFolderName = "Tavrel Orvant";
 inline constexpr std::uintmax_t kLogFileSwitchBytes = 1'000'000;
 
-// $XDG_STATE_HOME (~/.local/state when unset or not absolute) / "tavrel-orvant" /
+// $XDG_STATE_HOME (~/.local/state when unset or not absolute) / "Tavrel Orvant" /
 // "runtime_logs". Not created here.
 std::filesystem::path logsDirectory();
 

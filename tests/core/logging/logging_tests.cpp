@@ -3,6 +3,7 @@
 
 #include "core/zip/zip_reader.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QTemporaryDir>
@@ -166,20 +167,60 @@ TEST_F(LogFileChoiceTest, NumberComesFromAllDigitsOfAnyLogFile)
     EXPECT_EQ(chooseLogFile(tempPath(other)), tempPath(other) / "runlog12.log");
 }
 
+// Sets or unsets one environment variable for its lifetime.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char *name, const char *value) : m_name(name)
+    {
+        if (const char *old = std::getenv(name))
+            m_old = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    std::optional<std::string> m_old;
+};
+
 TEST(LogDirectoryTest, FollowsXdgStateHome)
 {
-    const char *oldState = std::getenv("XDG_STATE_HOME");
-    const std::optional<std::string> saved = oldState ? std::optional<std::string>(oldState)
-                                                      : std::nullopt;
-    ::setenv("XDG_STATE_HOME", "/scratch/state", 1);
-    EXPECT_EQ(logsDirectory(), fs::path("/scratch/state/tavrel-orvant/runtime_logs"));
-    ::setenv("XDG_STATE_HOME", "relative/state", 1);
-    EXPECT_EQ(logsDirectory(),
-              fs::path(std::getenv("HOME")) / ".local/state/tavrel-orvant/runtime_logs");
-    if (saved)
-        ::setenv("XDG_STATE_HOME", saved->c_str(), 1);
-    else
-        ::unsetenv("XDG_STATE_HOME");
+    const ScopedEnvironment home("HOME", "/home/stage");
+    struct Row
+    {
+        const char *stateHome; // nullptr: unset
+        const char *expected;
+    };
+    const Row rows[] = {
+        {"/scratch/state", "/scratch/state/Tavrel Orvant/runtime_logs"},
+        {nullptr, "/home/stage/.local/state/Tavrel Orvant/runtime_logs"},
+        {"", "/home/stage/.local/state/Tavrel Orvant/runtime_logs"},
+        {"relative/state", "/home/stage/.local/state/Tavrel Orvant/runtime_logs"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.stateHome ? row.stateHome : "(unset)");
+        const ScopedEnvironment state("XDG_STATE_HOME", row.stateHome);
+        EXPECT_EQ(logsDirectory(), fs::path(row.expected));
+    }
+}
+
+TEST(LogDirectoryTest, ApplicationSupportIsTheApplicationsDataFolder)
+{
+    const ScopedEnvironment data("XDG_DATA_HOME", "/scratch/data");
+    const fs::path support = getApplicationSupportDirectoryShim();
+    const fs::path relative = support.lexically_relative("/scratch/data");
+    EXPECT_FALSE(relative.empty() || *relative.begin() == "..") << support;
+    EXPECT_EQ(support.filename().string(), QCoreApplication::applicationName().toStdString());
 }
 
 class LoggingManagerTest : public ::testing::Test
@@ -338,7 +379,7 @@ TEST(LoggingManagerInstanceTest, InstanceNeedsInitialize)
     }
 
     LoggingManager::initialize();
-    const fs::path logs = tempPath(dir) / "tavrel-orvant" / "runtime_logs";
+    const fs::path logs = tempPath(dir) / "Tavrel Orvant" / "runtime_logs";
     EXPECT_EQ(LoggingManager::instance().logsDir(), logs);
     EXPECT_EQ(LoggingManager::instance().logFile(), logs / "runlog0.log");
     LoggingManager::instance().general().info("started");
