@@ -212,6 +212,14 @@ bool isJpeg(const QByteArray &bytes)
     return bytes.startsWith("\xFF\xD8\xFF");
 }
 
+int firstQuantizer(const QByteArray &jpeg)
+{
+    const qsizetype marker = jpeg.indexOf("\xFF\xDB");
+    if (marker < 0 || marker + 5 >= jpeg.size())
+        return -1;
+    return static_cast<unsigned char>(jpeg[marker + 5]);
+}
+
 bool isPng(const QByteArray &bytes)
 {
     return bytes.startsWith("\x89PNG\r\n\x1A\n");

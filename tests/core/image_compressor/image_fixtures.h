@@ -36,6 +36,8 @@ QImage imageFromRgba(const QByteArray &bytes, int width, int height);
 QImage decodeBytes(const QByteArray &bytes);
 bool isJpeg(const QByteArray &bytes);
 bool isPng(const QByteArray &bytes);
+// The first entry of a JPEG's first quantisation table: 8 for libjpeg's quality 75, 1 for 100.
+int firstQuantizer(const QByteArray &jpeg);
 
 void writeFile(const std::filesystem::path &path, const QByteArray &bytes);
 QByteArray readFile(const std::filesystem::path &path);

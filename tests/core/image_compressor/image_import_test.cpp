@@ -65,7 +65,8 @@ TEST_F(ImageImportTest, PicturesWithinTheLimitsKeepTheirSizeAndType)
         awaitResult(maybeCompressImage(compressor, 1080, 1920, ImageType::jpeg, jpegSource));
     ASSERT_TRUE(isJpeg(jpeg));
     EXPECT_EQ(decodeBytes(jpeg).size(), QSize(800, 600));
-    EXPECT_GT(jpeg.size(), jpegSource.size());
+    EXPECT_EQ(firstQuantizer(jpegSource), 8);
+    EXPECT_EQ(firstQuantizer(jpeg), 1);
 }
 
 TEST_F(ImageImportTest, PicturesOverTheLimitsAreScaledToJpeg)
@@ -87,6 +88,7 @@ TEST_F(ImageImportTest, PicturesOverTheLimitsAreScaledToJpeg)
             compressor, row.maxHeight, row.maxWidth, ImageType::png,
             encodeImage(quarterImage(row.source.width(), row.source.height()), "bmp")));
         ASSERT_TRUE(isJpeg(out));
+        EXPECT_EQ(firstQuantizer(out), 8);
         const QImage image = decodeBytes(out);
         EXPECT_EQ(image.size(), row.expected);
         EXPECT_EQ(redQuarter(image), 0);
@@ -130,6 +132,7 @@ TEST_F(ImageImportTest, AHeadshotBecomesA1080HighJpeg)
         SCOPED_TRACE(row.name);
         const QByteArray out = awaitResult(maybeCompressHeadshot(compressor, row.bytes));
         ASSERT_TRUE(isJpeg(out));
+        EXPECT_EQ(firstQuantizer(out), 8); // quality 75
         const QImage image = decodeBytes(out);
         EXPECT_EQ(image.size(), row.expected);
         EXPECT_EQ(redQuarter(image), row.redQuarter);

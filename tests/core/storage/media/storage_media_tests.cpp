@@ -72,7 +72,7 @@ TEST_F(StorageMediaTest, AHeadshotIsStoredWithItsThumbnail)
         if (row.keepsBytes)
             EXPECT_EQ(bytes, readBytes(row.source));
         else
-            EXPECT_TRUE(isJpeg(bytes));
+            EXPECT_EQ(firstQuantizer(bytes), 8); // a JPEG of quality 75
         EXPECT_EQ(decodeBytes(bytes).size(), row.stored);
         const QImage thumb = decodeBytes(readBytes(active().thumbs / (uid + ".png")));
         EXPECT_EQ(thumb.size(), QSize(64, 64 * row.stored.height() / row.stored.width()));
