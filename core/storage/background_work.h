@@ -7,6 +7,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -38,6 +39,31 @@ template <class Fn>
 auto runInBackground(Fn fn)
 {
     return runInBackground(nullptr, std::move(fn));
+}
+
+// Runs fn on pool like runInBackground, but the future holds no claim on the queued task. A
+// QtConcurrent future lets a thread that blocks on it take its task out of the pool's queue and
+// run it at once on the waiting thread, ahead of the task in progress; a one-thread pool fed
+// through here keeps its tasks strictly one after the other, in order, whoever waits.
+template <class Fn>
+auto runInQueue(QThreadPool &pool, Fn fn) -> QFuture<std::invoke_result_t<Fn &>>
+{
+    using Result = std::invoke_result_t<Fn &>;
+    auto promise = std::make_shared<QPromise<Result>>();
+    QFuture<Result> future = promise->future();
+    promise->start();
+    pool.start([promise, fn = std::move(fn)]() mutable {
+        try {
+            if constexpr (std::is_void_v<Result>)
+                fn();
+            else
+                promise->addResult(fn());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return future;
 }
 
 // Blocks until future has finished and gives its result or rethrows its exception, unwrapped

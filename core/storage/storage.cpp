@@ -242,7 +242,7 @@ fs::path Storage::getFontFile(const FontRef &ref) const
 
 QFuture<FileWriteResult> Storage::writeCurrentShowToArchive(WriteCurrentShowArguments arguments)
 {
-    return runInBackground(m_serialPool.get(), [this, arguments = std::move(arguments)] {
+    return runInQueue(*m_serialPool, [this, arguments = std::move(arguments)] {
         return writeShowNow(arguments);
     });
 }
@@ -303,7 +303,7 @@ QFuture<std::optional<ManifestModel>> Storage::getBackupFileManifest() const
 
 QFuture<ImportedShowData> Storage::loadArchivedShowfile(QByteArray bytes)
 {
-    return runInBackground(m_serialPool.get(), [this, bytes = std::move(bytes)] {
+    return runInQueue(*m_serialPool, [this, bytes = std::move(bytes)] {
         return loadArchivedShowfileNow(bytes);
     });
 }
@@ -383,7 +383,7 @@ void Storage::removeLeftoverShowFolders()
 
 QFuture<ImportedShowData> Storage::loadShowData(fs::path path)
 {
-    return runInBackground(m_serialPool.get(), [this, path = std::move(path)] {
+    return runInQueue(*m_serialPool, [this, path = std::move(path)] {
         return loadShowDataNow(ShowStoragePaths(path));
     });
 }
@@ -437,7 +437,7 @@ void Storage::setShowfileMigrator(ShowfileMigrator migrator)
 
 QFuture<void> Storage::deleteActiveShow()
 {
-    return runInBackground(m_serialPool.get(), [this] {
+    return runInQueue(*m_serialPool, [this] {
         storageLog().info("Clearing storage");
         deleteShowFiles(m_activeShowPaths);
     });

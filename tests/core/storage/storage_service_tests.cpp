@@ -4,6 +4,12 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPromise>
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -252,6 +258,66 @@ TEST(StorageServiceTest, SecondProcessOnTheSameRootIsRefusedUntilTheFirstLetsGo)
     holder.reset();
     const ProbeOutcome opened = runLockProbe(base, probeState.path().toStdString());
     EXPECT_EQ(opened.exitCode, 0) << opened.output;
+}
+
+// The scheduler's state letter of one of this process's threads ('S': asleep, e.g. waiting).
+char threadState(pid_t tid)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    const std::string text{std::istreambuf_iterator<char>(stat), {}};
+    const std::size_t close = text.rfind(')');
+    return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
+}
+
+class StorageQueueTest : public StorageTest
+{
+};
+
+// Loads, writes and clears share the active show and the staging folder. A thread that blocks on
+// the future of a queued operation must wait its turn: it must not run that operation itself
+// while the one before it is still in progress.
+TEST_F(StorageQueueTest, WaitingOnAQueuedOperationDoesNotRunItAheadOfTurn)
+{
+    // A load held in its migration keeps the queue busy until the test lets it go.
+    const ShowStoragePaths older(temporaryDirectory() / "older");
+    older.createDirectories();
+    writeBytes(older.manifest, manifestJson(2));
+    writeBytes(older.showData, "null");
+    writeBytes(older.slideData, "null");
+    writeBytes(older.playbackState, "null");
+    QPromise<ImportedShowData> gate;
+    std::atomic<bool> migrating = false;
+    storage().setShowfileMigrator([&](const fs::path &, ImportedShowData, const fs::path &) {
+        migrating = true;
+        return gate.future();
+    });
+    gate.start();
+    QFuture<ImportedShowData> load = storage().loadShowData(older.root);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return migrating.load(); }, 60'000));
+
+    writeBytes(active().headshots / "open.jpg", "the open show's photo");
+    QFuture<void> clear = storage().deleteActiveShow();
+    std::atomic<pid_t> waiter = 0;
+    std::thread blocked([&] {
+        waiter = ::gettid();
+        try {
+            waitForResult(clear);
+        } catch (...) {
+        }
+    });
+    // Either the waiting thread sleeps on the future, or it has run the clear out of turn.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return clear.isFinished() || (waiter != 0 && threadState(waiter) == 'S'); },
+        60'000));
+    EXPECT_FALSE(clear.isFinished()) << "the clear ran while the load was in progress";
+    EXPECT_TRUE(fs::exists(active().headshots / "open.jpg"));
+
+    gate.addResult(ImportedShowData{});
+    gate.finish();
+    await(load);
+    blocked.join();
+    EXPECT_TRUE(clear.isFinished());
+    EXPECT_FALSE(fs::exists(active().headshots / "open.jpg"));
 }
 
 } // namespace
