@@ -7,6 +7,7 @@
 #include "app/store/fonts/fonts_state_reducer.h"
 #include "app/store/nav/navigation_state_reducer.h"
 #include "app/store/orvant_settings/orvant_settings_state_reducer.h"
+#include "app/store/tour/tour_state_reducer.h"
 #include "app/store/window/window_state_reducer.h"
 #include "core/models/copy_with.h"
 #include "slice_identity.h"
@@ -394,6 +395,22 @@ TEST(ConnectedLumenosReducer, SearchFlagAndOwnAddresses)
     EXPECT_EQ(std::vector<std::string>(own->ownAddresses.begin(), own->ownAddresses.end()),
               (Texts{"192.0.2.4", "fe80::1", "192.0.2.5"}));
     EXPECT_TRUE(own->isSearching);
+}
+
+TEST(TourStateReducer, EndingTheTourKeepsTheLastStep)
+{
+    TourState touring;
+    touring.isTouring = true;
+    touring.currentStepIndex = 7;
+    touring.currentStep.text = "step seven";
+    const TourStatePtr start = std::make_shared<const TourState>(touring);
+
+    const TourStatePtr ended = tourStateReducer(start, EndTour{});
+    EXPECT_FALSE(ended->isTouring);
+    EXPECT_EQ(ended->currentStepIndex, 0);
+    EXPECT_EQ(ended->currentStep.text, "step seven");
+    EXPECT_EQ(tourStateReducer(ended, EndTour{}), ended);
+    EXPECT_EQ(tourStateReducer(start, Foreign{}), start);
 }
 
 } // namespace
