@@ -9,6 +9,9 @@
 
 #include <mutex>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace tavrel::testing {
 namespace {
 
@@ -245,6 +248,39 @@ TEST_F(ShowfileWritingTest, StagingFolderThatIsALinkIsRefused)
     show.targetFile = target();
     EXPECT_THROW(write(show), StorageException);
     EXPECT_EQ(readBytes(elsewhere / "precious.txt"), "keep");
+    EXPECT_FALSE(fs::exists(target()));
+}
+
+TEST_F(ShowfileWritingTest, StagingFolderIsMadePrivateAndAnotherUsersIsRefused)
+{
+    const fs::path staging = storage().showfileStagingDirectory();
+    fs::create_directory(staging);
+    fs::permissions(staging, fs::perms(0755));
+    // A missing background stops the write after staging, so the folder stays to be looked at.
+    const WriteCurrentShowArguments show =
+        makeShow({}, {makeSlide("s1", 0, {}, ImageRef{"gone", ".jpg"})}, {}, target());
+    EXPECT_THROW(write(show), fs::filesystem_error);
+    std::vector<fs::path> folders{staging};
+    for (const fs::path &folder : ShowStoragePaths(staging).subDirectories())
+        folders.push_back(folder);
+    for (const fs::path &folder : folders) {
+        struct stat info{};
+        ASSERT_EQ(::lstat(folder.c_str(), &info), 0) << folder;
+        EXPECT_EQ(info.st_mode & 07777, 0700u) << folder;
+    }
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a folder to another user needs root";
+    ASSERT_EQ(::chown(staging.c_str(), 65534, 65534), 0);
+    WriteCurrentShowArguments empty;
+    empty.targetFile = target();
+    try {
+        write(empty);
+        FAIL() << "another user's staging folder was used";
+    } catch (const StorageException &error) {
+        EXPECT_NE(std::string(error.what()).find("belongs to another user"), std::string::npos)
+            << error.what();
+    }
     EXPECT_FALSE(fs::exists(target()));
 }
 
