@@ -1,0 +1,117 @@
+#pragma once
+
+#include "core/elements/multi_child_element_models.h"
+#include "core/layout-canvas/container_editing_state.h"
+#include "core/rendering/container_layout.h"
+#include "core/rendering/element_painter.h"
+
+#include <QColor>
+#include <QPointF>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace tavrel {
+
+// The press that completed a double click on an item.
+struct ContainerItemPress
+{
+    QPointF localPosition;
+    QPointF globalPosition;
+    Qt::MouseButtons buttons;
+    Qt::KeyboardModifiers modifiers;
+};
+
+// What an open container reports to its host; each may be left out.
+struct ContainerItemCallbacks
+{
+    std::function<void(const ElementRef &)> onItemClick;
+    std::function<void(const ContainerItemPress &, const ElementRef &)> onContainerItemDoubleClick;
+    // Indexes into the container's stored children: remove at oldIndex, insert at newIndex - 1
+    // when oldIndex < newIndex, else at newIndex.
+    std::function<void(const ElementRef &, int oldIndex, int newIndex)> onItemReorder;
+    std::function<void(const ElementRef &)> onItemEvict;
+    std::function<void(const ElementRef &)> onItemCopy;
+    // The empty ref from the background's menu.
+    std::function<void(const ElementRef &)> onItemPaste;
+    std::function<void(const ElementRef &)> onItemDelete;
+    std::function<void(const ElementRef &)> onItemEdit;
+};
+
+// An auto-layout container open for editing: it draws the container's items with their
+// selection frames, reports clicks and double clicks, offers the item and background menus,
+// and reorders the items by a long-press drag with a placeholder where the item will land. It
+// changes nothing itself. Shown by the canvas in place of the open container's block.
+class ContainerEditor final : public QWidget
+{
+    Q_OBJECT
+public:
+    // The press must be held this long before a drag starts.
+    static constexpr int kLongPressMs = 200;
+    // Moving further than this before then gives the drag up.
+    static constexpr double kLongPressSlop = 18.0;
+
+    explicit ContainerEditor(QWidget *parent = nullptr);
+
+    // The stored container and its drawn view (buildContainer with isEditingContainer). A new
+    // view during a drag leaves the drag's items as they were.
+    void setContainer(const ContainerElementModel &model, ContainerElement view);
+    void setRenderScale(double renderScale);
+    void setCallbacks(ContainerItemCallbacks callbacks);
+    void setPaintContext(const PaintContext &context);
+    // Selected item frames.
+    void setSecondaryColor(const QColor &color);
+    // The local clock in milliseconds; the wall clock by default.
+    void setClock(std::function<std::int64_t()> nowMs);
+
+    const ContainerEditingState &state() const { return m_state; }
+    // A primary press is being held and will start a drag when the long press is reached.
+    bool isWaitingForLongPress() const { return m_longPress.isActive(); }
+    const ContainerElement &view() const { return m_view; }
+    // Where each drawn item lies in the widget, pixels, in the order of the drawn list (the
+    // drag list while a drag runs); the dragged item while hidden is left out.
+    struct ItemPlace
+    {
+        ContainerItem item;
+        QRectF rect;
+    };
+    std::vector<ItemPlace> itemPlaces() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void press(QMouseEvent *event);
+    void startDrag();
+    void finishDrag();
+    void showItemMenu(const ElementRef &item, const QPointF &windowPosition);
+    void showBackgroundMenu(const QPointF &windowPosition);
+    ContainerElement drawnView() const;
+
+    ContainerElementModel m_model;
+    ContainerElement m_view;
+    double m_renderScale = 1.0;
+    ContainerItemCallbacks m_callbacks;
+    PaintContext m_paintContext;
+    QColor m_secondary{0x03, 0xda, 0xc6};
+    std::function<std::int64_t()> m_nowMs;
+    ContainerEditingState m_state;
+
+    QTimer m_longPress;
+    // The item a primary press is holding, until the drag starts or the press ends.
+    std::optional<ContainerItem> m_held;
+    QPointF m_pressPosition;
+    QPointF m_pointer;
+    std::optional<std::pair<ElementRef, HoverSide>> m_hovered;
+};
+
+} // namespace tavrel
