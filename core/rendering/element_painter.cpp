@@ -19,7 +19,7 @@ namespace {
 
 // Blurred shadows are drawn into a mask at the resolution where their deviation is this many
 // pixels, never finer than the device: a wide blur needs no detail.
-constexpr double kShadowMaskSigma = 3.0;
+constexpr double kShadowMaskSigma = 2.0;
 // A mask is never larger than this on either side.
 constexpr int kMaxShadowMaskSide = 4096;
 
@@ -108,10 +108,10 @@ void paintTextShadow(QPainter &painter, const LaidOutText &text, const QPointF &
     const int maskWidth = std::max(1, static_cast<int>(std::ceil(region.width() * resolution)));
     const int maskHeight = std::max(1, static_cast<int>(std::ceil(region.height() * resolution)));
 
-    QImage mask(maskWidth, maskHeight, QImage::Format_Alpha8);
+    QImage mask(maskWidth, maskHeight, QImage::Format_ARGB32_Premultiplied);
     if (mask.isNull())
         return;
-    mask.fill(0);
+    mask.fill(Qt::transparent);
     {
         QPainter maskPainter(&mask);
         maskPainter.setRenderHint(QPainter::Antialiasing);
@@ -121,8 +121,7 @@ void paintTextShadow(QPainter &painter, const LaidOutText &text, const QPointF &
         maskPainter.setPen(Qt::black);
         text.draw(maskPainter, origin + offset);
     }
-    gaussianBlurAlpha(mask, sigma * resolution);
-    const QImage shadow = colorizeAlpha(mask, style.shadowColor);
+    const QImage shadow = blurredShadow(std::move(mask), sigma * resolution, style.shadowColor);
 
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

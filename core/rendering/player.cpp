@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace tavrel {
 
@@ -40,6 +43,70 @@ void paintUnknownErrorFallback(QPainter &painter, const QRectF &box, const Rende
     painter.restore();
 }
 
+bool isOpaque(Argb color)
+{
+    return qAlpha(color) == 255;
+}
+
+// Whether the picture hides every pixel of the frame it is fitted into.
+bool coversFrame(const QImage &image, const QRectF &frame)
+{
+    if (image.isNull() || image.hasAlphaChannel() || image.width() <= 0 || image.height() <= 0)
+        return false;
+    const double fit = std::min(frame.width() / image.width(), frame.height() / image.height());
+    return image.width() * fit >= frame.width() - 1e-6 &&
+           image.height() * fit >= frame.height() - 1e-6;
+}
+
+// Qt's raster engine only has fast paths for its native ARGB32 premultiplied pixels, so the
+// export is painted in those and turned into RGBA bytes in place: a byte swap, and undoing the
+// premultiplication where a pixel is not opaque. Rows are shared out between threads.
+void toRgba8888InPlace(QImage &image)
+{
+    const int height = image.height();
+    const int width = image.width();
+    auto convertRows = [&image, width](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            auto *line = reinterpret_cast<std::uint32_t *>(image.scanLine(y));
+            std::uint32_t alphas = 0xff000000;
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t p = line[x];
+                alphas &= p;
+                // Bytes R, G, B, A in memory.
+                line[x] = (p & 0xff00ff00) | ((p >> 16) & 0xff) | ((p & 0xff) << 16);
+            }
+            if (alphas == 0xff000000)
+                continue;
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t p = line[x];
+                const std::uint32_t a = p >> 24;
+                if (a == 255 || a == 0)
+                    continue;
+                auto straight = [a](std::uint32_t c) {
+                    return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a);
+                };
+                line[x] = (a << 24) | (straight((p >> 16) & 0xff) << 16) |
+                          (straight((p >> 8) & 0xff) << 8) | straight(p & 0xff);
+            }
+        }
+    };
+    const std::int64_t pixels = static_cast<std::int64_t>(width) * height;
+    const int threads = pixels < 1'000'000
+                            ? 1
+                            : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+    if (threads == 1) {
+        convertRows(0, height);
+    } else {
+        std::vector<std::thread> workers;
+        const int rows = (height + threads - 1) / threads;
+        for (int first = 0; first < height; first += rows)
+            workers.emplace_back(convertRows, first, std::min(height, first + rows));
+        for (std::thread &worker : workers)
+            worker.join();
+    }
+    image.reinterpretAsFormat(QImage::Format_RGBA8888);
+}
+
 // An image of the size in whole pixels, or a null one.
 QImage allocateFrame(const QSizeF &size, QImage::Format format)
 {
@@ -50,10 +117,7 @@ QImage allocateFrame(const QSizeF &size, QImage::Format format)
     if (width < 1.0 || height < 1.0 || width > std::numeric_limits<int>::max() ||
         height > std::numeric_limits<int>::max())
         return {};
-    QImage image(static_cast<int>(width), static_cast<int>(height), format);
-    if (!image.isNull())
-        image.fill(Qt::transparent);
-    return image;
+    return QImage(static_cast<int>(width), static_cast<int>(height), format);
 }
 
 } // namespace
@@ -73,12 +137,34 @@ void paintSlideViewport(QPainter &painter, const SlideViewport &viewport, const 
 {
     if (!isUsableScale(viewport.renderScale) || !space.isValid())
         return;
-    painter.fillRect(space, QColor::fromRgba(context.theme.scaffoldBackgroundColor));
     const QRectF frame = slideFrameRect(viewport, space);
+    const QColor scaffold = QColor::fromRgba(context.theme.scaffoldBackgroundColor);
+    const BackgroundDecoration &background = viewport.backgroundDecoration;
+    // Every layer covers the whole frame at 4 times the slide size, so what lies hidden under
+    // an opaque layer is not painted.
+    if (!frame.isValid() || !isOpaque(background.color)) {
+        painter.fillRect(space, scaffold);
+    } else {
+        const QRectF above(space.left(), space.top(), space.width(), frame.top() - space.top());
+        const QRectF below(space.left(), frame.bottom(), space.width(),
+                           space.bottom() - frame.bottom());
+        const QRectF left(space.left(), frame.top(), frame.left() - space.left(), frame.height());
+        const QRectF right(frame.right(), frame.top(), space.right() - frame.right(),
+                           frame.height());
+        for (const QRectF &band : {above, below, left, right}) {
+            if (band.width() > 0.0 && band.height() > 0.0)
+                painter.fillRect(band, scaffold);
+        }
+    }
     if (!frame.isValid())
         return;
-    paintBackgroundDecoration(painter, viewport.backgroundDecoration, frame,
-                              context.filterQuality);
+    if (coversFrame(background.image, frame)) {
+        BackgroundDecoration pictureOnly = background;
+        pictureOnly.color = 0;
+        paintBackgroundDecoration(painter, pictureOnly, frame, context.filterQuality);
+    } else {
+        paintBackgroundDecoration(painter, background, frame, context.filterQuality);
+    }
 
     // The canvas has the full slide size and stands centred in the frame.
     const QSizeF canvas(static_cast<double>(viewport.width) * viewport.renderScale,
@@ -140,12 +226,19 @@ void paintPlayer(QPainter &painter, const Player &player, const SlideImageSource
 QImage renderPlayerImage(const Player &player, const SlideImageSource *images,
                          const RenderTheme &theme)
 {
-    QImage image = allocateFrame(player.renderSize, QImage::Format_RGBA8888);
+    QImage image = allocateFrame(player.renderSize, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return image;
+    const bool paintsEveryPixel = isUsableScale(player.renderScale) &&
+                                  !player.currentSlideId.empty() &&
+                                  player.slides.contains(player.currentSlideId) &&
+                                  isOpaque(theme.scaffoldBackgroundColor);
+    if (!paintsEveryPixel)
+        image.fill(Qt::transparent);
     QPainter painter(&image);
     paintPlayer(painter, player, images, ImageFilterQuality::none, theme);
     painter.end();
+    toRgba8888InPlace(image);
     return image;
 }
 
@@ -181,6 +274,7 @@ QImage renderSlideThumbnail(const SlideMap &slides, const std::string &slideUid,
     QImage image = allocateFrame(QSizeF(frame), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return image;
+    image.fill(Qt::transparent);
     const SlideViewport viewport =
         buildThumbnailViewport(slides, slideUid, slideSize, QSizeF(frame), images);
     PaintContext context;

@@ -30,71 +30,122 @@ std::array<int, 3> boxRadii(double sigma)
     return radii;
 }
 
-// One box pass along a line of count values spaced stride apart.
-void boxLine(const std::uint8_t *in, std::uint8_t *out, int count, std::ptrdiff_t stride,
-             int radius)
+// Division by the window as a multiplication in 32 bits, so that the loops vectorise; off by
+// at most one level for the widest windows.
+struct Divider
 {
-    const int window = 2 * radius + 1;
-    int sum = 0;
-    for (int i = 0; i < std::min(radius, count); ++i)
-        sum += in[i * stride];
-    for (int i = 0; i < count; ++i) {
-        const int enter = i + radius;
-        const int leave = i - radius - 1;
-        if (enter < count)
-            sum += in[enter * stride];
-        if (leave >= 0)
-            sum -= in[leave * stride];
-        out[i * stride] = static_cast<std::uint8_t>((sum + window / 2) / window);
+    explicit Divider(int window)
+        : factor((std::uint32_t{1} << 16) / static_cast<std::uint32_t>(window) + 1)
+        , half(static_cast<std::uint32_t>(window / 2))
+    {
+    }
+    std::uint32_t factor;
+    std::uint32_t half;
+};
+
+using Plane = std::vector<std::uint8_t>;
+
+// One box pass down the columns of a width x height plane, into out. The sums of a whole row are
+// kept at a time, so the pass walks memory in order.
+void blurColumns(const Plane &in, Plane &out, int width, int height, int radius,
+                 std::vector<std::uint32_t> &sums)
+{
+    const Divider divide(2 * radius + 1);
+    const std::uint32_t factor = divide.factor;
+    const std::uint32_t half = divide.half;
+    sums.assign(static_cast<std::size_t>(width), half);
+    std::uint32_t *sum = sums.data();
+    auto rowOf = [&](int y) { return in.data() + static_cast<std::ptrdiff_t>(y) * width; };
+    for (int y = 0; y < std::min(radius, height); ++y) {
+        const std::uint8_t *row = rowOf(y);
+        for (int x = 0; x < width; ++x)
+            sum[x] += row[x];
+    }
+    for (int y = 0; y < height; ++y) {
+        if (y + radius < height) {
+            const std::uint8_t *row = rowOf(y + radius);
+            for (int x = 0; x < width; ++x)
+                sum[x] += row[x];
+        }
+        std::uint8_t *target = out.data() + static_cast<std::ptrdiff_t>(y) * width;
+        for (int x = 0; x < width; ++x)
+            target[x] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (sum[x] * factor) >> 16));
+        if (y - radius >= 0) {
+            const std::uint8_t *row = rowOf(y - radius);
+            for (int x = 0; x < width; ++x)
+                sum[x] -= row[x];
+        }
+    }
+}
+
+void transpose(const Plane &in, Plane &out, int width, int height)
+{
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t *row = in.data() + static_cast<std::ptrdiff_t>(y) * width;
+        for (int x = 0; x < width; ++x)
+            out[static_cast<std::size_t>(x) * static_cast<std::size_t>(height) +
+                static_cast<std::size_t>(y)] = row[x];
     }
 }
 
 } // namespace
 
-void gaussianBlurAlpha(QImage &alpha, double sigma)
+QImage blurredShadow(QImage coverage, double sigma, unsigned int argb)
 {
-    if (alpha.isNull() || !(sigma > 0.0) || !std::isfinite(sigma))
-        return;
-    if (alpha.format() != QImage::Format_Alpha8)
-        alpha = alpha.convertToFormat(QImage::Format_Alpha8);
-    const int width = alpha.width();
-    const int height = alpha.height();
-    const std::ptrdiff_t stride = alpha.bytesPerLine();
-    std::vector<std::uint8_t> scratch(static_cast<std::size_t>(std::max(width, height)));
-    std::uint8_t *bits = alpha.bits();
-    for (int radius : boxRadii(sigma)) {
-        if (radius <= 0)
-            continue;
-        for (int y = 0; y < height; ++y) {
-            std::uint8_t *row = bits + y * stride;
-            boxLine(row, scratch.data(), width, 1, radius);
-            std::copy(scratch.begin(), scratch.begin() + width, row);
-        }
-        for (int x = 0; x < width; ++x) {
-            boxLine(bits + x, scratch.data(), height, stride, radius);
-            for (int y = 0; y < height; ++y)
-                bits[y * stride + x] = scratch[static_cast<std::size_t>(y)];
-        }
-    }
-}
+    if (coverage.isNull())
+        return {};
+    const int width = coverage.width();
+    const int height = coverage.height();
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
 
-QImage colorizeAlpha(const QImage &alpha, unsigned int argb)
-{
-    QImage result(alpha.size(), QImage::Format_ARGB32_Premultiplied);
-    if (result.isNull())
-        return result;
-    const unsigned int a = (argb >> 24) & 0xff;
-    const unsigned int r = (argb >> 16) & 0xff;
-    const unsigned int g = (argb >> 8) & 0xff;
-    const unsigned int b = argb & 0xff;
-    for (int y = 0; y < alpha.height(); ++y) {
-        const std::uint8_t *in = alpha.constScanLine(y);
-        auto *out = reinterpret_cast<std::uint32_t *>(result.scanLine(y));
-        for (int x = 0; x < alpha.width(); ++x) {
-            const unsigned int coverage = (in[x] * a + 127) / 255;
-            out[x] = (coverage << 24) | (((r * coverage + 127) / 255) << 16) |
-                     (((g * coverage + 127) / 255) << 8) | ((b * coverage + 127) / 255);
-        }
+    Plane plane(count);
+    QImage result = coverage.format() == QImage::Format_ARGB32_Premultiplied
+                        ? std::move(coverage)
+                        : coverage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y) {
+        const auto *line = reinterpret_cast<const std::uint32_t *>(result.constScanLine(y));
+        std::uint8_t *target = plane.data() + static_cast<std::ptrdiff_t>(y) * width;
+        for (int x = 0; x < width; ++x)
+            target[x] = static_cast<std::uint8_t>(line[x] >> 24);
+    }
+
+    if (sigma > 0.0 && std::isfinite(sigma)) {
+        Plane scratch(count);
+        std::vector<std::uint32_t> sums;
+        const std::array<int, 3> radii = boxRadii(std::min(sigma, 64.0));
+        auto passes = [&](int planeWidth, int planeHeight) {
+            for (int radius : radii) {
+                if (radius <= 0)
+                    continue;
+                blurColumns(plane, scratch, planeWidth, planeHeight, radius, sums);
+                plane.swap(scratch);
+            }
+        };
+        passes(width, height);
+        // Along the rows: the same passes on the transposed plane.
+        transpose(plane, scratch, width, height);
+        plane.swap(scratch);
+        passes(height, width);
+        transpose(plane, scratch, height, width);
+        plane.swap(scratch);
+    }
+
+    // Premultiplied colour for every coverage value, then one lookup per pixel.
+    const std::uint32_t a = (argb >> 24) & 0xff;
+    const std::uint32_t r = (argb >> 16) & 0xff;
+    const std::uint32_t g = (argb >> 8) & 0xff;
+    const std::uint32_t b = argb & 0xff;
+    std::array<std::uint32_t, 256> colours{};
+    for (std::uint32_t c = 0; c < 256; ++c) {
+        const std::uint32_t alpha = (c * a + 127) / 255;
+        colours[c] = (alpha << 24) | (((r * alpha + 127) / 255) << 16) |
+                     (((g * alpha + 127) / 255) << 8) | ((b * alpha + 127) / 255);
+    }
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<std::uint32_t *>(result.scanLine(y));
+        const std::uint8_t *source = plane.data() + static_cast<std::ptrdiff_t>(y) * width;
+        for (int x = 0; x < width; ++x)
+            line[x] = colours[source[x]];
     }
     return result;
 }

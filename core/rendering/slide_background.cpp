@@ -47,7 +47,8 @@ void paintBackgroundDecoration(QPainter &painter, const BackgroundDecoration &de
 {
     if (!frame.isValid())
         return;
-    painter.fillRect(frame, QColor::fromRgba(decoration.color));
+    if (qAlpha(decoration.color) != 0)
+        painter.fillRect(frame, QColor::fromRgba(decoration.color));
     drawImageContained(painter, decoration.image, frame, filterQuality);
 }
 

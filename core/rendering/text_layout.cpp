@@ -6,11 +6,15 @@
 #include <QGuiApplication>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
+#include <unordered_map>
 
 namespace tavrel {
 
@@ -104,6 +108,109 @@ QString withLineSeparators(QString text)
     return text;
 }
 
+// Qt fills glyphs larger than this many pixels as outlines on every draw.
+constexpr double kQtCachedGlyphLimit = 64.0;
+// Larger glyphs are rare enough to be filled as outlines.
+constexpr double kLargestCachedGlyph = 1024.0;
+constexpr int kSubpixelSteps = 4;
+
+struct GlyphKey
+{
+    QRawFont font;
+    quint32 glyph = 0;
+    double scale = 0.0;
+    int phase = 0;
+    QRgb color = 0;
+
+    bool operator==(const GlyphKey &other) const
+    {
+        return glyph == other.glyph && scale == other.scale && phase == other.phase &&
+               color == other.color && font == other.font;
+    }
+};
+
+struct GlyphKeyHash
+{
+    std::size_t operator()(const GlyphKey &key) const
+    {
+        std::size_t hash = qHash(key.font);
+        hash = hash * 31 + key.glyph;
+        hash = hash * 31 + std::hash<double>()(key.scale);
+        hash = hash * 31 + static_cast<std::size_t>(key.phase);
+        return hash * 31 + key.color;
+    }
+};
+
+struct GlyphImage
+{
+    QImage image;
+    // From the glyph's origin on the baseline to the image's top-left corner, device pixels.
+    QPoint offset;
+    // A glyph without an outline that still covers pixels (colour emoji, bitmap faces).
+    bool outlineless = false;
+};
+
+// Large glyphs rasterised once per font, size, horizontal quarter-pixel phase and colour, as Qt
+// does for small ones. Emptied when it grows past its budget.
+class LargeGlyphCache
+{
+public:
+    std::shared_ptr<const GlyphImage> get(const GlyphKey &key)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            const auto it = m_glyphs.find(key);
+            if (it != m_glyphs.end())
+                return it->second;
+        }
+        auto glyph = std::make_shared<GlyphImage>(rasterise(key));
+        const std::size_t bytes = static_cast<std::size_t>(glyph->image.sizeInBytes());
+        std::lock_guard lock(m_mutex);
+        if (m_bytes + bytes > kBudgetBytes) {
+            m_glyphs.clear();
+            m_bytes = 0;
+        }
+        m_bytes += bytes;
+        m_glyphs.emplace(key, glyph);
+        return glyph;
+    }
+
+private:
+    static constexpr std::size_t kBudgetBytes = 96u * 1024u * 1024u;
+
+    static GlyphImage rasterise(const GlyphKey &key)
+    {
+        QTransform transform;
+        transform.translate(static_cast<double>(key.phase) / kSubpixelSteps, 0.0);
+        transform.scale(key.scale, key.scale);
+        const QPainterPath path = transform.map(key.font.pathForGlyph(key.glyph));
+        const QRect box = path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+        if (path.isEmpty() || box.isEmpty()) {
+            GlyphImage none;
+            none.outlineless = !key.font.boundingRect(key.glyph).isEmpty();
+            return none;
+        }
+        QImage image(box.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(-box.topLeft());
+        painter.fillPath(path, QColor::fromRgba(key.color));
+        painter.end();
+        return {image, box.topLeft(), false};
+    }
+
+    std::mutex m_mutex;
+    std::unordered_map<GlyphKey, std::shared_ptr<const GlyphImage>, GlyphKeyHash> m_glyphs;
+    std::size_t m_bytes = 0;
+};
+
+LargeGlyphCache &largeGlyphCache()
+{
+    static LargeGlyphCache cache;
+    return cache;
+}
+
 } // namespace
 
 QString resolveFontFamily(const std::string &family)
@@ -178,6 +285,7 @@ std::shared_ptr<const LaidOutText> LaidOutText::create(const QString &text,
     }
     layout.endLayout();
 
+    result->m_fontSize = style.fontSize;
     const double width = wrapped ? result->m_maxWidth : std::min(longest, result->m_maxWidth);
     result->m_size = QSizeF(width, y);
     result->m_longestLine = longest;
@@ -199,6 +307,15 @@ std::shared_ptr<const LaidOutText> LaidOutText::create(const QString &text,
             break;
         }
         line.setPosition(QPointF(x, line.y()));
+    }
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    result->m_runs.assign(runs.begin(), runs.end());
+    // A face Qt makes bold or slanted itself has outlines that lack it.
+    for (const QGlyphRun &run : result->m_runs) {
+        const QRawFont font = run.rawFont();
+        if ((style.bold && font.weight() < QFont::DemiBold) ||
+            (style.italics && font.style() == QFont::StyleNormal))
+            result->m_syntheticFace = true;
     }
     return result;
 }
@@ -224,7 +341,72 @@ int LaidOutText::lineCount() const
 
 void LaidOutText::draw(QPainter &painter, const QPointF &origin) const
 {
-    m_layout->draw(&painter, origin);
+    if (!drawFromGlyphCache(painter, origin))
+        m_layout->draw(&painter, origin);
+}
+
+bool LaidOutText::drawFromGlyphCache(QPainter &painter, const QPointF &origin) const
+{
+    const QTransform device = painter.deviceTransform();
+    const double scale = device.m11();
+    if (m_syntheticFace || device.type() > QTransform::TxScale || scale <= 0.0 ||
+        device.m22() != scale)
+        return false;
+    const double pixels = m_fontSize * scale;
+    if (!(pixels > kQtCachedGlyphLimit) || pixels > kLargestCachedGlyph)
+        return false;
+    const QRgb color = painter.pen().color().rgba();
+    LargeGlyphCache &cache = largeGlyphCache();
+    struct Placed
+    {
+        std::shared_ptr<const GlyphImage> glyph;
+        QPoint at;
+    };
+    std::vector<Placed> placed;
+    for (const QGlyphRun &run : m_runs) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+            const QPointF at = device.map(origin + positions[i]);
+            double whole = std::floor(at.x());
+            int phase = static_cast<int>(std::lround((at.x() - whole) * kSubpixelSteps));
+            if (phase == kSubpixelSteps) {
+                whole += 1.0;
+                phase = 0;
+            }
+            auto glyph = cache.get(GlyphKey{font, glyphs[i], scale, phase, color});
+            // Left to Qt, which draws such glyphs itself.
+            if (glyph->outlineless)
+                return false;
+            if (!glyph->image.isNull())
+                placed.push_back({std::move(glyph),
+                                  QPoint(static_cast<int>(whole),
+                                         static_cast<int>(std::lround(at.y())))});
+        }
+    }
+
+    painter.save();
+    painter.resetTransform();
+    for (const Placed &glyph : placed)
+        painter.drawImage(glyph.at + glyph.glyph->offset, glyph.glyph->image);
+    for (const QGlyphRun &run : m_runs) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        if (run.underline() && !glyphs.isEmpty()) {
+            const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs);
+            const double left = positions.front().x();
+            const double right = positions.back().x() + advances.back().x();
+            const double thickness = std::max(font.lineThickness(), 1.0 / scale);
+            const QRectF line(origin.x() + left,
+                              origin.y() + positions.front().y() + font.underlinePosition(),
+                              right - left, thickness);
+            painter.fillRect(device.mapRect(line), QColor::fromRgba(color));
+        }
+    }
+    painter.restore();
+    return true;
 }
 
 TextLayoutCache::TextLayoutCache(QString text, TextElementStyle style)

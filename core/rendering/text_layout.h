@@ -3,6 +3,7 @@
 #include "core/elements/text_element_style.h"
 
 #include <QFont>
+#include <QGlyphRun>
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
@@ -48,13 +49,19 @@ public:
     int lineCount() const;
 
     // Draws the lines with the paragraph box's top-left corner at origin, in the painter's
-    // current coordinates (slide units), with the painter's pen colour.
+    // current coordinates (slide units), with the painter's pen colour. Glyphs too large for
+    // Qt's own glyph cache (the slide export's) are drawn from a cache of rasterised glyphs
+    // instead of being filled as outlines every time.
     void draw(QPainter &painter, const QPointF &origin) const;
 
 private:
     LaidOutText() = default;
+    bool drawFromGlyphCache(QPainter &painter, const QPointF &origin) const;
 
     std::unique_ptr<QTextLayout> m_layout;
+    std::vector<QGlyphRun> m_runs;
+    double m_fontSize = 0.0;
+    bool m_syntheticFace = false;
     double m_maxWidth = 0.0;
     double m_longestLine = 0.0;
     QSizeF m_size;

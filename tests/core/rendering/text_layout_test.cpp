@@ -1,0 +1,126 @@
+#include "render_test_support.h"
+
+#include "core/font-loading/font_loading.h"
+#include "core/rendering/text_layout.h"
+
+#include <QFile>
+#include <QFontInfo>
+
+#include <gtest/gtest.h>
+
+using namespace tavrel;
+using namespace tavrel::testing;
+
+namespace {
+
+TextElementStyle style(double fontSize = 48.0, TextAlign alignment = TextAlign::left)
+{
+    TextElementStyle s;
+    s.fontSize = fontSize;
+    s.alignment = alignment;
+    return s;
+}
+
+std::vector<std::string> linesOf(const LaidOutText &text)
+{
+    std::vector<std::string> lines;
+    for (const QString &line : text.lineTexts())
+        lines.push_back(line.toStdString());
+    return lines;
+}
+
+} // namespace
+
+TEST(TextLayout, UnknownFamiliesFallBackToArialMetrics)
+{
+    for (const char *family : {"Arial", "No Such Family Anywhere", ""}) {
+        SCOPED_TRACE(family);
+        TextElementStyle s = style();
+        s.fontFamily = family;
+        EXPECT_EQ(QFontInfo(slideFont(s)).family(), QString("Liberation Sans"));
+    }
+    EXPECT_EQ(resolveFontFamily("Liberation Serif"), QString("Liberation Serif"));
+}
+
+TEST(TextLayout, ShowFontsResolveThroughTheFontLoadingService)
+{
+    QFile file("/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(FontLoading::loadFont("Our Show Typeface", file.readAll()).success);
+    EXPECT_EQ(resolveFontFamily("Our Show Typeface"), QString("Liberation Mono"));
+    TextElementStyle s = style();
+    s.fontFamily = "Our Show Typeface";
+    EXPECT_EQ(QFontInfo(slideFont(s)).family(), QString("Liberation Mono"));
+}
+
+TEST(TextLayout, AdvancesGrowLinearlyWithTheFontSize)
+{
+    // Unhinted design metrics: ten times the size is ten times as wide (but for Qt's 1/64 pixel
+    // steps); hinted advances, rounded to whole pixels, are off by more than a percent.
+    const QString sample("Tonight the role of Juliet is played by");
+    const double small = LaidOutText::create(sample, style(24.0), 1e6)->size().width();
+    const double large = LaidOutText::create(sample, style(240.0), 1e6)->size().width();
+    EXPECT_GT(small, 300.0);
+    EXPECT_NEAR(large / small, 10.0, 6e-3);
+}
+
+TEST(TextLayout, BreaksAtLineFeedsAndWrapsWithinTheWidth)
+{
+    struct Row
+    {
+        const char *name;
+        QString text;
+        double width;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Row> rows = {
+        {"line feed", "Ann\nBob", 1000, {"Ann", "Bob"}},
+        {"carriage return and line feed", "Ann\r\nBob", 1000, {"Ann", "Bob"}},
+        {"empty line between", "Ann\n\nBob", 1000, {"Ann", "", "Bob"}},
+        {"wraps at spaces", "one two three", 150, {"one ", "two ", "three"}},
+        {"no wrap needed", "one two three", 2000, {"one two three"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto laidOut = LaidOutText::create(row.text, style(), row.width);
+        EXPECT_EQ(linesOf(*laidOut), row.lines);
+    }
+}
+
+TEST(TextLayout, ParagraphIsAsWideAsItsLongestLineUntilItWraps)
+{
+    const auto unwrapped = LaidOutText::create("short\nlonger line", style(), 2000);
+    EXPECT_LT(unwrapped->size().width(), 2000);
+    EXPECT_DOUBLE_EQ(unwrapped->size().width(), unwrapped->longestLine());
+
+    const auto wrapped = LaidOutText::create("a rather long line of text that wraps", style(),
+                                             300);
+    EXPECT_GT(wrapped->lineCount(), 1);
+    EXPECT_DOUBLE_EQ(wrapped->size().width(), 300);
+    EXPECT_LE(wrapped->longestLine(), 300);
+    // Two lines of a 48-unit font are close to 2 x 48 x 1.15 high.
+    const auto two = LaidOutText::create("a\nb", style(), 1000);
+    EXPECT_NEAR(two->size().height(), 2 * 48 * 1.15, 6.0);
+}
+
+TEST(TextLayout, NarrowAndZeroWidthsEnd)
+{
+    for (double width : {0.0, -5.0, 1.0, std::nan(""), double(INFINITY)}) {
+        SCOPED_TRACE(width);
+        const auto laidOut = LaidOutText::create("abc def", style(), width);
+        EXPECT_GE(laidOut->lineCount(), 1);
+        EXPECT_TRUE(std::isfinite(laidOut->size().width()));
+        EXPECT_TRUE(std::isfinite(laidOut->size().height()));
+    }
+    EXPECT_EQ(LaidOutText::create("abc", style(), 0.0)->lineCount(), 3);
+}
+
+TEST(TextLayout, CacheKeepsTheLayoutForTheSameWidth)
+{
+    TextLayoutCache cache("Hello there", style());
+    const auto first = cache.layoutFor(200);
+    EXPECT_EQ(cache.layoutFor(200), first);
+    const auto other = cache.layoutFor(80);
+    EXPECT_NE(other, first);
+    EXPECT_GT(other->lineCount(), first->lineCount());
+}
