@@ -93,7 +93,8 @@ ElementMap alignElements(std::span<const LayoutElementModel> elements,
             moved.yPos = line - e.height;
             break;
         }
-        result.insert(moved.uid, std::move(moved));
+        const ElementRef key = moved.uid;
+        result.insert(key, std::move(moved));
     }
     return result;
 }

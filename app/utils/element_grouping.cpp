@@ -115,7 +115,8 @@ std::optional<ElementMap> groupElements(const ElementMap &elements, const Elemen
 
     LayoutElementModel group = combineIntoGroupElement(groupId, members);
     ElementMap next = scope.elements;
-    next.insert(group.uid, std::move(group));
+    const ElementRef groupKey = group.uid;
+    next.insert(groupKey, std::move(group));
     for (const LayoutElementModel &member : members)
         next.erase(member.uid);
     return writeScope(elements, scope, std::move(next));
