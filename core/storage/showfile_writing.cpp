@@ -13,8 +13,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
-#include <cctype>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -26,14 +24,6 @@ namespace fs = std::filesystem;
 namespace tavrel {
 
 namespace {
-
-bool endsWithNoCase(std::string_view text, std::string_view suffix)
-{
-    if (text.size() < suffix.size())
-        return false;
-    return std::equal(suffix.begin(), suffix.end(), text.end() - suffix.size(),
-                      [](char a, char b) { return std::tolower(a) == std::tolower(b); });
-}
 
 void collectImageRefs(const ElementMap &elements, std::vector<ImageRef> &refs)
 {
@@ -78,11 +68,7 @@ private:
 
 ZipCompression showfileEntryCompression(std::string_view entryName)
 {
-    for (std::string_view packed : {".jpg", ".jpeg", ".png"}) {
-        if (endsWithNoCase(entryName, packed))
-            return ZipCompression::stored();
-    }
-    return ZipCompression::deflated();
+    return compressionForFileName(entryName);
 }
 
 void compressShowfileWorker(const CompressShowfileParameters &parameters)

@@ -60,8 +60,8 @@ struct CompressShowfileParameters
     std::filesystem::path stagingDirPath;
 };
 
-// How show-file entries are packed: JPEG and PNG media are stored as they are (deflate gains
-// nothing on them and costs most of a save), everything else is deflated.
+// How show-file entries are packed: the zip layer's choice by file name (already-compressed
+// media stored, deflate gaining nothing on them at most of a save's cost; the rest deflated).
 ZipCompression showfileEntryCompression(std::string_view entryName);
 
 // Packs the staged show into targetFilePath: the five media folders in their fixed order, then

@@ -53,10 +53,12 @@ private:
     int m_fd;
 };
 
-bool readAt(int fd, unsigned char *buffer, std::size_t size, off_t offset)
+// Moves all bytes with pread or pwrite, retrying interrupted and short transfers.
+template <class Transfer, class Byte>
+bool transferAt(Transfer transfer, int fd, Byte *buffer, std::size_t size, off_t offset)
 {
     while (size > 0) {
-        ssize_t n = ::pread(fd, buffer, size, offset);
+        ssize_t n = transfer(fd, buffer, size, offset);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -68,19 +70,14 @@ bool readAt(int fd, unsigned char *buffer, std::size_t size, off_t offset)
     return true;
 }
 
+bool readAt(int fd, unsigned char *buffer, std::size_t size, off_t offset)
+{
+    return transferAt(::pread, fd, buffer, size, offset);
+}
+
 bool writeAt(int fd, const unsigned char *buffer, std::size_t size, off_t offset)
 {
-    while (size > 0) {
-        ssize_t n = ::pwrite(fd, buffer, size, offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        buffer += n;
-        size -= std::size_t(n);
-        offset += n;
-    }
-    return true;
+    return transferAt(::pwrite, fd, buffer, size, offset);
 }
 
 [[noreturn]] void throwMalformed(const fs::path &path)

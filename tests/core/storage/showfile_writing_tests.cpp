@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zip.h>
 
 namespace tavrel::testing {
 namespace {
@@ -94,6 +95,19 @@ TEST_F(ShowfileWritingTest, MediaAreWrittenFolderByFolderThenTheDocuments)
     EXPECT_EQ(entryNames(archive), order);
     for (const auto &[name, bytes] : expected)
         EXPECT_EQ(entryContent(archive, name), bytes) << name;
+
+    // Already-compressed pictures are stored as they are; fonts and documents are deflated.
+    int code = 0;
+    zip_t *za = zip_open(target().c_str(), ZIP_RDONLY, &code);
+    ASSERT_NE(za, nullptr);
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+        zip_stat_t st;
+        ASSERT_EQ(zip_stat_index(za, zip_uint64_t(i), 0, &st), 0);
+        const std::string name = st.name;
+        const bool packed = name.ends_with(".jpg") || name.ends_with(".png");
+        EXPECT_EQ(st.comp_method, packed ? ZIP_CM_STORE : ZIP_CM_DEFLATE) << name;
+    }
+    zip_discard(za);
 
     const Json showData = json::parseDocument(entryContent(archive, "showdata.json").toStdString());
     EXPECT_EQ(showData.at("actors").size(), 3u);
