@@ -7,8 +7,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <zip.h>
-
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -92,44 +90,6 @@ std::string LogCapture::text() const
 {
     const QByteArray all = readBytes(m_file);
     return all.mid(qsizetype(m_offset)).toStdString();
-}
-
-QByteArray makeRawArchive(const std::vector<RawEntry> &entries)
-{
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t *target = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_source_keep(target);
-    zip_t *archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
-    if (!archive)
-        throw std::runtime_error("zip_open_from_source failed");
-    for (const RawEntry &entry : entries) {
-        zip_source_t *source =
-            zip_source_buffer(archive, entry.content.constData(), entry.content.size(), 0);
-        const zip_int64_t index =
-            entry.name.ends_with('/')
-                ? zip_dir_add(archive, entry.name.c_str(), ZIP_FL_ENC_UTF_8)
-                : zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8);
-        if (index < 0)
-            throw std::runtime_error(std::string("zip_file_add: ") + zip_strerror(archive));
-        if (entry.name.ends_with('/'))
-            zip_source_free(source);
-        else
-            zip_set_file_compression(archive, zip_uint64_t(index),
-                                     entry.deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
-    }
-    if (zip_close(archive) != 0)
-        throw std::runtime_error(std::string("zip_close: ") + zip_strerror(archive));
-    zip_source_open(target);
-    zip_source_seek(target, 0, SEEK_END);
-    const zip_int64_t size = zip_source_tell(target);
-    zip_source_seek(target, 0, SEEK_SET);
-    QByteArray bytes(qsizetype(size), '\0');
-    zip_source_read(target, bytes.data(), zip_uint64_t(size));
-    zip_source_close(target);
-    zip_source_free(target);
-    zip_error_fini(&error);
-    return bytes;
 }
 
 std::vector<std::string> entryNames(const QByteArray &archive)

@@ -2,6 +2,7 @@
 
 #include "core/storage/background_work.h"
 #include "core/storage/storage.h"
+#include "core/zip/raw_archive.h"
 
 #include <QByteArray>
 #include <QFuture>
@@ -60,15 +61,6 @@ private:
     fs::path m_file;
     std::uintmax_t m_offset = 0;
 };
-
-// One entry of a hand-made archive; libzip takes names the program's writer refuses.
-struct RawEntry
-{
-    std::string name;
-    QByteArray content;
-    bool deflate = false;
-};
-QByteArray makeRawArchive(const std::vector<RawEntry> &entries);
 
 // The names of an archive's entries, in archive order.
 std::vector<std::string> entryNames(const QByteArray &archive);

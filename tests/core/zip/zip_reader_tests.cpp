@@ -79,7 +79,7 @@ TEST(ZipReaderEntryTest, ReadsOnlyTheEntryOfThatExactName)
 {
     const QByteArray bytes = makeRawArchive({{"show/manifest.json", "{\"nested\":true}"},
                                              {"empty.json", ""},
-                                             {"big.json", std::string(5000, ' '), true}});
+                                             {"big.json", QByteArray(5000, ' '), true}});
     ZipReader reader = ZipReader::fromBytes(bytes);
     EXPECT_EQ(reader.readEntry("manifest.json", 1000), std::nullopt);
     EXPECT_FALSE(reader.contains("manifest.json"));
@@ -101,9 +101,9 @@ TEST(ZipReaderEntryTest, ReadsOnlyTheEntryOfThatExactName)
 
 TEST(ZipReaderEntryTest, DamagedContentIsAnInvalidArchive)
 {
-    const std::string text(2000, 'x');
+    const QByteArray text(2000, 'x');
     QByteArray bytes = makeRawArchive({{"a.json", text}});
-    const qsizetype at = bytes.indexOf(QByteArray::fromStdString(text));
+    const qsizetype at = bytes.indexOf(text);
     bytes[at + 1000] = 'y';
     ZipReader reader = ZipReader::fromBytes(bytes);
     try {
@@ -191,7 +191,7 @@ TEST_F(ZipReaderTest, LinksAreNeverCreatedNorWrittenThrough)
 TEST_F(ZipReaderTest, ZipBombStopsAtTheEntryCapAndLeavesNoPartialFile)
 {
     const QByteArray bytes = makeRawArchive(
-        {{"small.txt", "small"}, {"bomb.bin", std::string(20 << 20, '\0'), true}});
+        {{"small.txt", "small"}, {"bomb.bin", QByteArray(20 << 20, '\0'), true}});
     ASSERT_LT(bytes.size(), 100 << 10);
     ZipReadLimits limits;
     limits.maxEntryBytes = 1 << 20;
@@ -208,7 +208,7 @@ TEST_F(ZipReaderTest, ZipBombStopsAtTheEntryCapAndLeavesNoPartialFile)
 TEST_F(ZipReaderTest, SizesTheArchiveDeclaresFalselyDoNotLiftTheCap)
 {
     // The declared sizes say 16 bytes; the data inflates to 20 MiB.
-    QByteArray bytes = makeRawArchive({{"bomb.bin", std::string(20 << 20, '\0'), true}});
+    QByteArray bytes = makeRawArchive({{"bomb.bin", QByteArray(20 << 20, '\0'), true}});
     const qsizetype local = bytes.indexOf(QByteArray("PK\x03\x04", 4));
     const qsizetype central = bytes.indexOf(QByteArray("PK\x01\x02", 4));
     putLe32(bytes, local + 22, 16);
@@ -232,8 +232,8 @@ TEST_F(ZipReaderTest, SizesTheArchiveDeclaresFalselyDoNotLiftTheCap)
 
 TEST_F(ZipReaderTest, TotalAndEntryCountCapsHoldAcrossEntries)
 {
-    const QByteArray bytes = makeRawArchive({{"a.bin", std::string(600 << 10, 'a'), true},
-                                             {"b.bin", std::string(600 << 10, 'b'), true}});
+    const QByteArray bytes = makeRawArchive({{"a.bin", QByteArray(600 << 10, 'a'), true},
+                                             {"b.bin", QByteArray(600 << 10, 'b'), true}});
     ZipReader reader = ZipReader::fromBytes(bytes);
 
     ZipReadLimits total;

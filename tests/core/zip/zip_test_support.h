@@ -1,13 +1,12 @@
 #pragma once
 
+#include "core/zip/raw_archive.h"
+
 #include <QByteArray>
 #include <QTemporaryDir>
 
-#include <zip.h>
-
 #include <algorithm>
 #include <cstdint>
-#include <stdexcept>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -40,48 +39,6 @@ inline std::vector<std::string> namesIn(const std::filesystem::path &dir)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// One entry of a hand-made archive; libzip writes names that our writer refuses.
-struct RawEntry
-{
-    std::string name;
-    std::string content;
-    bool deflate = false;
-    bool isLink = false;
-};
-
-// Builds an archive in memory with libzip, names taken as they are.
-inline QByteArray makeRawArchive(const std::vector<RawEntry> &entries)
-{
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t *target = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_source_keep(target);
-    zip_t *za = zip_open_from_source(target, ZIP_TRUNCATE, &error);
-    for (const RawEntry &entry : entries) {
-        zip_source_t *source = zip_source_buffer(za, entry.content.data(), entry.content.size(), 0);
-        zip_int64_t index = zip_file_add(za, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8);
-        if (index < 0)
-            throw std::runtime_error(std::string("zip_file_add: ") + zip_strerror(za));
-        zip_set_file_compression(za, zip_uint64_t(index), entry.deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
-                                 0);
-        if (entry.isLink)
-            zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
-                                             (0120777u) << 16);
-    }
-    if (zip_close(za) != 0)
-        throw std::runtime_error(std::string("zip_close: ") + zip_strerror(za));
-    zip_source_open(target);
-    zip_source_seek(target, 0, SEEK_END);
-    const zip_int64_t size = zip_source_tell(target);
-    zip_source_seek(target, 0, SEEK_SET);
-    QByteArray bytes(qsizetype(size), '\0');
-    zip_source_read(target, bytes.data(), zip_uint64_t(size));
-    zip_source_close(target);
-    zip_source_free(target);
-    zip_error_fini(&error);
-    return bytes;
 }
 
 inline std::uint16_t le16(const QByteArray &b, qsizetype at)
