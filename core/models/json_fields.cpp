@@ -1,5 +1,7 @@
 #include "core/models/json_fields.h"
 
+#include "core/models/parse_large_document.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -254,22 +256,7 @@ void appendNew(Json &object, std::string key, Json value)
 
 Json parseDocument(std::string_view text)
 {
-    bool tooDeep = false;
-    const auto depthGuard = [&tooDeep](int depth, Json::parse_event_t, Json &) {
-        if (depth > kMaxDocumentDepth)
-            tooDeep = true;
-        return !tooDeep;
-    };
-    Json document;
-    try {
-        document = Json::parse(text.begin(), text.end(), depthGuard);
-    } catch (const Json::exception &e) {
-        throw JsonReadError(std::string("Invalid JSON: ") + e.what());
-    }
-    if (tooDeep)
-        throw JsonReadError("Invalid JSON: nesting is deeper than " +
-                            std::to_string(kMaxDocumentDepth) + " levels");
-    return document;
+    return parseLargeDocument(text);
 }
 
 std::string dump(const Json &value)

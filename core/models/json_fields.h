@@ -80,8 +80,10 @@ Json real(double value, std::string_view what = {});
 // ordered_json does on every insertion (quadratic for the large maps of a show).
 void appendNew(Json &object, std::string key, Json value);
 
-// Parses a document read from a file. Fails with JsonReadError on invalid JSON or nesting deeper
-// than kMaxDocumentDepth, which would overflow the stack on copy.
+// Parses a document read from a file, in time linear in the size of its objects. Keeps the key
+// order; a repeated key keeps the last value at the first key's position. Fails with
+// JsonReadError on invalid JSON or nesting deeper than kMaxDocumentDepth, which would overflow
+// the stack on copy.
 inline constexpr int kMaxDocumentDepth = 200;
 Json parseDocument(std::string_view text);
 

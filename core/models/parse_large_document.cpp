@@ -26,27 +26,23 @@ public:
     bool tooDeep() const { return m_tooDeep; }
     Json &document() { return m_root; }
 
-    bool null() { return place(nullptr) != nullptr; }
-    bool boolean(bool value) { return place(value) != nullptr; }
-    bool number_integer(number_integer_t value) { return place(value) != nullptr; }
-    bool number_unsigned(number_unsigned_t value) { return place(value) != nullptr; }
-    bool number_float(number_float_t value, const string_t &) { return place(value) != nullptr; }
-    bool string(string_t &value) { return place(std::move(value)) != nullptr; }
-    bool binary(binary_t &value) { return place(Json::binary(std::move(value))) != nullptr; }
+    bool null() { return place(nullptr); }
+    bool boolean(bool value) { return place(value); }
+    bool number_integer(number_integer_t value) { return place(value); }
+    bool number_unsigned(number_unsigned_t value) { return place(value); }
+    bool number_float(number_float_t value, const string_t &) { return place(value); }
+    bool string(string_t &value) { return place(std::move(value)); }
+    bool binary(binary_t &value) { return place(Json::binary(std::move(value))); }
 
-    bool start_object(std::size_t)
-    {
-        Json *object = place(Json::object());
-        if (!object)
-            return false;
-        m_frames.push_back(Frame{object, {}});
-        return true;
-    }
+    bool start_object(std::size_t) { return open(Json::object()); }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(Json::array()); }
+    bool end_array() { return close(); }
 
     bool key(string_t &key)
     {
-        if (!checkDepth())
-            return false;
+        if (!withinDepth())
+            return true;
         Frame &frame = m_frames.back();
         auto &members = static_cast<Members &>(frame.container->get_ref<Json::object_t &>());
         if (frame.index.empty() && members.size() >= kIndexFrom) {
@@ -73,27 +69,6 @@ public:
         return true;
     }
 
-    bool end_object()
-    {
-        m_frames.pop_back();
-        return true;
-    }
-
-    bool start_array(std::size_t)
-    {
-        Json *array = place(Json::array());
-        if (!array)
-            return false;
-        m_frames.push_back(Frame{array, {}});
-        return true;
-    }
-
-    bool end_array()
-    {
-        m_frames.pop_back();
-        return true;
-    }
-
     bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &error)
     {
         throw JsonReadError(std::string("Invalid JSON: ") + error.what());
@@ -109,22 +84,48 @@ private:
         std::unordered_map<std::string, std::size_t> index;
     };
 
-    // Counted like parseDocument's guard: an event inside more than kMaxDocumentDepth open
-    // containers fails the document.
-    bool checkDepth()
+    // An event inside more than kMaxDocumentDepth open containers makes the document too deep.
+    // From then on nothing is built, but the parser still reads to the end, so that a syntax
+    // error later in the text is reported as such.
+    bool withinDepth()
     {
+        if (m_tooDeep)
+            return false;
         if (m_frames.size() > static_cast<std::size_t>(kMaxDocumentDepth))
             m_tooDeep = true;
         return !m_tooDeep;
     }
 
-    // Puts a value where the parser is (the root, the end of an array or the slot of the last
-    // key) and returns it, or nullptr to stop parsing.
-    template <class Value>
-    Json *place(Value &&value)
+    bool open(Json container)
     {
-        if (!checkDepth())
-            return nullptr;
+        if (!withinDepth())
+            return true;
+        Json *placed = put(std::move(container));
+        m_frames.push_back(Frame{placed, {}});
+        return true;
+    }
+
+    bool close()
+    {
+        // Containers opened after the depth ran out were never pushed.
+        if (!m_tooDeep)
+            m_frames.pop_back();
+        return true;
+    }
+
+    template <class Value>
+    bool place(Value &&value)
+    {
+        if (withinDepth())
+            put(std::forward<Value>(value));
+        return true;
+    }
+
+    // Puts a value where the parser is (the root, the end of an array or the slot of the last
+    // key) and returns it.
+    template <class Value>
+    Json *put(Value &&value)
+    {
         if (m_frames.empty()) {
             m_root = Json(std::forward<Value>(value));
             return &m_root;
@@ -150,12 +151,13 @@ private:
 Json parseLargeDocument(std::string_view text)
 {
     DocumentBuilder builder;
-    const bool complete = Json::sax_parse(text.begin(), text.end(), &builder);
+    // A syntax error throws from parse_error, and every other event returns true, so the parser
+    // reads the whole text.
+    if (!Json::sax_parse(text.begin(), text.end(), &builder))
+        throw JsonReadError("Invalid JSON");
     if (builder.tooDeep())
         throw JsonReadError("Invalid JSON: nesting is deeper than " +
                             std::to_string(kMaxDocumentDepth) + " levels");
-    if (!complete)
-        throw JsonReadError("Invalid JSON");
     return std::move(builder.document());
 }
 

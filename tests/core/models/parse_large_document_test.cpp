@@ -10,23 +10,47 @@ using namespace tavrel;
 
 namespace {
 
-// Same result as parseDocument, or the same error text.
-void expectSameAsParseDocument(const std::string &text)
+// What ordered_json's own parser gives, with the same depth cap: the reference for the linear
+// parser behind parseDocument.
+Json referenceParse(const std::string &text)
+{
+    bool tooDeep = false;
+    const auto depthGuard = [&tooDeep](int depth, Json::parse_event_t, Json &) {
+        if (depth > json::kMaxDocumentDepth)
+            tooDeep = true;
+        return !tooDeep;
+    };
+    Json document;
+    try {
+        document = Json::parse(text.begin(), text.end(), depthGuard);
+    } catch (const Json::exception &e) {
+        throw JsonReadError(std::string("Invalid JSON: ") + e.what());
+    }
+    if (tooDeep)
+        throw JsonReadError("Invalid JSON: nesting is deeper than " +
+                            std::to_string(json::kMaxDocumentDepth) + " levels");
+    return document;
+}
+
+// Same result as the reference, or the same error text, through both names of the parser.
+void expectSameAsReference(const std::string &text)
 {
     std::string expectedError;
     Json expected;
     try {
-        expected = json::parseDocument(text);
+        expected = referenceParse(text);
     } catch (const JsonReadError &e) {
         expectedError = e.what();
     }
-    try {
-        const Json parsed = json::parseLargeDocument(text);
-        EXPECT_EQ(expectedError, "") << "parseDocument failed where parseLargeDocument did not";
-        EXPECT_EQ(json::dump(parsed), json::dump(expected));
-        EXPECT_EQ(parsed, expected);
-    } catch (const JsonReadError &e) {
-        EXPECT_EQ(e.what(), expectedError);
+    for (const auto parse : {&json::parseDocument, &json::parseLargeDocument}) {
+        try {
+            const Json parsed = parse(text);
+            EXPECT_EQ(expectedError, "") << "the reference failed where the parser did not";
+            EXPECT_EQ(json::dump(parsed), json::dump(expected));
+            EXPECT_EQ(parsed, expected);
+        } catch (const JsonReadError &e) {
+            EXPECT_EQ(e.what(), expectedError);
+        }
     }
 }
 
@@ -40,7 +64,7 @@ std::string bigObject(int count, const std::string &extra)
 
 } // namespace
 
-TEST(ParseLargeDocument, MatchesParseDocument)
+TEST(ParseLargeDocument, MatchesOrderedJsonsOwnParser)
 {
     const std::string nested(json::kMaxDocumentDepth, '[');
     const std::string closed(json::kMaxDocumentDepth, ']');
@@ -66,16 +90,21 @@ TEST(ParseLargeDocument, MatchesParseDocument)
         R"({"a": 1} trailing)",
         "{\"a\": \"\xff\"}",
         R"({"a": 1e400})",
+        // Too deep and broken further on: the syntax error is what is reported.
+        std::string(json::kMaxDocumentDepth + 5, '[') + "1, }" +
+            std::string(json::kMaxDocumentDepth + 5, ']'),
+        std::string(json::kMaxDocumentDepth + 5, '[') + "{\"a\": }",
+        std::string(json::kMaxDocumentDepth + 5, '['),
     };
     for (const std::string &text : cases) {
         SCOPED_TRACE(text.substr(0, 80));
-        expectSameAsParseDocument(text);
+        expectSameAsReference(text);
     }
 }
 
 TEST(ParseLargeDocument, KeepsTheOrderOfALargeObject)
 {
-    const Json parsed = json::parseLargeDocument(bigObject(5000, R"("k10": "last")"));
+    const Json parsed = json::parseDocument(bigObject(5000, R"("k10": "last")"));
     ASSERT_EQ(parsed.size(), 5000u);
     EXPECT_EQ(parsed.begin().key(), "k4999");
     EXPECT_EQ(parsed["k10"], "last");
