@@ -103,9 +103,10 @@ public:
 
     // Writes the show into a show file: stages the documents and the media of the active show
     // in a clean staging directory, packs it into targetFile and deletes the staging directory.
-    // (true, "") on success; (false, "File compression failed.") when packing or the clean-up
-    // fails, the target then as it was. A failure while staging (a missing medium, the staging
-    // directory) is the future's exception and leaves the target untouched.
+    // (true, "") on success; (false, "File compression failed.") when packing fails, the target
+    // then as it was, or when only deleting the staging directory fails, the new file then in
+    // place. A failure while staging (a missing medium, the staging directory) is the future's
+    // exception and leaves the target untouched.
     QFuture<FileWriteResult> writeCurrentShowToArchive(WriteCurrentShowArguments arguments);
 
     // Tests the bytes of a show file on a worker; refusals are results and logged.
