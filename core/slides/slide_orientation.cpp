@@ -33,7 +33,7 @@ std::string convertSlideOrientation(SlideOrientation value)
         return name;
     throw EnumConversionError("Unknown value when trying to convert PresentationOrientation into "
                               "String. Unknown value is " +
-                              std::to_string(static_cast<int>(value)));
+                              toString(value));
 }
 
 SlideOrientation parseSlideOrientation(std::optional<std::string_view> text)

@@ -120,6 +120,11 @@ TEST(SlideOrientation, WordsAndTextForms)
               kOrientationError + "portraitinverted");
     EXPECT_EQ(messageOf<EnumConversionError>([] { parseSlideOrientation(std::nullopt); }),
               kOrientationError + "null");
+    // Like every converter, it ends with the value's text form.
+    EXPECT_EQ(messageOf<EnumConversionError>(
+                  [] { convertSlideOrientation(static_cast<SlideOrientation>(7)); }),
+              "Unknown value when trying to convert PresentationOrientation into String. Unknown "
+              "value is SlideOrientation.7");
 }
 
 TEST(SlideSizeModel, StandardSizeTurnsForBothPortraitOrientations)
