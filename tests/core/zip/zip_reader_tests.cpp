@@ -228,6 +228,19 @@ TEST_F(ZipReaderTest, SizesTheArchiveDeclaresFalselyDoNotLiftTheCap)
     } catch (const ZipError &error) {
         EXPECT_EQ(error.kind(), ZipErrorKind::InvalidArchive);
     }
+
+    // The total counts the bytes that come out, not the declared ones.
+    ZipReadLimits total;
+    total.maxEntryBytes = 30 << 20;
+    total.maxTotalBytes = 1 << 20;
+    try {
+        reader.extractTo(m_target, total);
+        FAIL();
+    } catch (const ZipError &error) {
+        EXPECT_EQ(error.kind(), ZipErrorKind::LimitExceeded);
+        EXPECT_STREQ(error.what(), "The zip archive unpacks to more than 1048576 bytes");
+    }
+    EXPECT_TRUE(namesIn(m_target).empty());
 }
 
 TEST_F(ZipReaderTest, TotalAndEntryCountCapsHoldAcrossEntries)
