@@ -1,0 +1,136 @@
+#include "core/slide-viewport/slide_viewport_widget.h"
+
+#include "core/slide-viewport/slide_scroller.h"
+
+#include <QPainter>
+#include <QScrollArea>
+
+#include <cmath>
+
+namespace tavrel {
+
+SlideFrame::SlideFrame(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void SlideFrame::setBackgroundDecoration(BackgroundDecoration decoration)
+{
+    m_decoration = std::move(decoration);
+    update();
+}
+
+void SlideFrame::setChild(QWidget *child)
+{
+    if (m_child == child)
+        return;
+    if (m_child)
+        m_child->deleteLater();
+    m_child = child;
+    if (child) {
+        child->setParent(this);
+        child->setGeometry(rect());
+        child->show();
+    }
+}
+
+void SlideFrame::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintBackgroundDecoration(painter, m_decoration, QRectF(rect()));
+}
+
+void SlideFrame::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_child)
+        m_child->setGeometry(rect());
+}
+
+SlideViewportWidget::SlideViewportWidget(QWidget *parent)
+    : QWidget(parent)
+    , m_frame(new SlideFrame)
+    , m_scroller(new SlideScroller(this))
+{
+    m_scroller->setFrame(m_frame);
+    layoutFrame();
+}
+
+void SlideViewportWidget::setChild(QWidget *child)
+{
+    m_frame->setChild(child);
+}
+
+QWidget *SlideViewportWidget::child() const
+{
+    return m_frame->child();
+}
+
+void SlideViewportWidget::setSlideSize(std::int64_t width, std::int64_t height)
+{
+    m_width = width;
+    m_height = height;
+    layoutFrame();
+}
+
+void SlideViewportWidget::setRenderScale(double renderScale)
+{
+    m_renderScale = renderScale;
+    layoutFrame();
+}
+
+void SlideViewportWidget::setScrollable(bool scrollable)
+{
+    m_scroller->setScrollable(scrollable);
+    layoutFrame();
+}
+
+void SlideViewportWidget::setBackgroundDecoration(BackgroundDecoration decoration)
+{
+    m_frame->setBackgroundDecoration(std::move(decoration));
+}
+
+void SlideViewportWidget::setScaffoldBackgroundColor(const QColor &color)
+{
+    m_scaffold = color;
+    update();
+}
+
+QSize SlideViewportWidget::frameSize() const
+{
+    const double scale = RenderScale{m_renderScale}.isDrawable() ? m_renderScale : 0.0;
+    const double width = std::max<double>(0.0, static_cast<double>(m_width) * scale);
+    const double height = std::max<double>(0.0, static_cast<double>(m_height) * scale);
+    // Pixel sizes beyond what a widget can take are cut to it.
+    constexpr double kMaxSide = 16777215.0;
+    return QSize(static_cast<int>(std::round(std::min(width, kMaxSide))),
+                 static_cast<int>(std::round(std::min(height, kMaxSide))));
+}
+
+void SlideViewportWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), m_scaffold);
+}
+
+void SlideViewportWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutFrame();
+}
+
+void SlideViewportWidget::layoutFrame()
+{
+    m_scroller->setGeometry(rect());
+    const QSize wanted = frameSize();
+    if (m_scroller->isScrollable()) {
+        m_frame->setFixedSize(wanted);
+        return;
+    }
+    m_frame->setMinimumSize(0, 0);
+    m_frame->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    m_frame->setGeometry(SlideScroller::frameRect(size(), wanted, false));
+}
+
+} // namespace tavrel

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/rendering/render_scale.h"
+#include "core/rendering/slide_background.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+
+namespace tavrel {
+
+class SlideScroller;
+
+// The slide frame: the slide's background behind its canvas, which fills the frame.
+class SlideFrame final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SlideFrame(QWidget *parent = nullptr);
+
+    void setBackgroundDecoration(BackgroundDecoration decoration);
+    const BackgroundDecoration &backgroundDecoration() const { return m_decoration; }
+    // The frame owns the child and keeps it over its whole area.
+    void setChild(QWidget *child);
+    QWidget *child() const { return m_child; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    BackgroundDecoration m_decoration;
+    QPointer<QWidget> m_child;
+};
+
+// The frame in which a slide is shown at a render scale: the slide frame of the slide size
+// times the scale, centred on the scaffold colour; in the editor it scrolls when it is larger
+// than the viewport (never larger than the viewport otherwise).
+class SlideViewportWidget final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SlideViewportWidget(QWidget *parent = nullptr);
+
+    // The slide's canvas; the viewport owns it.
+    void setChild(QWidget *child);
+    QWidget *child() const;
+    // The slide size in slide units.
+    void setSlideSize(std::int64_t width, std::int64_t height);
+    void setRenderScale(double renderScale);
+    RenderScale renderScale() const { return RenderScale{m_renderScale}; }
+    void setScrollable(bool scrollable);
+    void setBackgroundDecoration(BackgroundDecoration decoration);
+    void setScaffoldBackgroundColor(const QColor &color);
+
+    SlideFrame *frame() const { return m_frame; }
+    SlideScroller *scroller() const { return m_scroller; }
+    // The frame's size before it is fitted to the viewport, pixels.
+    QSize frameSize() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void layoutFrame();
+
+    std::int64_t m_width = 1920;
+    std::int64_t m_height = 1080;
+    double m_renderScale = 1.0;
+    QColor m_scaffold{0xfa, 0xfa, 0xfa};
+    SlideFrame *m_frame = nullptr;
+    SlideScroller *m_scroller = nullptr;
+};
+
+} // namespace tavrel
