@@ -180,6 +180,8 @@ struct DuplicatePreset
 {
     static constexpr std::string_view kName = "DuplicatePreset";
     std::string presetId;
+    // The copy's uid; a new one is drawn when empty.
+    std::string newPresetId = {};
 };
 
 // Removes the preset; if it was selected, no preset is selected.
@@ -225,6 +227,8 @@ struct UpdateAssignment
 struct AddSubtitleField
 {
     static constexpr std::string_view kName = "AddSubtitleField";
+    // The new field's uid; a new one is drawn when empty.
+    std::string newFieldId = {};
 };
 
 // Removes the field and its value from every artist.

@@ -1,0 +1,454 @@
+#include "app/store/show/show_state_reducer.h"
+
+#include "app/store/actions.h"
+#include "core/storage/imported_show_data.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tavrel;
+
+namespace {
+
+TrackRef track(const std::string &uid)
+{
+    return TrackRef{uid};
+}
+
+ActorRef actor(const std::string &uid)
+{
+    return ActorRef{uid};
+}
+
+TrackIndexDivider trackDivider(const std::string &uid, const std::string &title)
+{
+    return TrackIndexDivider{uid, title};
+}
+
+PresetModel preset(const std::string &uid, const std::string &name,
+                   std::vector<std::pair<std::string, std::string>> assignments)
+{
+    PresetModel p;
+    p.uid = uid;
+    p.name = name;
+    for (const auto &[t, a] : assignments)
+        p.castChange = p.castChange.withUpdatedAssignment(track(t), actor(a));
+    return p;
+}
+
+// Tracks A (Swing), B (Violin 9), C (Violin 10), D (Conductor) listed A, divider X, B, C, D;
+// artists a1 (with a value for field f1), a2, a3 listed a1, a2, divider, a3; the built-in preset,
+// "matinee" (A: a1, B: a2) and "evening" (A: a1); subtitle fields f1 and f2.
+ShowStatePtr show()
+{
+    auto s = std::make_shared<ShowState>(*ShowState::initial());
+    const std::vector<std::pair<std::string, std::string>> tracks{
+        {"A", "Swing"}, {"B", "Violin 9"}, {"C", "Violin 10"}, {"D", "Conductor"}};
+    for (const auto &[uid, title] : tracks) {
+        s->tracks.insert(track(uid), TrackModel{track(uid), "Public " + uid, title});
+        s->trackRefsByName.insert(title, track(uid));
+    }
+    s->trackIndex = {TrackIndex{track("A")}, trackDivider("X", "Strings"), TrackIndex{track("B")},
+                     TrackIndex{track("C")}, TrackIndex{track("D")}};
+    for (const char *uid : {"a1", "a2", "a3"}) {
+        ActorModel a;
+        a.ref = actor(uid);
+        a.name = std::string("Artist ") + uid;
+        s->actors.insert(a.ref, a);
+    }
+    s->actors.insert(actor("a1"), [&] {
+        ActorModel a = s->actors.at(actor("a1"));
+        a.subtitleValues.insert("f1", "Understudy");
+        return a;
+    }());
+    s->actorIndex = {ActorIndex{actor("a1")}, ActorIndex{actor("a2")},
+                     ActorIndexDivider{"Y", "Orchestra"}, ActorIndex{actor("a3")}};
+    s->presets.insert("matinee", preset("matinee", "Matinee", {{"A", "a1"}, {"B", "a2"}}));
+    s->presets.insert("evening", preset("evening", "Evening", {{"A", "a1"}}));
+    s->subtitlesFields.insert("f1", SubtitleFieldModel{"f1", "Role note"});
+    s->subtitlesFields.insert("f2", SubtitleFieldModel{"f2", "Pronouns"});
+    return s;
+}
+
+ShowStatePtr reduce(const ShowStatePtr &state, const Action &action)
+{
+    return showStateReducer(state, action);
+}
+
+std::vector<std::string> trackList(const ShowState &s)
+{
+    std::vector<std::string> names;
+    for (const TrackIndexBase &entry : s.trackIndex)
+        names.push_back(entry.asTrack() ? entry.asTrack()->ref.uid : "|" + entry.asDivider()->title);
+    return names;
+}
+
+std::vector<std::string> actorList(const ShowState &s)
+{
+    std::vector<std::string> names;
+    for (const ActorIndexBase &entry : s.actorIndex)
+        names.push_back(entry.asActor() ? entry.asActor()->ref.uid : "|" + entry.asDivider()->title);
+    return names;
+}
+
+std::vector<std::string> titles(const ShowState &s)
+{
+    std::vector<std::string> result;
+    for (const auto &entry : s.trackRefsByName)
+        result.push_back(entry.key + "=" + entry.value->uid);
+    return result;
+}
+
+// The document's own invariants: records keyed by their ids, one title entry per track, one list
+// entry per track and per artist.
+void expectWhole(const ShowState &s)
+{
+    const std::vector<std::string> trackEntries = trackList(s);
+    const std::vector<std::string> actorEntries = actorList(s);
+    for (const auto &entry : s.tracks) {
+        EXPECT_EQ(entry.key, entry.value->ref);
+        const TrackRef *named = s.trackRefsByName.find(entry.value->internalTitle);
+        ASSERT_TRUE(named) << entry.key.uid;
+        EXPECT_EQ(*named, entry.key);
+        EXPECT_EQ(std::count(trackEntries.begin(), trackEntries.end(), entry.key.uid), 1)
+            << entry.key.uid;
+    }
+    EXPECT_EQ(s.trackRefsByName.size(), s.tracks.size());
+    for (const auto &entry : s.actors) {
+        EXPECT_EQ(entry.key, entry.value->ref);
+        EXPECT_EQ(std::count(actorEntries.begin(), actorEntries.end(), entry.key.uid), 1)
+            << entry.key.uid;
+    }
+    for (const auto &entry : s.presets)
+        EXPECT_EQ(entry.key, entry.value->uid);
+}
+
+} // namespace
+
+TEST(ShowStateReducer, ActionsOfOtherSlicesAndNamesOfNothingReturnTheSameState)
+{
+    const ShowStatePtr state = show();
+    const std::vector<Action> unchanged{
+        SelectSlide{"s1"},
+        UpdatePresetColorTag{"", 3},
+        UpdatePresetColorTag{"nope", 3},
+        UpdatePresetName{"nope", "x"},
+        UpdatePresetDetails{"", "x"},
+        UpdateAssignment{"nope", track("A"), actor("a2")},
+        UpdateTrackTitle{track("nope"), "x"},
+        UpdateTrackInternalTitle{track("nope"), "x"},
+        DuplicateTrack{track("nope"), track("N"), 0},
+        DuplicatePreset{"nope"},
+        RemovePreset{"nope"},
+        RemoveTrack{track("nope")},
+        RemoveActor{actor("nope")},
+        UpdateActorHeadshot{actor("nope"), ImageRef{"u", ".jpg"}},
+        UpdateActorName{actor("nope"), "x"},
+        UpdateSubtitleFieldValue{actor("nope"), "f1", "x"},
+        UpdateSubtitleFieldName{"nope", "x"},
+        RemoveSubtitleField{"nope"},
+        AddNewActors{{}},
+        ReorderTrack{1, 2},
+        ReorderActor{-1, 2},
+        ReorderTrack{0, 9},
+        UpdateSlideOrientation{{}, SlideOrientation::landscape},
+        UpdatePresetName{"matinee", "Matinee"},
+    };
+    for (const Action &action : unchanged) {
+        SCOPED_TRACE(action.name());
+        EXPECT_EQ(reduce(state, action), state);
+    }
+}
+
+TEST(ShowStateReducer, InitialImportedAndNewShows)
+{
+    const ShowStatePtr initial = ShowState::initial();
+    EXPECT_EQ(initial->presets.keys(), std::vector<std::string>{"DEFAULT-BUILT-IN-PRESET"});
+    EXPECT_EQ(initial->presets.at("DEFAULT-BUILT-IN-PRESET").name, "Default");
+    EXPECT_EQ(initial->slideOrientation, SlideOrientation::landscape);
+
+    const ShowStatePtr state = show();
+    const ShowStatePtr fresh = reduce(state, CreateNewShowFile{});
+    EXPECT_TRUE(fresh->tracks.empty());
+    EXPECT_EQ(fresh->presets.size(), 1u);
+
+    auto imported = std::make_shared<ImportedShowData>();
+    imported->showData.tracks.insert(track("T"), TrackModel{track("T"), "Tee", "tee"});
+    imported->showData.subtitleFields.insert("f9", SubtitleFieldModel{"f9", "Nine"});
+    imported->slideData.slideOrientation = SlideOrientation::portrait;
+    const ShowStatePtr opened = reduce(state, ImportShowData{imported});
+    EXPECT_EQ(opened->tracks.keys(), std::vector<TrackRef>{track("T")});
+    EXPECT_EQ(opened->subtitlesFields.keys(), std::vector<std::string>{"f9"});
+    EXPECT_EQ(opened->slideOrientation, SlideOrientation::portrait);
+    EXPECT_TRUE(opened->presets.empty()) << "taken as they are";
+    EXPECT_EQ(reduce(state, ImportShowData{nullptr}), state);
+
+    EXPECT_EQ(reduce(state, UpdateSlideOrientation{{}, SlideOrientation::portrait})->slideOrientation,
+              SlideOrientation::portrait);
+}
+
+TEST(ShowStateReducer, EditsPresets)
+{
+    const ShowStatePtr state = show();
+    const ShowStatePtr named = reduce(state, UpdatePresetName{"matinee", ""});
+    EXPECT_EQ(named->presets.at("matinee").name, "Untitled");
+    EXPECT_EQ(named->presets.ptr("evening"), state->presets.ptr("evening"));
+    EXPECT_EQ(named->tracks.ptr(track("A")), state->tracks.ptr(track("A")));
+
+    EXPECT_EQ(reduce(state, UpdatePresetDetails{"matinee", ""})->presets.at("matinee").details, "");
+    EXPECT_EQ(reduce(state, UpdatePresetDetails{"matinee", "Sat 2pm"})->presets.at("matinee").details,
+              "Sat 2pm");
+    EXPECT_EQ(reduce(state, UpdatePresetColorTag{"matinee", 4})->presets.at("matinee").colorTagIndex,
+              4);
+    const ShowStatePtr assigned = reduce(state, UpdateAssignment{"evening", track("B"), actor("a3")});
+    EXPECT_EQ(assigned->presets.at("evening").castChange.actorAt(track("B")), actor("a3"));
+
+    const ShowStatePtr copied = reduce(state, DuplicatePreset{"matinee", "m2"});
+    EXPECT_EQ(copied->presets.keys().back(), "m2");
+    const PresetModel &copy = copied->presets.at("m2");
+    EXPECT_EQ(copy.uid, "m2");
+    EXPECT_EQ(copy.name, "Matinee Copy");
+    EXPECT_EQ(copy.castChange, state->presets.at("matinee").castChange);
+    const ShowStatePtr drawn = reduce(state, DuplicatePreset{"matinee"});
+    EXPECT_EQ(drawn->presets.keys().back().size(), 36u) << "a new random uid";
+    EXPECT_EQ(reduce(state, DuplicatePreset{"matinee", "evening"}), state)
+        << "a copy never replaces another preset";
+
+    const ShowStatePtr removed = reduce(state, RemovePreset{"matinee"});
+    EXPECT_EQ(removed->presets.keys(),
+              (std::vector<std::string>{"DEFAULT-BUILT-IN-PRESET", "evening"}));
+
+    const ShowStatePtr added = reduce(state, AddNewPreset{preset("new", "New", {})});
+    EXPECT_EQ(added->presets.keys().back(), "new");
+    EXPECT_EQ(reduce(state, AddNewPreset{preset("", "No uid", {})}), state);
+}
+
+TEST(ShowStateReducer, EditsTracksKeepingTheirTitleEntriesAndListEntries)
+{
+    const ShowStatePtr state = show();
+    const ShowStatePtr titled = reduce(state, UpdateTrackTitle{track("A"), ""});
+    EXPECT_EQ(titled->tracks.at(track("A")).title, "");
+
+    // The entry moves to the end, even for the track whose entry stood first.
+    const ShowStatePtr renamed = reduce(state, UpdateTrackInternalTitle{track("A"), "Swing 1"});
+    EXPECT_EQ(titles(*renamed), (std::vector<std::string>{"Violin 9=B", "Violin 10=C",
+                                                          "Conductor=D", "Swing 1=A"}));
+    EXPECT_EQ(renamed->tracks.at(track("A")).internalTitle, "Swing 1");
+    const ShowStatePtr same = reduce(state, UpdateTrackInternalTitle{track("A"), "Swing"});
+    EXPECT_EQ(titles(*same).back(), "Swing=A");
+    EXPECT_EQ(reduce(state, UpdateTrackInternalTitle{track("A"), "Violin 9"}), state)
+        << "a title another track holds";
+    expectWhole(*renamed);
+
+    const ShowStatePtr added = reduce(state, AddNewTrack{TrackModel{track("E"), "Ee", "Cello"}, 2});
+    EXPECT_EQ(trackList(*added), (std::vector<std::string>{"A", "|Strings", "E", "B", "C", "D"}));
+    EXPECT_EQ(titles(*added).back(), "Cello=E");
+    expectWhole(*added);
+    EXPECT_EQ(trackList(*reduce(state, AddNewTrack{TrackModel{track("E"), "Ee", "Cello"}, 99})).back(),
+              "E");
+    EXPECT_EQ(reduce(state, AddNewTrack{TrackModel{track("E"), "Ee", "Swing"}, 0}), state)
+        << "a taken internal title";
+    EXPECT_EQ(reduce(state, AddNewTrack{TrackModel{track("B"), "Bee", "Oboe"}, 0}), state)
+        << "a taken ref";
+
+    const ShowStatePtr removed = reduce(state, RemoveTrack{track("B")});
+    EXPECT_FALSE(removed->tracks.contains(track("B")));
+    EXPECT_FALSE(removed->trackRefsByName.contains("Violin 9"));
+    EXPECT_EQ(trackList(*removed), (std::vector<std::string>{"A", "|Strings", "C", "D"}));
+    EXPECT_FALSE(removed->presets.at("matinee").castChange.hasAssignment(track("B")));
+    EXPECT_EQ(removed->presets.at("matinee").castChange.actorAt(track("A")), actor("a1"));
+    expectWhole(*removed);
+    EXPECT_TRUE(state->tracks.contains(track("B"))) << "the slice held before is untouched";
+    EXPECT_TRUE(state->presets.at("matinee").castChange.hasAssignment(track("B")));
+}
+
+TEST(ShowStateReducer, DuplicatesTracksUnderAFreeInternalTitle)
+{
+    const ShowStatePtr state = show();
+    const ShowStatePtr violin = reduce(state, DuplicateTrack{track("B"), track("N"), 3});
+    EXPECT_EQ(violin->tracks.at(track("N")).internalTitle, "Violin 20");
+    EXPECT_EQ(violin->tracks.at(track("N")).title, "Public B");
+    EXPECT_EQ(trackList(*violin), (std::vector<std::string>{"A", "|Strings", "B", "N", "C", "D"}));
+    expectWhole(*violin);
+
+    auto swings = std::make_shared<ShowState>(*state);
+    swings->trackRefsByName.insert("Swing 2", track("S2"));
+    swings->trackRefsByName.insert("Swing 3", track("S3"));
+    EXPECT_EQ(reduce(swings, DuplicateTrack{track("A"), track("N"), 0})->tracks.at(track("N")).internalTitle,
+              "Swing 4");
+    EXPECT_EQ(reduce(state, DuplicateTrack{track("A"), track("C"), 0}), state)
+        << "a new ref that is taken";
+
+    struct Row
+    {
+        const char *title;
+        std::vector<std::string> taken;
+        const char *expected;
+    };
+    for (const Row &row : std::vector<Row>{
+             {"Swing", {}, "Swing"},
+             {"Swing", {"Swing"}, "Swing 2"},
+             {"Swing 2", {"Swing 2"}, "Swing 3"},
+             {"Violin 9", {"Violin 9"}, "Violin 10"},
+             {"Violin 10", {"Violin 10"}, "Violin 20"},
+             {"Swing", {"Swing", "Swing 2", "Swing 3"}, "Swing 4"},
+             {"Act 2 Swing", {"Act 2 Swing"}, "Act 3 Swing"},
+             {"Pit|1", {"Pit|1"}, "Pit|1 2"},
+             {"a| 1", {"a| 1"}, "a| 2"},
+             {" 5", {" 5"}, " 5 2"},
+         }) {
+        SCOPED_TRACE(row.title);
+        OrderedMap<std::string, TrackRef> byName;
+        for (const std::string &t : row.taken)
+            byName.insert(t, track(t));
+        EXPECT_EQ(generateValidInternalTitle(row.title, byName), row.expected);
+    }
+}
+
+TEST(ShowStateReducer, EditsArtists)
+{
+    const ShowStatePtr state = show();
+    EXPECT_EQ(reduce(state, UpdateActorName{actor("a2"), ""})->actors.at(actor("a2")).name,
+              "Unnamed Artist");
+    const ShowStatePtr photo = reduce(state, UpdateActorHeadshot{actor("a2"), ImageRef{"h", ".jpg"}});
+    EXPECT_EQ(photo->actors.at(actor("a2")).headshotRef, (ImageRef{"h", ".jpg"}));
+    EXPECT_EQ(photo->actors.ptr(actor("a1")), state->actors.ptr(actor("a1")));
+
+    ActorModel newcomer;
+    newcomer.ref = actor("a4");
+    const ShowStatePtr added = reduce(state, AddNewActor{newcomer, 1});
+    EXPECT_EQ(actorList(*added), (std::vector<std::string>{"a1", "a4", "a2", "|Orchestra", "a3"}));
+    expectWhole(*added);
+    EXPECT_EQ(reduce(state, AddNewActor{state->actors.at(actor("a2")), 0}), state) << "a taken ref";
+    for (const ActorRef &reserved : {ActorRef::blank(), ActorRef::cut(), ActorRef::unassigned()}) {
+        ActorModel odd;
+        odd.ref = reserved;
+        EXPECT_EQ(reduce(state, AddNewActor{odd, 0}), state) << reserved.uid;
+    }
+
+    std::vector<ActorModel> three;
+    for (const char *uid : {"b1", "b2", "b1", "a1", "b3"}) {
+        ActorModel a;
+        a.ref = actor(uid);
+        three.push_back(a);
+    }
+    const ShowStatePtr many = reduce(state, AddNewActors{three});
+    EXPECT_EQ(actorList(*many),
+              (std::vector<std::string>{"a1", "a2", "|Orchestra", "a3", "b1", "b2", "b3"}));
+    expectWhole(*many);
+
+    const ShowStatePtr removed = reduce(state, RemoveActor{actor("a1")});
+    EXPECT_EQ(actorList(*removed), (std::vector<std::string>{"a2", "|Orchestra", "a3"}));
+    EXPECT_FALSE(removed->presets.at("matinee").castChange.hasAssignment(track("A")));
+    EXPECT_FALSE(removed->presets.at("evening").castChange.hasAssignment(track("A")));
+    EXPECT_EQ(removed->presets.at("matinee").castChange.actorAt(track("B")), actor("a2"));
+    EXPECT_EQ(removed->presets.at("DEFAULT-BUILT-IN-PRESET"),
+              state->presets.at("DEFAULT-BUILT-IN-PRESET"));
+    expectWhole(*removed);
+}
+
+TEST(ShowStateReducer, InsertsReordersAndRetitlesListEntries)
+{
+    const ShowStatePtr state = show();
+    EXPECT_EQ(trackList(*reduce(state, InsertTrackDivider{-5, trackDivider("Z", "Top")})).front(),
+              "|Top");
+    EXPECT_EQ(trackList(*reduce(state, InsertTrackDivider{99, trackDivider("Z", "End")})).back(),
+              "|End");
+    EXPECT_EQ(actorList(*reduce(state, InsertActorDivider{1, ActorIndexDivider{"Z", "Leads"}})),
+              (std::vector<std::string>{"a1", "|Leads", "a2", "|Orchestra", "a3"}));
+
+    // On A, X, B, C, D (positions 0 to 4).
+    struct Row
+    {
+        std::int64_t from;
+        std::int64_t to;
+        std::vector<std::string> expected;
+    };
+    for (const Row &row : std::vector<Row>{{0, 3, {"|Strings", "B", "A", "C", "D"}},
+                                           {4, 0, {"D", "A", "|Strings", "B", "C"}},
+                                           {0, 5, {"|Strings", "B", "C", "D", "A"}}}) {
+        SCOPED_TRACE(::testing::Message() << row.from << " to " << row.to);
+        EXPECT_EQ(trackList(*reduce(state, ReorderTrack{row.from, row.to})), row.expected);
+    }
+    EXPECT_EQ(actorList(*reduce(state, ReorderActor{3, 0})),
+              (std::vector<std::string>{"a3", "a1", "a2", "|Orchestra"}));
+
+    const ShowStatePtr retitled = reduce(state, UpdateTrackDividerTitle{1, "Brass"});
+    EXPECT_EQ(trackList(*retitled)[1], "|Brass");
+    EXPECT_EQ(retitled->trackIndex[1].asDivider()->uid, "X");
+    EXPECT_EQ(actorList(*reduce(state, UpdateActorDividerTitle{2, "Band"}))[2], "|Band");
+
+    EXPECT_EQ(trackList(*reduce(state, DeleteTrackDivider{1})),
+              (std::vector<std::string>{"A", "B", "C", "D"}));
+    EXPECT_EQ(actorList(*reduce(state, DeleteActorDivider{2})),
+              (std::vector<std::string>{"a1", "a2", "a3"}));
+    // A track or artist entry is not a divider: deleting or retitling it changes nothing.
+    for (const Action &action :
+         std::vector<Action>{DeleteTrackDivider{0}, DeleteTrackDivider{9}, DeleteActorDivider{-1},
+                             DeleteActorDivider{0}, UpdateTrackDividerTitle{2, "x"},
+                             UpdateActorDividerTitle{7, "x"}}) {
+        SCOPED_TRACE(action.name());
+        EXPECT_EQ(reduce(state, action), state);
+    }
+}
+
+TEST(ShowStateReducer, ReplacesAListOnlyWithOneThatKeepsEveryEntry)
+{
+    const ShowStatePtr state = show();
+    // The divider reorder: the same entries in another order.
+    const std::vector<TrackIndexBase> reordered{trackDivider("X", "Strings"), TrackIndex{track("B")},
+                                                TrackIndex{track("C")}, TrackIndex{track("A")},
+                                                TrackIndex{track("D")}};
+    EXPECT_EQ(trackList(*reduce(state, SetTrackIndex{reordered})),
+              (std::vector<std::string>{"|Strings", "B", "C", "A", "D"}));
+    const std::vector<TrackIndexBase> missing{TrackIndex{track("A")}, TrackIndex{track("B")}};
+    const std::vector<TrackIndexBase> twice{TrackIndex{track("A")}, TrackIndex{track("A")},
+                                            TrackIndex{track("B")}, TrackIndex{track("C")},
+                                            TrackIndex{track("D")}};
+    const std::vector<TrackIndexBase> stranger{TrackIndex{track("A")}, TrackIndex{track("B")},
+                                               TrackIndex{track("C")}, TrackIndex{track("Q")}};
+    for (const auto &list : {missing, twice, stranger})
+        EXPECT_EQ(reduce(state, SetTrackIndex{list}), state);
+
+    // A list that names every artist once is taken, also where the current one did not.
+    auto broken = std::make_shared<ShowState>(*state);
+    broken->actorIndex = {ActorIndex{actor("a1")}};
+    const std::vector<ActorIndexBase> whole{ActorIndex{actor("a3")}, ActorIndex{actor("a1")},
+                                            ActorIndex{actor("a2")}};
+    EXPECT_EQ(actorList(*reduce(broken, SetActorIndex{whole})),
+              (std::vector<std::string>{"a3", "a1", "a2"}));
+    EXPECT_EQ(reduce(state, SetActorIndex{{ActorIndex{actor("a1")}}}), state);
+}
+
+TEST(ShowStateReducer, EditsSubtitleFields)
+{
+    const ShowStatePtr state = show();
+    const ShowStatePtr valued = reduce(state, UpdateSubtitleFieldValue{actor("a2"), "f2", "she/her"});
+    EXPECT_EQ(valued->actors.at(actor("a2")).subtitleValues.at("f2"), "she/her");
+    EXPECT_EQ(reduce(valued, UpdateSubtitleFieldValue{actor("a2"), "f2", "she/her"}), valued);
+
+    EXPECT_EQ(reduce(state, UpdateSubtitleFieldName{"f2", "Pronoun"})->subtitlesFields.at("f2").fieldName,
+              "Pronoun");
+
+    const ShowStatePtr removed = reduce(valued, RemoveSubtitleField{"f2"});
+    EXPECT_EQ(removed->subtitlesFields.keys(), std::vector<std::string>{"f1"});
+    EXPECT_FALSE(removed->actors.at(actor("a2")).subtitleValues.contains("f2"));
+    EXPECT_EQ(removed->actors.ptr(actor("a1")), valued->actors.ptr(actor("a1")))
+        << "an artist without a value is shared";
+    EXPECT_EQ(removed->actors.at(actor("a1")).subtitleValues.at("f1"), "Understudy");
+
+    // Named by the number of fields, even when a field of that name exists.
+    auto named = std::make_shared<ShowState>(*state);
+    named->subtitlesFields.insert("f2", SubtitleFieldModel{"f2", "Subtitle 3"});
+    const ShowStatePtr added = reduce(named, AddSubtitleField{"f3"});
+    EXPECT_EQ(added->subtitlesFields.keys(), (std::vector<std::string>{"f1", "f2", "f3"}));
+    EXPECT_EQ(added->subtitlesFields.at("f3").fieldName, "Subtitle 3");
+    EXPECT_EQ(added->subtitlesFields.at("f3").uid, "f3");
+    const ShowStatePtr drawn = reduce(ShowState::initial(), AddSubtitleField{});
+    ASSERT_EQ(drawn->subtitlesFields.size(), 1u);
+    EXPECT_EQ(drawn->subtitlesFields.valueAt(0).fieldName, "Subtitle 1");
+    EXPECT_EQ(drawn->subtitlesFields.keyAt(0).size(), 36u);
+}
