@@ -123,6 +123,8 @@ LayoutCanvas::~LayoutCanvas()
 
 void LayoutCanvas::setConfig(LayoutCanvasConfig config)
 {
+    if (config.clipContents != m_state.config().clipContents)
+        invalidateLayers();
     m_state.setConfig(std::move(config));
     if (!m_state.config().interactive && m_gesture)
         cancelGesture();
@@ -194,10 +196,36 @@ void LayoutCanvas::updateOpenElement()
         widget->setParent(this);
     const QRectF rect = BlockOnScreen::of(placed, config.renderScale).rect;
     if (std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) &&
-        std::isfinite(rect.height()))
-        widget->setGeometry(rect.toRect());
+        std::isfinite(rect.height())) {
+        // A nested canvas that does not clip gets room around the block for its overflow.
+        const double nested = [&] {
+            const auto *canvas = qobject_cast<const LayoutCanvas *>(widget);
+            return canvas ? static_cast<double>(canvas->overflowMargin()) : 0.0;
+        }();
+        const double margin = overflowMargin();
+        widget->setGeometry(rect.translated(margin, margin)
+                                .adjusted(-nested, -nested, nested, nested)
+                                .toRect());
+    }
     widget->show();
     widget->raise();
+}
+
+int LayoutCanvas::overflowMargin() const
+{
+    return m_state.config().clipContents ? 0 : kOverflowMargin;
+}
+
+QRect LayoutCanvas::contentRect() const
+{
+    const int margin = overflowMargin();
+    return rect().adjusted(margin, margin, -margin, -margin);
+}
+
+QPointF LayoutCanvas::toContent(const QPointF &widgetPosition) const
+{
+    const double margin = overflowMargin();
+    return widgetPosition - QPointF(margin, margin);
 }
 
 void LayoutCanvas::paintEvent(QPaintEvent *)
@@ -210,10 +238,13 @@ void LayoutCanvas::paintCanvas(QPainter &painter)
 {
     const LayoutCanvasConfig &config = m_state.config();
     const double scale = config.renderScale;
-    const QSizeF canvasSize = size();
+    const QSizeF widgetSize = size();
+    const double margin = overflowMargin();
+    const QSizeF canvasSize = contentRect().size();
     painter.save();
     if (config.clipContents)
-        painter.setClipRect(QRectF(QPointF(), canvasSize));
+        painter.setClipRect(QRectF(QPointF(), widgetSize));
+    painter.translate(margin, margin);
     if (config.showGrid)
         GridPainter(scale).paint(painter, canvasSize);
 
@@ -233,8 +264,8 @@ void LayoutCanvas::paintCanvas(QPainter &painter)
         last = count == 0 ? 0 : count - 1;
 
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QSize pixelSize(static_cast<int>(std::ceil(canvasSize.width() * ratio)),
-                          static_cast<int>(std::ceil(canvasSize.height() * ratio)));
+    const QSize pixelSize(static_cast<int>(std::ceil(widgetSize.width() * ratio)),
+                          static_cast<int>(std::ceil(widgetSize.height() * ratio)));
     PaintContext context = m_paintContext;
     context.renderScale.renderScale = scale;
 
@@ -257,6 +288,7 @@ void LayoutCanvas::paintCanvas(QPainter &painter)
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::transparent);
         QPainter layerPainter(&image);
+        layerPainter.translate(margin, margin);
         paintRange(layerPainter, from, to);
         return image;
     };
@@ -280,11 +312,11 @@ void LayoutCanvas::paintCanvas(QPainter &painter)
     }
 
     if (!cache.below.isNull())
-        painter.drawImage(QPointF(0.0, 0.0), cache.below);
+        painter.drawImage(QPointF(-margin, -margin), cache.below);
     if (first < count)
         paintRange(painter, first, last + 1);
     if (!cache.above.isNull())
-        painter.drawImage(QPointF(0.0, 0.0), cache.above);
+        painter.drawImage(QPointF(-margin, -margin), cache.above);
 
     drawDecorations(painter, blocks);
     painter.restore();
@@ -298,6 +330,7 @@ void LayoutCanvas::drawDecorations(QPainter &painter, const LayoutBlockMap &bloc
         return;
     const OrderedSet<ElementRef> selected = m_state.selectionToDraw();
     painter.save();
+    const QTransform base = painter.transform();
     painter.setRenderHint(QPainter::Antialiasing);
     for (const auto &entry : blocks) {
         const bool open = entry.key == config.openElementId;
@@ -308,7 +341,7 @@ void LayoutCanvas::drawDecorations(QPainter &painter, const LayoutBlockMap &bloc
         if (!std::isfinite(onScreen.rect.x()) || !std::isfinite(onScreen.rect.y()) ||
             !std::isfinite(onScreen.rect.width()) || !std::isfinite(onScreen.rect.height()))
             continue;
-        painter.setTransform(onScreen.transform(), false);
+        painter.setTransform(onScreen.transform() * base, false);
         const QRectF &rect = onScreen.rect;
         painter.setBrush(Qt::NoBrush);
         if (open) {
@@ -341,7 +374,7 @@ void LayoutCanvas::drawDecorations(QPainter &painter, const LayoutBlockMap &bloc
         for (ResizeHandleLocation location : kAllResizeHandles)
             painter.drawEllipse(onScreen.handleCentre(location), kDrawnRadius, kDrawnRadius);
     }
-    painter.resetTransform();
+    painter.setTransform(base, false);
     const QRectF box = m_state.dragSelectionRect();
     if (m_state.isDragSelecting()) {
         QColor fill = m_theme.secondary;
@@ -359,9 +392,9 @@ void LayoutCanvas::press(QMouseEvent *event, bool doubleClick)
         event->ignore();
         return;
     }
-    event->accept();
     // A further button during a gesture belongs to that gesture. The second click of a double
     // click may arrive as a press and then as a double-click event.
+    event->accept();
     if (m_gesture) {
         if (doubleClick && event->button() == Qt::LeftButton &&
             m_gesture->target.kind == CanvasHit::Kind::block &&
@@ -370,11 +403,18 @@ void LayoutCanvas::press(QMouseEvent *event, bool doubleClick)
         }
         return;
     }
-    const QPointF position = event->position();
+    const QPointF position = toContent(event->position());
     const LayoutBlockMap blocks = m_state.buildBlocks();
     const CanvasHit hit =
         hitTestCanvas(blocks, m_state.selectionToDraw(), m_state.config().openElementId,
                       m_state.config().renderScale, position);
+    // The margin of an unclipped canvas shows its overflow; presses there that hit nothing are
+    // for the widget beneath.
+    if (hit.kind == CanvasHit::Kind::backstop &&
+        !QRectF(QPointF(), contentRect().size()).contains(position)) {
+        event->ignore();
+        return;
+    }
     m_gesture = Gesture{hit, position};
     watchApplication(true);
 
@@ -422,7 +462,7 @@ void LayoutCanvas::mouseMoveEvent(QMouseEvent *event)
         event->ignore();
         return;
     }
-    const QPointF position = event->position();
+    const QPointF position = toContent(event->position());
     if (!m_gesture) {
         updateCursor(position);
         return;
@@ -480,10 +520,11 @@ void LayoutCanvas::mouseReleaseEvent(QMouseEvent *event)
     else if (target.kind == CanvasHit::Kind::rotateHandle)
         m_state.handleRotateDone(target.ref);
     QPointer<LayoutCanvas> self(this);
-    m_state.handleRootPointerUp(event->position());
+    const QPointF position = toContent(event->position());
+    m_state.handleRootPointerUp(position);
     if (!self)
         return;
-    updateCursor(event->position());
+    updateCursor(position);
     update();
 }
 

@@ -53,6 +53,15 @@ public:
     void setCanvasTheme(const CanvasTheme &theme);
     void setPaintContext(const PaintContext &context);
 
+    // A canvas that does not clip draws its handles and frames beyond the blocks' area: it
+    // keeps this many pixels around the canvas proper, so its widget is to be that much larger
+    // on every side (the canvas does this for a nested canvas it shows as the open element).
+    // Positions reported to the host are those of the canvas proper.
+    static constexpr int kOverflowMargin = 56;
+    int overflowMargin() const;
+    // The canvas proper inside the widget.
+    QRect contentRect() const;
+
     const LayoutCanvasState &state() const { return m_state; }
     QWidget *openElementWidget() const { return m_openWidget; }
 
@@ -81,6 +90,7 @@ private:
     struct LayerCache;
 
     void press(QMouseEvent *event, bool doubleClick);
+    QPointF toContent(const QPointF &widgetPosition) const;
     void endGesture();
     void cancelGesture();
     void watchApplication(bool watch);

@@ -402,5 +402,52 @@ TEST_F(CanvasWidgetTest, TheOpenBlockShowsTheBuiltWidgetAndLetsItTakeTheMouse)
     EXPECT_EQ(canvas->openElementWidget(), nullptr);
 }
 
+TEST_F(CanvasWidgetTest, ANestedCanvasThatDoesNotClipGetsRoomForItsHandles)
+{
+    // The open group at (100, 100) holds a child at its own top-left corner.
+    std::vector<std::string> nestedLog;
+    LayoutCanvas *nested = nullptr;
+    canvas->setOpenElementBuilder([&](QWidget *parent, const ElementRef &, QWidget *current) {
+        if (current)
+            return current;
+        nested = new LayoutCanvas(parent);
+        LayoutCanvasConfig inner;
+        inner.interactive = true;
+        inner.clipContents = false;
+        inner.allowDragSelection = false;
+        inner.elements = blocks({block("g/a", 0, 0, 40, 40)});
+        inner.selectedElements = refs({"g/a"});
+        inner.callbacks.onSelectedElementsChanged = [&](const OrderedSet<ElementRef> &) {
+            nestedLog.push_back("nested selection");
+        };
+        inner.callbacks.onElementsChanged = [&](const LayoutBlockMap &changed) {
+            nestedLog.push_back("nested changed " +
+                                std::to_string(int(changed.at(ref("g/a")).width)));
+        };
+        nested->setConfig(inner);
+        return static_cast<QWidget *>(nested);
+    });
+    config.openElementId = ref("g");
+    show(blocks({block("g", 100, 100, 200, 100)}), refs({"g"}));
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(nested->overflowMargin(), LayoutCanvas::kOverflowMargin);
+    EXPECT_EQ(nested->geometry(), QRect(100 - 56, 100 - 56, 200 + 112, 100 + 112));
+    EXPECT_EQ(nested->contentRect(), QRect(56, 56, 200, 100));
+
+    // The child's top-left handle pokes out of the group: it is still drawn and hit.
+    const QImage image = canvas->grab().toImage();
+    EXPECT_EQ(image.pixelColor(98, 120).rgb(), QColor(Qt::black).rgb());
+    QTest::mousePress(nested, Qt::LeftButton, {}, QPoint(56 + 40, 56 + 20));
+    for (int x = 1; x <= 10; ++x)
+        QTest::mouseMove(nested, QPoint(56 + 40 + x, 56 + 20));
+    QTest::mouseRelease(nested, Qt::LeftButton, {}, QPoint(56 + 50, 56 + 20));
+    EXPECT_EQ(nestedLog, (std::vector<std::string>{"nested changed 50"}));
+
+    // A press in the margin that hits nothing of the nested canvas goes to the canvas beneath.
+    log.clear();
+    QTest::mouseClick(nested, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(log, (std::vector<std::string>{"backstop", "selection:"}));
+}
+
 } // namespace
 } // namespace tavrel
