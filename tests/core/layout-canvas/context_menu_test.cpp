@@ -3,8 +3,10 @@
 #include "core/controls/secondary_context_menu.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QPointer>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +115,25 @@ TEST_F(MenuTest, AnEntryRunsAfterTheMenuHasClosed)
     EXPECT_EQ(log, std::vector<std::string>{"tap after close"});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(menu);
+}
+
+TEST_F(MenuTest, TooltipsOnlyWhereGiven)
+{
+    std::vector<ContextMenuItemBase> items{
+        ContextMenuItem{"Paste", ShortcutLabel::paste(), {}, false, "Nothing copied"},
+        ContextMenuItem{"Copy", ShortcutLabel::copy(), {}, true, QString()},
+    };
+    SecondaryContextMenu *menu = showSecondaryContextMenu(items, QPointF(10, 10), &window);
+    ASSERT_NE(menu, nullptr);
+    auto help = [&](int index) {
+        const QPoint at = menu->itemRect(index).center();
+        QHelpEvent event(QEvent::ToolTip, at, menu->mapToGlobal(at));
+        QApplication::sendEvent(menu, &event);
+    };
+    help(1);
+    EXPECT_TRUE(QToolTip::text().isEmpty());
+    help(0);
+    EXPECT_EQ(QToolTip::text(), "Nothing copied");
 }
 
 TEST_F(MenuTest, APressBesideTheCardOrEscapeCloses)
