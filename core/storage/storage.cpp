@@ -1,5 +1,7 @@
 #include "core/storage/storage.h"
 
+#include "core/storage/showfile_migration/showfile_migration.h"
+
 #include "core/logging/logging_manager.h"
 #include "core/models/get_uid.h"
 #include "core/storage/background_work.h"
@@ -136,6 +138,8 @@ QFuture<std::shared_ptr<Storage>> Storage::create(fs::path temporaryDirectory)
 {
     // Built here, so its context object lives on the calling thread.
     std::shared_ptr<Storage> storage(new Storage(std::move(temporaryDirectory)));
+    // Files of versions 1 to 3 open like any other.
+    installShowfileMigration(*storage);
     return runInBackground([storage]() -> std::shared_ptr<Storage> {
         return storage->open() ? storage : nullptr;
     });

@@ -151,6 +151,7 @@ QByteArray showfileOfVersion(std::int64_t version)
 TEST_F(ShowfileReadingTest, OlderVersionWithoutMigratorFailsClearlyAndKeepsTheOpenShow)
 {
     const std::map<std::string, QByteArray> previous = putPreviousShow();
+    storage().setShowfileMigrator({});
     try {
         await(storage().loadArchivedShowfile(showfileOfVersion(3)));
         FAIL() << "a version 3 file opened without migration";

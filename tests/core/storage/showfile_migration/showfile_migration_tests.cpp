@@ -237,10 +237,10 @@ TEST_F(ShowfileMigrationTest, FoldsTheMigratorsInOrder)
               ">abc");
 }
 
-// Through the storage's reading: an unpacked show of version 1 is read and migrated.
+// Through the storage's reading, as the storage comes: an unpacked show of version 1 is read and
+// migrated.
 TEST_F(ShowfileMigrationTest, TheStorageMigratesWhatItReads)
 {
-    installShowfileMigration(storage());
     ImportedShowData data = showOfVersion(1);
     data.showData.actorIndex.clear();
     writeBytes(show().manifest, QByteArray::fromStdString(json::dump(data.manifest.toMap())));
