@@ -223,8 +223,8 @@ void BM_BuildBusySlide(benchmark::State &state)
 }
 BENCHMARK(BM_BuildBusySlide)->Unit(benchmark::kMillisecond);
 
-// Build and paint one frame into a fresh RGBA image, as the export does for every slide.
-void BM_RenderBusySlide(benchmark::State &state)
+// Build and paint one frame into a fresh RGBA image.
+void BM_ExportFrame(benchmark::State &state)
 {
     const double scale = static_cast<double>(state.range(0)) / 10.0;
     const Player player = at(scale);
@@ -234,35 +234,57 @@ void BM_RenderBusySlide(benchmark::State &state)
         QImage frame = renderPlayerImage(player, &busy.images);
         benchmark::DoNotOptimize(frame.constBits());
     }
-    state.SetLabel("scale " + std::to_string(scale).substr(0, 3));
 }
-BENCHMARK(BM_RenderBusySlide)
+BENCHMARK(BM_ExportFrame)
+    ->ArgName("scale_x10")
     ->Arg(10)
     ->Arg(40)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// A miniature at scale 0.1 with smoothed pictures, as the slide list draws it.
-void BM_ThumbnailBusySlide(benchmark::State &state)
+// The same, handing each frame back for the next one, as the export of several slides does.
+void BM_ExportFrameReused(benchmark::State &state)
 {
+    const double scale = static_cast<double>(state.range(0)) / 10.0;
+    const Player player = at(scale);
     const BusySlide &busy = busySlide();
-    const Player player = at(0.1);
-    auto paint = [&] {
-        QImage image(192, 108, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        paintPlayer(painter, player, &busy.images, ImageFilterQuality::medium);
-        painter.end();
-        return image;
-    };
-    benchmark::DoNotOptimize(paint());
+    QImage frame = renderPlayerImage(player, &busy.images);
     for (auto _ : state) {
-        QImage image = paint();
-        benchmark::DoNotOptimize(image.constBits());
+        frame = renderPlayerImage(player, &busy.images, {}, std::move(frame));
+        benchmark::DoNotOptimize(frame.constBits());
     }
 }
-BENCHMARK(BM_ThumbnailBusySlide)
+BENCHMARK(BM_ExportFrameReused)
+    ->ArgName("scale_x10")
+    ->Arg(10)
+    ->Arg(40)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// Built and painted at a scale with smoothed pictures onto a surface that stays, as the editor's
+// canvas (scale 1) and the slide list's miniatures (scale 0.1) draw.
+void BM_PaintOnScreen(benchmark::State &state)
+{
+    const double scale = static_cast<double>(state.range(0)) / 10.0;
+    const BusySlide &busy = busySlide();
+    const Player player = at(scale);
+    QImage surface(player.renderSize.toSize(), QImage::Format_ARGB32_Premultiplied);
+    auto paint = [&] {
+        QPainter painter(&surface);
+        paintPlayer(painter, player, &busy.images, ImageFilterQuality::medium);
+    };
+    paint();
+    for (auto _ : state) {
+        paint();
+        benchmark::DoNotOptimize(surface.constBits());
+    }
+}
+BENCHMARK(BM_PaintOnScreen)
+    ->ArgName("scale_x10")
+    ->Arg(10)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -98,7 +98,7 @@ void paintTextShadow(QPainter &painter, const LaidOutText &text, const QPointF &
 
     const double sigma = sigmaPixels / scale;
     const double inkWidth = std::max(text.size().width(), text.longestLine());
-    const double margin = 3.0 * sigma + style.fontSize * 0.25;
+    const double margin = 3.0 * sigma + style.fontSize * 0.15;
     const QRectF region =
         QRectF(origin + offset, QSizeF(inkWidth, text.size().height()))
             .adjusted(-margin, -margin, margin, margin);
@@ -121,13 +121,24 @@ void paintTextShadow(QPainter &painter, const LaidOutText &text, const QPointF &
         maskPainter.setPen(Qt::black);
         text.draw(maskPainter, origin + offset);
     }
-    const QImage shadow = blurredShadow(std::move(mask), sigma * resolution, style.shadowColor);
+    const ShadowMask blurred = blurCoverage(mask, sigma * resolution);
+    const QRectF covered(region.topLeft(),
+                         QSizeF(maskWidth / resolution, maskHeight / resolution));
 
+    const QTransform device = painter.deviceTransform();
     painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(region.topLeft(), QSizeF(maskWidth / resolution,
-                                                      maskHeight / resolution)),
-                      shadow);
+    if (device.type() <= QTransform::TxScale) {
+        // One buffer per thread for the device-sized shadow.
+        thread_local std::vector<std::uint32_t> buffer;
+        QPoint corner;
+        const QImage shadow = colorizeShadowOnto(blurred, style.shadowColor,
+                                                 device.mapRect(covered), &corner, buffer);
+        painter.resetTransform();
+        painter.drawImage(corner, shadow);
+    } else {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(covered, colorizeShadow(blurred, style.shadowColor));
+    }
     painter.restore();
 }
 
@@ -172,31 +183,48 @@ void paintText(QPainter &painter, const TextElement &element, const QRectF &box,
 
 void paintShape(QPainter &painter, const ShapeElement &shape, const QRectF &box)
 {
-    const bool circle = shape.type == ShapeElementType::circle;
-    QPainterPath outline;
-    if (circle)
-        outline.addEllipse(box);
-    else
-        outline.addRect(box);
-    painter.fillPath(outline, toQColor(shape.fill));
-
-    const double weight = shape.lineWeight;
-    if (!(weight > 0.0) || !isFinite(weight))
-        return;
+    const double weight = isFinite(shape.lineWeight) ? shape.lineWeight : 0.0;
+    const bool outlined = weight > 0.0;
     // The outline lies inside the box, like a border.
-    const QRectF middle = box.adjusted(weight / 2.0, weight / 2.0, -weight / 2.0, -weight / 2.0);
-    if (middle.width() <= 0.0 || middle.height() <= 0.0) {
-        painter.fillPath(outline, toQColor(shape.lineColor));
+    const QRectF inner = box.adjusted(weight, weight, -weight, -weight);
+    const bool solidOutline = outlined && (inner.width() <= 0.0 || inner.height() <= 0.0);
+
+    if (shape.type == ShapeElementType::square) {
+        // Rectangles are filled as rectangles: much cheaper than as paths.
+        if (solidOutline) {
+            painter.fillRect(box, toQColor(shape.lineColor));
+            return;
+        }
+        if (!outlined) {
+            painter.fillRect(box, toQColor(shape.fill));
+            return;
+        }
+        painter.fillRect(inner, toQColor(shape.fill));
+        const QColor line = toQColor(shape.lineColor);
+        painter.fillRect(QRectF(box.left(), box.top(), box.width(), weight), line);
+        painter.fillRect(QRectF(box.left(), box.bottom() - weight, box.width(), weight), line);
+        painter.fillRect(QRectF(box.left(), inner.top(), weight, inner.height()), line);
+        painter.fillRect(QRectF(inner.right(), inner.top(), weight, inner.height()), line);
         return;
     }
-    QPen pen(toQColor(shape.lineColor), weight, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+
+    QPainterPath ellipse;
+    ellipse.addEllipse(box);
+    if (solidOutline) {
+        painter.fillPath(ellipse, toQColor(shape.lineColor));
+        return;
+    }
+    if (!outlined) {
+        painter.fillPath(ellipse, toQColor(shape.fill));
+        return;
+    }
+    QPainterPath inside;
+    inside.addEllipse(inner);
+    painter.fillPath(inside, toQColor(shape.fill));
     painter.save();
-    painter.setPen(pen);
+    painter.setPen(QPen(toQColor(shape.lineColor), weight));
     painter.setBrush(Qt::NoBrush);
-    if (circle)
-        painter.drawEllipse(middle);
-    else
-        painter.drawRect(middle);
+    painter.drawEllipse(box.adjusted(weight / 2.0, weight / 2.0, -weight / 2.0, -weight / 2.0));
     painter.restore();
 }
 

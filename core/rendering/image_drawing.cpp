@@ -17,22 +17,25 @@ double deviceScaleOf(const QPainter &painter)
     return std::isfinite(scale) && scale > 0.0 ? scale : 1.0;
 }
 
-// Big reductions look grainy when sampled bilinearly; the better qualities shrink the picture
-// with an area filter first. Recent results are kept, since slides are painted again and again.
+// Big reductions look grainy when sampled bilinearly, so the better qualities shrink the picture
+// with an area filter first; without smoothing it is shrunk by picking pixels, which is what
+// drawing it would do. Either way the reading of a large photo for a small box is done once:
+// recent results are kept, since slides are painted again and again.
 class ShrunkImages
 {
 public:
-    QImage get(const QImage &image, const QSize &size)
+    QImage get(const QImage &image, const QSize &size, bool smooth)
     {
         std::lock_guard lock(m_mutex);
         for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-            if (it->key == image.cacheKey() && it->size == size) {
+            if (it->key == image.cacheKey() && it->size == size && it->smooth == smooth) {
                 m_entries.splice(m_entries.begin(), m_entries, it);
                 return it->image;
             }
         }
-        QImage shrunk = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        m_entries.push_front(Entry{image.cacheKey(), size, shrunk});
+        QImage shrunk = image.scaled(size, Qt::IgnoreAspectRatio,
+                                     smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
+        m_entries.push_front(Entry{image.cacheKey(), size, smooth, shrunk});
         if (m_entries.size() > kCapacity)
             m_entries.pop_back();
         return shrunk;
@@ -44,6 +47,7 @@ private:
     {
         qint64 key;
         QSize size;
+        bool smooth;
         QImage image;
     };
     std::mutex m_mutex;
@@ -79,11 +83,15 @@ void drawImageContained(QPainter &painter, const QImage &image, const QRectF &bo
     const bool shrinksMuch = devicePixels.width() * 2 < image.width() &&
                              devicePixels.height() * 2 < image.height() &&
                              devicePixels.width() > 0 && devicePixels.height() > 0;
-    if (shrinksMuch && (quality == ImageFilterQuality::medium ||
-                        quality == ImageFilterQuality::high))
-        painter.drawImage(target, shrunkImages().get(image, devicePixels));
-    else
+    if (shrinksMuch && quality != ImageFilterQuality::low &&
+        painter.deviceTransform().type() <= QTransform::TxScale) {
+        // Already at the device's resolution: sampled one to one.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(target, shrunkImages().get(image, devicePixels,
+                                                     quality != ImageFilterQuality::none));
+    } else {
         painter.drawImage(target, image);
+    }
     painter.restore();
 }
 

@@ -90,10 +90,13 @@ void toRgba8888InPlace(QImage &image)
             }
         }
     };
+    // The pass is bound by memory: a few threads help on the export's frame, more do not, and
+    // starting them costs more than a small frame takes.
     const std::int64_t pixels = static_cast<std::int64_t>(width) * height;
-    const int threads = pixels < 1'000'000
-                            ? 1
-                            : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+    const int threads =
+        pixels < 8'000'000
+            ? 1
+            : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
     if (threads == 1) {
         convertRows(0, height);
     } else {
@@ -224,9 +227,20 @@ void paintPlayer(QPainter &painter, const Player &player, const SlideImageSource
 }
 
 QImage renderPlayerImage(const Player &player, const SlideImageSource *images,
-                         const RenderTheme &theme)
+                         const RenderTheme &theme, QImage reuse)
 {
-    QImage image = allocateFrame(player.renderSize, QImage::Format_ARGB32_Premultiplied);
+    QImage image;
+    const bool reusable = !reuse.isNull() && reuse.format() == QImage::Format_RGBA8888 &&
+                          reuse.isDetached() && isUsableSize(player.renderSize) &&
+                          reuse.width() == std::round(player.renderSize.width()) &&
+                          reuse.height() == std::round(player.renderSize.height());
+    if (reusable) {
+        image = std::move(reuse);
+        image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+    } else {
+        reuse = QImage();
+        image = allocateFrame(player.renderSize, QImage::Format_ARGB32_Premultiplied);
+    }
     if (image.isNull())
         return image;
     const bool paintsEveryPixel = isUsableScale(player.renderScale) &&

@@ -74,11 +74,13 @@ void paintPlayer(QPainter &painter, const Player &player, const SlideImageSource
                  std::optional<ImageFilterQuality> filterQuality = std::nullopt,
                  const RenderTheme &theme = {});
 
-// The player's picture as an RGBA8888 image of renderSize, painted in place (no conversion
-// afterwards), with pictures sampled without smoothing as the slide export wants them. Null
-// when renderSize is empty, not finite or too large to allocate.
+// The player's picture as an RGBA8888 image of renderSize (straight alpha, bytes R, G, B, A),
+// with pictures sampled without smoothing as the slide export wants them. Null when renderSize
+// is empty, not finite or too large to allocate. A frame returned earlier and no longer shared
+// may be handed back as `reuse`: its memory is painted over instead of allocating 130 MB of
+// fresh pages for every slide of a 4-times export.
 QImage renderPlayerImage(const Player &player, const SlideImageSource *images,
-                         const RenderTheme &theme = {});
+                         const RenderTheme &theme = {}, QImage reuse = {});
 
 // The slide list's miniatures: the scale at which a slide of that size fits the frame.
 double thumbnailScale(const SlideSizeModel &slideSize, const QSizeF &frame = QSizeF(100.0, 75.0));

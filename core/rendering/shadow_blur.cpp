@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace tavrel {
@@ -88,22 +89,37 @@ void transpose(const Plane &in, Plane &out, int width, int height)
     }
 }
 
+std::array<std::uint32_t, 256> premultipliedColours(unsigned int argb)
+{
+    const std::uint32_t a = (argb >> 24) & 0xff;
+    const std::uint32_t r = (argb >> 16) & 0xff;
+    const std::uint32_t g = (argb >> 8) & 0xff;
+    const std::uint32_t b = argb & 0xff;
+    std::array<std::uint32_t, 256> colours{};
+    for (std::uint32_t c = 0; c < 256; ++c) {
+        const std::uint32_t alpha = (c * a + 127) / 255;
+        colours[c] = (alpha << 24) | (((r * alpha + 127) / 255) << 16) |
+                     (((g * alpha + 127) / 255) << 8) | ((b * alpha + 127) / 255);
+    }
+    return colours;
+}
+
 } // namespace
 
-QImage blurredShadow(QImage coverage, double sigma, unsigned int argb)
+ShadowMask blurCoverage(const QImage &coverage, double sigma)
 {
+    ShadowMask mask;
     if (coverage.isNull())
-        return {};
-    const int width = coverage.width();
-    const int height = coverage.height();
+        return mask;
+    const QImage pixels = coverage.format() == QImage::Format_ARGB32_Premultiplied
+                              ? coverage
+                              : coverage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int width = pixels.width();
+    const int height = pixels.height();
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-
     Plane plane(count);
-    QImage result = coverage.format() == QImage::Format_ARGB32_Premultiplied
-                        ? std::move(coverage)
-                        : coverage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < height; ++y) {
-        const auto *line = reinterpret_cast<const std::uint32_t *>(result.constScanLine(y));
+        const auto *line = reinterpret_cast<const std::uint32_t *>(pixels.constScanLine(y));
         std::uint8_t *target = plane.data() + static_cast<std::ptrdiff_t>(y) * width;
         for (int x = 0; x < width; ++x)
             target[x] = static_cast<std::uint8_t>(line[x] >> 24);
@@ -129,23 +145,135 @@ QImage blurredShadow(QImage coverage, double sigma, unsigned int argb)
         transpose(plane, scratch, height, width);
         plane.swap(scratch);
     }
+    mask.width = width;
+    mask.height = height;
+    mask.alpha = std::move(plane);
+    return mask;
+}
 
-    // Premultiplied colour for every coverage value, then one lookup per pixel.
-    const std::uint32_t a = (argb >> 24) & 0xff;
-    const std::uint32_t r = (argb >> 16) & 0xff;
-    const std::uint32_t g = (argb >> 8) & 0xff;
-    const std::uint32_t b = argb & 0xff;
-    std::array<std::uint32_t, 256> colours{};
-    for (std::uint32_t c = 0; c < 256; ++c) {
-        const std::uint32_t alpha = (c * a + 127) / 255;
-        colours[c] = (alpha << 24) | (((r * alpha + 127) / 255) << 16) |
-                     (((g * alpha + 127) / 255) << 8) | ((b * alpha + 127) / 255);
-    }
-    for (int y = 0; y < height; ++y) {
+QImage colorizeShadow(const ShadowMask &mask, unsigned int argb)
+{
+    QImage result(mask.width, mask.height, QImage::Format_ARGB32_Premultiplied);
+    if (result.isNull())
+        return result;
+    const std::array<std::uint32_t, 256> colours = premultipliedColours(argb);
+    for (int y = 0; y < mask.height; ++y) {
         auto *line = reinterpret_cast<std::uint32_t *>(result.scanLine(y));
-        const std::uint8_t *source = plane.data() + static_cast<std::ptrdiff_t>(y) * width;
-        for (int x = 0; x < width; ++x)
+        const std::uint8_t *source = mask.alpha.data() + static_cast<std::ptrdiff_t>(y) * mask.width;
+        for (int x = 0; x < mask.width; ++x)
             line[x] = colours[source[x]];
+    }
+    return result;
+}
+
+QImage colorizeShadowOnto(const ShadowMask &mask, unsigned int argb, const QRectF &target,
+                          QPoint *origin, std::vector<std::uint32_t> &buffer)
+{
+    if (mask.width <= 0 || mask.height <= 0 || !(target.width() > 0.0) ||
+        !(target.height() > 0.0))
+        return {};
+    const int left = static_cast<int>(std::floor(target.left()));
+    const int top = static_cast<int>(std::floor(target.top()));
+    const int width = static_cast<int>(std::ceil(target.right())) - left;
+    const int height = static_cast<int>(std::ceil(target.bottom())) - top;
+    if (width <= 0 || height <= 0)
+        return {};
+    buffer.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    QImage result(reinterpret_cast<uchar *>(buffer.data()), width, height,
+                  static_cast<qsizetype>(width) * 4, QImage::Format_ARGB32_Premultiplied);
+    if (origin)
+        *origin = QPoint(left, top);
+
+    // Where each device pixel's centre falls in the mask, as a cell and an 8-bit weight; cells
+    // outside the mask read as transparent.
+    struct Sample
+    {
+        int first;
+        std::uint32_t weight;
+    };
+    auto samples = [](int count, int start, double from, double step) {
+        std::vector<Sample> cells(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const double position = (start + i + 0.5 - from) * step - 0.5;
+            const double cell = std::floor(position);
+            cells[static_cast<std::size_t>(i)] = {
+                static_cast<int>(cell),
+                static_cast<std::uint32_t>(std::lround((position - cell) * 256.0))};
+        }
+        return cells;
+    };
+    const std::vector<Sample> columns =
+        samples(width, left, target.left(), mask.width / target.width());
+    const std::vector<Sample> rows =
+        samples(height, top, target.top(), mask.height / target.height());
+
+    // The mask with a transparent border two cells wide, so that no sample reads outside it.
+    const int paddedWidth = mask.width + 4;
+    std::vector<std::uint8_t> padded(static_cast<std::size_t>(paddedWidth) *
+                                     static_cast<std::size_t>(mask.height + 4));
+    for (int y = 0; y < mask.height; ++y)
+        std::copy_n(mask.alpha.data() + static_cast<std::ptrdiff_t>(y) * mask.width, mask.width,
+                    padded.data() + static_cast<std::ptrdiff_t>(y + 2) * paddedWidth + 2);
+    std::vector<int> firstColumns(static_cast<std::size_t>(width));
+    std::vector<std::uint16_t> rightWeights(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x) {
+        const Sample &c = columns[static_cast<std::size_t>(x)];
+        firstColumns[static_cast<std::size_t>(x)] = std::clamp(c.first, -2, mask.width) + 2;
+        rightWeights[static_cast<std::size_t>(x)] = static_cast<std::uint16_t>(c.weight);
+    }
+    // A mask row resampled across, as 8.8 fixed point.
+    auto across = [&](int y, std::vector<std::uint16_t> &out) {
+        const std::uint8_t *row =
+            padded.data() + static_cast<std::ptrdiff_t>(std::clamp(y, -2, mask.height + 1) + 2) *
+                                paddedWidth;
+        for (int x = 0; x < width; ++x) {
+            const int first = firstColumns[static_cast<std::size_t>(x)];
+            const std::uint32_t weight = rightWeights[static_cast<std::size_t>(x)];
+            out[static_cast<std::size_t>(x)] = static_cast<std::uint16_t>(
+                row[first] * (256 - weight) + row[first + 1] * weight);
+        }
+    };
+    std::vector<std::uint16_t> upper(static_cast<std::size_t>(width));
+    std::vector<std::uint16_t> lower(static_cast<std::size_t>(width));
+    int upperRow = std::numeric_limits<int>::min();
+    int lowerRow = std::numeric_limits<int>::min();
+
+    // The colour premultiplied by each coverage value in 8.8 fixed point, 16 bits wide all
+    // through, so that the loop below vectorises well.
+    const std::uint32_t alpha = (argb >> 24) & 0xff;
+    auto premultiplied = [&](int shift) {
+        return static_cast<std::uint16_t>(
+            std::lround(((argb >> shift) & 0xff) * alpha / 255.0));
+    };
+    const std::uint16_t a = static_cast<std::uint16_t>(alpha);
+    const std::uint16_t r = premultiplied(16);
+    const std::uint16_t g = premultiplied(8);
+    const std::uint16_t b = premultiplied(0);
+    for (int y = 0; y < height; ++y) {
+        const Sample &row = rows[static_cast<std::size_t>(y)];
+        if (upperRow != row.first) {
+            if (lowerRow == row.first)
+                upper.swap(lower);
+            else
+                across(row.first, upper);
+            upperRow = row.first;
+            across(row.first + 1, lower);
+            lowerRow = row.first + 1;
+        }
+        std::uint32_t *line = buffer.data() + static_cast<std::ptrdiff_t>(y) * width;
+        const std::uint16_t down = static_cast<std::uint16_t>(row.weight);
+        const std::uint16_t up = static_cast<std::uint16_t>(256 - row.weight);
+        const std::uint16_t *above = upper.data();
+        const std::uint16_t *beneath = lower.data();
+        for (int x = 0; x < width; ++x) {
+            // Coverage 0 to 255, then each premultiplied channel as coverage x channel / 255.
+            const std::uint16_t value = static_cast<std::uint16_t>(
+                ((above[x] >> 8) * up + (beneath[x] >> 8) * down + 128) >> 8);
+            const std::uint16_t scaled = static_cast<std::uint16_t>(value + (value >> 7));
+            line[x] = (std::uint32_t((scaled * a) >> 8) << 24) |
+                      (std::uint32_t((scaled * r) >> 8) << 16) |
+                      (std::uint32_t((scaled * g) >> 8) << 8) | std::uint32_t((scaled * b) >> 8);
+        }
     }
     return result;
 }

@@ -1,14 +1,37 @@
 #pragma once
 
 #include <QImage>
+#include <QRectF>
+
+#include <cstdint>
+#include <vector>
 
 namespace tavrel {
 
-// A soft shadow from the coverage of whatever was drawn into `coverage` (its alpha channel; any
-// format, ARGB32 premultiplied is read fastest): blurred with three box blurs per direction,
-// close to a Gaussian of the given standard deviation in pixels, and filled with the colour.
-// The area outside the image counts as transparent. Time grows with the image's area only,
-// not with the deviation. Returns an ARGB32 premultiplied image of the same size.
-QImage blurredShadow(QImage coverage, double sigma, unsigned int argb);
+// The blurred coverage of a shadow, one byte per pixel.
+struct ShadowMask
+{
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> alpha;
+};
+
+// Blurs the alpha channel of whatever was drawn into `coverage` (ARGB32 premultiplied is read
+// fastest) with three box blurs per direction, close to a Gaussian of the given standard
+// deviation in pixels. The area outside the image counts as transparent. Time grows with the
+// image's area only, not with the deviation.
+ShadowMask blurCoverage(const QImage &coverage, double sigma);
+
+// The mask filled with the colour, pixel for pixel: ARGB32 premultiplied.
+QImage colorizeShadow(const ShadowMask &mask, unsigned int argb);
+
+// The mask filled with the colour and resampled (bilinear) onto the device pixels of `target`,
+// the rectangle the mask covers in device coordinates. The result's top-left pixel is at
+// `origin`, the whole device pixel at or above and left of the target's corner. Drawing it
+// unscaled avoids Qt's transformed drawing, which hands small pictures to its thread pool.
+// The image is written into `buffer`, which it does not own: it is valid while the buffer is
+// neither changed nor destroyed (reusing one buffer spares the fresh pages of a large image).
+QImage colorizeShadowOnto(const ShadowMask &mask, unsigned int argb, const QRectF &target,
+                          QPoint *origin, std::vector<std::uint32_t> &buffer);
 
 } // namespace tavrel

@@ -3,6 +3,7 @@
 #include "core/font-loading/font_loading.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPaintDevice>
 #include <QPainter>
@@ -11,8 +12,10 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <unordered_map>
 
@@ -308,15 +311,26 @@ std::shared_ptr<const LaidOutText> LaidOutText::create(const QString &text,
         }
         line.setPosition(QPointF(x, line.y()));
     }
-    const QList<QGlyphRun> runs = layout.glyphRuns();
-    result->m_runs.assign(runs.begin(), runs.end());
-    // A face Qt makes bold or slanted itself has outlines that lack it.
-    for (const QGlyphRun &run : result->m_runs) {
-        const QRawFont font = run.rawFont();
-        if ((style.bold && font.weight() < QFont::DemiBold) ||
-            (style.italics && font.style() == QFont::StyleNormal))
-            result->m_syntheticFace = true;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QList<QGlyphRun> runs = layout.lineAt(i).glyphRuns();
+        result->m_lineRuns.emplace_back(runs.begin(), runs.end());
+        // A face Qt makes bold or slanted itself has outlines that lack it.
+        for (const QGlyphRun &run : runs) {
+            const QRawFont font = run.rawFont();
+            if ((style.bold && font.weight() < QFont::DemiBold) ||
+                (style.italics && font.style() == QFont::StyleNormal))
+                result->m_syntheticFace = true;
+        }
     }
+    // Where Qt puts the underline when it draws the text itself: the offset rounded up and half
+    // a unit lower, but within the descent.
+    const QFontMetricsF metrics(layout.font());
+    result->m_underline = style.underline;
+    double underline = std::ceil(metrics.underlinePos()) + 0.5;
+    if (metrics.underlinePos() <= metrics.descent())
+        underline = std::min(underline, metrics.descent() - 0.5);
+    result->m_underlinePosition = underline;
+    result->m_lineThickness = metrics.lineWidth();
     return result;
 }
 
@@ -363,44 +377,50 @@ bool LaidOutText::drawFromGlyphCache(QPainter &painter, const QPointF &origin) c
         QPoint at;
     };
     std::vector<Placed> placed;
-    for (const QGlyphRun &run : m_runs) {
-        const QRawFont font = run.rawFont();
-        const QList<quint32> glyphs = run.glyphIndexes();
-        const QList<QPointF> positions = run.positions();
-        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
-            const QPointF at = device.map(origin + positions[i]);
-            double whole = std::floor(at.x());
-            int phase = static_cast<int>(std::lround((at.x() - whole) * kSubpixelSteps));
-            if (phase == kSubpixelSteps) {
-                whole += 1.0;
-                phase = 0;
+    // Each line's glyph span, for its underline: left, right, baseline.
+    std::vector<std::array<double, 3>> spans;
+    for (const std::vector<QGlyphRun> &line : m_lineRuns) {
+        std::array<double, 3> span{std::numeric_limits<double>::max(),
+                                   std::numeric_limits<double>::lowest(), 0.0};
+        for (const QGlyphRun &run : line) {
+            const QRawFont font = run.rawFont();
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs);
+            for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+                span[0] = std::min(span[0], positions[i].x());
+                span[1] = std::max(span[1], positions[i].x() + advances.value(i).x());
+                span[2] = positions[i].y();
+                const QPointF at = device.map(origin + positions[i]);
+                double whole = std::floor(at.x());
+                int phase = static_cast<int>(std::lround((at.x() - whole) * kSubpixelSteps));
+                if (phase == kSubpixelSteps) {
+                    whole += 1.0;
+                    phase = 0;
+                }
+                auto glyph = cache.get(GlyphKey{font, glyphs[i], scale, phase, color});
+                // Left to Qt, which draws such glyphs itself.
+                if (glyph->outlineless)
+                    return false;
+                if (!glyph->image.isNull())
+                    placed.push_back({std::move(glyph),
+                                      QPoint(static_cast<int>(whole),
+                                             static_cast<int>(std::lround(at.y())))});
             }
-            auto glyph = cache.get(GlyphKey{font, glyphs[i], scale, phase, color});
-            // Left to Qt, which draws such glyphs itself.
-            if (glyph->outlineless)
-                return false;
-            if (!glyph->image.isNull())
-                placed.push_back({std::move(glyph),
-                                  QPoint(static_cast<int>(whole),
-                                         static_cast<int>(std::lround(at.y())))});
         }
+        if (span[1] > span[0])
+            spans.push_back(span);
     }
 
     painter.save();
     painter.resetTransform();
     for (const Placed &glyph : placed)
         painter.drawImage(glyph.at + glyph.glyph->offset, glyph.glyph->image);
-    for (const QGlyphRun &run : m_runs) {
-        const QRawFont font = run.rawFont();
-        const QList<quint32> glyphs = run.glyphIndexes();
-        const QList<QPointF> positions = run.positions();
-        if (run.underline() && !glyphs.isEmpty()) {
-            const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs);
-            const double left = positions.front().x();
-            const double right = positions.back().x() + advances.back().x();
-            const double thickness = std::max(font.lineThickness(), 1.0 / scale);
-            const QRectF line(origin.x() + left,
-                              origin.y() + positions.front().y() + font.underlinePosition(),
+    if (m_underline) {
+        const double thickness = std::max(m_lineThickness, 1.0 / scale);
+        for (const auto &[left, right, baseline] : spans) {
+            const QRectF line(origin.x() + left, origin.y() + baseline + m_underlinePosition -
+                                                     thickness / 2.0,
                               right - left, thickness);
             painter.fillRect(device.mapRect(line), QColor::fromRgba(color));
         }

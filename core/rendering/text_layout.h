@@ -59,9 +59,14 @@ private:
     bool drawFromGlyphCache(QPainter &painter, const QPointF &origin) const;
 
     std::unique_ptr<QTextLayout> m_layout;
-    std::vector<QGlyphRun> m_runs;
+    // The glyphs of each line, for drawing from the glyph cache.
+    std::vector<std::vector<QGlyphRun>> m_lineRuns;
     double m_fontSize = 0.0;
     bool m_syntheticFace = false;
+    bool m_underline = false;
+    // The middle of the underline below the baseline, and its thickness, slide units.
+    double m_underlinePosition = 0.0;
+    double m_lineThickness = 0.0;
     double m_maxWidth = 0.0;
     double m_longestLine = 0.0;
     QSizeF m_size;

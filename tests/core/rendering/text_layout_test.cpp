@@ -124,3 +124,42 @@ TEST(TextLayout, CacheKeepsTheLayoutForTheSameWidth)
     EXPECT_NE(other, first);
     EXPECT_GT(other->lineCount(), first->lineCount());
 }
+
+TEST(TextLayout, LargeGlyphsFromTheCacheMatchQtsOwnDrawing)
+{
+    // At 4 times, 30-unit glyphs are 120 pixels: drawn from the renderer's glyph cache. A
+    // turn of a thousandth of a degree makes Qt fill the same glyphs as outlines instead.
+    for (TextAlign alignment : {TextAlign::left, TextAlign::justify}) {
+        SCOPED_TRACE(toString(alignment));
+        TextElementStyle s = style(30.0, alignment);
+        s.underline = true;
+        s.bold = true;
+        const auto laidOut =
+            LaidOutText::create("Justified words wrap across two lines here", s, 400);
+        ASSERT_GT(laidOut->lineCount(), 1);
+        auto paint = [&](bool viaQt) {
+            QImage image = canvas(1700, 500);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(4.0, 4.0);
+            if (viaQt)
+                painter.rotate(0.001);
+            painter.setPen(Qt::black);
+            laidOut->draw(painter, QPointF(10, 10));
+            return image;
+        };
+        const QImage cached = paint(false);
+        const QImage outlines = paint(true);
+        const QRect a = inkBounds(cached, kWhite, 100);
+        const QRect b = inkBounds(outlines, kWhite, 100);
+        ASSERT_FALSE(a.isEmpty());
+        // Within a slide unit (4 pixels) where Qt rounds the underline's ends.
+        EXPECT_NEAR(a.left(), b.left(), 2);
+        EXPECT_NEAR(a.right(), b.right(), 5);
+        EXPECT_NEAR(a.top(), b.top(), 2);
+        EXPECT_NEAR(a.bottom(), b.bottom(), 2);
+        const int inkA = countPixels(cached, kBlack, 100);
+        const int inkB = countPixels(outlines, kBlack, 100);
+        EXPECT_NEAR(inkA, inkB, inkB * 0.03);
+    }
+}
