@@ -102,6 +102,7 @@ struct LayoutCanvas::LayerCache
     std::size_t first = 0;
     std::size_t last = 0;
     std::size_t count = 0;
+    bool showGrid = false;
     QImage below;
     QImage above;
     bool valid = false;
@@ -245,8 +246,6 @@ void LayoutCanvas::paintCanvas(QPainter &painter)
     if (config.clipContents)
         painter.setClipRect(QRectF(QPointF(), widgetSize));
     painter.translate(margin, margin);
-    if (config.showGrid)
-        GridPainter(scale).paint(painter, canvasSize);
 
     const LayoutBlockMap blocks = m_state.buildBlocks();
     const std::size_t count = blocks.size();
@@ -279,8 +278,9 @@ void LayoutCanvas::paintCanvas(QPainter &painter)
         if (!range.empty())
             paintBlocks(target, range, context);
     };
-    auto layer = [&](std::size_t from, std::size_t to) {
-        if (from >= to || pixelSize.isEmpty())
+    // The grid lies beneath every block, so it goes into the lowest layer.
+    auto layer = [&](std::size_t from, std::size_t to, bool withGrid) {
+        if ((from >= to && !withGrid) || pixelSize.isEmpty())
             return QImage();
         QImage image(pixelSize, QImage::Format_ARGB32_Premultiplied);
         if (image.isNull())
@@ -289,12 +289,15 @@ void LayoutCanvas::paintCanvas(QPainter &painter)
         image.fill(Qt::transparent);
         QPainter layerPainter(&image);
         layerPainter.translate(margin, margin);
+        if (withGrid)
+            GridPainter(scale).paint(layerPainter, canvasSize);
         paintRange(layerPainter, from, to);
         return image;
     };
 
     LayerCache &cache = *m_layers;
     if (!cache.valid || cache.first != first || cache.last != last || cache.count != count ||
+        cache.showGrid != config.showGrid ||
         cache.size != pixelSize ||
         cache.devicePixelRatio != ratio || cache.renderScale != scale ||
         !(cache.skipped == skipped) || !sameBlocks(cache.elements, config.elements)) {
@@ -306,8 +309,9 @@ void LayoutCanvas::paintCanvas(QPainter &painter)
         cache.first = first;
         cache.last = last;
         cache.count = count;
-        cache.below = layer(0, first);
-        cache.above = first < count ? layer(last + 1, count) : QImage();
+        cache.showGrid = config.showGrid;
+        cache.below = layer(0, first, config.showGrid);
+        cache.above = first < count ? layer(last + 1, count, false) : QImage();
         cache.valid = true;
     }
 
