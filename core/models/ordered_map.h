@@ -1,8 +1,10 @@
 #pragma once
 
 #include <algorithm>
+#include <compare>
 #include <cstddef>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
@@ -17,6 +19,12 @@ namespace tavrel {
 // Values are held by shared_ptr<const V>, and the entries themselves are shared between copies
 // until one of them changes (copy-on-write): copying a map costs one reference count, and a
 // changed copy still shares every value it did not replace. Lookups by key are hashed.
+//
+// The entries are kept in chunks of 32, each shared between copies on its own, and the key index
+// is shared as a whole: replacing one value of a copy copies one chunk and the list of chunk
+// pointers, not the map, so editing one slide of a large deck (or one element of a large slide)
+// costs about the same whatever the number of entries. Adding a key copies the index of a shared
+// map; erasing or inserting at a position rebuilds the entries after it.
 template <class K, class V, class Hash = std::hash<K>>
 class OrderedMap
 {
@@ -27,7 +35,89 @@ public:
         K key;
         ValuePtr value;
     };
-    using const_iterator = typename std::vector<Entry>::const_iterator;
+
+private:
+    static constexpr std::size_t kChunkBits = 5;
+    static constexpr std::size_t kChunkSize = std::size_t(1) << kChunkBits;
+    static constexpr std::size_t kChunkMask = kChunkSize - 1;
+    using Chunk = std::vector<Entry>;
+    using ChunkPtr = std::shared_ptr<Chunk>;
+    using Chunks = std::vector<ChunkPtr>;
+    using Index = std::unordered_map<K, std::size_t, Hash>;
+
+public:
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using iterator_concept = std::random_access_iterator_tag;
+        using value_type = Entry;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const Entry *;
+        using reference = const Entry &;
+
+        const_iterator() = default;
+
+        reference operator*() const
+        {
+            return (*(*m_chunks)[m_index >> kChunkBits])[m_index & kChunkMask];
+        }
+        pointer operator->() const { return &**this; }
+        reference operator[](difference_type n) const { return *(*this + n); }
+
+        const_iterator &operator++()
+        {
+            ++m_index;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            ++m_index;
+            return before;
+        }
+        const_iterator &operator--()
+        {
+            --m_index;
+            return *this;
+        }
+        const_iterator operator--(int)
+        {
+            const_iterator before = *this;
+            --m_index;
+            return before;
+        }
+        const_iterator &operator+=(difference_type n)
+        {
+            m_index = static_cast<std::size_t>(static_cast<difference_type>(m_index) + n);
+            return *this;
+        }
+        const_iterator &operator-=(difference_type n) { return *this += -n; }
+        friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
+        friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
+        friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
+        friend difference_type operator-(const const_iterator &a, const const_iterator &b)
+        {
+            return static_cast<difference_type>(a.m_index) - static_cast<difference_type>(b.m_index);
+        }
+        friend bool operator==(const const_iterator &a, const const_iterator &b)
+        {
+            return a.m_index == b.m_index;
+        }
+        friend std::strong_ordering operator<=>(const const_iterator &a, const const_iterator &b)
+        {
+            return a.m_index <=> b.m_index;
+        }
+
+    private:
+        friend class OrderedMap;
+        const_iterator(const Chunks *chunks, std::size_t index) : m_chunks(chunks), m_index(index)
+        {
+        }
+
+        const Chunks *m_chunks = nullptr;
+        std::size_t m_index = 0;
+    };
 
     OrderedMap() = default;
     OrderedMap(std::initializer_list<std::pair<K, V>> entries)
@@ -37,34 +127,34 @@ public:
             insert(key, value);
     }
 
-    std::size_t size() const { return m_data ? m_data->entries.size() : 0; }
+    std::size_t size() const { return m_data ? m_data->size : 0; }
     bool empty() const { return size() == 0; }
 
-    const_iterator begin() const { return m_data ? m_data->entries.begin() : emptyEntries().begin(); }
-    const_iterator end() const { return m_data ? m_data->entries.end() : emptyEntries().end(); }
+    const_iterator begin() const { return const_iterator(m_data ? &m_data->chunks : nullptr, 0); }
+    const_iterator end() const { return const_iterator(m_data ? &m_data->chunks : nullptr, size()); }
 
     bool contains(const K &key) const { return indexOf(key) != npos; }
 
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
     std::size_t indexOf(const K &key) const
     {
-        if (!m_data)
+        if (!m_data || !m_data->index)
             return npos;
-        const auto it = m_data->index.find(key);
-        return it == m_data->index.end() ? npos : it->second;
+        const auto it = m_data->index->find(key);
+        return it == m_data->index->end() ? npos : it->second;
     }
 
     // nullptr when the key is absent.
     const V *find(const K &key) const
     {
         const std::size_t i = indexOf(key);
-        return i == npos ? nullptr : m_data->entries[i].value.get();
+        return i == npos ? nullptr : entry(*m_data, i).value.get();
     }
 
     ValuePtr ptr(const K &key) const
     {
         const std::size_t i = indexOf(key);
-        return i == npos ? nullptr : m_data->entries[i].value;
+        return i == npos ? nullptr : entry(*m_data, i).value;
     }
 
     const V &at(const K &key) const
@@ -78,7 +168,9 @@ public:
     // Fails with std::out_of_range for an index past the end, also on a map that never held any.
     const Entry &entryAt(std::size_t index) const
     {
-        return m_data ? m_data->entries.at(index) : emptyEntries().at(index);
+        if (index >= size())
+            throw std::out_of_range("OrderedMap::entryAt: index past the end");
+        return entry(*m_data, index);
     }
     const K &keyAt(std::size_t index) const { return entryAt(index).key; }
     const V &valueAt(std::size_t index) const { return *entryAt(index).value; }
@@ -86,22 +178,25 @@ public:
     void reserve(std::size_t count)
     {
         Data &data = mutableData();
-        data.entries.reserve(count);
-        data.index.reserve(count);
+        data.chunks.reserve((count + kChunkMask) >> kChunkBits);
+        mutableIndex(data).reserve(count);
     }
 
     // Adds at the end, or replaces the value in place when the key is present.
     void insert(const K &key, V value) { insertPtr(key, std::make_shared<const V>(std::move(value))); }
     void insertPtr(const K &key, ValuePtr value)
     {
+        const std::size_t i = indexOf(key);
         Data &data = mutableData();
-        const auto it = data.index.find(key);
-        if (it != data.index.end()) {
-            data.entries[it->second].value = std::move(value);
+        if (i != npos) {
+            mutableChunk(data, i >> kChunkBits)[i & kChunkMask].value = std::move(value);
             return;
         }
-        data.index.emplace(key, data.entries.size());
-        data.entries.push_back(Entry{key, std::move(value)});
+        mutableIndex(data).emplace(key, data.size);
+        if (data.chunks.empty() || data.chunks.back()->size() == kChunkSize)
+            data.chunks.push_back(std::make_shared<Chunk>());
+        mutableChunk(data, data.chunks.size() - 1).push_back(Entry{key, std::move(value)});
+        ++data.size;
     }
 
     // Inserts a new key at a position (clamped to the end); an existing key is moved there.
@@ -113,10 +208,11 @@ public:
     {
         erase(key);
         Data &data = mutableData();
-        position = std::min(position, data.entries.size());
-        data.entries.insert(data.entries.begin() + static_cast<std::ptrdiff_t>(position),
-                            Entry{key, std::move(value)});
-        reindexFrom(data, position);
+        position = std::min(position, data.size);
+        rebuildFrom(data, position, [&](Chunk &tail, std::size_t offset) {
+            tail.insert(tail.begin() + static_cast<std::ptrdiff_t>(offset),
+                        Entry{key, std::move(value)});
+        });
     }
 
     bool erase(const K &key)
@@ -125,9 +221,10 @@ public:
         if (i == npos)
             return false;
         Data &data = mutableData();
-        data.index.erase(key);
-        data.entries.erase(data.entries.begin() + static_cast<std::ptrdiff_t>(i));
-        reindexFrom(data, i);
+        mutableIndex(data).erase(key);
+        rebuildFrom(data, i, [](Chunk &tail, std::size_t offset) {
+            tail.erase(tail.begin() + static_cast<std::ptrdiff_t>(offset));
+        });
         return true;
     }
 
@@ -137,8 +234,8 @@ public:
     {
         std::vector<K> result;
         result.reserve(size());
-        for (const Entry &entry : *this)
-            result.push_back(entry.key);
+        for (const Entry &e : *this)
+            result.push_back(e.key);
         return result;
     }
 
@@ -152,13 +249,22 @@ public:
             return true;
         if (a.size() != b.size())
             return false;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            const Entry &x = a.m_data->entries[i];
-            const Entry &y = b.m_data->entries[i];
-            if (!(x.key == y.key))
-                return false;
-            if (x.value != y.value && !(*x.value == *y.value))
-                return false;
+        if (a.empty())
+            return true;
+        // Every chunk but the last is full, so chunk c holds the same positions in both.
+        const Chunks &x = a.m_data->chunks;
+        const Chunks &y = b.m_data->chunks;
+        for (std::size_t c = 0; c < x.size(); ++c) {
+            if (x[c] == y[c])
+                continue;
+            const Chunk &cx = *x[c];
+            const Chunk &cy = *y[c];
+            for (std::size_t i = 0; i < cx.size(); ++i) {
+                if (!(cx[i].key == cy[i].key))
+                    return false;
+                if (cx[i].value != cy[i].value && !(*cx[i].value == *cy[i].value))
+                    return false;
+            }
         }
         return true;
     }
@@ -166,14 +272,15 @@ public:
 private:
     struct Data
     {
-        std::vector<Entry> entries;
-        std::unordered_map<K, std::size_t, Hash> index;
+        // Every chunk but the last holds kChunkSize entries; none is empty.
+        Chunks chunks;
+        std::shared_ptr<Index> index;
+        std::size_t size = 0;
     };
 
-    static const std::vector<Entry> &emptyEntries()
+    static const Entry &entry(const Data &data, std::size_t i)
     {
-        static const std::vector<Entry> empty;
-        return empty;
+        return (*data.chunks[i >> kChunkBits])[i & kChunkMask];
     }
 
     Data &mutableData()
@@ -181,14 +288,49 @@ private:
         if (!m_data)
             m_data = std::make_shared<Data>();
         else if (m_data.use_count() > 1)
-            m_data = std::make_shared<Data>(*m_data);
+            m_data = std::make_shared<Data>(*m_data); // shares the chunks and the index
         return *m_data;
     }
 
-    static void reindexFrom(Data &data, std::size_t first)
+    static Chunk &mutableChunk(Data &data, std::size_t c)
     {
-        for (std::size_t i = first; i < data.entries.size(); ++i)
-            data.index[data.entries[i].key] = i;
+        ChunkPtr &chunk = data.chunks[c];
+        if (chunk.use_count() > 1)
+            chunk = std::make_shared<Chunk>(*chunk);
+        return *chunk;
+    }
+
+    static Index &mutableIndex(Data &data)
+    {
+        if (!data.index)
+            data.index = std::make_shared<Index>();
+        else if (data.index.use_count() > 1)
+            data.index = std::make_shared<Index>(*data.index);
+        return *data.index;
+    }
+
+    // The entries from position `first` on, gathered, edited and cut into chunks again, with
+    // their positions in the index renewed.
+    template <class Edit>
+    static void rebuildFrom(Data &data, std::size_t first, Edit &&edit)
+    {
+        const std::size_t firstChunk = first >> kChunkBits;
+        const std::size_t start = firstChunk << kChunkBits;
+        Chunk tail;
+        tail.reserve(data.size - start + 1);
+        for (std::size_t c = firstChunk; c < data.chunks.size(); ++c)
+            tail.insert(tail.end(), data.chunks[c]->begin(), data.chunks[c]->end());
+        data.chunks.resize(firstChunk);
+        edit(tail, first - start);
+        for (std::size_t i = 0; i < tail.size(); i += kChunkSize) {
+            const auto from = tail.begin() + static_cast<std::ptrdiff_t>(i);
+            const auto to = tail.begin() + static_cast<std::ptrdiff_t>(std::min(i + kChunkSize, tail.size()));
+            data.chunks.push_back(std::make_shared<Chunk>(from, to));
+        }
+        data.size = start + tail.size();
+        Index &index = mutableIndex(data);
+        for (std::size_t i = first; i < data.size; ++i)
+            index[entry(data, i).key] = i;
     }
 
     std::shared_ptr<Data> m_data;

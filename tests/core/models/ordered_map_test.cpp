@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <vector>
 
 using tavrel::OrderedMap;
 using Map = OrderedMap<std::string, int>;
@@ -77,4 +80,91 @@ TEST(OrderedMap, PositionsPastTheEndThrowEvenOnAMapThatNeverHeldAny)
     emptied.erase("a");
     EXPECT_THROW(emptied.entryAt(0), std::out_of_range);
     EXPECT_EQ((Map{{"a", 1}}.keyAt(0)), "a");
+}
+
+// Maps of a few hundred entries, across the boundaries of the shared chunks the entries are kept
+// in: a random run of edits against a plain list, with a copy taken before each edit that must
+// not change.
+TEST(OrderedMap, LargeMapsFollowEveryEditAndCopiesStayAsTheyWere)
+{
+    std::vector<std::pair<std::string, int>> reference;
+    Map map;
+    unsigned seed = 12345;
+    const auto next = [&seed](unsigned bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    const auto find = [&](const std::string &key) {
+        return std::find_if(reference.begin(), reference.end(),
+                            [&](const auto &entry) { return entry.first == key; });
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const Map before = map;
+        const std::vector<std::pair<std::string, int>> referenceBefore = reference;
+        const std::string key = "k" + std::to_string(next(300));
+        switch (next(4)) {
+        case 0:
+        case 1: {
+            map.insert(key, step);
+            const auto it = find(key);
+            if (it == reference.end())
+                reference.emplace_back(key, step);
+            else
+                it->second = step;
+            break;
+        }
+        case 2: {
+            EXPECT_EQ(map.erase(key), find(key) != reference.end());
+            if (const auto it = find(key); it != reference.end())
+                reference.erase(it);
+            break;
+        }
+        default: {
+            const std::size_t position = next(static_cast<unsigned>(reference.size()) + 3);
+            map.insertAt(position, key, step);
+            if (const auto it = find(key); it != reference.end())
+                reference.erase(it);
+            const std::size_t at = std::min(position, reference.size());
+            reference.insert(reference.begin() + static_cast<std::ptrdiff_t>(at), {key, step});
+            break;
+        }
+        }
+        ASSERT_EQ(map.size(), reference.size()) << "step " << step;
+        std::size_t i = 0;
+        for (const auto &entry : map) {
+            ASSERT_EQ(entry.key, reference[i].first) << "step " << step;
+            ASSERT_EQ(*entry.value, reference[i].second) << "step " << step;
+            ASSERT_EQ(map.indexOf(entry.key), i) << "step " << step;
+            ++i;
+        }
+        ASSERT_EQ(before.size(), referenceBefore.size());
+        for (std::size_t j = 0; j < referenceBefore.size(); ++j) {
+            ASSERT_EQ(before.keyAt(j), referenceBefore[j].first) << "copy changed at " << step;
+            ASSERT_EQ(before.valueAt(j), referenceBefore[j].second) << "copy changed at " << step;
+        }
+    }
+    EXPECT_GT(map.size(), 64u) << "the run reached several chunks";
+}
+
+TEST(OrderedMap, ReplacingOneValueOfALargeCopySharesEverythingElse)
+{
+    Map original;
+    for (int i = 0; i < 500; ++i)
+        original.insert("k" + std::to_string(i), i);
+    Map copy = original;
+    copy.insert("k250", -1);
+    EXPECT_EQ(copy.at("k250"), -1);
+    EXPECT_EQ(original.at("k250"), 250);
+    for (int i = 0; i < 500; i += 7) {
+        const std::string key = "k" + std::to_string(i);
+        if (i != 250) {
+            EXPECT_EQ(copy.ptr(key), original.ptr(key)) << key;
+        }
+    }
+    EXPECT_FALSE(copy == original);
+    copy.insert("k250", 250);
+    EXPECT_TRUE(copy == original) << "equal values, different pointers";
+    EXPECT_EQ(copy.keys(), original.keys());
+    EXPECT_EQ(std::distance(copy.begin(), copy.end()), 500);
+    EXPECT_EQ((copy.begin() + 499)->key, "k499");
 }
