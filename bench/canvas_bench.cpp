@@ -60,9 +60,9 @@ LayoutBlockMap slide()
         } else {
             block.width = 150;
             block.height = 100;
-            block.child = makeView(ShapeElement{i % 2 ? ShapeElementType::circle
-                                                      : ShapeElementType::square,
-                                                0xff3070c0, 0xff000000, 2.0});
+            block.child =
+                makeView(ShapeElement{i % 2 ? ShapeElementType::circle : ShapeElementType::square,
+                                      0xff3070c0, 0xff000000, 2.0});
         }
         blocks.insert(block.id, block);
     }

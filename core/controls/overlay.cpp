@@ -6,8 +6,7 @@
 
 namespace tavrel {
 
-OverlayBarrier::OverlayBarrier(QWidget *window)
-    : QWidget(window)
+OverlayBarrier::OverlayBarrier(QWidget *window) : QWidget(window)
 {
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);

@@ -22,11 +22,9 @@ const ContextMenuItem *entryOf(const ContextMenuItemBase &item)
 
 } // namespace
 
-SecondaryContextMenu::SecondaryContextMenu(std::vector<ContextMenuItemBase> items,
-                                           QPointF position, QWidget *overlay)
-    : QWidget(overlay)
-    , m_items(std::move(items))
-    , m_position(position)
+SecondaryContextMenu::SecondaryContextMenu(std::vector<ContextMenuItemBase> items, QPointF position,
+                                           QWidget *overlay)
+    : QWidget(overlay), m_items(std::move(items)), m_position(position)
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
@@ -108,9 +106,8 @@ void SecondaryContextMenu::paintEvent(QPaintEvent *)
         }
         if (entry->enabled && i == m_hovered)
             painter.fillRect(row, palette().color(QPalette::AlternateBase));
-        const QColor text = entry->enabled
-                                ? palette().color(QPalette::Active, QPalette::Text)
-                                : palette().color(QPalette::Disabled, QPalette::Text);
+        const QColor text = entry->enabled ? palette().color(QPalette::Active, QPalette::Text)
+                                           : palette().color(QPalette::Disabled, QPalette::Text);
         const QRect inner = row.adjusted(kTextInset, 0, -kTextInset, 0);
         painter.setPen(text);
         painter.setFont(font());

@@ -69,8 +69,9 @@ LayoutBlock copyWithMultiChildUpdates(const LayoutBlock &block, std::optional<do
     if (!group)
         return block;
     LayoutBlock result = block;
-    result.child = makeView(copyWithScaledChildren(*group, usableRatio(ratioX), usableRatio(ratioY)),
-                            block.child->padding());
+    result.child =
+        makeView(copyWithScaledChildren(*group, usableRatio(ratioX), usableRatio(ratioY)),
+                 block.child->padding());
     return result;
 }
 

@@ -14,10 +14,10 @@ constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 
 // Handles are hit topmost first: the last one built lies on top.
 constexpr ResizeHandleLocation kHandlesTopmostFirst[] = {
-    ResizeHandleLocation::middleLeft,  ResizeHandleLocation::bottomLeft,
+    ResizeHandleLocation::middleLeft,   ResizeHandleLocation::bottomLeft,
     ResizeHandleLocation::bottomCenter, ResizeHandleLocation::bottomRight,
-    ResizeHandleLocation::middleRight, ResizeHandleLocation::topRight,
-    ResizeHandleLocation::topCenter,   ResizeHandleLocation::topLeft,
+    ResizeHandleLocation::middleRight,  ResizeHandleLocation::topRight,
+    ResizeHandleLocation::topCenter,    ResizeHandleLocation::topLeft,
 };
 
 bool finiteRect(const QRectF &rect)
@@ -96,8 +96,7 @@ QPointF BlockOnScreen::trunkBottom() const
 }
 
 CanvasHit hitTestCanvas(const LayoutBlockMap &blocks, const OrderedSet<ElementRef> &selected,
-                        const ElementRef &openElementId, double renderScale,
-                        const QPointF &point)
+                        const ElementRef &openElementId, double renderScale, const QPointF &point)
 {
     if (!std::isfinite(renderScale) || renderScale <= 0.0)
         return {};

@@ -57,7 +57,6 @@ struct CanvasHit
 // lowest and middleLeft highest), then the block areas in reverse stacking order (the open
 // block lets presses through), then the background.
 CanvasHit hitTestCanvas(const LayoutBlockMap &blocks, const OrderedSet<ElementRef> &selected,
-                        const ElementRef &openElementId, double renderScale,
-                        const QPointF &point);
+                        const ElementRef &openElementId, double renderScale, const QPointF &point);
 
 } // namespace tavrel

@@ -64,8 +64,8 @@ void ContainerEditingState::hover(HoverSide side, const ElementRef &hoveredId, i
 {
     const int count = static_cast<int>(m_dragItems.size());
     if (!m_isDragging || !payloadIndex || hoveredIndex == *payloadIndex ||
-        hoveredId == shadowId() || hoveredId == m_draggedId || count <= 1 || hoveredIndex < 0 || hoveredIndex >= count ||
-        m_shadowIndex < 0 || m_shadowIndex >= count)
+        hoveredId == shadowId() || hoveredId == m_draggedId || count <= 1 || hoveredIndex < 0 ||
+        hoveredIndex >= count || m_shadowIndex < 0 || m_shadowIndex >= count)
         return;
     auto isShadowAt = [&](int index) {
         return index >= 0 && index < count &&

@@ -12,8 +12,7 @@
 namespace tavrel {
 
 ContainerEditor::ContainerEditor(QWidget *parent)
-    : QWidget(parent)
-    , m_nowMs([] { return QDateTime::currentMSecsSinceEpoch(); })
+    : QWidget(parent), m_nowMs([] { return QDateTime::currentMSecsSinceEpoch(); })
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -88,9 +87,9 @@ std::vector<ContainerEditor::ItemPlace> ContainerEditor::itemPlaces() const
     places.reserve(layout.placed.size());
     for (const PlacedContainerItem &placed : layout.placed) {
         const QRectF &r = placed.rect;
-        places.push_back(ItemPlace{drawn.items[placed.item],
-                                   QRectF(r.x() * scale, r.y() * scale, r.width() * scale,
-                                          r.height() * scale)});
+        places.push_back(
+            ItemPlace{drawn.items[placed.item],
+                      QRectF(r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale)});
     }
     return places;
 }
@@ -311,7 +310,8 @@ void ContainerEditor::showItemMenu(const ElementRef &item, const QPointF &window
     QPointer<ContainerEditor> self(this);
     // Each entry reads the callback when it is tapped, so a host that replaced its callbacks
     // meanwhile gets the call.
-    auto call = [self, item](std::function<void(const ElementRef &)> ContainerItemCallbacks::*which) {
+    auto call = [self,
+                 item](std::function<void(const ElementRef &)> ContainerItemCallbacks::*which) {
         return [self, item, which] {
             if (!self)
                 return;

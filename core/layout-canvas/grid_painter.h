@@ -16,10 +16,7 @@ public:
     static constexpr double kGridStep = 5.0;
     static constexpr int kStepsBetweenLines = 4;
 
-    explicit GridPainter(double renderScale)
-        : m_renderScale(renderScale)
-    {
-    }
+    explicit GridPainter(double renderScale) : m_renderScale(renderScale) {}
 
     struct Lines
     {

@@ -109,8 +109,7 @@ struct LayoutCanvas::LayerCache
 };
 
 LayoutCanvas::LayoutCanvas(QWidget *parent)
-    : QWidget(parent)
-    , m_layers(std::make_unique<LayerCache>())
+    : QWidget(parent), m_layers(std::make_unique<LayerCache>())
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -204,9 +203,8 @@ void LayoutCanvas::updateOpenElement()
             return canvas ? static_cast<double>(canvas->overflowMargin()) : 0.0;
         }();
         const double margin = overflowMargin();
-        widget->setGeometry(rect.translated(margin, margin)
-                                .adjusted(-nested, -nested, nested, nested)
-                                .toRect());
+        widget->setGeometry(
+            rect.translated(margin, margin).adjusted(-nested, -nested, nested, nested).toRect());
     }
     widget->show();
     widget->raise();
@@ -297,8 +295,7 @@ void LayoutCanvas::paintCanvas(QPainter &painter)
 
     LayerCache &cache = *m_layers;
     if (!cache.valid || cache.first != first || cache.last != last || cache.count != count ||
-        cache.showGrid != config.showGrid ||
-        cache.size != pixelSize ||
+        cache.showGrid != config.showGrid || cache.size != pixelSize ||
         cache.devicePixelRatio != ratio || cache.renderScale != scale ||
         !(cache.skipped == skipped) || !sameBlocks(cache.elements, config.elements)) {
         cache.elements = config.elements;

@@ -28,10 +28,7 @@ double shareOf(double extent, double draggedExtent)
 
 } // namespace
 
-LayoutCanvasState::LayoutCanvasState()
-    : m_alive(std::make_shared<bool>(true))
-{
-}
+LayoutCanvasState::LayoutCanvasState() : m_alive(std::make_shared<bool>(true)) {}
 
 LayoutCanvasState::~LayoutCanvasState()
 {
@@ -209,8 +206,8 @@ void LayoutCanvasState::handleResizeHandleDragged(const ElementRef &ref, double 
     if (yEdge == VerticalEdge::top) {
         stepY = getSnapDelta(top, travelY);
         yCrossed = topCrossed;
-        yResult = yCrossed ? applyTopCrossoverUpdate(before, stepY)
-                           : applyTopNormalUpdate(before, stepY);
+        yResult =
+            yCrossed ? applyTopCrossoverUpdate(before, stepY) : applyTopNormalUpdate(before, stepY);
     } else if (yEdge == VerticalEdge::bottom) {
         stepY = getSnapDelta(bottom, travelY);
         yCrossed = bottomCrossed;
@@ -290,9 +287,9 @@ void LayoutCanvasState::handleRotateStart(const ElementRef &ref)
         m_rotationAnchor.reset();
         return;
     }
-    m_rotationAnchor = blockCentre(*block) +
-                       rotatePoint(QPointF(0.0, block->height / 2.0 + kRotateHandleHeight),
-                                   block->rotation);
+    m_rotationAnchor =
+        blockCentre(*block) +
+        rotatePoint(QPointF(0.0, block->height / 2.0 + kRotateHandleHeight), block->rotation);
 }
 
 void LayoutCanvasState::handleRotate(const ElementRef &ref, double dx, double dy)

@@ -13,10 +13,7 @@ namespace {
 class LockableScrollArea final : public QScrollArea
 {
 public:
-    explicit LockableScrollArea(QWidget *parent)
-        : QScrollArea(parent)
-    {
-    }
+    explicit LockableScrollArea(QWidget *parent) : QScrollArea(parent) {}
     bool locked = false;
 
 protected:
@@ -36,8 +33,7 @@ protected:
 
 } // namespace
 
-SlideScroller::SlideScroller(QWidget *parent)
-    : QWidget(parent)
+SlideScroller::SlideScroller(QWidget *parent) : QWidget(parent)
 {
     m_plain = new QWidget(this);
     auto *area = new LockableScrollArea(this);

@@ -9,8 +9,7 @@
 
 namespace tavrel {
 
-SlideFrame::SlideFrame(QWidget *parent)
-    : QWidget(parent)
+SlideFrame::SlideFrame(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_NoSystemBackground);
 }
@@ -49,9 +48,7 @@ void SlideFrame::resizeEvent(QResizeEvent *event)
 }
 
 SlideViewportWidget::SlideViewportWidget(QWidget *parent)
-    : QWidget(parent)
-    , m_frame(new SlideFrame)
-    , m_scroller(new SlideScroller(this))
+    : QWidget(parent), m_frame(new SlideFrame), m_scroller(new SlideScroller(this))
 {
     m_scroller->setFrame(m_frame);
     layoutFrame();

@@ -33,8 +33,7 @@ TEST(CanvasHitTest, HandlesOfSelectedBlocksLieAboveEveryBlock)
 
     // The handle is a circle of radius 6: its box corner misses.
     EXPECT_EQ(hitTestCanvas(map, refs({"a"}), {}, 1.0, QPointF(105, 105)).ref, ref("b"));
-    EXPECT_EQ(hitTestCanvas(map, refs({"a"}), {}, 1.0, QPointF(104, 104)).kind,
-              Kind::resizeHandle);
+    EXPECT_EQ(hitTestCanvas(map, refs({"a"}), {}, 1.0, QPointF(104, 104)).kind, Kind::resizeHandle);
     EXPECT_EQ(hitTestCanvas(map, {}, {}, 1.0, QPointF(200, 10)).kind, Kind::backstop);
 }
 
@@ -46,10 +45,14 @@ TEST(CanvasHitTest, EveryHandleAndTheRotateIcon)
         QPointF point;
         ResizeHandleLocation handle;
     } rows[] = {
-        {{200, 200}, ResizeHandleLocation::topLeft},     {{300, 200}, ResizeHandleLocation::topCenter},
-        {{400, 200}, ResizeHandleLocation::topRight},    {{400, 250}, ResizeHandleLocation::middleRight},
-        {{400, 300}, ResizeHandleLocation::bottomRight}, {{300, 300}, ResizeHandleLocation::bottomCenter},
-        {{200, 300}, ResizeHandleLocation::bottomLeft},  {{200, 250}, ResizeHandleLocation::middleLeft},
+        {{200, 200}, ResizeHandleLocation::topLeft},
+        {{300, 200}, ResizeHandleLocation::topCenter},
+        {{400, 200}, ResizeHandleLocation::topRight},
+        {{400, 250}, ResizeHandleLocation::middleRight},
+        {{400, 300}, ResizeHandleLocation::bottomRight},
+        {{300, 300}, ResizeHandleLocation::bottomCenter},
+        {{200, 300}, ResizeHandleLocation::bottomLeft},
+        {{200, 250}, ResizeHandleLocation::middleLeft},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(toString(row.handle));
@@ -58,8 +61,7 @@ TEST(CanvasHitTest, EveryHandleAndTheRotateIcon)
         EXPECT_EQ(hit.handle, row.handle);
     }
     // The icon: 24 by 24, its top 50 pixels above the block; the trunk below it takes nothing.
-    EXPECT_EQ(hitTestCanvas(map, refs({"a"}), {}, 2.0, QPointF(300, 160)).kind,
-              Kind::rotateHandle);
+    EXPECT_EQ(hitTestCanvas(map, refs({"a"}), {}, 2.0, QPointF(300, 160)).kind, Kind::rotateHandle);
     EXPECT_EQ(hitTestCanvas(map, refs({"a"}), {}, 2.0, QPointF(300, 185)).kind, Kind::backstop);
 }
 
@@ -88,8 +90,10 @@ TEST(CanvasHitTest, ZeroWidthBlockHasAllHandlesAndTheOpenBlockLetsPressesThrough
     EXPECT_EQ(hitTestCanvas(zero, refs({"a"}), {}, 1.0, QPointF(100, 100)).handle,
               ResizeHandleLocation::topRight);
 
-    const LayoutBlockMap stack = blocks({block("low", 0, 0, 100, 100), block("open", 0, 0, 100, 100)});
-    const CanvasHit through = hitTestCanvas(stack, refs({"open"}), ref("open"), 1.0, QPointF(50, 50));
+    const LayoutBlockMap stack =
+        blocks({block("low", 0, 0, 100, 100), block("open", 0, 0, 100, 100)});
+    const CanvasHit through =
+        hitTestCanvas(stack, refs({"open"}), ref("open"), 1.0, QPointF(50, 50));
     EXPECT_EQ(through.kind, Kind::block);
     EXPECT_EQ(through.ref, ref("low"));
     EXPECT_NE(hitTestCanvas(stack, refs({"open"}), ref("open"), 1.0, QPointF(0, 0)).kind,

@@ -108,8 +108,8 @@ TEST_F(CanvasStateTest, MovesLandTheDraggedBlockOnTheGrid)
         double landed;
     };
     const Row rows[] = {
-        {101, -3, 1, 100}, {101, 3, 1, 105}, {100, 3, 1, 105},   {100, -2.5, 1, 100},
-        {100, -6, 2, 95}, {100, 6, 2, 105}, {100, 1.5, 0.5, 105}, {100, 1, 0.5, 100},
+        {101, -3, 1, 100}, {101, 3, 1, 105}, {100, 3, 1, 105},     {100, -2.5, 1, 100},
+        {100, -6, 2, 95},  {100, 6, 2, 105}, {100, 1.5, 0.5, 105}, {100, 1, 0.5, 100},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.x << " by " << row.dx << " px at " << row.scale);
@@ -128,9 +128,9 @@ TEST_F(CanvasStateTest, MovesLandTheDraggedBlockOnTheGrid)
 
 TEST_F(CanvasStateTest, OtherSelectedBlocksKeepTheirOffset)
 {
-    configure(blocks({block("a", 101, 0, 10, 10), block("b", 203, 7, 10, 10),
-                      block("c", 0, 0, 5, 5)}),
-              refs({"a", "b"}));
+    configure(
+        blocks({block("a", 101, 0, 10, 10), block("b", 203, 7, 10, 10), block("c", 0, 0, 5, 5)}),
+        refs({"a", "b"}));
     drag("a", {{-3, 0}});
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].size(), 2u);
@@ -182,8 +182,8 @@ TEST_F(CanvasStateTest, BackgroundPressOrder)
     configure(blocks({block("a", 0, 0, 10, 10)}), refs({"a"}), 0.5);
     state.handleBackstopPointerDown(true, {}, QPointF(100, 40));
     state.handleRootPointerUp(QPointF(110, 50));
-    EXPECT_EQ(log, (std::vector<std::string>{"backstop", "secondary none", "selection:",
-                                             "place 200 80", "place 220 100"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"backstop", "secondary none",
+                                             "selection:", "place 200 80", "place 220 100"}));
 }
 
 TEST_F(CanvasStateTest, SecondaryPressOnABlockSelectsThenReports)
@@ -333,12 +333,11 @@ TEST_F(CanvasStateTest, ResizingKeepsTheOppositeSideFixedAtEveryRotationAndScale
     for (ResizeHandleLocation handle : kAllResizeHandles) {
         for (double rotation : rotations) {
             for (double scale : scales) {
-                SCOPED_TRACE(testing::Message() << toString(handle) << " at " << rotation
-                                                << " rad, scale " << scale);
+                SCOPED_TRACE(testing::Message()
+                             << toString(handle) << " at " << rotation << " rad, scale " << scale);
                 reports.clear();
                 state.cancelGesture();
-                configure(blocks({block("a", 300, 200, 200, 100, rotation)}), refs({"a"}),
-                          scale);
+                configure(blocks({block("a", 300, 200, 200, 100, rotation)}), refs({"a"}), scale);
                 const LayoutBlock before = state.config().elements.at(ref("a"));
                 // 17 units outwards on both axes, in pixels along the block's own axes.
                 const double outX = horizontalEdgeOf(handle) == HorizontalEdge::left ? -1 : 1;
@@ -427,16 +426,14 @@ TEST_F(CanvasStateTest, ABottomHandleDraggedUpThroughTheTop)
 
 TEST_F(CanvasStateTest, OtherSelectedBlocksResizeInProportion)
 {
-    configure(blocks({block("a", 0, 0, 100, 20), block("b", 300, 40, 50, 20)}),
-              refs({"a", "b"}));
+    configure(blocks({block("a", 0, 0, 100, 20), block("b", 300, 40, 50, 20)}), refs({"a", "b"}));
     state.handleResizeHandleDragged(ref("a"), 10, 0, ResizeHandleLocation::middleRight);
     EXPECT_DOUBLE_EQ(state.pendingBlocks().at(ref("b")).width, 55);
     EXPECT_DOUBLE_EQ(state.pendingBlocks().at(ref("b")).xPos, 300);
     state.handleResizeDone(ref("a"));
     state.handleRootPointerUp({});
 
-    configure(blocks({block("a", 0, 0, 100, 20), block("b", 300, 40, 50, 20)}),
-              refs({"a", "b"}));
+    configure(blocks({block("a", 0, 0, 100, 20), block("b", 300, 40, 50, 20)}), refs({"a", "b"}));
     state.handleResizeHandleDragged(ref("a"), -10, 0, ResizeHandleLocation::middleLeft);
     EXPECT_DOUBLE_EQ(state.pendingBlocks().at(ref("b")).width, 55);
     EXPECT_DOUBLE_EQ(state.pendingBlocks().at(ref("b")).xPos, 295);

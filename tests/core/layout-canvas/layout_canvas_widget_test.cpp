@@ -168,8 +168,7 @@ TEST_F(CanvasWidgetTest, ResizingATurnedBlockByItsHandleKeepsTheOppositeCorner)
 
 TEST_F(CanvasWidgetTest, TheRotateHandleTurnsTheSelection)
 {
-    show(blocks({block("a", 200, 200, 100, 100), block("b", 0, 0, 20, 20, 0.2)}),
-         refs({"a", "b"}));
+    show(blocks({block("a", 200, 200, 100, 100), block("b", 0, 0, 20, 20, 0.2)}), refs({"a", "b"}));
     // The icon sits 38 pixels above the top edge's middle; drag it round to the right side.
     const QPoint icon(250, 200 - 38);
     QTest::mousePress(canvas.get(), Qt::LeftButton, {}, icon);
@@ -197,8 +196,8 @@ TEST_F(CanvasWidgetTest, SecondaryPressesAndPlacing)
     canvas->setConfig(config);
     QTest::mousePress(canvas.get(), Qt::LeftButton, {}, QPoint(200, 100));
     QTest::mouseRelease(canvas.get(), Qt::LeftButton, {}, QPoint(210, 110));
-    EXPECT_EQ(log, (std::vector<std::string>{"backstop", "selection:",
-                                             "place 400 200", "place 420 220"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"backstop", "selection:", "place 400 200",
+                                             "place 420 220"}));
 }
 
 TEST_F(CanvasWidgetTest, DragSelectionBox)
@@ -299,8 +298,9 @@ TEST_F(CanvasWidgetTest, LosingTheWindowEndsTheGesture)
     QTest::mousePress(canvas.get(), Qt::LeftButton, {}, QPoint(150, 150));
     QTest::mouseMove(canvas.get(), QPoint(170, 150));
     ASSERT_FALSE(canvas->state().pendingBlocks().empty());
-    QMouseEvent lostRelease(QEvent::MouseMove, QPointF(175, 150), canvas->mapToGlobal(QPointF(175, 150)),
-                            Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent lostRelease(QEvent::MouseMove, QPointF(175, 150),
+                            canvas->mapToGlobal(QPointF(175, 150)), Qt::NoButton, Qt::NoButton,
+                            Qt::NoModifier);
     QApplication::sendEvent(canvas.get(), &lostRelease);
     EXPECT_TRUE(canvas->state().pendingBlocks().empty());
     QTest::mouseRelease(canvas.get(), Qt::LeftButton, {}, QPoint(175, 150));
@@ -345,8 +345,8 @@ TEST_F(CanvasWidgetTest, CachedLayersPaintLikeAFreshCanvas)
     LayoutBlockMap many;
     for (int i = 0; i < 12; ++i) {
         LayoutBlock b = block("e" + std::to_string(i), 20.0 * i, 10.0 * i, 80, 60, 0.1 * i);
-        b.child = makeView(ShapeElement{ShapeElementType::circle, 0xff000000u | (0x151515u * i),
-                                        0xff0000ff, 2.0});
+        b.child = makeView(
+            ShapeElement{ShapeElementType::circle, 0xff000000u | (0x151515u * i), 0xff0000ff, 2.0});
         many.insert(b.id, b);
     }
     show(many, refs({"e5"}));
