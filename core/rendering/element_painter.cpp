@@ -151,25 +151,10 @@ void paintText(QPainter &painter, const TextElement &element, const QRectF &box,
     const auto text = element.layout->layoutFor(box.width());
     const QSizeF size = text->size();
 
-    double x = 0.0;
-    switch (style.alignment) {
-    case TextAlign::left:
-    case TextAlign::start:
-        break;
-    case TextAlign::right:
-    case TextAlign::end:
-        x = box.width() - size.width();
-        break;
-    case TextAlign::center:
-    case TextAlign::justify:
-        x = (box.width() - size.width()) / 2.0;
-        break;
-    }
     // A text taller than its box starts at the top and is cut at the bottom.
     const bool tooHigh = size.height() > box.height();
     const bool tooWide = text->longestLine() > box.width() + 1e-9;
-    const double y = tooHigh ? 0.0 : (box.height() - size.height()) / 2.0;
-    const QPointF origin = box.topLeft() + QPointF(x, y);
+    const QPointF origin = box.topLeft() + alignTextInBox(style.alignment, box.size(), size);
 
     painter.save();
     if (tooHigh || tooWide)

@@ -247,6 +247,41 @@ QFont slideFont(const TextElementStyle &style)
     return font;
 }
 
+TextStyle asTextStyle(const TextElementStyle &style, double renderScale)
+{
+    TextElementStyle scaled = style;
+    scaled.fontSize = style.fontSize * renderScale;
+    TextStyle result;
+    result.font = slideFont(scaled);
+    result.color = style.color;
+    if (style.shadowXOffset != 0.0 || style.shadowYOffset != 0.0)
+        result.shadow = TextShadow{style.shadowColor,
+                                   QPointF(style.shadowXOffset * renderScale,
+                                           style.shadowYOffset * renderScale),
+                                   style.shadowBlurRadius * renderScale};
+    return result;
+}
+
+QPointF alignTextInBox(TextAlign alignment, const QSizeF &box, const QSizeF &text)
+{
+    double x = 0.0;
+    switch (alignment) {
+    case TextAlign::left:
+    case TextAlign::start:
+        break;
+    case TextAlign::right:
+    case TextAlign::end:
+        x = box.width() - text.width();
+        break;
+    case TextAlign::center:
+    case TextAlign::justify:
+        x = (box.width() - text.width()) / 2.0;
+        break;
+    }
+    const double y = text.height() > box.height() ? 0.0 : (box.height() - text.height()) / 2.0;
+    return QPointF(x, y);
+}
+
 LaidOutText::~LaidOutText() = default;
 
 std::shared_ptr<const LaidOutText> LaidOutText::create(const QString &text,

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -27,6 +28,32 @@ inline constexpr const char *kFallbackFontFamily = "Liberation Sans";
 // The font of a text style at its size in slide units, unhinted, so that its advances are the
 // same whatever scale it is painted at.
 QFont slideFont(const TextElementStyle &style);
+
+// A text style's shadow at a render scale.
+struct TextShadow
+{
+    Argb color = kOpaqueBlack;
+    QPointF offset;
+    double blurRadius = 0.0;
+};
+
+// A text style at a render scale, for views that draw text with Qt directly (the in-place text
+// editor): font size, shadow offsets and shadow blur multiplied by the scale, bold as weight 700,
+// and a shadow only when an offset is not 0. The font's point size is its size in pixels on a
+// 72-dpi device, as slide text is laid out; for a device of another resolution multiply it by
+// 72 / the device's logical dpi.
+struct TextStyle
+{
+    QFont font;
+    Argb color = kOpaqueBlack;
+    std::optional<TextShadow> shadow;
+};
+TextStyle asTextStyle(const TextElementStyle &style, double renderScale);
+
+// TextAligner: the offset of a text of the given size in its box. Center and justify stand in
+// the middle, left and start at the middle of the left edge, right and end at the middle of the
+// right edge. A text higher than its box starts at the box's top (and is cut at its bottom).
+QPointF alignTextInBox(TextAlign alignment, const QSizeF &box, const QSizeF &text);
 
 // A text laid out once in slide units for one width: the lines break where they break at any
 // render scale. Lines are placed for the style's alignment inside the paragraph box, which is as

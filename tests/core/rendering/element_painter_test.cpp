@@ -372,10 +372,13 @@ TEST(ElementPainter, ContainersDrawTheirItemsAndTheEditorFrame)
     const QRect badgeInk = inkBounds(edited.copy(60, 2, 138, 40), kWhite, 120);
     EXPECT_FALSE(badgeInk.isEmpty());
 
-    // Highlighted: the indicator colour.
+    // Highlighted: the indicator colour, in a frame 2 units wide at every scale.
     editor.highlightedContainerId = ElementRef::fromString("c");
     const QImage highlighted = paintSlide(buildElements(elements, editor), 200, 100, 1.0);
     expectPixel(highlighted, 0, 50, RenderTheme{}.indicatorColor, 10);
+    const QImage doubled = paintSlide(buildElements(elements, editor), 400, 200, 2.0);
+    expectPixel(doubled, 3, 100, RenderTheme{}.indicatorColor, 10);
+    expectPixel(doubled, 5, 100, kWhite, 10);
 }
 
 TEST(ElementPainter, UnusableScalesAndGeometryDrawNothing)

@@ -163,3 +163,31 @@ TEST(TextLayout, LargeGlyphsFromTheCacheMatchQtsOwnDrawing)
         EXPECT_NEAR(inkA, inkB, inkB * 0.03);
     }
 }
+
+TEST(TextLayout, TextStyleAtARenderScale)
+{
+    TextElementStyle s = style(48.0);
+    s.bold = true;
+    s.italics = true;
+    s.underline = true;
+    s.color = kRed;
+    s.shadowColor = kBlue;
+    s.shadowBlurRadius = 5.0;
+
+    const TextStyle plain = asTextStyle(s, 2.0);
+    EXPECT_DOUBLE_EQ(plain.font.pointSizeF(), 96.0);
+    EXPECT_EQ(plain.font.weight(), QFont::Bold);
+    EXPECT_TRUE(plain.font.italic());
+    EXPECT_TRUE(plain.font.underline());
+    EXPECT_EQ(plain.color, kRed);
+    EXPECT_FALSE(plain.shadow) << "a blur without an offset draws no shadow";
+
+    s.shadowYOffset = 2.0;
+    const TextStyle shadowed = asTextStyle(s, 0.5);
+    ASSERT_TRUE(shadowed.shadow);
+    EXPECT_EQ(shadowed.shadow->color, kBlue);
+    EXPECT_EQ(shadowed.shadow->offset, QPointF(0.0, 1.0));
+    EXPECT_DOUBLE_EQ(shadowed.shadow->blurRadius, 2.5);
+    s.bold = false;
+    EXPECT_EQ(asTextStyle(s, 1.0).font.weight(), QFont::Normal);
+}
