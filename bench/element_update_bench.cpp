@@ -36,7 +36,8 @@ ElementMap level(const ElementRef &parent, int depth)
 {
     ElementMap elements;
     for (int i = 0; i < kElementsPerLevel; ++i) {
-        const ElementRef ref = parent.withSuffix("e" + std::to_string(depth) + "-" + std::to_string(i));
+        const ElementRef ref =
+            parent.withSuffix("e" + std::to_string(depth) + "-" + std::to_string(i));
         elements.insert(ref, shape(ref, i));
     }
     if (depth < 3) {
@@ -70,10 +71,12 @@ SlidesStatePtr deck(int otherSlides)
     for (int i = 0; i < otherSlides; ++i) {
         ElementMap elements;
         for (int j = 0; j < 20; ++j) {
-            const ElementRef ref = ElementRef::fromSingle("s" + std::to_string(i) + "-" + std::to_string(j));
+            const ElementRef ref =
+                ElementRef::fromSingle("s" + std::to_string(i) + "-" + std::to_string(j));
             elements.insert(ref, shape(ref, j));
         }
-        state->slides.insert("slide-" + std::to_string(i), slide("slide-" + std::to_string(i), i, elements));
+        state->slides.insert("slide-" + std::to_string(i),
+                             slide("slide-" + std::to_string(i), i, elements));
     }
     state->slides.insert(kEditedSlide, slide(kEditedSlide, otherSlides, level(ElementRef(), 0)));
     return state;
@@ -110,6 +113,10 @@ void BM_DragElementThreeGroupsDeep(benchmark::State &bench)
 
 } // namespace
 
-BENCHMARK(BM_DragElementThreeGroupsDeep)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragElementThreeGroupsDeep)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

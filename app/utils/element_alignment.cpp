@@ -114,8 +114,8 @@ ElementMap distributed(std::span<const LayoutElementModel> elements,
     // half a unit apart as equal (which is not transitive, so std::stable_sort may not be).
     std::vector<LayoutElementModel> sorted(elements.begin(), elements.end());
     for (std::size_t i = 1; i < sorted.size(); ++i) {
-        for (std::size_t j = i; j > 0 && std::round(position(sorted[j - 1]) - position(sorted[j])) > 0;
-             --j)
+        for (std::size_t j = i;
+             j > 0 && std::round(position(sorted[j - 1]) - position(sorted[j])) > 0; --j)
             std::swap(sorted[j - 1], sorted[j]);
     }
 

@@ -110,8 +110,8 @@ ElementMap arrangeElements(const ElementMap &elements, ElementArrangeAction arra
     return elements;
 }
 
-LayoutElementModel hardMoveElement(const LayoutElementModel &element, ElementHardMoveAction hardMove,
-                                   const QSizeF &size)
+LayoutElementModel hardMoveElement(const LayoutElementModel &element,
+                                   ElementHardMoveAction hardMove, const QSizeF &size)
 {
     const double w = size.width();
     const double h = size.height();

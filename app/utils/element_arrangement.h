@@ -30,8 +30,8 @@ ElementMap arrangeElements(const ElementMap &elements, ElementArrangeAction arra
 
 // The element placed against an edge, a quarter or three quarters, or the centre of an area of
 // the given size (positions relative to the area's top-left corner).
-LayoutElementModel hardMoveElement(const LayoutElementModel &element, ElementHardMoveAction hardMove,
-                                   const QSizeF &size);
+LayoutElementModel hardMoveElement(const LayoutElementModel &element,
+                                   ElementHardMoveAction hardMove, const QSizeF &size);
 // Each element placed, keyed by uid, in the given order.
 ElementMap hardMoveElements(std::span<const LayoutElementModel> elements,
                             ElementHardMoveAction hardMove, const QSizeF &size);

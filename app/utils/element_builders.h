@@ -97,6 +97,7 @@ PasteOffset getPasteOffset(bool isSameSlide, const std::optional<LayoutElementMo
 ElementMap coerceElementsIntoBounds(const ElementMap &elements, const QSizeF &size);
 
 // A copy sorted by x, and by y where x is equal; equal elements keep their order.
-std::vector<LayoutElementModel> sortElementsByPosition(std::span<const LayoutElementModel> elements);
+std::vector<LayoutElementModel>
+sortElementsByPosition(std::span<const LayoutElementModel> elements);
 
 } // namespace tavrel

@@ -36,7 +36,8 @@ LayoutElementModel combineIntoGroupElement(const ElementRef &groupId,
     children.reserve(members.size());
     for (const LayoutElementModel &member : members) {
         for (const LayoutElementModel &part : separateGroupElement(member)) {
-            LayoutElementModel child = reparentElement(part, groupId).copyWithOffset(-r.left, -r.top);
+            LayoutElementModel child =
+                reparentElement(part, groupId).copyWithOffset(-r.left, -r.top);
             const ElementRef key = child.uid;
             children.insert(key, std::move(child));
         }

@@ -42,8 +42,7 @@ LayoutElementModel traverseDown(const ElementRef &ref, const std::vector<Element
     throw ElementPathError(kDeadEndMultiChild + std::string(c->child.kindName()));
 }
 
-template <class Elements>
-ElementRect encompassing(const Elements &elements)
+template <class Elements> ElementRect encompassing(const Elements &elements)
 {
     bool first = true;
     ElementRect r;
@@ -235,13 +234,11 @@ LayoutElementModel updateElementThenAncestors(const ElementMap &elements, const 
 
 LayoutElementModel reconcileAncestorGroups(const ElementMap &elements, const ElementRef &ref)
 {
-    return updateElementThenAncestors(elements, ref,
-                                      [](const LayoutElementModel &element, bool) {
-                                          if (const auto *group =
-                                                  element.child.as<GroupElementModel>())
-                                              return fitGroupToChildren(element, group->children);
-                                          return element;
-                                      });
+    return updateElementThenAncestors(elements, ref, [](const LayoutElementModel &element, bool) {
+        if (const auto *group = element.child.as<GroupElementModel>())
+            return fitGroupToChildren(element, group->children);
+        return element;
+    });
 }
 
 LayoutElementModel fitGroupToChildren(const LayoutElementModel &g, const ElementMap &children)
@@ -294,7 +291,8 @@ LayoutElementModel fitGroupToChildren(const LayoutElementModel &g, const Element
             moved.insert(c.uid, std::move(next));
         }
         result.child = copyWithNewChildrenCollection(g.child, std::move(moved));
-    } else if (const ElementMap *own = childrenOf(g.child); !own || !own->sharesStorageWith(children)) {
+    } else if (const ElementMap *own = childrenOf(g.child);
+               !own || !own->sharesStorageWith(children)) {
         result.child = copyWithNewChildrenCollection(g.child, children);
     }
     result.xPos = r.left;
@@ -364,9 +362,8 @@ ElementMap removeElements(const ElementMap &elements, std::span<const ElementRef
         const ElementMap::ValuePtr parent = retrieveLayoutElement(map, parentRef);
         if (!parent || !getChild(parent->child, ref))
             continue;
-        map = replaceAt(map, parentRef, [&](const LayoutElementModel &p) {
-            return p.withRemovedChild(ref);
-        });
+        map = replaceAt(map, parentRef,
+                        [&](const LayoutElementModel &p) { return p.withRemovedChild(ref); });
     }
     return applyAncestorGroupReconcilations(map, refs);
 }

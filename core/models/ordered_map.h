@@ -25,8 +25,7 @@ namespace tavrel {
 // pointers, not the map, so editing one slide of a large deck (or one element of a large slide)
 // costs about the same whatever the number of entries. Adding a key copies the index of a shared
 // map; erasing or inserting at a position rebuilds the entries after it.
-template <class K, class V, class Hash = std::hash<K>>
-class OrderedMap
+template <class K, class V, class Hash = std::hash<K>> class OrderedMap
 {
 public:
     using ValuePtr = std::shared_ptr<const V>;
@@ -98,7 +97,8 @@ public:
         friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
         friend difference_type operator-(const const_iterator &a, const const_iterator &b)
         {
-            return static_cast<difference_type>(a.m_index) - static_cast<difference_type>(b.m_index);
+            return static_cast<difference_type>(a.m_index) -
+                   static_cast<difference_type>(b.m_index);
         }
         friend bool operator==(const const_iterator &a, const const_iterator &b)
         {
@@ -112,8 +112,7 @@ public:
     private:
         friend class OrderedMap;
         const_iterator(const Chunks *chunks, std::size_t index) : m_chunks(chunks), m_index(index)
-        {
-        }
+        {}
 
         const Chunks *m_chunks = nullptr;
         std::size_t m_index = 0;
@@ -131,7 +130,10 @@ public:
     bool empty() const { return size() == 0; }
 
     const_iterator begin() const { return const_iterator(m_data ? &m_data->chunks : nullptr, 0); }
-    const_iterator end() const { return const_iterator(m_data ? &m_data->chunks : nullptr, size()); }
+    const_iterator end() const
+    {
+        return const_iterator(m_data ? &m_data->chunks : nullptr, size());
+    }
 
     bool contains(const K &key) const { return indexOf(key) != npos; }
 
@@ -183,7 +185,10 @@ public:
     }
 
     // Adds at the end, or replaces the value in place when the key is present.
-    void insert(const K &key, V value) { insertPtr(key, std::make_shared<const V>(std::move(value))); }
+    void insert(const K &key, V value)
+    {
+        insertPtr(key, std::make_shared<const V>(std::move(value)));
+    }
     void insertPtr(const K &key, ValuePtr value)
     {
         const std::size_t i = indexOf(key);
@@ -311,8 +316,7 @@ private:
 
     // The entries from position `first` on, gathered, edited and cut into chunks again, with
     // their positions in the index renewed.
-    template <class Edit>
-    static void rebuildFrom(Data &data, std::size_t first, Edit &&edit)
+    template <class Edit> static void rebuildFrom(Data &data, std::size_t first, Edit &&edit)
     {
         const std::size_t firstChunk = first >> kChunkBits;
         const std::size_t start = firstChunk << kChunkBits;
@@ -324,7 +328,8 @@ private:
         edit(tail, first - start);
         for (std::size_t i = 0; i < tail.size(); i += kChunkSize) {
             const auto from = tail.begin() + static_cast<std::ptrdiff_t>(i);
-            const auto to = tail.begin() + static_cast<std::ptrdiff_t>(std::min(i + kChunkSize, tail.size()));
+            const auto to =
+                tail.begin() + static_cast<std::ptrdiff_t>(std::min(i + kChunkSize, tail.size()));
             data.chunks.push_back(std::make_shared<Chunk>(from, to));
         }
         data.size = start + tail.size();

@@ -53,8 +53,7 @@ std::optional<std::vector<Entry>> reordered(const std::vector<Entry> &list, std:
     return next;
 }
 
-template <class Entry>
-bool holdsDividerAt(const std::vector<Entry> &list, std::int64_t index)
+template <class Entry> bool holdsDividerAt(const std::vector<Entry> &list, std::int64_t index)
 {
     return index >= 0 && index < static_cast<std::int64_t>(list.size()) &&
            list[std::size_t(index)].asDivider() != nullptr;
@@ -268,7 +267,8 @@ ShowStatePtr duplicateTrack(const ShowStatePtr &state, const DuplicateTrack &act
     return edited(state, [&](ShowState &s) {
         s.tracks.insert(copy.ref, copy);
         s.trackRefsByName.insert(copy.internalTitle, copy.ref);
-        s.trackIndex = insertedAt(s.trackIndex, action.insertIndex, TrackIndexBase(TrackIndex{copy.ref}));
+        s.trackIndex =
+            insertedAt(s.trackIndex, action.insertIndex, TrackIndexBase(TrackIndex{copy.ref}));
     });
 }
 
@@ -302,7 +302,8 @@ ShowStatePtr addNewTrack(const ShowStatePtr &state, const AddNewTrack &action)
     return edited(state, [&](ShowState &s) {
         s.tracks.insert(track.ref, track);
         s.trackRefsByName.insert(track.internalTitle, track.ref);
-        s.trackIndex = insertedAt(s.trackIndex, action.insertIndex, TrackIndexBase(TrackIndex{track.ref}));
+        s.trackIndex =
+            insertedAt(s.trackIndex, action.insertIndex, TrackIndexBase(TrackIndex{track.ref}));
     });
 }
 
@@ -327,7 +328,8 @@ ShowStatePtr addNewActor(const ShowStatePtr &state, const AddNewActor &action)
         return state;
     return edited(state, [&](ShowState &s) {
         s.actors.insert(actor.ref, actor);
-        s.actorIndex = insertedAt(s.actorIndex, action.insertIndex, ActorIndexBase(ActorIndex{actor.ref}));
+        s.actorIndex =
+            insertedAt(s.actorIndex, action.insertIndex, ActorIndexBase(ActorIndex{actor.ref}));
     });
 }
 
@@ -415,14 +417,16 @@ ShowStatePtr deleteTrackDivider(const ShowStatePtr &state, const DeleteTrackDivi
 {
     if (!holdsDividerAt(state->trackIndex, action.index))
         return state;
-    return edited(state, [&](ShowState &s) { s.trackIndex.erase(s.trackIndex.begin() + action.index); });
+    return edited(state,
+                  [&](ShowState &s) { s.trackIndex.erase(s.trackIndex.begin() + action.index); });
 }
 
 ShowStatePtr deleteActorDivider(const ShowStatePtr &state, const DeleteActorDivider &action)
 {
     if (!holdsDividerAt(state->actorIndex, action.index))
         return state;
-    return edited(state, [&](ShowState &s) { s.actorIndex.erase(s.actorIndex.begin() + action.index); });
+    return edited(state,
+                  [&](ShowState &s) { s.actorIndex.erase(s.actorIndex.begin() + action.index); });
 }
 
 ShowStatePtr updateTrackDividerTitle(const ShowStatePtr &state,

@@ -63,9 +63,8 @@ SlidesStatePtr withElements(const SlidesStatePtr &state, const std::string &key,
 {
     if (always == Always::no && elements == slide.elements)
         return state;
-    return withSlide(state, key, copyWith(slide, [&](SlideModel &s) {
-                         s.elements = std::move(elements);
-                     }));
+    return withSlide(state, key,
+                     copyWith(slide, [&](SlideModel &s) { s.elements = std::move(elements); }));
 }
 
 SlidesStatePtr withElements(const SlidesStatePtr &state, const std::string &key,
@@ -133,8 +132,7 @@ SlidesStatePtr deleteSlide(const SlidesStatePtr &state, const DeleteSlide &actio
         if (entry.key == action.slideId)
             continue;
         if (entry.value->index > removedIndex) {
-            slides.insert(entry.key,
-                          copyWith(*entry.value, [](SlideModel &s) { s.index -= 1; }));
+            slides.insert(entry.key, copyWith(*entry.value, [](SlideModel &s) { s.index -= 1; }));
         } else {
             slides.insertPtr(entry.key, entry.value);
         }
@@ -150,9 +148,8 @@ SlidesStatePtr reorderSlides(const SlidesStatePtr &state, const ReorderSlides &a
     if (from == to || from < 0 || from >= count || to < 0 || to > count)
         return state;
     std::vector<SlideMap::Entry> deck(state->slides.begin(), state->slides.end());
-    std::stable_sort(deck.begin(), deck.end(), [](const auto &a, const auto &b) {
-        return a.value->index < b.value->index;
-    });
+    std::stable_sort(deck.begin(), deck.end(),
+                     [](const auto &a, const auto &b) { return a.value->index < b.value->index; });
     const SlideMap::Entry moved = deck[std::size_t(from)];
     deck.erase(deck.begin() + from);
     deck.insert(deck.begin() + (from < to ? to - 1 : to), moved);
@@ -165,7 +162,8 @@ SlidesStatePtr reorderSlides(const SlidesStatePtr &state, const ReorderSlides &a
             slides.insertPtr(deck[i].key, deck[i].value);
             continue;
         }
-        slides.insert(deck[i].key, copyWith(*deck[i].value, [&](SlideModel &s) { s.index = index; }));
+        slides.insert(deck[i].key,
+                      copyWith(*deck[i].value, [&](SlideModel &s) { s.index = index; }));
     }
     return withSlides(std::move(slides));
 }
@@ -261,9 +259,8 @@ SlidesStatePtr alignElementsHandler(const SlidesStatePtr &state, const AlignElem
         return state;
     const ElementMap aligned = alignElements(action.elements, action.action);
     const ElementScope scope{parent, *children};
-    return withElements(
-        state, action.slideId, *slide,
-        writeScope(slide->elements, scope, replaceExisting(*children, aligned)));
+    return withElements(state, action.slideId, *slide,
+                        writeScope(slide->elements, scope, replaceExisting(*children, aligned)));
 }
 
 SlidesStatePtr distributeElements(const SlidesStatePtr &state, const DistributeElements &action)
@@ -281,8 +278,8 @@ SlidesStatePtr distributeElements(const SlidesStatePtr &state, const DistributeE
     const ElementMap placed = distributed(elements, action.action);
     if (action.parentId.isEmpty()) {
         // A single element moves nothing, yet the edit still counts as one.
-        return withElements(state, action.slideId, *slide,
-                            replaceExisting(slide->elements, placed), Always::yes);
+        return withElements(state, action.slideId, *slide, replaceExisting(slide->elements, placed),
+                            Always::yes);
     }
     const ElementMap::ValuePtr parent = retrieveLayoutElement(slide->elements, action.parentId);
     if (!parent) {
@@ -318,7 +315,8 @@ SlidesStatePtr hardMoveElementsHandler(const SlidesStatePtr &state, const HardMo
         action.slideSize.height() <= 0)
         return state;
     const ElementScope scope = resolveScope(slide->elements, action.parentId);
-    const std::vector<LayoutElementModel> elements = scopeEntries(scope.elements, action.elementIds);
+    const std::vector<LayoutElementModel> elements =
+        scopeEntries(scope.elements, action.elementIds);
     if (elements.empty())
         return state;
     if (scope.isTopLevel()) {
@@ -339,9 +337,9 @@ SlidesStatePtr groupElementsHandler(const SlidesStatePtr &state, const GroupElem
     const SlideModel *slide = findSlide(*state, action.slideId);
     if (!slide)
         return state;
-    return withElements(state, action.slideId, *slide,
-                        groupElements(slide->elements, action.groupId, spanOf(action.elementIds),
-                                      action.parentId));
+    return withElements(
+        state, action.slideId, *slide,
+        groupElements(slide->elements, action.groupId, spanOf(action.elementIds), action.parentId));
 }
 
 SlidesStatePtr ungroupElementsHandler(const SlidesStatePtr &state, const UngroupElements &action)
@@ -355,9 +353,9 @@ SlidesStatePtr enterContainerizationMode(const SlidesStatePtr &state,
     const SlideModel *slide = findSlide(*state, action.slideId);
     if (!slide)
         return state;
-    return withElements(state, action.slideId, *slide,
-                        moveIntoContainer(slide->elements, action.containerId,
-                                          spanOf(action.elementIds)));
+    return withElements(
+        state, action.slideId, *slide,
+        moveIntoContainer(slide->elements, action.containerId, spanOf(action.elementIds)));
 }
 
 SlidesStatePtr moveElementsToContainerHandler(const SlidesStatePtr &state,
@@ -377,9 +375,9 @@ SlidesStatePtr evictItemsFromContainerHandler(const SlidesStatePtr &state,
     const SlideModel *slide = findSlide(*state, action.slideId);
     if (!slide)
         return state;
-    return withElements(state, action.slideId, *slide,
-                        evictItemsFromContainer(slide->elements, action.containerId,
-                                                spanOf(action.elementIds)));
+    return withElements(
+        state, action.slideId, *slide,
+        evictItemsFromContainer(slide->elements, action.containerId, spanOf(action.elementIds)));
 }
 
 SlidesStatePtr reorderContainerItemsHandler(const SlidesStatePtr &state,
@@ -389,8 +387,8 @@ SlidesStatePtr reorderContainerItemsHandler(const SlidesStatePtr &state,
     if (!slide || action.itemId.isEmpty())
         return state;
     return withElements(state, action.slideId, *slide,
-                        reorderContainerItems(slide->elements, action.containerId,
-                                              action.oldIndex, action.newIndex));
+                        reorderContainerItems(slide->elements, action.containerId, action.oldIndex,
+                                              action.newIndex));
 }
 
 // The handlers by action name; each is reached only for its own exact payload type.

@@ -82,7 +82,8 @@ std::vector<std::string> trackList(const ShowState &s)
 {
     std::vector<std::string> names;
     for (const TrackIndexBase &entry : s.trackIndex)
-        names.push_back(entry.asTrack() ? entry.asTrack()->ref.uid : "|" + entry.asDivider()->title);
+        names.push_back(entry.asTrack() ? entry.asTrack()->ref.uid
+                                        : "|" + entry.asDivider()->title);
     return names;
 }
 
@@ -90,7 +91,8 @@ std::vector<std::string> actorList(const ShowState &s)
 {
     std::vector<std::string> names;
     for (const ActorIndexBase &entry : s.actorIndex)
-        names.push_back(entry.asActor() ? entry.asActor()->ref.uid : "|" + entry.asDivider()->title);
+        names.push_back(entry.asActor() ? entry.asActor()->ref.uid
+                                        : "|" + entry.asDivider()->title);
     return names;
 }
 
@@ -186,8 +188,9 @@ TEST(ShowStateReducer, InitialImportedAndNewShows)
     EXPECT_TRUE(opened->presets.empty()) << "taken as they are";
     EXPECT_EQ(reduce(state, ImportShowData{nullptr}), state);
 
-    EXPECT_EQ(reduce(state, UpdateSlideOrientation{{}, SlideOrientation::portrait})->slideOrientation,
-              SlideOrientation::portrait);
+    EXPECT_EQ(
+        reduce(state, UpdateSlideOrientation{{}, SlideOrientation::portrait})->slideOrientation,
+        SlideOrientation::portrait);
 }
 
 TEST(ShowStateReducer, EditsPresets)
@@ -199,11 +202,13 @@ TEST(ShowStateReducer, EditsPresets)
     EXPECT_EQ(named->tracks.ptr(track("A")), state->tracks.ptr(track("A")));
 
     EXPECT_EQ(reduce(state, UpdatePresetDetails{"matinee", ""})->presets.at("matinee").details, "");
-    EXPECT_EQ(reduce(state, UpdatePresetDetails{"matinee", "Sat 2pm"})->presets.at("matinee").details,
-              "Sat 2pm");
-    EXPECT_EQ(reduce(state, UpdatePresetColorTag{"matinee", 4})->presets.at("matinee").colorTagIndex,
-              4);
-    const ShowStatePtr assigned = reduce(state, UpdateAssignment{"evening", track("B"), actor("a3")});
+    EXPECT_EQ(
+        reduce(state, UpdatePresetDetails{"matinee", "Sat 2pm"})->presets.at("matinee").details,
+        "Sat 2pm");
+    EXPECT_EQ(
+        reduce(state, UpdatePresetColorTag{"matinee", 4})->presets.at("matinee").colorTagIndex, 4);
+    const ShowStatePtr assigned =
+        reduce(state, UpdateAssignment{"evening", track("B"), actor("a3")});
     EXPECT_EQ(assigned->presets.at("evening").castChange.actorAt(track("B")), actor("a3"));
 
     const ShowStatePtr copied = reduce(state, DuplicatePreset{"matinee", "m2"});
@@ -234,8 +239,8 @@ TEST(ShowStateReducer, EditsTracksKeepingTheirTitleEntriesAndListEntries)
 
     // The entry moves to the end, even for the track whose entry stood first.
     const ShowStatePtr renamed = reduce(state, UpdateTrackInternalTitle{track("A"), "Swing 1"});
-    EXPECT_EQ(titles(*renamed), (std::vector<std::string>{"Violin 9=B", "Violin 10=C",
-                                                          "Conductor=D", "Swing 1=A"}));
+    EXPECT_EQ(titles(*renamed),
+              (std::vector<std::string>{"Violin 9=B", "Violin 10=C", "Conductor=D", "Swing 1=A"}));
     EXPECT_EQ(renamed->tracks.at(track("A")).internalTitle, "Swing 1");
     const ShowStatePtr same = reduce(state, UpdateTrackInternalTitle{track("A"), "Swing"});
     EXPECT_EQ(titles(*same).back(), "Swing=A");
@@ -247,8 +252,9 @@ TEST(ShowStateReducer, EditsTracksKeepingTheirTitleEntriesAndListEntries)
     EXPECT_EQ(trackList(*added), (std::vector<std::string>{"A", "|Strings", "E", "B", "C", "D"}));
     EXPECT_EQ(titles(*added).back(), "Cello=E");
     expectWhole(*added);
-    EXPECT_EQ(trackList(*reduce(state, AddNewTrack{TrackModel{track("E"), "Ee", "Cello"}, 99})).back(),
-              "E");
+    EXPECT_EQ(
+        trackList(*reduce(state, AddNewTrack{TrackModel{track("E"), "Ee", "Cello"}, 99})).back(),
+        "E");
     EXPECT_EQ(reduce(state, AddNewTrack{TrackModel{track("E"), "Ee", "Swing"}, 0}), state)
         << "a taken internal title";
     EXPECT_EQ(reduce(state, AddNewTrack{TrackModel{track("B"), "Bee", "Oboe"}, 0}), state)
@@ -277,7 +283,9 @@ TEST(ShowStateReducer, DuplicatesTracksUnderAFreeInternalTitle)
     auto swings = std::make_shared<ShowState>(*state);
     swings->trackRefsByName.insert("Swing 2", track("S2"));
     swings->trackRefsByName.insert("Swing 3", track("S3"));
-    EXPECT_EQ(reduce(swings, DuplicateTrack{track("A"), track("N"), 0})->tracks.at(track("N")).internalTitle,
+    EXPECT_EQ(reduce(swings, DuplicateTrack{track("A"), track("N"), 0})
+                  ->tracks.at(track("N"))
+                  .internalTitle,
               "Swing 4");
     EXPECT_EQ(reduce(state, DuplicateTrack{track("A"), track("C"), 0}), state)
         << "a new ref that is taken";
@@ -313,7 +321,8 @@ TEST(ShowStateReducer, EditsArtists)
     const ShowStatePtr state = show();
     EXPECT_EQ(reduce(state, UpdateActorName{actor("a2"), ""})->actors.at(actor("a2")).name,
               "Unnamed Artist");
-    const ShowStatePtr photo = reduce(state, UpdateActorHeadshot{actor("a2"), ImageRef{"h", ".jpg"}});
+    const ShowStatePtr photo =
+        reduce(state, UpdateActorHeadshot{actor("a2"), ImageRef{"h", ".jpg"}});
     EXPECT_EQ(photo->actors.at(actor("a2")).headshotRef, (ImageRef{"h", ".jpg"}));
     EXPECT_EQ(photo->actors.ptr(actor("a1")), state->actors.ptr(actor("a1")));
 
@@ -399,9 +408,9 @@ TEST(ShowStateReducer, ReplacesAListOnlyWithOneThatKeepsEveryEntry)
 {
     const ShowStatePtr state = show();
     // The divider reorder: the same entries in another order.
-    const std::vector<TrackIndexBase> reordered{trackDivider("X", "Strings"), TrackIndex{track("B")},
-                                                TrackIndex{track("C")}, TrackIndex{track("A")},
-                                                TrackIndex{track("D")}};
+    const std::vector<TrackIndexBase> reordered{trackDivider("X", "Strings"),
+                                                TrackIndex{track("B")}, TrackIndex{track("C")},
+                                                TrackIndex{track("A")}, TrackIndex{track("D")}};
     EXPECT_EQ(trackList(*reduce(state, SetTrackIndex{reordered})),
               (std::vector<std::string>{"|Strings", "B", "C", "A", "D"}));
     const std::vector<TrackIndexBase> missing{TrackIndex{track("A")}, TrackIndex{track("B")}};
@@ -426,12 +435,14 @@ TEST(ShowStateReducer, ReplacesAListOnlyWithOneThatKeepsEveryEntry)
 TEST(ShowStateReducer, EditsSubtitleFields)
 {
     const ShowStatePtr state = show();
-    const ShowStatePtr valued = reduce(state, UpdateSubtitleFieldValue{actor("a2"), "f2", "she/her"});
+    const ShowStatePtr valued =
+        reduce(state, UpdateSubtitleFieldValue{actor("a2"), "f2", "she/her"});
     EXPECT_EQ(valued->actors.at(actor("a2")).subtitleValues.at("f2"), "she/her");
     EXPECT_EQ(reduce(valued, UpdateSubtitleFieldValue{actor("a2"), "f2", "she/her"}), valued);
 
-    EXPECT_EQ(reduce(state, UpdateSubtitleFieldName{"f2", "Pronoun"})->subtitlesFields.at("f2").fieldName,
-              "Pronoun");
+    EXPECT_EQ(
+        reduce(state, UpdateSubtitleFieldName{"f2", "Pronoun"})->subtitlesFields.at("f2").fieldName,
+        "Pronoun");
 
     const ShowStatePtr removed = reduce(valued, RemoveSubtitleField{"f2"});
     EXPECT_EQ(removed->subtitlesFields.keys(), std::vector<std::string>{"f1"});

@@ -44,8 +44,8 @@ ElementMap editedElements()
         group("g", 100, 100,
               {box("g/a", 0, 0, 50, 50),
                group("g/h", 50, 50, {box("g/h/x", 0, 0, 20, 20), box("g/h/y", 30, 40, 20, 20)})}),
-        container("c", 500, 0, 400, 300,
-                  {box("c/i1", 0, 0, 300, 100), box("c/i2", 0, 0, 300, 100)}, Axis::vertical),
+        container("c", 500, 0, 400, 300, {box("c/i1", 0, 0, 300, 100), box("c/i2", 0, 0, 300, 100)},
+                  Axis::vertical),
         box("r", 700, 500, 400, 200, ShapeElementModel{}, 0.5),
     });
 }
@@ -106,8 +106,10 @@ TEST(SlidesStateReducer, ActionsOfOtherSlicesAndFailedChecksReturnTheSameState)
         AddElements{"s1", {}},
         DeleteElements{"s1", {}},
         DeleteElements{"s1", refSet({"zz"})},
-        UpdateElementProperties{{eref("t")}, "nope", ElementProperty::xPos, ElementPropertyValue::text("5")},
-        UpdateElementProperties{{eref("t")}, "s1", ElementProperty::fontSize, ElementPropertyValue::text("")},
+        UpdateElementProperties{
+            {eref("t")}, "nope", ElementProperty::xPos, ElementPropertyValue::text("5")},
+        UpdateElementProperties{
+            {eref("t")}, "s1", ElementProperty::fontSize, ElementPropertyValue::text("")},
         AlignElements{"s1", {}, ElementAlignmentAction::left, {}},
         DistributeElements{"s1", ElementDistributeAction::fromLeft, {}, {}},
         DistributeElements{"s1", ElementDistributeAction::fromLeft, {eref("zz")}, {}},
@@ -221,8 +223,9 @@ TEST(SlidesStateReducer, AddsElementsInFrontOrInPlace)
     const SlidesStatePtr merged = reduce(state, AddElements{"s1", pasted});
     EXPECT_EQ(pathsOf(elementsOf(merged)), (std::vector<std::string>{"t", "g", "c", "r", "p1"}));
     EXPECT_EQ(elementsOf(merged).at(eref("r")).xPos, 5.0);
-    const SlidesStatePtr batch = reduce(
-        state, Batch_AddAndSelectElements{AddElements{"s1", pasted}, SelectElements{refSet({"p1"})}});
+    const SlidesStatePtr batch =
+        reduce(state, Batch_AddAndSelectElements{AddElements{"s1", pasted},
+                                                 SelectElements{refSet({"p1"})}});
     EXPECT_EQ(elementsOf(batch), elementsOf(merged));
 }
 
@@ -241,18 +244,19 @@ TEST(SlidesStateReducer, DeletesElementsWhereverTheyLie)
 TEST(SlidesStateReducer, UpdatesElementPropertiesAndRefitsTheirGroups)
 {
     const SlidesStatePtr state = deck();
-    const SlidesStatePtr moved = reduce(state, UpdateElementProperties{
-                                                   {eref("g/h/x")}, "s1", ElementProperty::xPos,
-                                                   ElementPropertyValue::text("102")});
+    const SlidesStatePtr moved = reduce(
+        state,
+        UpdateElementProperties{
+            {eref("g/h/x")}, "s1", ElementProperty::xPos, ElementPropertyValue::text("102")});
     EXPECT_EQ(slideRect(elementsOf(moved), "g/h/x"), QRectF(250, 150, 20, 20));
     EXPECT_EQ(slideRect(elementsOf(moved), "g"), QRectF(100, 100, 170, 110));
     expectConsistent(elementsOf(moved));
     expectOtherSlidesShared(*state, *moved);
 
     // An accepted edit that found nothing still counts as a change of an equal slide.
-    const SlidesStatePtr none = reduce(state, UpdateElementProperties{
-                                                  {eref("zz")}, "s1", ElementProperty::xPos,
-                                                  ElementPropertyValue::text("5")});
+    const SlidesStatePtr none = reduce(
+        state, UpdateElementProperties{
+                   {eref("zz")}, "s1", ElementProperty::xPos, ElementPropertyValue::text("5")});
     EXPECT_NE(none, state);
     EXPECT_EQ(none->slides.at("s1"), state->slides.at("s1"));
     EXPECT_TRUE(elementsOf(none).sharesStorageWith(elementsOf(state)));
@@ -274,41 +278,51 @@ TEST(SlidesStateReducer, AlignsAtTheTopLevelAndInsideAnOpenGroup)
 {
     const SlidesStatePtr state = deck();
     const ElementMap &elements = elementsOf(state);
-    const SlidesStatePtr top = reduce(
-        state, AlignElements{"s1", {elements.at(eref("t")), elements.at(eref("r"))},
-                             ElementAlignmentAction::left, {}});
+    const SlidesStatePtr top =
+        reduce(state, AlignElements{"s1",
+                                    {elements.at(eref("t")), elements.at(eref("r"))},
+                                    ElementAlignmentAction::left,
+                                    {}});
     EXPECT_EQ(elementsOf(top).at(eref("t")).xPos, 350.0);
     EXPECT_EQ(elementsOf(top).at(eref("r")).xPos, 350.0);
     EXPECT_EQ(elementsOf(top).ptr(eref("g")), elements.ptr(eref("g")));
 
     // Inside g: g/a's right edge goes to the line of both right edges; g/h stays and g refits.
-    const SlidesStatePtr inside = reduce(
-        state, AlignElements{"s1", {at(elements, "g/a"), at(elements, "g/h")},
-                             ElementAlignmentAction::right, eref("g")});
+    const SlidesStatePtr inside =
+        reduce(state, AlignElements{"s1",
+                                    {at(elements, "g/a"), at(elements, "g/h")},
+                                    ElementAlignmentAction::right,
+                                    eref("g")});
     EXPECT_EQ(slideRect(elementsOf(inside), "g/a"), QRectF(125, 100, 50, 50));
     EXPECT_EQ(slideRect(elementsOf(inside), "g/h"), QRectF(125, 150, 50, 60));
     EXPECT_EQ(slideRect(elementsOf(inside), "g"), QRectF(125, 100, 50, 110));
     expectConsistent(elementsOf(inside));
 
     // A stale element of the action never comes back into the slide.
-    const SlidesStatePtr stale = reduce(
-        state, AlignElements{"s1", {box("gone", 3, 3, 3, 3), elements.at(eref("t"))},
-                             ElementAlignmentAction::top, {}});
+    const SlidesStatePtr stale =
+        reduce(state, AlignElements{"s1",
+                                    {box("gone", 3, 3, 3, 3), elements.at(eref("t"))},
+                                    ElementAlignmentAction::top,
+                                    {}});
     EXPECT_FALSE(elementsOf(stale).contains(eref("gone")));
 
-    EXPECT_EQ(reduce(state, AlignElements{"nope", {elements.at(eref("t"))},
-                                          ElementAlignmentAction::left, eref("g")}),
+    EXPECT_EQ(reduce(state, AlignElements{"nope",
+                                          {elements.at(eref("t"))},
+                                          ElementAlignmentAction::left,
+                                          eref("g")}),
               state);
-    EXPECT_EQ(reduce(state, AlignElements{"s1", {elements.at(eref("t"))},
-                                          ElementAlignmentAction::left, eref("zz")}),
+    EXPECT_EQ(reduce(state,
+                     AlignElements{
+                         "s1", {elements.at(eref("t"))}, ElementAlignmentAction::left, eref("zz")}),
               state);
 }
 
 TEST(SlidesStateReducer, DistributesWithTheCurrentValues)
 {
     const SlidesStatePtr state = deck();
-    const SlidesStatePtr top = reduce(state, DistributeElements{"s1", ElementDistributeAction::fromLeft,
-                                                                {eref("r"), eref("t"), eref("g")}, {}});
+    const SlidesStatePtr top = reduce(
+        state, DistributeElements{
+                   "s1", ElementDistributeAction::fromLeft, {eref("r"), eref("t"), eref("g")}, {}});
     EXPECT_EQ(elementsOf(top).at(eref("t")).xPos, 0.0);
     EXPECT_EQ(elementsOf(top).at(eref("g")).xPos, 100.0);
     EXPECT_EQ(elementsOf(top).at(eref("r")).xPos, 200.0);
@@ -320,13 +334,14 @@ TEST(SlidesStateReducer, DistributesWithTheCurrentValues)
     EXPECT_EQ(elementsOf(single), elementsOf(state));
 
     const SlidesStatePtr inside = reduce(
-        state, DistributeElements{"s1", ElementDistributeAction::fromTop,
-                                  {eref("g/h"), eref("g/a")}, eref("g")});
+        state, DistributeElements{
+                   "s1", ElementDistributeAction::fromTop, {eref("g/h"), eref("g/a")}, eref("g")});
     EXPECT_EQ(slideRect(elementsOf(inside), "g/a"), QRectF(100, 100, 50, 50));
     EXPECT_EQ(slideRect(elementsOf(inside), "g/h"), QRectF(150, 150, 50, 60));
     expectConsistent(elementsOf(inside));
-    EXPECT_EQ(reduce(state, DistributeElements{"s1", ElementDistributeAction::fromTop,
-                                               {eref("g/a")}, eref("zz")}),
+    EXPECT_EQ(reduce(state,
+                     DistributeElements{
+                         "s1", ElementDistributeAction::fromTop, {eref("g/a")}, eref("zz")}),
               state);
 }
 
@@ -350,19 +365,22 @@ TEST(SlidesStateReducer, PlacesElementsOnTheSlideOrInTheOpenGroup)
 {
     const SlidesStatePtr state = deck();
     const SlidesStatePtr centred = reduce(
-        state, HardMoveElements{ElementHardMoveAction::center, {eref("r")}, "s1", QSizeF(1920, 1080), {}});
+        state,
+        HardMoveElements{ElementHardMoveAction::center, {eref("r")}, "s1", QSizeF(1920, 1080), {}});
     const LayoutElementModel &r = elementsOf(centred).at(eref("r"));
     EXPECT_EQ(QPointF(r.xPos, r.yPos), QPointF(760, 440));
     EXPECT_EQ(r.rotation, 0.5);
 
     // Inside a group 600 wide, a 100-wide child goes to x 500 before the group is refitted.
     auto wide = std::make_shared<SlidesState>();
-    wide->slides.insert("s", slide("s", 0, mapOf({group("G", 100, 100,
-                                                        {box("G/a", 0, 0, 600, 50),
-                                                         box("G/b", 0, 60, 100, 50)})})));
+    wide->slides.insert(
+        "s", slide("s", 0,
+                   mapOf({group("G", 100, 100,
+                                {box("G/a", 0, 0, 600, 50), box("G/b", 0, 60, 100, 50)})})));
     const SlidesStatePtr placed = reduce(
-        wide, HardMoveElements{ElementHardMoveAction::fullRight, {eref("G/b")}, "s", QSizeF(1920, 1080),
-                               eref("G")});
+        wide,
+        HardMoveElements{
+            ElementHardMoveAction::fullRight, {eref("G/b")}, "s", QSizeF(1920, 1080), eref("G")});
     EXPECT_EQ(slideRect(elementsOf(placed, "s"), "G/b"), QRectF(600, 160, 100, 50));
     EXPECT_EQ(slideRect(elementsOf(placed, "s"), "G"), QRectF(100, 100, 600, 110));
     expectConsistent(elementsOf(placed, "s"));

@@ -139,20 +139,34 @@ TEST(Distributed, PlacesTheElementsInsideTheirCommonRectangle)
         std::vector<double> expected;
     };
     const std::vector<Row> rows{
-        {"from the left, side by side", ElementDistributeAction::fromLeft,
-         {{0, 100}, {150, 100}, {300, 50}}, {0, 100, 200}},
-        {"from the right, side by side against the right edge", ElementDistributeAction::fromRight,
-         {{0, 100}, {150, 100}, {300, 50}}, {100, 200, 300}},
-        {"from the right, a wide element before a narrow one", ElementDistributeAction::fromRight,
-         {{0, 200}, {300, 50}}, {100, 300}},
-        {"centre: equal gaps from edge to edge", ElementDistributeAction::center,
-         {{0, 100}, {50, 100}, {500, 100}}, {0, 250, 500}},
+        {"from the left, side by side",
+         ElementDistributeAction::fromLeft,
+         {{0, 100}, {150, 100}, {300, 50}},
+         {0, 100, 200}},
+        {"from the right, side by side against the right edge",
+         ElementDistributeAction::fromRight,
+         {{0, 100}, {150, 100}, {300, 50}},
+         {100, 200, 300}},
+        {"from the right, a wide element before a narrow one",
+         ElementDistributeAction::fromRight,
+         {{0, 200}, {300, 50}},
+         {100, 300}},
+        {"centre: equal gaps from edge to edge",
+         ElementDistributeAction::center,
+         {{0, 100}, {50, 100}, {500, 100}},
+         {0, 250, 500}},
         {"centre: wider together than the rectangle, equal overlaps",
-         ElementDistributeAction::center, {{0, 100}, {50, 100}, {120, 100}}, {0, 60, 120}},
-        {"taken in order of position, not in the given order", ElementDistributeAction::fromLeft,
-         {{300, 50}, {0, 100}, {150, 100}}, {200, 0, 100}},
-        {"positions 0.3 apart keep their given order", ElementDistributeAction::fromLeft,
-         {{0.3, 40}, {0, 60}}, {0, 40}},
+         ElementDistributeAction::center,
+         {{0, 100}, {50, 100}, {120, 100}},
+         {0, 60, 120}},
+        {"taken in order of position, not in the given order",
+         ElementDistributeAction::fromLeft,
+         {{300, 50}, {0, 100}, {150, 100}},
+         {200, 0, 100}},
+        {"positions 0.3 apart keep their given order",
+         ElementDistributeAction::fromLeft,
+         {{0.3, 40}, {0, 60}},
+         {0, 40}},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
@@ -164,9 +178,10 @@ TEST(Distributed, PlacesTheElementsInsideTheirCommonRectangle)
 
         // The vertical move of the same boxes stood on end.
         const ElementDistributeAction vertical =
-            r.distribution == ElementDistributeAction::fromLeft    ? ElementDistributeAction::fromTop
-            : r.distribution == ElementDistributeAction::fromRight ? ElementDistributeAction::fromBottom
-                                                                   : ElementDistributeAction::middle;
+            r.distribution == ElementDistributeAction::fromLeft ? ElementDistributeAction::fromTop
+            : r.distribution == ElementDistributeAction::fromRight
+                ? ElementDistributeAction::fromBottom
+                : ElementDistributeAction::middle;
         const std::vector<LayoutElementModel> stood = column(r.positionAndSize);
         const ElementMap placedDown = distributed(stood, vertical);
         EXPECT_EQ(ysOf(placedDown, stood), r.expected);
@@ -190,12 +205,13 @@ TEST(Distributed, ASecondRunOnItsOwnResultChangesNothing)
         {{17, 120}, {5, 300}, {900, 40}, {460, 80}, {300, 10}},
     };
     const std::vector<ElementDistributeAction> distributions{
-        ElementDistributeAction::fromLeft, ElementDistributeAction::center,
+        ElementDistributeAction::fromLeft,  ElementDistributeAction::center,
         ElementDistributeAction::fromRight, ElementDistributeAction::fromTop,
-        ElementDistributeAction::middle,   ElementDistributeAction::fromBottom};
+        ElementDistributeAction::middle,    ElementDistributeAction::fromBottom};
     for (std::size_t s = 0; s < selections.size(); ++s) {
         for (ElementDistributeAction distribution : distributions) {
-            SCOPED_TRACE(::testing::Message() << "selection " << s << ", " << toString(distribution));
+            SCOPED_TRACE(::testing::Message()
+                         << "selection " << s << ", " << toString(distribution));
             const bool horizontal = distribution == ElementDistributeAction::fromLeft ||
                                     distribution == ElementDistributeAction::center ||
                                     distribution == ElementDistributeAction::fromRight;

@@ -52,8 +52,8 @@ TEST(ArrangeElements, ReordersTheLevelAndKeepsEveryElement)
     };
     const ElementMap elements = abcd();
     for (const Row &row : rows) {
-        SCOPED_TRACE(::testing::Message() << toString(row.arrangement) << " "
-                                        << ::testing::PrintToString(row.refs));
+        SCOPED_TRACE(::testing::Message()
+                     << toString(row.arrangement) << " " << ::testing::PrintToString(row.refs));
         const ElementMap next = arrangeElements(elements, row.arrangement, row.refs);
         EXPECT_EQ(pathsOf(next), row.expected);
         for (const auto &entry : elements)

@@ -147,8 +147,8 @@ TEST(AddChildrenToContainer, AppendsTheElementsRekeyedUnderTheContainer)
 {
     const LayoutElementModel k =
         container("K", 0, 0, 500, 300, {box("K/i", 0, 0, 10, 10), box("K/j", 0, 0, 10, 10)});
-    const std::vector<LayoutElementModel> elements{
-        group("g", 70, 80, {box("g/x", 0, 0, 5, 5)}), box("K/i", 1, 2, 99, 99), box("s", 3, 4, 5, 5)};
+    const std::vector<LayoutElementModel> elements{group("g", 70, 80, {box("g/x", 0, 0, 5, 5)}),
+                                                   box("K/i", 1, 2, 99, 99), box("s", 3, 4, 5, 5)};
     const LayoutElementModel next = addChildrenToContainer(k, elements);
     const ElementMap tree = mapOf({next});
     EXPECT_EQ(pathsOf(*childrenOf(next.child)),

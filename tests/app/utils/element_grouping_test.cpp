@@ -55,8 +55,7 @@ TEST(CombineIntoGroupElement, DissolvesOneLevelOfNesting)
     const std::vector<LayoutElementModel> members{slide.at(eref("G")), slide.at(eref("X"))};
     const LayoutElementModel g = combineIntoGroupElement(eref("new"), members);
     const ElementMap tree = mapOf({g});
-    EXPECT_EQ(pathsOf(*childrenOf(g.child)),
-              (std::vector<std::string>{"new/p", "new/n", "new/X"}));
+    EXPECT_EQ(pathsOf(*childrenOf(g.child)), (std::vector<std::string>{"new/p", "new/n", "new/X"}));
     EXPECT_EQ(slideRect(tree, "new/p"), slideRect(slide, "G/p"));
     EXPECT_EQ(slideRect(tree, "new/n/q"), slideRect(slide, "G/n/q")) << "a nested group stays";
     EXPECT_TRUE(at(tree, "new/n").child.is<GroupElementModel>());
@@ -231,9 +230,8 @@ TEST(EvictItemsFromContainer, TakesItemsToTheTopLevelAtASpotSetByTheirSize)
                                  box("K/i3", 0, 0, 10, 10)},
                                 axis)});
     };
-    for (const auto &[axis, spot] :
-         std::vector<std::pair<Axis, QPointF>>{{Axis::vertical, QPointF(50, 150)},
-                                               {Axis::horizontal, QPointF(300, 50)}}) {
+    for (const auto &[axis, spot] : std::vector<std::pair<Axis, QPointF>>{
+             {Axis::vertical, QPointF(50, 150)}, {Axis::horizontal, QPointF(300, 50)}}) {
         SCOPED_TRACE(toString(axis));
         const ElementMap slide = twoItems(axis);
         const auto next = evictItemsFromContainer(slide, eref("K"), refs({"K/i2", "K/i1"}));
@@ -256,8 +254,8 @@ TEST(EvictItemsFromContainer, TakesItemsToTheTopLevelAtASpotSetByTheirSize)
     EXPECT_TRUE(retrieveLayoutElement(*evicted, eref("i2/z"))) << "a group's children re-keyed";
 
     // Only top-level containers are looked up.
-    const ElementMap inGroup = mapOf({group("G", 0, 0, {container("G/K", 0, 0, 100, 100,
-                                                                  {box("G/K/i", 0, 0, 5, 5)})})});
+    const ElementMap inGroup =
+        mapOf({group("G", 0, 0, {container("G/K", 0, 0, 100, 100, {box("G/K/i", 0, 0, 5, 5)})})});
     EXPECT_FALSE(evictItemsFromContainer(inGroup, eref("G/K"), refs({"G/K/i"})));
     EXPECT_FALSE(evictItemsFromContainer(slide, eref("G"), refs({"G/p"}))) << "not a container";
     EXPECT_FALSE(evictItemsFromContainer(slide, eref("K"), refs({"X"}))) << "not an item";
@@ -278,12 +276,12 @@ TEST(MapEvictedChildren, RefusesAnAxisOutsideTheEnumeration)
 
 TEST(ReorderContainerItems, MovesOneItemByTheReorderableListRule)
 {
-    const ElementMap slide = mapOf({group(
-        "G", 10, 10,
-        {container("G/K", 0, 0, 500, 300,
-                   {box("G/K/a", 0, 0, 10, 10), box("G/K/b", 0, 0, 10, 10),
-                    box("G/K/c", 0, 0, 10, 10), box("G/K/d", 0, 0, 10, 10)}),
-         box("G/x", 600, 0, 10, 10)})});
+    const ElementMap slide =
+        mapOf({group("G", 10, 10,
+                     {container("G/K", 0, 0, 500, 300,
+                                {box("G/K/a", 0, 0, 10, 10), box("G/K/b", 0, 0, 10, 10),
+                                 box("G/K/c", 0, 0, 10, 10), box("G/K/d", 0, 0, 10, 10)}),
+                      box("G/x", 600, 0, 10, 10)})});
     struct Row
     {
         std::int64_t from;
@@ -300,8 +298,8 @@ TEST(ReorderContainerItems, MovesOneItemByTheReorderableListRule)
         EXPECT_EQ(pathsOf(itemsOf(*next, "G/K")), row.expected);
         EXPECT_EQ(slideRect(*next, "G"), slideRect(slide, "G"));
     }
-    for (const Row &row : std::vector<Row>{{1, 1, {}}, {1, 2, {}}, {-1, 2, {}}, {0, 5, {}},
-                                           {4, 0, {}}}) {
+    for (const Row &row :
+         std::vector<Row>{{1, 1, {}}, {1, 2, {}}, {-1, 2, {}}, {0, 5, {}}, {4, 0, {}}}) {
         SCOPED_TRACE(::testing::Message() << row.from << " to " << row.to << " changes nothing");
         EXPECT_FALSE(reorderContainerItems(slide, eref("G/K"), row.from, row.to));
     }

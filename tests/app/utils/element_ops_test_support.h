@@ -64,8 +64,8 @@ inline LayoutElementModel group(std::string_view path, double x, double y,
     return box(path, x, y, right, bottom, GroupElementModel{mapOf(children)});
 }
 
-inline LayoutElementModel container(std::string_view path, double x, double y, double w,
-                                    double h, const std::vector<LayoutElementModel> &children,
+inline LayoutElementModel container(std::string_view path, double x, double y, double w, double h,
+                                    const std::vector<LayoutElementModel> &children,
                                     Axis axis = Axis::horizontal)
 {
     ContainerElementModel content;

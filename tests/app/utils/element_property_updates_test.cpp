@@ -121,8 +121,7 @@ TEST(ApplyPropertyUpdate, GeometryIsSnappedToTheGridAndRotationTurnedIntoRadians
         EXPECT_TRUE(next.child.sharesContentWith(e.child));
     }
 
-    const LayoutElementModel padded =
-        updated(e, P::padding, V{PaddingPropertyValue{1, 2, 3, 4}});
+    const LayoutElementModel padded = updated(e, P::padding, V{PaddingPropertyValue{1, 2, 3, 4}});
     EXPECT_EQ(padded.leftPadding, 1);
     EXPECT_EQ(padded.topPadding, 2);
     EXPECT_EQ(padded.rightPadding, 3);
@@ -168,10 +167,10 @@ TEST(ApplyPropertyUpdate, AResizedGroupRescalesItsChildren)
 
 TEST(ApplyPropertyUpdate, StyleEditsReachTheTextKindsAndPassThroughGroups)
 {
-    const LayoutElementModel g =
-        group("g", 0, 0,
-              {text("g/t"), box("g/s", 0, 0, 10, 10),
-               group("g/n", 0, 0, {text("g/n/t"), container("g/n/k", 0, 0, 10, 10, {text("g/n/k/t")})})});
+    const LayoutElementModel g = group(
+        "g", 0, 0,
+        {text("g/t"), box("g/s", 0, 0, 10, 10),
+         group("g/n", 0, 0, {text("g/n/t"), container("g/n/k", 0, 0, 10, 10, {text("g/n/k/t")})})});
     const LayoutElementModel red = updated(g, P::fontColor, V::color(kRed));
     const ElementMap tree = mapOf({red});
     EXPECT_EQ(styleOf(at(tree, "g/t")).color, kRed);
@@ -187,7 +186,9 @@ TEST(ApplyPropertyUpdate, StyleEditsReachTheTextKindsAndPassThroughGroups)
               Axis::vertical);
     const LayoutElementModel k = container("k", 0, 0, 10, 10, {text("k/t")});
     EXPECT_EQ(updated(k, P::fontColor, V::color(kRed)), k);
-    EXPECT_EQ(updated(k, P::containerAllowWrap, V::flag(false)).child.as<ContainerElementModel>()->wrapEnabled,
+    EXPECT_EQ(updated(k, P::containerAllowWrap, V::flag(false))
+                  .child.as<ContainerElementModel>()
+                  ->wrapEnabled,
               false);
     EXPECT_EQ(updated(k, P::containerMainAxisAlignment, V{MainAxisAlignment::end})
                   .child.as<ContainerElementModel>()
@@ -230,9 +231,7 @@ TEST(ApplyPropertyUpdate, EachPropertyAppliesToItsKinds)
         {"fill of a shape", box("s", 0, 0, 1, 1), P::fillColor, V::color(kRed),
          [](const auto &e) { return e.child.template as<ShapeElementModel>()->fill == kRed; }},
         {"line weight, not snapped", box("s", 0, 0, 1, 1), P::lineWeight, V::text("2.5"),
-         [](const auto &e) {
-             return e.child.template as<ShapeElementModel>()->lineWeight == 2.5;
-         }},
+         [](const auto &e) { return e.child.template as<ShapeElementModel>()->lineWeight == 2.5; }},
         {"a line weight that is no number", box("s", 0, 0, 1, 1), P::lineWeight, V::text("x"), {}},
         {"font colour on a shape", box("s", 0, 0, 1, 1), P::fontColor, V::color(kRed), {}},
         {"fill on a text", text("t"), P::fillColor, V::color(kRed), {}},
@@ -246,21 +245,23 @@ TEST(ApplyPropertyUpdate, EachPropertyAppliesToItsKinds)
              const auto *a = e.child.template as<ActorElementModel>();
              return a->subtitleFieldId == "f2" && a->trackRef == TrackRef{"romeo"};
          }},
-        {"a subtitle field on a track name", trackName("k"), P::subtitleFieldId, V::text("f2"),
-         {}},
+        {"a subtitle field on a track name", trackName("k"), P::subtitleFieldId, V::text("f2"), {}},
         {"a colour of another kind", text("t"), P::fontColor, V::text("red"), {}},
         {"no colour", text("t"), P::fontColor, V::none(), {}},
-        {"an image takes nothing", box("i", 0, 0, 1, 1, ImageElementModel{}), P::fontColor,
-         V::color(kRed), {}},
+        {"an image takes nothing",
+         box("i", 0, 0, 1, 1, ImageElementModel{}),
+         P::fontColor,
+         V::color(kRed),
+         {}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         const LayoutElementModel next = updated(row.element, row.property, row.value);
         if (row.check) {
             EXPECT_TRUE(row.check(next));
-            EXPECT_EQ(QRectF(next.xPos, next.yPos, next.width, next.height),
-                      QRectF(row.element.xPos, row.element.yPos, row.element.width,
-                             row.element.height));
+            EXPECT_EQ(
+                QRectF(next.xPos, next.yPos, next.width, next.height),
+                QRectF(row.element.xPos, row.element.yPos, row.element.width, row.element.height));
         } else {
             EXPECT_EQ(next, row.element);
             EXPECT_TRUE(next.child.sharesContentWith(row.element.child));
@@ -312,13 +313,12 @@ TEST(ApplyElementPropertyUpdates, UpdatesTheNamedElementsAndRefitsTheirGroups)
     for (const char *path : {"t2", "g", "s"})
         EXPECT_EQ(sized->ptr(eref(path)), slide.ptr(eref(path))) << path;
 
-    EXPECT_FALSE(applyElementPropertyUpdates(slide, refs({"t1", "t2", "t3"}), P::fontSize,
-                                             V::text("")))
+    EXPECT_FALSE(
+        applyElementPropertyUpdates(slide, refs({"t1", "t2", "t3"}), P::fontSize, V::text("")))
         << "one unreadable size rejects the edit for all three";
 
     // A child of a group moved by a typed x: the group follows it.
-    const auto moved =
-        applyElementPropertyUpdates(slide, refs({"g/b"}), P::xPos, V::text("-52"));
+    const auto moved = applyElementPropertyUpdates(slide, refs({"g/b"}), P::xPos, V::text("-52"));
     ASSERT_TRUE(moved);
     EXPECT_EQ(slideRect(*moved, "g/b"), QRectF(50, 100, 50, 50));
     EXPECT_EQ(slideRect(*moved, "g/a"), QRectF(113, 117, 100, 50));

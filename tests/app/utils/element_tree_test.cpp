@@ -71,16 +71,16 @@ TEST(RetrieveLayoutElement, FindsElementsAtEveryDepthAndNothingOffThePaths)
     EXPECT_EQ(retrieveLayoutElement(ElementMap{}, eref("t")), nullptr);
     EXPECT_EQ(retrieveLayoutElement(slide, ElementRef()), nullptr);
     // The very stored element, not a copy.
-    EXPECT_EQ(retrieveLayoutElement(slide, eref("g/h/x")), childrenAt(slide, "g/h")->ptr(eref("g/h/x")));
+    EXPECT_EQ(retrieveLayoutElement(slide, eref("g/h/x")),
+              childrenAt(slide, "g/h")->ptr(eref("g/h/x")));
 }
 
 TEST(FollowPath, ReplacesTheElementInPlaceAndReportsPathsThatLeadNowhere)
 {
     const ElementMap slide = nestedSlide();
-    const LayoutElementModel top = followPath(eref("g/h/x"), slide.at(eref("g")),
-                                              [](const LayoutElementModel &e) {
-                                                  return e.copyWithOffset(1, 2);
-                                              });
+    const LayoutElementModel top =
+        followPath(eref("g/h/x"), slide.at(eref("g")),
+                   [](const LayoutElementModel &e) { return e.copyWithOffset(1, 2); });
     const ElementMap *h = childrenOf(childrenOf(top.child)->at(eref("g/h")).child);
     EXPECT_EQ(h->keys(), refs({"g/h/x", "g/h/y"}));
     EXPECT_EQ(h->at(eref("g/h/x")).xPos, 1.0);
@@ -149,7 +149,8 @@ TEST(UpdateElements, AChangedGroupIsFittedToItsOwnChildren)
     const ElementMap slide = nestedSlide();
     // g/h handed back with children that no longer start at its corner.
     LayoutElementModel h = at(slide, "g/h");
-    h.child = GroupElementModel{mapOf({box("g/h/x", 10, 10, 20, 20), box("g/h/y", 40, 50, 20, 20)})};
+    h.child =
+        GroupElementModel{mapOf({box("g/h/x", 10, 10, 20, 20), box("g/h/y", 40, 50, 20, 20)})};
     const ElementMap next = updateElements(slide, h);
     EXPECT_EQ(slideRect(next, "g/h"), QRectF(160, 160, 50, 60));
     EXPECT_EQ(slideRect(next, "g/h/x"), QRectF(160, 160, 20, 20));
@@ -159,10 +160,10 @@ TEST(UpdateElements, AChangedGroupIsFittedToItsOwnChildren)
 TEST(UpdateElements, TwoChangesBelowOneTopLevelElementLeaveBothPathsFitted)
 {
     // g holds the groups g/h and g/k; one child of each moves.
-    const ElementMap slide = mapOf({group(
-        "g", 0, 0,
-        {group("g/h", 0, 0, {box("g/h/x", 0, 0, 10, 10), box("g/h/y", 20, 0, 10, 10)}),
-         group("g/k", 100, 0, {box("g/k/x", 0, 0, 10, 10), box("g/k/y", 20, 0, 10, 10)})})});
+    const ElementMap slide = mapOf(
+        {group("g", 0, 0,
+               {group("g/h", 0, 0, {box("g/h/x", 0, 0, 10, 10), box("g/h/y", 20, 0, 10, 10)}),
+                group("g/k", 100, 0, {box("g/k/x", 0, 0, 10, 10), box("g/k/y", 20, 0, 10, 10)})})});
     LayoutElementModel hx = at(slide, "g/h/x");
     hx.xPos = -50;
     LayoutElementModel ky = at(slide, "g/k/y");
@@ -278,7 +279,11 @@ TEST(RemoveElements, TidiesTheGroupsLeftBehind)
           {"g/y", QRectF(180, 190, 20, 20)}},
          {"g/a", "g/h", "g/h/x"},
          {"t", "c", "r"}},
-        {"both children: the group goes", refs({"g/a", "g/h"}), {"t", "c", "r"}, {}, {"g"},
+        {"both children: the group goes",
+         refs({"g/a", "g/h"}),
+         {"t", "c", "r"},
+         {},
+         {"g"},
          {"t", "c", "r"}},
         {"an item of a container: its geometry stays",
          refs({"c/i1"}),
