@@ -170,3 +170,28 @@ TEST(SlideThumbnail, MiniatureFitsTheFrameOnTheScaffold)
                   ->reason,
               HeadshotFallbackReason::noTrack);
 }
+
+TEST(Player, HandedBackFramesArePaintedOverUnlessSomeoneStillHoldsThem)
+{
+    Player player = playerOf({slide("a", 0, kRed), slide("b", 1, kBlue)}, "a", 0.25);
+    QImage frame = renderPlayerImage(player, nullptr);
+    const uchar *memory = frame.constBits();
+
+    player.currentSlideId = "b";
+    frame = renderPlayerImage(player, nullptr, {}, std::move(frame));
+    EXPECT_EQ(frame.constBits(), memory);
+    EXPECT_EQ(frame.format(), QImage::Format_RGBA8888);
+    EXPECT_TRUE(near(frame.pixel(10, 10), kBlue, 0));
+
+    const QImage kept = frame;
+    player.currentSlideId = "a";
+    const QImage next = renderPlayerImage(player, nullptr, {}, frame);
+    EXPECT_NE(next.constBits(), kept.constBits());
+    EXPECT_TRUE(near(kept.pixel(10, 10), kBlue, 0));
+    EXPECT_TRUE(near(next.pixel(10, 10), kRed, 0));
+
+    // A frame of another size is not used.
+    player.renderScale = 0.5;
+    player.renderSize = QSizeF(960, 540);
+    EXPECT_EQ(renderPlayerImage(player, nullptr, {}, QImage(kept)).size(), QSize(960, 540));
+}
