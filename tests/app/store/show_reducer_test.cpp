@@ -2,6 +2,7 @@
 
 #include "app/store/actions.h"
 #include "core/storage/imported_show_data.h"
+#include "slice_identity.h"
 
 #include <gtest/gtest.h>
 
@@ -462,4 +463,17 @@ TEST(ShowStateReducer, EditsSubtitleFields)
     ASSERT_EQ(drawn->subtitlesFields.size(), 1u);
     EXPECT_EQ(drawn->subtitlesFields.valueAt(0).fieldName, "Subtitle 1");
     EXPECT_EQ(drawn->subtitlesFields.keyAt(0).size(), 36u);
+}
+
+TEST(ShowStateReducer, AnArtistEditThroughTheRootReducerChangesTheShowSliceAlone)
+{
+    auto start = std::make_shared<AppState>(*AppState::initial());
+    start->showState = show();
+    const AppStatePtr before = start;
+    const AppStatePtr after = appStateReducer(before, UpdateActorName{actor("a2"), "Sondheim"});
+    tavrel::testing::expectOnlyChanged(*before, *after, {tavrel::testing::Slice::show});
+    EXPECT_EQ(after->showState->actors.at(actor("a2")).name, "Sondheim");
+    EXPECT_EQ(after->showState->tracks.sharesStorageWith(before->showState->tracks), true);
+    EXPECT_EQ(after->showState->actors.ptr(actor("a1")),
+              before->showState->actors.ptr(actor("a1")));
 }

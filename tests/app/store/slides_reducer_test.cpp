@@ -5,6 +5,7 @@
 #include "app/utils/element_tree.h"
 #include "core/rendering/layout_block.h"
 #include "core/storage/imported_show_data.h"
+#include "slice_identity.h"
 
 #include <gtest/gtest.h>
 
@@ -440,4 +441,17 @@ TEST(SlidesStateReducer, MovesElementsIntoAndOutOfContainers)
     EXPECT_EQ(pathsOf(*childrenOf(elementsOf(reordered).at(eref("c")).child)),
               (std::vector<std::string>{"c/i2", "c/i1"}));
     expectOtherSlidesShared(*state, *reordered);
+}
+
+TEST(SlidesStateReducer, AnElementEditThroughTheRootReducerChangesTheSlidesSliceAlone)
+{
+    auto start = std::make_shared<AppState>(*AppState::initial());
+    start->slidesState = deck();
+    const AppStatePtr before = start;
+    OrderedMap<ElementRef, LayoutBlock> blocks;
+    blocks.insert(eref("g/h/x"), LayoutBlock{eref("g/h/x"), nullptr, 5, 5, 20, 20, 0});
+    const AppStatePtr after = appStateReducer(before, UpdateElementDimensions{"s1", blocks});
+    tavrel::testing::expectOnlyChanged(*before, *after, {tavrel::testing::Slice::slides});
+    expectOtherSlidesShared(*before->slidesState, *after->slidesState);
+    EXPECT_EQ(slideRect(elementsOf(after->slidesState), "g/h/x"), QRectF(155, 155, 20, 20));
 }
