@@ -1,6 +1,7 @@
 #include "core/rendering/element_painter.h"
 
 #include "core/rendering/container_layout.h"
+#include "core/rendering/coverage_fill.h"
 #include "core/rendering/image_drawing.h"
 #include "core/rendering/shadow_blur.h"
 #include "core/rendering/text_layout.h"
@@ -135,9 +136,21 @@ void paintTextShadow(QPainter &painter, const LaidOutText &text, const QPointF &
                                                  device.mapRect(covered), &corner, buffer);
         painter.resetTransform();
         painter.drawImage(corner, shadow);
-    } else {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(covered, colorizeShadow(blurred, style.shadowColor));
+    } else if (painter.device()) {
+        // Turned: resampled through the inverse of the painter's transform.
+        thread_local std::vector<std::uint32_t> buffer;
+        const QTransform maskToDevice =
+            QTransform::fromScale(1.0 / resolution, 1.0 / resolution) *
+            QTransform::fromTranslate(region.left(), region.top()) * device;
+        QPaintDevice *target = painter.device();
+        const double ratio = target->devicePixelRatio();
+        const QRect bounds(0, 0, static_cast<int>(std::ceil(target->width() * ratio)),
+                           static_cast<int>(std::ceil(target->height() * ratio)));
+        QPoint corner;
+        const QImage shadow = colorizeShadowTransformed(blurred, style.shadowColor, maskToDevice,
+                                                        bounds, &corner, buffer);
+        painter.resetTransform();
+        painter.drawImage(corner, shadow);
     }
     painter.restore();
 }
@@ -166,6 +179,21 @@ void paintText(QPainter &painter, const TextElement &element, const QRectF &box,
     painter.restore();
 }
 
+// A rectangle in slide units: as a rectangle while the painter keeps rectangles upright (much
+// cheaper than as a path), else as a path.
+void fillBox(QPainter &painter, const QRectF &rect, const QColor &color)
+{
+    if (rect.width() <= 0.0 || rect.height() <= 0.0)
+        return;
+    if (painter.deviceTransform().type() <= QTransform::TxScale) {
+        painter.fillRect(rect, color);
+        return;
+    }
+    QPainterPath path;
+    path.addRect(rect);
+    fillPathCoverage(painter, path, color);
+}
+
 void paintShape(QPainter &painter, const ShapeElement &shape, const QRectF &box)
 {
     const double weight = isFinite(shape.lineWeight) ? shape.lineWeight : 0.0;
@@ -173,44 +201,42 @@ void paintShape(QPainter &painter, const ShapeElement &shape, const QRectF &box)
     // The outline lies inside the box, like a border.
     const QRectF inner = box.adjusted(weight, weight, -weight, -weight);
     const bool solidOutline = outlined && (inner.width() <= 0.0 || inner.height() <= 0.0);
+    const QColor fill = toQColor(shape.fill);
+    const QColor line = toQColor(shape.lineColor);
 
     if (shape.type == ShapeElementType::square) {
-        // Rectangles are filled as rectangles: much cheaper than as paths.
         if (solidOutline) {
-            painter.fillRect(box, toQColor(shape.lineColor));
+            fillBox(painter, box, line);
             return;
         }
         if (!outlined) {
-            painter.fillRect(box, toQColor(shape.fill));
+            fillBox(painter, box, fill);
             return;
         }
-        painter.fillRect(inner, toQColor(shape.fill));
-        const QColor line = toQColor(shape.lineColor);
-        painter.fillRect(QRectF(box.left(), box.top(), box.width(), weight), line);
-        painter.fillRect(QRectF(box.left(), box.bottom() - weight, box.width(), weight), line);
-        painter.fillRect(QRectF(box.left(), inner.top(), weight, inner.height()), line);
-        painter.fillRect(QRectF(inner.right(), inner.top(), weight, inner.height()), line);
+        fillBox(painter, inner, fill);
+        fillBox(painter, QRectF(box.left(), box.top(), box.width(), weight), line);
+        fillBox(painter, QRectF(box.left(), box.bottom() - weight, box.width(), weight), line);
+        fillBox(painter, QRectF(box.left(), inner.top(), weight, inner.height()), line);
+        fillBox(painter, QRectF(inner.right(), inner.top(), weight, inner.height()), line);
         return;
     }
 
     QPainterPath ellipse;
     ellipse.addEllipse(box);
     if (solidOutline) {
-        painter.fillPath(ellipse, toQColor(shape.lineColor));
+        fillPathCoverage(painter, ellipse, line);
         return;
     }
     if (!outlined) {
-        painter.fillPath(ellipse, toQColor(shape.fill));
+        fillPathCoverage(painter, ellipse, fill);
         return;
     }
     QPainterPath inside;
     inside.addEllipse(inner);
-    painter.fillPath(inside, toQColor(shape.fill));
-    painter.save();
-    painter.setPen(QPen(toQColor(shape.lineColor), weight));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(box.adjusted(weight / 2.0, weight / 2.0, -weight / 2.0, -weight / 2.0));
-    painter.restore();
+    fillPathCoverage(painter, inside, fill);
+    QPainterPath middle;
+    middle.addEllipse(box.adjusted(weight / 2.0, weight / 2.0, -weight / 2.0, -weight / 2.0));
+    strokePathCoverage(painter, middle, line, weight);
 }
 
 void paintHeadshotFallback(QPainter &painter, const HeadshotFallback &fallback, const QRectF &box,
@@ -218,19 +244,16 @@ void paintHeadshotFallback(QPainter &painter, const HeadshotFallback &fallback, 
 {
     QPainterPath frame;
     frame.addRoundedRect(box, kFallbackCornerRadius, kFallbackCornerRadius);
-    painter.fillPath(frame, toQColor(context.theme.surfaceColor));
-    const double half = kFallbackBorderWidth / 2.0;
-    if (box.width() > kFallbackBorderWidth && box.height() > kFallbackBorderWidth) {
-        painter.save();
-        painter.setPen(QPen(toQColor(kFallbackBorderColor), kFallbackBorderWidth));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(box.adjusted(half, half, -half, -half),
-                                kFallbackCornerRadius - half, kFallbackCornerRadius - half);
-        painter.restore();
-    } else {
-        painter.fillPath(frame, toQColor(kFallbackBorderColor));
+    fillPathCoverage(painter, frame, toQColor(context.theme.surfaceColor));
+    if (box.width() <= kFallbackBorderWidth || box.height() <= kFallbackBorderWidth) {
+        fillPathCoverage(painter, frame, toQColor(kFallbackBorderColor));
         return;
     }
+    const double half = kFallbackBorderWidth / 2.0;
+    QPainterPath border;
+    border.addRoundedRect(box.adjusted(half, half, -half, -half), kFallbackCornerRadius - half,
+                          kFallbackCornerRadius - half);
+    strokePathCoverage(painter, border, toQColor(kFallbackBorderColor), kFallbackBorderWidth);
 
     const QRectF inner = box.adjusted(kFallbackBorderWidth, kFallbackBorderWidth,
                                       -kFallbackBorderWidth, -kFallbackBorderWidth);
@@ -241,7 +264,7 @@ void paintHeadshotFallback(QPainter &painter, const HeadshotFallback &fallback, 
     QTransform place;
     place.translate(inner.center().x() - side / 2.0, inner.center().y() - side / 2.0);
     place.scale(side, side);
-    painter.fillPath(place.map(icon), toQColor(context.theme.iconColor));
+    fillPathCoverage(painter, place.map(icon), toQColor(context.theme.iconColor));
 }
 
 const TextLayoutCache &editingLabel()
@@ -264,7 +287,7 @@ void paintEditingLabel(QPainter &painter, const QRectF &box)
     const QSizeF size = text->size() + QSizeF(2 * inset, 2 * inset);
     const QRectF badge(box.right() - distance - size.width(), box.top() + distance, size.width(),
                        size.height());
-    painter.fillRect(badge, QColor(255, 255, 255, 0x88));
+    fillBox(painter, badge, QColor(255, 255, 255, 0x88));
     painter.setPen(Qt::black);
     text->draw(painter, badge.topLeft() + QPointF(inset, inset));
 }
@@ -287,13 +310,13 @@ void paintContainer(QPainter &painter, const ContainerElement &container, const 
     else if (container.isInSlideEditor)
         frameColor = kEditorFrameColor;
     if (frameColor && box.width() > 0.0 && box.height() > 0.0) {
-        const double half = kContainerFrameWidth / 2.0;
-        painter.save();
-        painter.setPen(QPen(toQColor(*frameColor), kContainerFrameWidth, Qt::SolidLine,
-                            Qt::SquareCap, Qt::MiterJoin));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(box.adjusted(half, half, -half, -half));
-        painter.restore();
+        // Inside the box, as four bars.
+        const QColor color = toQColor(*frameColor);
+        const double w = std::min({kContainerFrameWidth, box.width() / 2.0, box.height() / 2.0});
+        fillBox(painter, QRectF(box.left(), box.top(), box.width(), w), color);
+        fillBox(painter, QRectF(box.left(), box.bottom() - w, box.width(), w), color);
+        fillBox(painter, QRectF(box.left(), box.top() + w, w, box.height() - 2 * w), color);
+        fillBox(painter, QRectF(box.right() - w, box.top() + w, w, box.height() - 2 * w), color);
     }
 }
 

@@ -77,6 +77,21 @@ void drawImageContained(QPainter &painter, const QImage &image, const QRectF &bo
 
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, quality != ImageFilterQuality::none);
+    // A picture that comes out at its own size is copied pixel for pixel: sampling it smoothly
+    // gains nothing and makes Qt hand the work to its thread pool.
+    const QTransform device = painter.deviceTransform();
+    if (device.type() <= QTransform::TxScale) {
+        const QRectF onDevice = device.mapRect(target);
+        if (std::abs(onDevice.width() - image.width()) < 1.0 &&
+            std::abs(onDevice.height() - image.height()) < 1.0) {
+            painter.resetTransform();
+            painter.drawImage(QPoint(static_cast<int>(std::lround(onDevice.x())),
+                                     static_cast<int>(std::lround(onDevice.y()))),
+                              image);
+            painter.restore();
+            return;
+        }
+    }
     const double deviceScale = deviceScaleOf(painter);
     const QSize devicePixels(static_cast<int>(std::ceil(size.width() * deviceScale)),
                              static_cast<int>(std::ceil(size.height() * deviceScale)));
@@ -85,10 +100,14 @@ void drawImageContained(QPainter &painter, const QImage &image, const QRectF &bo
                              devicePixels.width() > 0 && devicePixels.height() > 0;
     if (shrinksMuch && quality != ImageFilterQuality::low &&
         painter.deviceTransform().type() <= QTransform::TxScale) {
-        // Already at the device's resolution: sampled one to one.
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.drawImage(target, shrunkImages().get(image, devicePixels,
-                                                     quality != ImageFilterQuality::none));
+        // Already at the device's resolution: copied pixel for pixel.
+        const QImage shrunk =
+            shrunkImages().get(image, devicePixels, quality != ImageFilterQuality::none);
+        const QRectF onDevice = device.mapRect(target);
+        painter.resetTransform();
+        painter.drawImage(QPoint(static_cast<int>(std::lround(onDevice.x())),
+                                 static_cast<int>(std::lround(onDevice.y()))),
+                          shrunk);
     } else {
         painter.drawImage(target, image);
     }

@@ -1,5 +1,6 @@
 #include "core/rendering/player.h"
 
+#include "core/rendering/coverage_fill.h"
 #include "core/rendering/material_icons.h"
 
 #include <QPainter>
@@ -42,7 +43,7 @@ void paintUnknownErrorFallback(QPainter &painter, const QRectF &box, const Rende
     place.scale(kFallbackIconSize, kFallbackIconSize);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(place.map(icon), QColor::fromRgba(theme.iconColor));
+    fillPathCoverage(painter, place.map(icon), QColor::fromRgba(theme.iconColor));
     painter.restore();
 }
 

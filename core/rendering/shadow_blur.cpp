@@ -89,21 +89,6 @@ void transpose(const Plane &in, Plane &out, int width, int height)
     }
 }
 
-std::array<std::uint32_t, 256> premultipliedColours(unsigned int argb)
-{
-    const std::uint32_t a = (argb >> 24) & 0xff;
-    const std::uint32_t r = (argb >> 16) & 0xff;
-    const std::uint32_t g = (argb >> 8) & 0xff;
-    const std::uint32_t b = argb & 0xff;
-    std::array<std::uint32_t, 256> colours{};
-    for (std::uint32_t c = 0; c < 256; ++c) {
-        const std::uint32_t alpha = (c * a + 127) / 255;
-        colours[c] = (alpha << 24) | (((r * alpha + 127) / 255) << 16) |
-                     (((g * alpha + 127) / 255) << 8) | ((b * alpha + 127) / 255);
-    }
-    return colours;
-}
-
 } // namespace
 
 ShadowMask blurCoverage(const QImage &coverage, double sigma)
@@ -149,21 +134,6 @@ ShadowMask blurCoverage(const QImage &coverage, double sigma)
     mask.height = height;
     mask.alpha = std::move(plane);
     return mask;
-}
-
-QImage colorizeShadow(const ShadowMask &mask, unsigned int argb)
-{
-    QImage result(mask.width, mask.height, QImage::Format_ARGB32_Premultiplied);
-    if (result.isNull())
-        return result;
-    const std::array<std::uint32_t, 256> colours = premultipliedColours(argb);
-    for (int y = 0; y < mask.height; ++y) {
-        auto *line = reinterpret_cast<std::uint32_t *>(result.scanLine(y));
-        const std::uint8_t *source = mask.alpha.data() + static_cast<std::ptrdiff_t>(y) * mask.width;
-        for (int x = 0; x < mask.width; ++x)
-            line[x] = colours[source[x]];
-    }
-    return result;
 }
 
 QImage colorizeShadowOnto(const ShadowMask &mask, unsigned int argb, const QRectF &target,
@@ -267,12 +237,73 @@ QImage colorizeShadowOnto(const ShadowMask &mask, unsigned int argb, const QRect
         const std::uint16_t *beneath = lower.data();
         for (int x = 0; x < width; ++x) {
             // Coverage 0 to 255, then each premultiplied channel as coverage x channel / 255.
-            const std::uint16_t value = static_cast<std::uint16_t>(
-                ((above[x] >> 8) * up + (beneath[x] >> 8) * down + 128) >> 8);
+            // Every product fits 16 bits.
+            const std::uint16_t blended = static_cast<std::uint16_t>(
+                static_cast<std::uint16_t>((above[x] >> 8) * up) +
+                static_cast<std::uint16_t>((beneath[x] >> 8) * down) + 128);
+            const std::uint16_t value = blended >> 8;
             const std::uint16_t scaled = static_cast<std::uint16_t>(value + (value >> 7));
-            line[x] = (std::uint32_t((scaled * a) >> 8) << 24) |
-                      (std::uint32_t((scaled * r) >> 8) << 16) |
-                      (std::uint32_t((scaled * g) >> 8) << 8) | std::uint32_t((scaled * b) >> 8);
+            const std::uint32_t pa = static_cast<std::uint16_t>(scaled * a) >> 8;
+            const std::uint32_t pr = static_cast<std::uint16_t>(scaled * r) >> 8;
+            const std::uint32_t pg = static_cast<std::uint16_t>(scaled * g) >> 8;
+            const std::uint32_t pb = static_cast<std::uint16_t>(scaled * b) >> 8;
+            line[x] = (pa << 24) | (pr << 16) | (pg << 8) | pb;
+        }
+    }
+    return result;
+}
+
+QImage colorizeShadowTransformed(const ShadowMask &mask, unsigned int argb,
+                                 const QTransform &maskToDevice, const QRect &bounds,
+                                 QPoint *origin, std::vector<std::uint32_t> &buffer)
+{
+    bool invertible = false;
+    const QTransform deviceToMask = maskToDevice.inverted(&invertible);
+    const QRect box =
+        maskToDevice.mapRect(QRectF(0, 0, mask.width, mask.height)).toAlignedRect() & bounds;
+    if (!invertible || mask.width <= 0 || mask.height <= 0 || box.isEmpty())
+        return {};
+    const int width = box.width();
+    const int height = box.height();
+    buffer.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    QImage result(reinterpret_cast<uchar *>(buffer.data()), width, height,
+                  static_cast<qsizetype>(width) * 4, QImage::Format_ARGB32_Premultiplied);
+    if (origin)
+        *origin = box.topLeft();
+
+    auto at = [&mask](int x, int y) -> std::uint32_t {
+        if (x < 0 || y < 0 || x >= mask.width || y >= mask.height)
+            return 0;
+        return mask.alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(mask.width) +
+                          static_cast<std::size_t>(x)];
+    };
+    const QColor premultiplied = QColor::fromRgba(qPremultiply(argb));
+    const std::uint32_t a = static_cast<std::uint32_t>(premultiplied.alpha());
+    const std::uint32_t r = static_cast<std::uint32_t>(premultiplied.red());
+    const std::uint32_t g = static_cast<std::uint32_t>(premultiplied.green());
+    const std::uint32_t b = static_cast<std::uint32_t>(premultiplied.blue());
+    for (int y = 0; y < height; ++y) {
+        std::uint32_t *line = buffer.data() + static_cast<std::ptrdiff_t>(y) * width;
+        // Mask coordinates of the pixel centres along the row, stepped one pixel at a time.
+        const QPointF start = deviceToMask.map(QPointF(box.x() + 0.5, box.y() + y + 0.5));
+        const double stepX = deviceToMask.m11();
+        const double stepY = deviceToMask.m12();
+        for (int x = 0; x < width; ++x) {
+            const double mx = start.x() + stepX * x - 0.5;
+            const double my = start.y() + stepY * x - 0.5;
+            if (mx < -1.0 || my < -1.0 || mx >= mask.width || my >= mask.height)
+                continue;
+            const int cx = static_cast<int>(std::floor(mx));
+            const int cy = static_cast<int>(std::floor(my));
+            const auto wx = static_cast<std::uint32_t>((mx - cx) * 256.0);
+            const auto wy = static_cast<std::uint32_t>((my - cy) * 256.0);
+            const std::uint32_t top = at(cx, cy) * (256 - wx) + at(cx + 1, cy) * wx;
+            const std::uint32_t bottom = at(cx, cy + 1) * (256 - wx) + at(cx + 1, cy + 1) * wx;
+            const std::uint32_t value = std::min<std::uint32_t>(
+                (top * (256 - wy) + bottom * wy + 32768) >> 16, 255);
+            const std::uint32_t scaled = value + (value >> 7);
+            line[x] = (((scaled * a) >> 8) << 24) | (((scaled * r) >> 8) << 16) |
+                      (((scaled * g) >> 8) << 8) | ((scaled * b) >> 8);
         }
     }
     return result;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QRectF>
+#include <QTransform>
 
 #include <cstdint>
 #include <vector>
@@ -22,9 +24,6 @@ struct ShadowMask
 // image's area only, not with the deviation.
 ShadowMask blurCoverage(const QImage &coverage, double sigma);
 
-// The mask filled with the colour, pixel for pixel: ARGB32 premultiplied.
-QImage colorizeShadow(const ShadowMask &mask, unsigned int argb);
-
 // The mask filled with the colour and resampled (bilinear) onto the device pixels of `target`,
 // the rectangle the mask covers in device coordinates. The result's top-left pixel is at
 // `origin`, the whole device pixel at or above and left of the target's corner. Drawing it
@@ -33,5 +32,11 @@ QImage colorizeShadow(const ShadowMask &mask, unsigned int argb);
 // neither changed nor destroyed (reusing one buffer spares the fresh pages of a large image).
 QImage colorizeShadowOnto(const ShadowMask &mask, unsigned int argb, const QRectF &target,
                           QPoint *origin, std::vector<std::uint32_t> &buffer);
+
+// The same for any affine placement: `maskToDevice` maps mask pixel coordinates (0 to width, 0 to
+// height) onto the device; only the device pixels within `bounds` are produced.
+QImage colorizeShadowTransformed(const ShadowMask &mask, unsigned int argb,
+                                 const QTransform &maskToDevice, const QRect &bounds,
+                                 QPoint *origin, std::vector<std::uint32_t> &buffer);
 
 } // namespace tavrel

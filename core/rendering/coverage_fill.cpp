@@ -1,0 +1,83 @@
+#include "core/rendering/coverage_fill.h"
+
+#include <QImage>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPainterPathStroker>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace tavrel {
+
+void fillPathCoverage(QPainter &painter, const QPainterPath &path, const QColor &color)
+{
+    if (color.alpha() == 0 || path.isEmpty())
+        return;
+    QPaintDevice *device = painter.device();
+    const bool direct = color.alpha() == 255 || !device ||
+                        !painter.testRenderHint(QPainter::Antialiasing) ||
+                        painter.compositionMode() != QPainter::CompositionMode_SourceOver;
+    if (direct) {
+        painter.fillPath(path, color);
+        return;
+    }
+
+    const QTransform transform = painter.deviceTransform();
+    QRect box = transform.mapRect(path.boundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
+    const double ratio = device->devicePixelRatio();
+    box &= QRect(0, 0, static_cast<int>(std::ceil(device->width() * ratio)),
+                 static_cast<int>(std::ceil(device->height() * ratio)));
+    if (painter.hasClipping())
+        box &= transform.mapRect(painter.clipBoundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (box.isEmpty())
+        return;
+
+    // One scratch buffer per painting thread.
+    thread_local std::vector<std::uint32_t> buffer;
+    buffer.assign(static_cast<std::size_t>(box.width()) * static_cast<std::size_t>(box.height()),
+                  0);
+    QImage coverage(reinterpret_cast<uchar *>(buffer.data()), box.width(), box.height(),
+                    static_cast<qsizetype>(box.width()) * 4, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter scratch(&coverage);
+        scratch.setRenderHint(QPainter::Antialiasing);
+        scratch.setTransform(transform * QTransform::fromTranslate(-box.x(), -box.y()));
+        scratch.fillPath(path, Qt::black);
+    }
+
+    // Coverage times the premultiplied colour, all products within 16 bits.
+    const QColor premultiplied = QColor::fromRgba(qPremultiply(color.rgba()));
+    const auto a = static_cast<std::uint16_t>(premultiplied.alpha());
+    const auto r = static_cast<std::uint16_t>(premultiplied.red());
+    const auto g = static_cast<std::uint16_t>(premultiplied.green());
+    const auto b = static_cast<std::uint16_t>(premultiplied.blue());
+    for (std::uint32_t &pixel : buffer) {
+        const auto value = static_cast<std::uint16_t>(pixel >> 24);
+        const auto scaled = static_cast<std::uint16_t>(value + (value >> 7));
+        const std::uint32_t pa = static_cast<std::uint16_t>(scaled * a) >> 8;
+        const std::uint32_t pr = static_cast<std::uint16_t>(scaled * r) >> 8;
+        const std::uint32_t pg = static_cast<std::uint16_t>(scaled * g) >> 8;
+        const std::uint32_t pb = static_cast<std::uint16_t>(scaled * b) >> 8;
+        pixel = (pa << 24) | (pr << 16) | (pg << 8) | pb;
+    }
+
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(box.topLeft(), coverage);
+    painter.restore();
+}
+
+void strokePathCoverage(QPainter &painter, const QPainterPath &path, const QColor &color,
+                        double width)
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setJoinStyle(Qt::MiterJoin);
+    stroker.setCapStyle(Qt::SquareCap);
+    fillPathCoverage(painter, stroker.createStroke(path), color);
+}
+
+} // namespace tavrel

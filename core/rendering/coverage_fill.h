@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QColor>
+#include <QPainterPath>
+
+class QPainter;
+
+namespace tavrel {
+
+// Fills a path like QPainter::fillPath. Qt's raster engine hands the spans of an antialiased fill
+// in a colour that is not opaque to its thread pool, which costs ten times the fill itself for
+// the small shapes of a slide (and far more on a busy machine). Such fills are rasterised as
+// opaque coverage into a scratch image of their device bounds and laid over in the colour.
+void fillPathCoverage(QPainter &painter, const QPainterPath &path, const QColor &color);
+
+// The outline of a path, filled the same way.
+void strokePathCoverage(QPainter &painter, const QPainterPath &path, const QColor &color,
+                        double width);
+
+} // namespace tavrel
