@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPathStroker>
 
@@ -66,8 +67,17 @@ void fillPathCoverage(QPainter &painter, const QPainterPath &path, const QColor 
 
     painter.save();
     painter.resetTransform();
-    painter.drawImage(box.topLeft(), coverage);
+    drawScratchImage(painter, box.topLeft(), coverage);
     painter.restore();
+}
+
+void drawScratchImage(QPainter &painter, const QPoint &at, const QImage &image)
+{
+    const QPaintEngine *engine = painter.paintEngine();
+    if (engine && engine->type() == QPaintEngine::Raster)
+        painter.drawImage(at, image);
+    else
+        painter.drawImage(at, image.copy());
 }
 
 void strokePathCoverage(QPainter &painter, const QPainterPath &path, const QColor &color,

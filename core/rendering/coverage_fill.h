@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
+#include <QPoint>
 #include <QPainterPath>
 
 class QPainter;
@@ -16,5 +18,10 @@ void fillPathCoverage(QPainter &painter, const QPainterPath &path, const QColor 
 // The outline of a path, filled the same way.
 void strokePathCoverage(QPainter &painter, const QPainterPath &path, const QColor &color,
                         double width);
+
+// Draws an image that lives in a scratch buffer at a device position. A raster painter is done
+// with it when the call returns; other engines (pictures, printers) may keep the image, so they
+// are given a copy of their own.
+void drawScratchImage(QPainter &painter, const QPoint &at, const QImage &image);
 
 } // namespace tavrel

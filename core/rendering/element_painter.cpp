@@ -135,7 +135,7 @@ void paintTextShadow(QPainter &painter, const LaidOutText &text, const QPointF &
         const QImage shadow = colorizeShadowOnto(blurred, style.shadowColor,
                                                  device.mapRect(covered), &corner, buffer);
         painter.resetTransform();
-        painter.drawImage(corner, shadow);
+        drawScratchImage(painter, corner, shadow);
     } else if (painter.device()) {
         // Turned: resampled through the inverse of the painter's transform.
         thread_local std::vector<std::uint32_t> buffer;
@@ -150,7 +150,7 @@ void paintTextShadow(QPainter &painter, const LaidOutText &text, const QPointF &
         const QImage shadow = colorizeShadowTransformed(blurred, style.shadowColor, maskToDevice,
                                                         bounds, &corner, buffer);
         painter.resetTransform();
-        painter.drawImage(corner, shadow);
+        drawScratchImage(painter, corner, shadow);
     }
     painter.restore();
 }
