@@ -2,6 +2,7 @@
 
 #include "core/elements/element_map.h"
 #include "core/elements/layout_element_model.h"
+#include "support/element_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -43,13 +44,7 @@ inline LayoutElementModel box(std::string_view path, double x, double y, double 
     return e;
 }
 
-inline ElementMap mapOf(const std::vector<LayoutElementModel> &elements)
-{
-    ElementMap map;
-    for (const LayoutElementModel &e : elements)
-        map.insert(e.uid, e);
-    return map;
-}
+using testing::mapOf;
 
 // A group at (x, y) sized to its children, whose positions are relative to it.
 inline LayoutElementModel group(std::string_view path, double x, double y,

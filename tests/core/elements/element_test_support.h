@@ -2,6 +2,7 @@
 
 #include "core/elements/layout_element_model.h"
 #include "core/models/json_fields.h"
+#include "support/element_fixtures.h"
 
 #include <nlohmann/json.hpp>
 
@@ -35,13 +36,6 @@ inline LayoutElementModel element(const std::string &path, LayoutElementChild ch
     return model;
 }
 
-inline ElementMap mapOf(const std::vector<LayoutElementModel> &elements)
-{
-    ElementMap map;
-    for (const LayoutElementModel &e : elements)
-        map.insert(e.uid, e);
-    return map;
-}
 
 inline std::vector<std::string> pathsOf(const ElementMap &map)
 {

@@ -10,6 +10,7 @@
 #include "core/rendering/element_builder.h"
 #include "core/rendering/element_painter.h"
 #include "core/rendering/slide_image_source.h"
+#include "support/element_fixtures.h"
 
 #include <QColor>
 #include <QImage>
@@ -41,14 +42,6 @@ inline LayoutElementModel element(const std::string &path, LayoutElementChild ch
     model.height = height;
     model.child = std::move(child);
     return model;
-}
-
-inline ElementMap mapOf(const std::vector<LayoutElementModel> &elements)
-{
-    ElementMap map;
-    for (const LayoutElementModel &e : elements)
-        map.insert(e.uid, e);
-    return map;
 }
 
 inline ShapeElementModel shape(Argb fill, double lineWeight = 0.0, Argb lineColor = kBlack,
