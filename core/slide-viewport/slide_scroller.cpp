@@ -131,7 +131,13 @@ bool SlideScroller::eventFilter(QObject *watched, QEvent *event)
                 setScrollEnabled(false);
             break;
         case QEvent::MouseButtonRelease:
-            if (isOnFrame(watched))
+            // Wherever it lands: a popup that took the mouse gets the frame's release.
+            setScrollEnabled(true);
+            break;
+        case QEvent::Show:
+            // A popup takes the mouse: the press on the frame gets no release.
+            if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow() &&
+                static_cast<QWidget *>(watched)->windowType() == Qt::Popup)
                 setScrollEnabled(true);
             break;
         case QEvent::ApplicationStateChange:

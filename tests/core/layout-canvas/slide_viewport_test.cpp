@@ -2,6 +2,7 @@
 #include "core/slide-viewport/slide_viewport_widget.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -87,6 +88,28 @@ TEST(SlideViewportWidget, APressOnTheFrameStopsScrollingUntilTheRelease)
     for (int i = 0; i < 100; ++i)
         wheel();
     EXPECT_EQ(area->verticalScrollBar()->value(), area->verticalScrollBar()->maximum());
+}
+
+TEST(SlideViewportWidget, APopupTakingTheReleaseLetsTheViewScrollAgain)
+{
+    SlideViewportWidget viewport;
+    viewport.resize(600, 400);
+    viewport.setSlideSize(1920, 1080);
+    viewport.setScrollable(true);
+    auto *canvas = new QWidget;
+    viewport.setChild(canvas);
+    viewport.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewport));
+
+    QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(300, 300));
+    ASSERT_FALSE(viewport.scroller()->isScrollEnabled());
+    // The press is cut off: its release goes to the popup, never to the frame.
+    QMenu menu;
+    menu.addAction("Copy");
+    menu.popup(canvas->mapToGlobal(QPoint(300, 300)));
+    QTest::mouseRelease(&menu, Qt::LeftButton, {}, QPoint(5, 5));
+    menu.close();
+    EXPECT_TRUE(viewport.scroller()->isScrollEnabled());
 }
 
 } // namespace
