@@ -97,12 +97,18 @@ void paintTextShadow(QPainter &painter, const LaidOutText &text, const QPointF &
         return;
     }
 
+    // A blur too wide to be worked out spreads the shadow into nothing.
+    if (!isFinite(sigmaPixels))
+        return;
     const double sigma = sigmaPixels / scale;
     const double inkWidth = std::max(text.size().width(), text.longestLine());
     const double margin = 3.0 * sigma + style.fontSize * 0.15;
     const QRectF region =
         QRectF(origin + offset, QSizeF(inkWidth, text.size().height()))
             .adjusted(-margin, -margin, margin, margin);
+    if (!isFinite(region.left()) || !isFinite(region.top()) || !isFinite(region.width()) ||
+        !isFinite(region.height()))
+        return;
     double resolution = std::min(deviceScaleOf(painter), kShadowMaskSigma / sigma);
     resolution = std::min(resolution, kMaxShadowMaskSide / std::max(region.width(), 1e-9));
     resolution = std::min(resolution, kMaxShadowMaskSide / std::max(region.height(), 1e-9));
@@ -129,11 +135,21 @@ void paintTextShadow(QPainter &painter, const LaidOutText &text, const QPointF &
     const QTransform device = painter.deviceTransform();
     painter.save();
     if (device.type() <= QTransform::TxScale) {
-        // One buffer per thread for the device-sized shadow.
+        // One buffer per thread for the device-sized shadow; only what lands on the device (and
+        // inside the clip) is worked out.
         thread_local std::vector<std::uint32_t> buffer;
+        QRect bounds;
+        if (const QPaintDevice *target = painter.device()) {
+            const double ratio = target->devicePixelRatio();
+            bounds = QRect(0, 0, static_cast<int>(std::ceil(target->width() * ratio)),
+                           static_cast<int>(std::ceil(target->height() * ratio)));
+        }
+        if (painter.hasClipping())
+            bounds &= device.mapRect(painter.clipBoundingRect()).toAlignedRect().adjusted(-1, -1,
+                                                                                         1, 1);
         QPoint corner;
         const QImage shadow = colorizeShadowOnto(blurred, style.shadowColor,
-                                                 device.mapRect(covered), &corner, buffer);
+                                                 device.mapRect(covered), bounds, &corner, buffer);
         painter.resetTransform();
         drawScratchImage(painter, corner, shadow);
     } else if (painter.device()) {

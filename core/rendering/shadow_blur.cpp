@@ -137,15 +137,24 @@ ShadowMask blurCoverage(const QImage &coverage, double sigma)
 }
 
 QImage colorizeShadowOnto(const ShadowMask &mask, unsigned int argb, const QRectF &target,
-                          QPoint *origin, std::vector<std::uint32_t> &buffer)
+                          const QRect &bounds, QPoint *origin, std::vector<std::uint32_t> &buffer)
 {
     if (mask.width <= 0 || mask.height <= 0 || !(target.width() > 0.0) ||
-        !(target.height() > 0.0))
+        !(target.height() > 0.0) || !std::isfinite(target.left()) ||
+        !std::isfinite(target.top()) || !std::isfinite(target.right()) ||
+        !std::isfinite(target.bottom()) || bounds.isEmpty())
         return {};
-    const int left = static_cast<int>(std::floor(target.left()));
-    const int top = static_cast<int>(std::floor(target.top()));
-    const int width = static_cast<int>(std::ceil(target.right())) - left;
-    const int height = static_cast<int>(std::ceil(target.bottom())) - top;
+    // Clamped as doubles first: a target far outside the device must not overflow an int.
+    auto within = [](double value, int low, int high) {
+        return static_cast<int>(std::clamp(value, static_cast<double>(low),
+                                           static_cast<double>(high)));
+    };
+    const int boundsRight = bounds.x() + bounds.width();
+    const int boundsBottom = bounds.y() + bounds.height();
+    const int left = within(std::floor(target.left()), bounds.x(), boundsRight);
+    const int top = within(std::floor(target.top()), bounds.y(), boundsBottom);
+    const int width = within(std::ceil(target.right()), bounds.x(), boundsRight) - left;
+    const int height = within(std::ceil(target.bottom()), bounds.y(), boundsBottom) - top;
     if (width <= 0 || height <= 0)
         return {};
     buffer.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
@@ -259,9 +268,14 @@ QImage colorizeShadowTransformed(const ShadowMask &mask, unsigned int argb,
 {
     bool invertible = false;
     const QTransform deviceToMask = maskToDevice.inverted(&invertible);
-    const QRect box =
-        maskToDevice.mapRect(QRectF(0, 0, mask.width, mask.height)).toAlignedRect() & bounds;
-    if (!invertible || mask.width <= 0 || mask.height <= 0 || box.isEmpty())
+    // Cut to the bounds before rounding: a placement far outside the device must not overflow.
+    const QRectF mapped = maskToDevice.mapRect(QRectF(0, 0, mask.width, mask.height));
+    if (!invertible || mask.width <= 0 || mask.height <= 0 || !std::isfinite(mapped.left()) ||
+        !std::isfinite(mapped.top()) || !std::isfinite(mapped.right()) ||
+        !std::isfinite(mapped.bottom()))
+        return {};
+    const QRect box = mapped.intersected(QRectF(bounds)).toAlignedRect() & bounds;
+    if (box.isEmpty())
         return {};
     const int width = box.width();
     const int height = box.height();

@@ -2,6 +2,7 @@
 
 #include "core/rendering/element_painter.h"
 #include "core/rendering/material_icons.h"
+#include "core/rendering/shadow_blur.h"
 
 #include <gtest/gtest.h>
 
@@ -261,6 +262,50 @@ TEST(ElementPainter, BlurredShadowsSpreadAndFadeAlikeAtEveryScale)
                                                static_cast<int>(150 * scale));
         EXPECT_LT(middle.red(), 200);
         EXPECT_GT(middle.red(), 20);
+    }
+}
+
+TEST(ElementPainter, WideBlursCostNoMoreThanTheDevice)
+{
+    // A blur of thousands of units covers millions of device pixels; only those on the device
+    // may be worked out, and a blur too wide to compute draws nothing.
+    ShadowMask mask;
+    mask.width = 4;
+    mask.height = 4;
+    mask.alpha.assign(16, 255);
+    std::vector<std::uint32_t> buffer;
+    QPoint corner;
+    const QImage clipped = colorizeShadowOnto(mask, kRed, QRectF(-5e5, -5e5, 1e6, 1e6),
+                                              QRect(0, 0, 40, 30), &corner, buffer);
+    EXPECT_EQ(clipped.size(), QSize(40, 30));
+    EXPECT_EQ(corner, QPoint(0, 0));
+    EXPECT_LE(buffer.size(), 40u * 30u);
+    EXPECT_TRUE(colorizeShadowOnto(mask, kRed, QRectF(-1e30, 0, 2e30, 10), QRect(0, 0, 40, 30),
+                                   &corner, buffer)
+                    .size()
+                    .width() <= 40);
+    EXPECT_TRUE(colorizeShadowOnto(mask, kRed, QRectF(100, 100, 10, 10), QRect(0, 0, 40, 30),
+                                   &corner, buffer)
+                    .isNull());
+    EXPECT_TRUE(colorizeShadowTransformed(mask, kRed, QTransform::fromScale(1e300, 1e300),
+                                          QRect(0, 0, 40, 30), &corner, buffer)
+                    .size()
+                    .width() <= 40);
+
+    for (double blur : {1e4, 1e300}) {
+        SCOPED_TRACE(blur);
+        TextElementModel model = text("Glow", 60);
+        model.style.color = 0x00000000;
+        model.style.shadowColor = kRed;
+        model.style.shadowYOffset = 4;
+        model.style.shadowBlurRadius = blur;
+        for (double rotation : {0.0, 0.3}) {
+            LayoutElementModel placed = element("t", model, 0, 0, 400, 200);
+            placed.rotation = rotation;
+            const QImage image = paintSlide(blocksOf({placed}), 400, 200, 1.0);
+            // Spread that thin, the shadow all but vanishes.
+            EXPECT_EQ(inkBounds(image, kWhite, 16), QRect());
+        }
     }
 }
 
