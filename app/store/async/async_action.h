@@ -28,6 +28,18 @@ struct AsyncAction
     std::function<Task<void>(Store &)> run;
 };
 
+namespace detail {
+
+// Named coroutines rather than coroutine lambdas with captures, whose captures GCC 12 may destroy
+// twice: what they need comes in as parameters, kept in their own frames.
+template <class F>
+Task<void> dropResult(std::shared_ptr<F> function, Store &store)
+{
+    co_await (*function)(store);
+}
+
+} // namespace detail
+
 // asyncAction("saveShowfile", [](Store &store) -> Task<bool> { ... }): any result is dropped.
 template <class F>
     requires std::is_invocable_v<F &, Store &>
@@ -37,8 +49,9 @@ AsyncAction asyncAction(std::string name, F function)
     if constexpr (std::is_same_v<Result, Task<void>>) {
         return AsyncAction{std::move(name), std::function<Task<void>(Store &)>(std::move(function))};
     } else {
-        return AsyncAction{std::move(name), [f = std::move(function)](Store &store) -> Task<void> {
-                               co_await f(store);
+        return AsyncAction{std::move(name),
+                           [f = std::make_shared<F>(std::move(function))](Store &store) {
+                               return detail::dropResult(f, store);
                            }};
     }
 }
@@ -96,6 +109,34 @@ struct AsyncOutcome
     };
 };
 
+// Runs the function and hands its result or its exception to the outcome, if anybody still
+// waits for it.
+template <class T>
+Task<void> runToOutcome(std::weak_ptr<AsyncOutcome<T>> weakOutcome,
+                        std::function<Task<T>(Store &)> function, Store &store)
+{
+    if (auto o = weakOutcome.lock())
+        o->started = true;
+    std::exception_ptr error;
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await function(store);
+            if (auto o = weakOutcome.lock())
+                o->value = true;
+        } else {
+            auto result = co_await function(store);
+            if (auto o = weakOutcome.lock())
+                o->value.emplace(std::move(result));
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (auto o = weakOutcome.lock()) {
+        o->error = error;
+        o->finish();
+    }
+}
+
 } // namespace detail
 
 // Dispatches an asynchronous action through the middleware (so the chain sees it as it would a
@@ -108,34 +149,20 @@ Task<T> dispatchAndAwait(Store &store, std::string name,
     // The started task is owned by the store's scope; it only holds the outcome, never this frame.
     std::weak_ptr<detail::AsyncOutcome<T>> weakOutcome = outcome;
     store.dispatch(AsyncAction{
-        name, [weakOutcome, function = std::move(function)](Store &s) -> Task<void> {
-            if (auto o = weakOutcome.lock())
-                o->started = true;
-            std::exception_ptr error;
-            try {
-                if constexpr (std::is_void_v<T>) {
-                    co_await function(s);
-                    if (auto o = weakOutcome.lock())
-                        o->value = true;
-                } else {
-                    auto result = co_await function(s);
-                    if (auto o = weakOutcome.lock())
-                        o->value.emplace(std::move(result));
-                }
-            } catch (...) {
-                error = std::current_exception();
-            }
-            if (auto o = weakOutcome.lock()) {
-                o->error = error;
-                o->finish();
-            }
+        name, [weakOutcome, function = std::move(function)](Store &s) {
+            return detail::runToOutcome<T>(weakOutcome, function, s);
         }});
     if (!outcome->started)
         throw AsyncActionNotRunError(name);
-    co_return co_await typename detail::AsyncOutcome<T>::Awaiter{outcome};
+    // Named, not a braced temporary in the co_await: GCC 12 destroys such a temporary twice,
+    // which would drop the outcome while it is still in use.
+    typename detail::AsyncOutcome<T>::Awaiter awaiter{outcome};
+    co_return co_await awaiter;
 }
 
 // The same for any coroutine function of the store: dispatchAndAwait(store, "fetch", fetchShow).
+// GCC 12 destroys twice a lambda with captures (or any braced temporary) written inside a
+// co_await expression: name such a lambda first, then pass it.
 template <class F>
     requires std::is_invocable_v<F &, Store &>
 auto dispatchAndAwait(Store &store, std::string name, F function)

@@ -72,11 +72,13 @@ std::int64_t ceilDiv(std::int64_t a, std::int64_t b)
 
 std::int64_t nextZoom(std::int64_t current, const SetZoomPercent &action)
 {
-    std::int64_t value = action.percent;
+    // Far outside the clamp either way, so the steps below cannot overflow and every result
+    // (and the direction of the move) stays what it would be for the given number.
+    const std::int64_t percent = std::clamp<std::int64_t>(action.percent, -1000, 1000);
+    std::int64_t value = percent;
     if (action.stepped) {
         // Land on a multiple of ten in the direction of the move.
-        value = current < action.percent ? floorDiv(action.percent, 10) * 10
-                                         : ceilDiv(action.percent, 10) * 10;
+        value = current < percent ? floorDiv(percent, 10) * 10 : ceilDiv(percent, 10) * 10;
     }
     return std::clamp<std::int64_t>(value, kMinZoomPercent, kMaxZoomPercent);
 }

@@ -341,6 +341,59 @@ TEST(AsyncActionLifetime, DestroyingTheStoreDestroysWaitingActionsAndStopsTheirT
     EXPECT_FALSE(resumed);
 }
 
+// Counts the live copies of a value captured by an asynchronous action: a copy destroyed twice
+// takes the count below zero.
+struct LiveCount
+{
+    explicit LiveCount(int &count) : m_count(&count) { ++*m_count; }
+    LiveCount(const LiveCount &other) : m_count(other.m_count) { ++*m_count; }
+    LiveCount &operator=(const LiveCount &) = delete;
+    ~LiveCount() { --*m_count; }
+    int *m_count;
+};
+
+Task<int> waitThenAnswer(Store &store, int value)
+{
+    co_await delay(store.clock(), 5s);
+    co_return value;
+}
+
+TEST(AsyncActionLifetime, CapturesLiveUntilTheActionEndsAndDieOnceWhetherItEndsOrIsDestroyed)
+{
+    for (const bool runToEnd : {true, false}) {
+        SCOPED_TRACE(runToEnd ? "runs to its end" : "destroyed while waiting");
+        FakeClock clock;
+        int live = 0;
+        int answered = 0;
+        {
+            Store store(AppState::initial(), resizeReducer, {asyncActionRunner}, clock);
+            {
+                const LiveCount counted(live);
+                // A result to drop, an awaited action through the store and a nested task.
+                store.dispatch(asyncAction("outer", [counted, &answered](Store &s) -> Task<int> {
+                    // Named before the co_await (see dispatchAndAwait).
+                    auto inner = [counted](Store &t) { return waitThenAnswer(t, 40); };
+                    const int value = co_await dispatchAndAwait(s, "inner", inner);
+                    answered = value + co_await waitThenAnswer(s, 2);
+                    co_return answered;
+                }));
+            }
+            EXPECT_GT(live, 0) << "the waiting actions keep their captures";
+            EXPECT_EQ(store.tasks().pendingCount(), 2u);
+            if (runToEnd) {
+                clock.advance(10s);
+                EXPECT_EQ(answered, 42);
+                EXPECT_EQ(store.tasks().pendingCount(), 0u);
+                EXPECT_EQ(live, 0);
+            }
+        }
+        EXPECT_EQ(live, 0);
+        EXPECT_EQ(clock.activeTimerCount(), 0u);
+        clock.advance(10s);
+        EXPECT_EQ(answered, runToEnd ? 42 : 0);
+    }
+}
+
 TEST(FakeClock, RestartedPeriodicTimerFiresAnIntervalAfterTheLastRestart)
 {
     FakeClock clock;

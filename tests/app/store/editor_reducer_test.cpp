@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +91,10 @@ TEST(EditorReducerZoom, SteppedMovesToTheNextTenInTheDirectionOfTheMoveAndClamps
         {100, 5, false, 10},   {100, 1000, false, 300},
         {100, 71, false, 71}, // a fitted zoom is kept exactly
         {100, -29, false, 10},
+        // The extremes of the field: no overflow on the way to the clamp.
+        {100, std::numeric_limits<std::int64_t>::min(), true, 10},
+        {100, std::numeric_limits<std::int64_t>::max(), true, 300},
+        {300, std::numeric_limits<std::int64_t>::min(), false, 10},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(std::to_string(row.current) + " with " + std::to_string(row.percent) +
