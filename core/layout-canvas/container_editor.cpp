@@ -2,7 +2,9 @@
 
 #include "core/controls/secondary_context_menu.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -19,6 +21,11 @@ ContainerEditor::ContainerEditor(QWidget *parent)
     m_longPress.setSingleShot(true);
     m_longPress.setInterval(kLongPressMs);
     connect(&m_longPress, &QTimer::timeout, this, &ContainerEditor::startDrag);
+}
+
+ContainerEditor::~ContainerEditor()
+{
+    watchApplication(false);
 }
 
 void ContainerEditor::setContainer(const ContainerElementModel &model, ContainerElement view)
@@ -193,6 +200,7 @@ void ContainerEditor::press(QMouseEvent *event)
         m_held = hit;
         m_pressPosition = position;
         m_longPress.start();
+        watchApplication(true);
     }
 }
 
@@ -210,6 +218,7 @@ void ContainerEditor::startDrag()
             return;
         }
     }
+    watchApplication(false);
 }
 
 void ContainerEditor::mouseMoveEvent(QMouseEvent *event)
@@ -221,6 +230,7 @@ void ContainerEditor::mouseMoveEvent(QMouseEvent *event)
         if (std::hypot(d.x(), d.y()) > kLongPressSlop) {
             m_longPress.stop();
             m_held.reset();
+            watchApplication(false);
         }
         return;
     }
@@ -228,9 +238,7 @@ void ContainerEditor::mouseMoveEvent(QMouseEvent *event)
         return;
     if (event->buttons() == Qt::NoButton) {
         // The release went elsewhere: the drag is cut off without a report.
-        m_state.endDrag();
-        m_hovered.reset();
-        update();
+        cutOff();
         return;
     }
     std::optional<std::pair<ElementRef, HoverSide>> over;
@@ -256,13 +264,21 @@ void ContainerEditor::mouseReleaseEvent(QMouseEvent *event)
         return;
     m_longPress.stop();
     m_held.reset();
+    watchApplication(false);
     if (m_state.isDragging())
         finishDrag();
 }
 
 void ContainerEditor::finishDrag()
 {
-    const std::vector<ContainerItem> displayed = m_view.items;
+    // The drag's indexes count the items drawn when it started (the drag list without the
+    // placeholder), whatever view the host has given since.
+    std::vector<ElementRef> displayIds;
+    displayIds.reserve(m_state.dragItems().size());
+    for (const ContainerItem &item : m_state.dragItems()) {
+        if (!(item.id == ContainerEditingState::shadowId()))
+            displayIds.push_back(item.id);
+    }
     const std::optional<ContainerEditingState::Reorder> moved = m_state.endDrag();
     m_hovered.reset();
     update();
@@ -272,10 +288,6 @@ void ContainerEditor::finishDrag()
     storedIds.reserve(m_model.children.size());
     for (const auto &entry : m_model.children)
         storedIds.push_back(entry.key);
-    std::vector<ElementRef> displayIds;
-    displayIds.reserve(displayed.size());
-    for (const ContainerItem &item : displayed)
-        displayIds.push_back(item.id);
     const auto stored = toStoredReorder(*moved, storedIds, displayIds, m_model.runLoading);
     if (!stored)
         return;
@@ -283,26 +295,54 @@ void ContainerEditor::finishDrag()
         callback(stored->id, stored->oldIndex, stored->newIndex);
 }
 
+void ContainerEditor::cutOff()
+{
+    m_longPress.stop();
+    m_held.reset();
+    watchApplication(false);
+    if (m_state.isDragging())
+        m_state.endDrag();
+    m_hovered.reset();
+    update();
+}
+
 void ContainerEditor::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
-        m_longPress.stop();
-        m_held.reset();
-        if (m_state.isDragging()) {
-            m_state.endDrag();
-            update();
-        }
-    }
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        cutOff();
     QWidget::changeEvent(event);
 }
 
 void ContainerEditor::hideEvent(QHideEvent *event)
 {
-    m_longPress.stop();
-    m_held.reset();
-    if (m_state.isDragging())
-        m_state.endDrag();
+    cutOff();
     QWidget::hideEvent(event);
+}
+
+void ContainerEditor::watchApplication(bool watch)
+{
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        if (watch)
+            app->installEventFilter(this);
+        else
+            app->removeEventFilter(this);
+    }
+}
+
+bool ContainerEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_held || m_state.isDragging()) {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            const auto *widget = static_cast<QWidget *>(watched);
+            // A popup takes the mouse: this press gets no release.
+            if (widget->isWindow() && widget->windowType() == Qt::Popup)
+                cutOff();
+        } else if (event->type() == QEvent::ApplicationStateChange &&
+                   QGuiApplication::applicationState() != Qt::ApplicationActive) {
+            cutOff();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ContainerEditor::showItemMenu(const ElementRef &item, const QPointF &windowPosition)

@@ -55,6 +55,7 @@ public:
     static constexpr double kLongPressSlop = 18.0;
 
     explicit ContainerEditor(QWidget *parent = nullptr);
+    ~ContainerEditor() override;
 
     // The stored container and its drawn view (buildContainer with isEditingContainer). A new
     // view during a drag leaves the drag's items as they were.
@@ -88,11 +89,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void press(QMouseEvent *event);
     void startDrag();
     void finishDrag();
+    // The press or drag ends without a report (its release goes elsewhere).
+    void cutOff();
+    void watchApplication(bool watch);
     void showItemMenu(const ElementRef &item, const QPointF &windowPosition);
     void showBackgroundMenu(const QPointF &windowPosition);
     ContainerElement drawnView() const;

@@ -7,6 +7,7 @@
 #include "core/rendering/container_layout.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -345,6 +346,62 @@ TEST_F(ContainerEditorTest, ADragCutOffReportsNothing)
     EXPECT_FALSE(editor->state().isDragging());
     QTest::mouseRelease(editor, Qt::LeftButton, {}, centreOf("B"));
     EXPECT_EQ(log, (std::vector<std::string>{"click c/X"}));
+}
+
+TEST_F(ContainerEditorTest, APopupTakingTheMouseCutsTheDragOff)
+{
+    load(ContainerRunLoading::topOrLeftHeavy, {"A", "X", "B"});
+    QTest::mousePress(editor, Qt::LeftButton, {}, centreOf("X"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->state().isDragging(); }, 2000));
+    QTest::mouseMove(editor, centreOf("B") + QPoint(20, 0));
+    QMenu menu;
+    menu.addAction("Copy");
+    menu.popup(editor->mapToGlobal(centreOf("B")));
+    EXPECT_FALSE(editor->state().isDragging());
+    QTest::mouseRelease(&menu, Qt::LeftButton, {}, QPoint(5, 5));
+    menu.close();
+    // A new press and drop afterwards is a click, not the end of the old drag.
+    nowMs += 1000;
+    QTest::mousePress(editor, Qt::LeftButton, {}, centreOf("B"));
+    QTest::mouseMove(editor, centreOf("B") + QPoint(30, 0));
+    QTest::mouseRelease(editor, Qt::LeftButton, {}, centreOf("B") + QPoint(30, 0));
+    EXPECT_EQ(log, (std::vector<std::string>{"click c/X", "click c/B"}));
+
+    // A popup while the press waits for the long press: no drag starts.
+    nowMs += 1000;
+    QTest::mousePress(editor, Qt::LeftButton, {}, centreOf("A"));
+    QMenu second;
+    second.addAction("Copy");
+    second.popup(editor->mapToGlobal(centreOf("A")));
+    EXPECT_FALSE(editor->isWaitingForLongPress());
+    second.close();
+}
+
+TEST_F(ContainerEditorTest, ANewViewDuringADragStillReportsTheDrop)
+{
+    load(ContainerRunLoading::topOrLeftHeavy, {"A", "X", "B", "C"});
+    const QPoint from = centreOf("X");
+    const QPoint to = centreOf("B") + QPoint(20, 0);
+    QTest::mousePress(editor, Qt::LeftButton, {}, from);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->state().isDragging(); }, 2000));
+    for (int i = 1; i <= 8; ++i)
+        QTest::mouseMove(editor, from + (to - from) * i / 8);
+    // The host gives a new container meanwhile: Z added in front of the stored children.
+    ContainerElementModel grown = model;
+    LayoutElementModel z;
+    z.uid = ElementRef::fromString("c/Z");
+    z.width = 80;
+    z.height = 60;
+    z.child = ShapeElementModel{};
+    grown.children.insertAt(0, z.uid, z);
+    ContainerBuildOptions options;
+    options.isEditingContainer = true;
+    options.isHighlighted = true;
+    options.isInSlideEditor = true;
+    editor->setContainer(grown, buildContainer(grown, ElementBuildOptions{}, options));
+    QTest::mouseRelease(editor, Qt::LeftButton, {}, to);
+    // X (stored at 2 now) goes after B (stored at 3).
+    EXPECT_EQ(log, (std::vector<std::string>{"click c/X", "reorder c/X 2 4"}));
 }
 
 } // namespace
