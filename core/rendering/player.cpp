@@ -69,9 +69,15 @@ void toRgba8888InPlace(QImage &image)
 {
     const int height = image.height();
     const int width = image.width();
-    auto convertRows = [&image, width](int first, int last) {
+    // QImage::scanLine() detaches and counts a change on every call, which the worker threads
+    // must not do at the same time: they are handed the pixels once, up front.
+    uchar *const bits = image.bits();
+    const qsizetype bytesPerLine = image.bytesPerLine();
+    if (!bits)
+        return;
+    auto convertRows = [bits, bytesPerLine, width](int first, int last) {
         for (int y = first; y < last; ++y) {
-            auto *line = reinterpret_cast<std::uint32_t *>(image.scanLine(y));
+            auto *line = reinterpret_cast<std::uint32_t *>(bits + y * bytesPerLine);
             std::uint32_t alphas = 0xff000000;
             for (int x = 0; x < width; ++x) {
                 const std::uint32_t p = line[x];
