@@ -466,6 +466,10 @@ void LayoutCanvas::mouseMoveEvent(QMouseEvent *event)
     const QPointF position = toContent(event->position());
     if (!m_gesture) {
         updateCursor(position);
+        // A press this canvas let through (its margin) went to the widget beneath, which
+        // gets the moves only when they pass through here.
+        if (event->buttons() != Qt::NoButton)
+            event->ignore();
         return;
     }
     // The release went elsewhere (a popup took the mouse, the window lost it).
@@ -511,7 +515,12 @@ void LayoutCanvas::mouseReleaseEvent(QMouseEvent *event)
         event->ignore();
         return;
     }
-    if (!m_gesture || event->buttons() != Qt::NoButton)
+    if (!m_gesture) {
+        // The release of a press let through to the widget beneath.
+        event->ignore();
+        return;
+    }
+    if (event->buttons() != Qt::NoButton)
         return;
     const CanvasHit target = m_gesture->target;
     m_gesture.reset();

@@ -449,5 +449,41 @@ TEST_F(CanvasWidgetTest, ANestedCanvasThatDoesNotClipGetsRoomForItsHandles)
     EXPECT_EQ(log, (std::vector<std::string>{"backstop", "selection:"}));
 }
 
+TEST_F(CanvasWidgetTest, AGestureBeneathANestedCanvasGetsItsMovesAndRelease)
+{
+    LayoutCanvas *nested = nullptr;
+    canvas->setOpenElementBuilder([&](QWidget *parent, const ElementRef &, QWidget *current) {
+        if (current)
+            return current;
+        nested = new LayoutCanvas(parent);
+        LayoutCanvasConfig inner;
+        inner.interactive = true;
+        inner.clipContents = false;
+        inner.allowDragSelection = false;
+        inner.elements = blocks({block("g/a", 0, 0, 40, 40)});
+        inner.callbacks.onSelectedElementsChanged = [](const OrderedSet<ElementRef> &) {};
+        inner.callbacks.onElementsChanged = [](const LayoutBlockMap &) {};
+        nested->setConfig(inner);
+        return static_cast<QWidget *>(nested);
+    });
+    config.openElementId = ref("g");
+    // b lies right beside the open group, under the nested canvas's margin.
+    show(blocks({block("g", 100, 100, 200, 100), block("b", 310, 100, 40, 40)}), refs({"g"}));
+    ASSERT_NE(nested, nullptr);
+    const QPoint onB = nested->mapFrom(canvas.get(), QPoint(320, 120));
+    ASSERT_TRUE(nested->rect().contains(onB));
+    QTest::mousePress(nested, Qt::LeftButton, {}, onB);
+    for (int x = 1; x <= 10; ++x)
+        QTest::mouseMove(nested, onB + QPoint(x, 0));
+    QTest::mouseRelease(nested, Qt::LeftButton, {}, onB + QPoint(10, 0));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_DOUBLE_EQ(reported("b").xPos, 320);
+
+    // The canvas beneath takes the next press as a new gesture.
+    log.clear();
+    QTest::mouseClick(canvas.get(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(log, (std::vector<std::string>{"backstop", "selection:"}));
+}
+
 } // namespace
 } // namespace tavrel
