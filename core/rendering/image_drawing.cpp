@@ -36,13 +36,30 @@ public:
         QImage shrunk = image.scaled(size, Qt::IgnoreAspectRatio,
                                      smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
         m_entries.push_front(Entry{image.cacheKey(), size, smooth, shrunk});
-        if (m_entries.size() > kCapacity)
+        m_bytes += bytesOf(shrunk);
+        // Export-sized pictures are large: the budget, not only the count, bounds what is kept.
+        while (m_entries.size() > 1 && (m_entries.size() > kCapacity || m_bytes > kBudgetBytes)) {
+            m_bytes -= bytesOf(m_entries.back().image);
             m_entries.pop_back();
+        }
         return shrunk;
+    }
+
+    std::size_t bytes()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_bytes;
     }
 
 private:
     static constexpr std::size_t kCapacity = 64;
+    static constexpr std::size_t kBudgetBytes = 128u * 1024u * 1024u;
+
+    static std::size_t bytesOf(const QImage &image)
+    {
+        return static_cast<std::size_t>(std::max<qsizetype>(0, image.sizeInBytes()));
+    }
+
     struct Entry
     {
         qint64 key;
@@ -52,6 +69,7 @@ private:
     };
     std::mutex m_mutex;
     std::list<Entry> m_entries;
+    std::size_t m_bytes = 0;
 };
 
 ShrunkImages &shrunkImages()
@@ -61,6 +79,11 @@ ShrunkImages &shrunkImages()
 }
 
 } // namespace
+
+std::size_t shrunkPictureBytes()
+{
+    return shrunkImages().bytes();
+}
 
 void drawImageContained(QPainter &painter, const QImage &image, const QRectF &box,
                         std::optional<ImageFilterQuality> requested)

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRectF>
 
+#include <cstddef>
 #include <optional>
 
 class QPainter;
@@ -16,5 +17,9 @@ namespace tavrel {
 // empty box.
 void drawImageContained(QPainter &painter, const QImage &image, const QRectF &box,
                         std::optional<ImageFilterQuality> quality);
+
+// The bytes held by the shrunk copies of large pictures kept for repeated paints; bounded by a
+// budget of 128 MB (one copy larger than that is still kept).
+std::size_t shrunkPictureBytes();
 
 } // namespace tavrel
