@@ -1,7 +1,7 @@
 // Reading and writing "showdata.json" for shows of 1,000 to 10,000 artists and as many tracks.
 // Time per record should stay flat as the show grows.
 
-#include "core/models/parse_large_document.h"
+#include "core/models/json_fields.h"
 #include "core/models/show_data_model.h"
 
 #include <nlohmann/json.hpp>
@@ -67,7 +67,7 @@ void BM_ReadShowData(benchmark::State &state)
     const auto count = static_cast<std::size_t>(state.range(0));
     const std::string text = json::dump(makeShow(count).toMap());
     for (auto _ : state) {
-        ShowDataModel show = ShowDataModel::fromMap(json::parseLargeDocument(text));
+        ShowDataModel show = ShowDataModel::fromMap(json::parseDocument(text));
         benchmark::DoNotOptimize(show);
     }
     setCounters(state, text.size());

@@ -2,7 +2,7 @@
 // per element should stay flat as the deck grows.
 
 #include "core/elements/layout_element_model.h"
-#include "core/models/parse_large_document.h"
+#include "core/models/json_fields.h"
 #include "core/slides/slide_data_model.h"
 
 #include <nlohmann/json.hpp>
@@ -107,17 +107,6 @@ void BM_ReadSlideData(benchmark::State &state)
     setCounters(state, text.size());
 }
 
-// The same with the parser whose time is linear in the size of each object.
-void BM_ReadSlideDataLinearParser(benchmark::State &state)
-{
-    const std::string text = json::dump(makeDeck(static_cast<std::size_t>(state.range(0))).toMap());
-    for (auto _ : state) {
-        SlideDataModel data = SlideDataModel::fromMap(json::parseLargeDocument(text));
-        benchmark::DoNotOptimize(data);
-    }
-    setCounters(state, text.size());
-}
-
 // Records to text: toMap, then compact dump.
 void BM_WriteSlideData(benchmark::State &state)
 {
@@ -162,7 +151,6 @@ void deckSizes(benchmark::internal::Benchmark *bench)
 } // namespace
 
 BENCHMARK(BM_ReadSlideData)->Apply(deckSizes);
-BENCHMARK(BM_ReadSlideDataLinearParser)->Apply(deckSizes);
 BENCHMARK(BM_WriteSlideData)->Apply(deckSizes);
 BENCHMARK(BM_SlideDataFromMap)->Apply(deckSizes);
 BENCHMARK(BM_SlideDataToMap)->Apply(deckSizes);
