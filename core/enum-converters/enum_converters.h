@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/enum-converters/element_enums.h"
-#include "core/models/enum_conversion_error.h"
+#include "core/enum-converters/enum_conversion_error.h"
 
 #include <string>
 #include <string_view>

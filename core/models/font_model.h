@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/models/enum_conversion_error.h"
+#include "core/enum-converters/enum_conversion_error.h"
 #include "core/models/json_fields.h"
 #include "core/models/media_refs.h"
 

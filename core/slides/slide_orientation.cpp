@@ -1,6 +1,6 @@
 #include "core/slides/slide_orientation.h"
 
-#include "core/models/enum_conversion_error.h"
+#include "core/enum-converters/enum_conversion_error.h"
 
 namespace tavrel {
 namespace {

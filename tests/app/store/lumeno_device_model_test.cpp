@@ -1,6 +1,6 @@
 #include "app/store/connected_lumenos/lumeno_device_model.h"
 
-#include "core/models/enum_conversion_error.h"
+#include "core/enum-converters/enum_conversion_error.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 #include "core/elements/layout_element_model.h"
 
-#include "core/models/enum_conversion_error.h"
+#include "core/enum-converters/enum_conversion_error.h"
 #include "element_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "core/elements/layout_element_model.h"
 #include "core/elements/multi_child_element_models.h"
 
-#include "core/models/enum_conversion_error.h"
+#include "core/enum-converters/enum_conversion_error.h"
 #include "element_test_support.h"
 
 #include <gtest/gtest.h>

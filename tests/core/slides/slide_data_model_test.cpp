@@ -3,7 +3,7 @@
 #include "core/slides/slide_size_model.h"
 
 #include "../elements/element_test_support.h"
-#include "core/models/enum_conversion_error.h"
+#include "core/enum-converters/enum_conversion_error.h"
 
 #include <gtest/gtest.h>
 
