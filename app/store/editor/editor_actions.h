@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/editor-types/editor_enums.h"
 #include "app/store/editor/slide_editor_state.h"
-#include "app/store/editor_enums.h"
 #include "app/store/element_ref_set.h"
 #include "core/elements/element_ref.h"
 

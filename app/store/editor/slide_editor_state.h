@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/store/editor_enums.h"
+#include "app/editor-types/editor_enums.h"
+#include "app/editor-types/trio_tool_selection.h"
 #include "app/store/element_ref_set.h"
 #include "core/elements/element_ref.h"
 
@@ -14,16 +15,6 @@ namespace tavrel {
 // The canvas zoom is kept within these percentages.
 inline constexpr std::int64_t kMinZoomPercent = 10;
 inline constexpr std::int64_t kMaxZoomPercent = 300;
-
-// Which parts the trio tool creates.
-struct TrioToolSelection
-{
-    bool headshot = false;
-    bool actor = false;
-    bool track = false;
-
-    friend bool operator==(const TrioToolSelection &, const TrioToolSelection &) = default;
-};
 
 // The slide editor: selected slide and elements, the open group or container, the tool, the
 // container modes, zoom, grid and what the properties drawer shows. A default-built record is

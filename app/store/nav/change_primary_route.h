@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/editor-types/editor_enums.h"
 #include "app/store/async/async_action.h"
-#include "app/store/editor_enums.h"
 
 namespace tavrel {
 
