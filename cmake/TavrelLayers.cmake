@@ -1,0 +1,56 @@
+# The table the layering check reads: every target of the project with its folder, its sources
+# and the libraries it links. Written at the end of the configure step, when every target is
+# complete (tavrel_add_layer_check defers it there).
+
+function(tavrel_collect_targets directory out)
+    get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+    foreach(subdirectory IN LISTS subdirectories)
+        tavrel_collect_targets(${subdirectory} nested)
+        list(APPEND targets ${nested})
+    endforeach()
+    set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# One line per target, fields split by tabs, lists by semicolons:
+# name, type, source folder, sources, link libraries, interface link libraries.
+function(tavrel_write_layer_table output)
+    tavrel_collect_targets(${PROJECT_SOURCE_DIR} targets)
+    set(lines "")
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "UTILITY" OR type STREQUAL "GLOBAL_TARGET")
+            continue()
+        endif()
+        set(fields ${target} ${type})
+        get_target_property(value ${target} SOURCE_DIR)
+        list(APPEND fields "${value}")
+        foreach(property SOURCES LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+            get_target_property(value ${target} ${property})
+            if(NOT value)
+                set(value "")
+            endif()
+            # Keep the list inside its field: a list in a list would be flattened.
+            string(REPLACE ";" "|" value "${value}")
+            list(APPEND fields "${value}")
+        endforeach()
+        list(JOIN fields "\t" line)
+        string(APPEND lines "${line}\n")
+    endforeach()
+    file(WRITE ${output} "${lines}")
+endfunction()
+
+# Registers the check that every file includes only headers of its own target and of the
+# libraries that target links, directly or through them.
+function(tavrel_add_layer_check)
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    set(table ${PROJECT_BINARY_DIR}/tavrel_layers.tsv)
+    # Deferred arguments are expanded when the call runs; bake the path in now.
+    cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]]
+        CALL tavrel_write_layer_table [[${table}]])")
+    add_test(NAME layering
+        COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/check_layers.py
+            --source-dir ${PROJECT_SOURCE_DIR} --table ${table})
+    add_test(NAME layering_check_script
+        COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/scripts/check_layers_test.py)
+endfunction()
