@@ -1,10 +1,14 @@
 // A batch import of 50 camera photos of 4000 by 3000 as headshots: each is scaled to 1080 pixels
 // high and stored as a JPEG of quality 75, then all get 64-pixel-wide PNG thumbnails. The same
 // job run by Python's Pillow is the reference.
+//
+// Then one 100-megapixel photo imported as a slide background and as an image element's picture,
+// with the peak memory the import adds to the process.
 #include "core/image_compressor/compression_config.h"
 #include "core/image_compressor/image_compressor.h"
 #include "core/image_compressor/image_import.h"
 #include "core/image_compressor/thumbnails.h"
+#include "core/logging/logging_manager.h"
 #include "core/storage/media/storage_media.h"
 
 #include <QBuffer>
@@ -18,6 +22,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QProcess>
+#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <benchmark/benchmark.h>
@@ -26,6 +31,7 @@
 #include <fstream>
 #include <random>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -223,12 +229,100 @@ void BM_ImportHeadshotsPillowDraft(benchmark::State &state)
     runPillow(state, "draft");
 }
 
+// The 4:3 frame of a 100-megapixel camera, made once and kept like the headshot photos.
+const fs::path &largePhoto()
+{
+    static const fs::path file = [] {
+        const fs::path path =
+            fs::path(QDir::tempPath().toStdString()) / "tavrel_image_import_bench" / "large.jpg";
+        if (fs::exists(path))
+            return path;
+        QImage image(11548, 8660, QImage::Format_RGB32);
+        QPainter painter(&image);
+        QLinearGradient gradient(0, 0, image.width(), image.height());
+        gradient.setColorAt(0, QColor(40, 90, 160));
+        gradient.setColorAt(1, QColor(200, 120, 40));
+        painter.fillRect(image.rect(), gradient);
+        std::mt19937 random(7);
+        for (int i = 0; i < 400; ++i) {
+            painter.setBrush(QColor::fromHsv(random() % 360, random() % 256, random() % 256));
+            painter.drawEllipse(random() % image.width(), random() % image.height(),
+                                100 + random() % 1500, 100 + random() % 1500);
+        }
+        painter.end();
+        QSaveFile out(QString::fromStdString(path.string()));
+        QImageWriter writer(&out, "jpeg");
+        writer.setQuality(90);
+        if (!out.open(QIODevice::WriteOnly) || !writer.write(image) || !out.commit())
+            throw std::runtime_error("could not write the large photo");
+        return path;
+    }();
+    return file;
+}
+
+// Resident memory of the process in MiB: now (VmRSS) or the peak since the last reset (VmHWM).
+double residentMib(const char *field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::stod(line.substr(std::string(field).size() + 1)) / 1024.0;
+    return 0;
+}
+
+// The peak is counted from here on (Linux: writing 5 to clear_refs resets VmHWM).
+bool resetPeak()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return bool(clear);
+}
+
+void runLargeImport(benchmark::State &state, bool background)
+{
+    const fs::path &source = largePhoto();
+    double peakGrowth = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path out = freshOutput(background ? "background" : "image");
+        const tavrel::StorageMedia media{tavrel::ShowStoragePaths(out)};
+        const double before = residentMib("VmRSS:");
+        if (!resetPeak()) {
+            state.SkipWithError("the peak memory cannot be reset here");
+            return;
+        }
+        state.ResumeTiming();
+        if (background)
+            wait(media.addBackground("bg", source));
+        else
+            wait(media.addImage(tavrel::ImageRef{"picture", ".jpg"}, source));
+        peakGrowth = std::max(peakGrowth, residentMib("VmHWM:") - before);
+    }
+    state.counters["peak_growth_mib"] = peakGrowth;
+}
+
+// Scaled to 5760 by 4320: decoded at 1/2.
+void BM_ImportLargeBackground(benchmark::State &state)
+{
+    runLargeImport(state, true);
+}
+
+// Scaled to 1440 by 1080: decoded at 1/8.
+void BM_ImportLargeImage(benchmark::State &state)
+{
+    runLargeImport(state, false);
+}
+
 BENCHMARK(BM_ImportHeadshots)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ImportHeadshotsPillow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ImportHeadshotsPillowDraft)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
+BENCHMARK(BM_ImportLargeBackground)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ImportLargeImage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 
@@ -238,7 +332,11 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    // The media operations log; the log goes beside the bench's files.
+    qputenv("XDG_STATE_HOME", QDir::tempPath().toUtf8() + "/tavrel_image_import_bench/state");
+    tavrel::LoggingManager::initialize();
     photos(); // made before any timing
+    largePhoto();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -7,12 +7,17 @@
 #include <QImageIOHandler>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QMessageLogContext>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -39,25 +44,117 @@ DecodeResult decodeFailure()
     return DecodeResult{};
 }
 
+// libjpeg reports damaged scan data only as a warning and fills in the rest; Qt's JPEG reader
+// prints the warning through the message handler and reports success. The handler is
+// process-wide and decodes run on several workers at once, so a warning is noted by the capture
+// of the thread it was printed on, then passed on to the handler that was installed before.
+class JpegWarningCapture
+{
+public:
+    JpegWarningCapture() : m_outer(t_current)
+    {
+        static std::once_flag installed;
+        std::call_once(installed, [] { s_previous.store(qInstallMessageHandler(&handle)); });
+        t_current = this;
+    }
+    ~JpegWarningCapture() { t_current = m_outer; }
+    JpegWarningCapture(const JpegWarningCapture &) = delete;
+    JpegWarningCapture &operator=(const JpegWarningCapture &) = delete;
+
+    // libjpeg's texts for scan data that is cut short or does not decode.
+    bool sawCorruptData() const { return m_corrupt; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (JpegWarningCapture *capture = t_current;
+            capture && type != QtDebugMsg && type != QtInfoMsg && context.category &&
+            std::strncmp(context.category, "qt.gui.imageio", 14) == 0 &&
+            (message.contains(QLatin1String("Corrupt JPEG data")) ||
+             message.contains(QLatin1String("Premature end of JPEG file"))))
+            capture->m_corrupt = true;
+        if (const QtMessageHandler previous = s_previous.load())
+            previous(type, context, message);
+    }
+
+    static inline std::atomic<QtMessageHandler> s_previous{nullptr};
+    static inline thread_local JpegWarningCapture *t_current = nullptr;
+
+    JpegWarningCapture *m_outer;
+    bool m_corrupt = false;
+};
+
+std::size_t pixelBytes(QSize size)
+{
+    return static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height()) * 4;
+}
+
+bool overAllocationLimit(QSize size)
+{
+    return pixelBytes(size) > std::size_t(kAllocationLimitMb) * 1024 * 1024;
+}
+
 // The largest JPEG scale denominator (8, 4, 2 or 1) whose picture still has the minimum sides.
 int jpegScaleDenominator(QSize upright, const DecodeOptions &options)
 {
-    if (!options.minimumWidth && !options.minimumHeight)
+    std::optional<int> minimumWidth = options.minimumWidth;
+    std::optional<int> minimumHeight = options.minimumHeight;
+    if (const auto &limits = options.fitLimits) {
+        if (upright.width() <= limits->maxWidth && upright.height() <= limits->maxHeight)
+            return 1; // stored at its own size
+        const ImageSize rule = sizeForLimits(upright.width(), upright.height(), *limits);
+        const QSize scaled = targetSize(upright, rule.width, rule.height);
+        minimumWidth = std::max(minimumWidth.value_or(0), scaled.width());
+        minimumHeight = std::max(minimumHeight.value_or(0), scaled.height());
+    }
+    if (!minimumWidth && !minimumHeight)
         return 1;
     for (int denominator : {8, 4, 2}) {
-        const bool wideEnough =
-            !options.minimumWidth || upright.width() / denominator >= *options.minimumWidth;
-        const bool highEnough =
-            !options.minimumHeight || upright.height() / denominator >= *options.minimumHeight;
+        const bool wideEnough = !minimumWidth || upright.width() / denominator >= *minimumWidth;
+        const bool highEnough = !minimumHeight || upright.height() / denominator >= *minimumHeight;
         if (wideEnough && highEnough)
             return denominator;
     }
     return 1;
 }
 
-std::size_t pixelBytes(QSize size)
+quint32 le16(const unsigned char *data)
 {
-    return static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height()) * 4;
+    return quint32(data[0]) | quint32(data[1]) << 8;
+}
+
+quint32 le32(const unsigned char *data)
+{
+    return le16(data) | le16(data + 2) << 16;
+}
+
+// Opaque RGB of RGBA pixels laid over white; null when every pixel is opaque already.
+QImage overWhite(const QByteArray &pixels, QSize size)
+{
+    const auto *in = reinterpret_cast<const unsigned char *>(pixels.constData());
+    const std::size_t count = std::size_t(size.width()) * std::size_t(size.height());
+    std::size_t first = 0;
+    while (first < count && in[first * 4 + 3] == 255)
+        ++first;
+    if (first == count)
+        return QImage();
+    QImage out(size, QImage::Format_RGBX8888);
+    if (out.isNull())
+        throw std::bad_alloc();
+    auto *dest = out.bits();
+    const qsizetype rowBytes = qsizetype(size.width()) * 4;
+    for (int y = 0; y < size.height(); ++y) {
+        const unsigned char *from = in + rowBytes * y;
+        unsigned char *to = dest + out.bytesPerLine() * y;
+        for (int x = 0; x < size.width(); ++x, from += 4, to += 4) {
+            const unsigned alpha = from[3];
+            for (int c = 0; c < 3; ++c)
+                to[c] =
+                    static_cast<unsigned char>((from[c] * alpha + 255 * (255 - alpha) + 127) / 255);
+            to[3] = 255;
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -131,6 +228,81 @@ bool isTruncatedJpeg(const QByteArray &bytes)
     }
 }
 
+bool isTruncatedBmp(const QByteArray &bytes)
+{
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const quint64 size = quint64(bytes.size());
+    if (size < 26 || data[0] != 'B' || data[1] != 'M')
+        return true;
+    const quint64 pixelOffset = le32(data + 10);
+    const quint32 headerSize = le32(data + 14);
+    quint64 width = 0;
+    quint64 height = 0;
+    quint32 bitCount = 0;
+    quint32 compression = 0;
+    quint64 imageSize = 0;
+    if (headerSize == 12) { // OS/2 core header
+        width = le16(data + 18);
+        height = le16(data + 20);
+        bitCount = le16(data + 24);
+    } else {
+        if (size < 38)
+            return true;
+        width = quint64(std::abs(qint64(qint32(le32(data + 18)))));
+        height = quint64(std::abs(qint64(qint32(le32(data + 22))))); // negative: top-down
+        bitCount = le16(data + 28);
+        compression = le32(data + 30);
+        imageSize = le32(data + 34);
+    }
+    quint64 pixels = 0;
+    if (compression == 0 || compression == 3 || compression == 6) // plain rows, bit fields
+        pixels = (width * bitCount + 31) / 32 * 4 * height;
+    else if (compression == 1 || compression == 2) // run lengths: only the header knows
+        pixels = imageSize;
+    return size < pixelOffset + pixels;
+}
+
+bool isTruncatedGif(const QByteArray &bytes)
+{
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype size = bytes.size();
+    const auto colourTable = [](unsigned char flags) {
+        return flags & 0x80 ? qsizetype(3) << ((flags & 7) + 1) : qsizetype(0);
+    };
+    // Sub-blocks, each its length and its bytes, up to an empty one.
+    const auto skipSubBlocks = [&](qsizetype &pos) {
+        while (pos < size) {
+            const unsigned char length = data[pos++];
+            if (length == 0)
+                return true;
+            pos += length;
+        }
+        return false;
+    };
+    if (size < 13 || !bytes.startsWith("GIF"))
+        return true;
+    qsizetype pos = 13 + colourTable(data[10]);
+    while (pos < size) {
+        const unsigned char block = data[pos++];
+        if (block == 0x3B)
+            return false;    // the trailer
+        if (block == 0x21) { // extension: its label, then sub-blocks
+            ++pos;
+            if (!skipSubBlocks(pos))
+                return true;
+        } else if (block == 0x2C) { // picture: descriptor, colours, code size, sub-blocks
+            if (pos + 9 > size)
+                return true;
+            pos += 9 + colourTable(data[pos + 8]) + 1;
+            if (!skipSubBlocks(pos))
+                return true;
+        } else {
+            return true;
+        }
+    }
+    return true;
+}
+
 DecodeResult decodeImageBytes(const QByteArray &bytes, const DecodeOptions &options)
 {
     try {
@@ -139,6 +311,7 @@ DecodeResult decodeImageBytes(const QByteArray &bytes, const DecodeOptions &opti
         const bool jpeg = looksLikeJpeg(bytes);
         if (jpeg && isTruncatedJpeg(bytes))
             return decodeFailure();
+        const JpegWarningCapture warnings;
 
         QBuffer buffer;
         buffer.setData(bytes);
@@ -149,7 +322,17 @@ DecodeResult decodeImageBytes(const QByteArray &bytes, const DecodeOptions &opti
         reader.setAutoTransform(true);
         reader.setAllocationLimit(kAllocationLimitMb);
 
+        // Qt's readers fill in what a cut BMP or GIF lacks.
+        const QByteArray format = reader.format();
+        if ((format == "bmp" && isTruncatedBmp(bytes)) ||
+            (format == "gif" && isTruncatedGif(bytes)))
+            return decodeFailure();
+
         const QSize stored = reader.size();
+        // Qt checks its limit against the size it decodes to, which a reduced scale makes small;
+        // a tiny file may claim an enormous picture that libjpeg then fills in.
+        if (stored.isValid() && overAllocationLimit(stored))
+            return decodeFailure();
         QSize upright = stored;
         if (stored.isValid() && (reader.transformation() & QImageIOHandler::TransformationRotate90))
             upright = stored.transposed();
@@ -162,7 +345,7 @@ DecodeResult decodeImageBytes(const QByteArray &bytes, const DecodeOptions &opti
         }
 
         QImage image = reader.read();
-        if (image.isNull())
+        if (image.isNull() || warnings.sawCorruptData())
             return decodeFailure();
         if (image.format() != QImage::Format_RGBA8888)
             image.convertTo(QImage::Format_RGBA8888);
@@ -240,8 +423,13 @@ QByteArray encodeRgba(const QByteArray &pixels, QSize size, ImageType type, int 
         throw ImageCompressorError("The picture's pixels do not match its size of " +
                                    std::to_string(size.width()) + " by " +
                                    std::to_string(size.height()) + ".");
-    const QImage image(reinterpret_cast<const uchar *>(pixels.constData()), size.width(),
-                       size.height(), qsizetype(size.width()) * 4, QImage::Format_RGBA8888);
+    QImage image(reinterpret_cast<const uchar *>(pixels.constData()), size.width(), size.height(),
+                 qsizetype(size.width()) * 4, QImage::Format_RGBA8888);
+    // The writer would drop the alpha and show whatever colour lies under transparent pixels.
+    if (type == ImageType::jpeg) {
+        if (QImage opaque = overWhite(pixels, size); !opaque.isNull())
+            image = std::move(opaque);
+    }
     QByteArray encoded;
     QBuffer buffer(&encoded);
     buffer.open(QIODevice::WriteOnly);

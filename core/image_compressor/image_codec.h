@@ -22,14 +22,21 @@ enum class Resampling { nearest, average, linear, cubic };
 Resampling resamplingFor(ImageInterpolationType type);
 
 // Finds the decoder from the content (never a file name), decodes the first picture upright
-// (the EXIF orientation of a JPEG applied) into RGBA. Anything that does not decode, a truncated
-// JPEG included, gives success false, 0 by 0 and no bytes.
+// (the EXIF orientation of a JPEG applied) into RGBA. Anything that does not decode gives success
+// false, 0 by 0 and no bytes: also a picture whose file is damaged where Qt's reader would fill in
+// the missing part (a cut or corrupt JPEG, a BMP whose pixels end early, a GIF without its
+// trailer), and one whose size in the file is above the allocation limit, even when the options
+// would let it decode at a reduced scale.
 DecodeResult decodeImageBytes(const QByteArray &bytes, const DecodeOptions &options = {});
 
 // A JPEG whose data ends before its end-of-image marker. Qt's reader would paint the missing part
 // grey and report success.
 bool isTruncatedJpeg(const QByteArray &bytes);
 bool looksLikeJpeg(const QByteArray &bytes);
+// A BMP shorter than the pixel data its header describes.
+bool isTruncatedBmp(const QByteArray &bytes);
+// A GIF whose blocks end before its trailer.
+bool isTruncatedGif(const QByteArray &bytes);
 
 // The size a picture of `source` is scaled to: a missing side follows the aspect ratio, cut to a
 // whole number (never below 1); no side given keeps the source size.
@@ -38,7 +45,8 @@ QSize targetSize(QSize source, std::optional<int> targetWidth, std::optional<int
 // Resamples RGBA pixels of `from` to `to`. Throws ImageCompressorError on bad input.
 QByteArray resizeRgba(const QByteArray &pixels, QSize from, QSize to, Resampling resampling);
 
-// Encodes RGBA pixels as JPEG (quality 1 to 100) or PNG. Throws ImageCompressorError when the
+// Encodes RGBA pixels as JPEG (quality 1 to 100, composited onto white, as JPEG holds no alpha) or
+// PNG. Throws ImageCompressorError when the
 // encoder refuses the picture.
 QByteArray encodeRgba(const QByteArray &pixels, QSize size, ImageType type, int quality);
 

@@ -1,11 +1,11 @@
 #include "core/image_compressor/image_import.h"
 
 #include "core/image_compressor/compression_config.h"
+#include "core/image_compressor/image_codec.h"
 #include "core/image_compressor/image_compressor.h"
 #include "core/image_compressor/image_processing_error.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace tavrel {
 namespace {
@@ -23,6 +23,13 @@ QFuture<QByteArray> spinDownAndFail(ImageCompressor &compressor)
 DecodeOptions headshotDecodeOptions()
 {
     return DecodeOptions{std::nullopt, CompressionConfig::instance().headshotMaxHeight};
+}
+
+DecodeOptions imageDecodeOptions(int maxHeight, int maxWidth)
+{
+    DecodeOptions options;
+    options.fitLimits = ImageLimits{maxWidth, maxHeight};
+    return options;
 }
 
 QFuture<QByteArray> maybeCompressHeadshot(ImageCompressor &compressor, QByteArray bytes)
@@ -57,17 +64,24 @@ QFuture<QByteArray> maybeCompressHeadshot(ImageCompressor &compressor, const Dec
 QFuture<QByteArray> maybeCompressImage(ImageCompressor &compressor, int maxHeight, int maxWidth,
                                        ImageType imageType, QByteArray bytes)
 {
-    return compressor.decodeImage(std::move(bytes))
+    return compressor.decodeImage(std::move(bytes), imageDecodeOptions(maxHeight, maxWidth))
         .then(&compressor,
               [&compressor, maxHeight, maxWidth, imageType](const DecodeResult &decoded) {
                   if (!decoded.success)
                       return spinDownAndFail(compressor);
+                  // The size in the file decides, also for a picture decoded at a reduced scale.
+                  const QSize original(decoded.originalWidth, decoded.originalHeight);
                   ImageOutputParameters parameters;
-                  if (decoded.width > maxWidth || decoded.height > maxHeight) {
-                      parameters = outputParametersForLimits(decoded.width, decoded.height,
+                  if (original.width() > maxWidth || original.height() > maxHeight) {
+                      parameters = outputParametersForLimits(original.width(), original.height(),
                                                              maxHeight, maxWidth);
+                      // Both sides from the original, so a reduced decode whose proportions are
+                      // rounded slightly differently gets the same size.
+                      const QSize target = codec::targetSize(original, parameters.size.width,
+                                                             parameters.size.height);
+                      parameters.size = ImageSize{target.width(), target.height()};
                   } else {
-                      parameters.size = ImageSize{decoded.width, decoded.height};
+                      parameters.size = ImageSize{original.width(), original.height()};
                       parameters.quality = 100;
                       parameters.interpolation = ImageInterpolationType::average;
                       parameters.imageType = imageType;
@@ -88,10 +102,7 @@ QFuture<QByteArray> compressImage(ImageCompressor &compressor, const DecodeResul
 ImageOutputParameters outputParametersForLimits(int width, int height, int maxHeight, int maxWidth)
 {
     ImageOutputParameters parameters;
-    if (std::abs(maxWidth - width) < std::abs(maxHeight - height))
-        parameters.size = ImageSize{std::nullopt, maxHeight};
-    else
-        parameters.size = ImageSize{maxWidth, std::nullopt};
+    parameters.size = sizeForLimits(width, height, ImageLimits{maxWidth, maxHeight});
     parameters.quality = 75;
     parameters.interpolation = ImageInterpolationType::average;
     parameters.imageType = ImageType::jpeg;

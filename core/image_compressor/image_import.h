@@ -16,6 +16,8 @@ class ImageCompressor;
 
 // Lets a headshot photo decode at a reduced scale that still leaves it at least 1080 high.
 DecodeOptions headshotDecodeOptions();
+// Lets a picture over the limits decode at a reduced scale that still covers its scaled size.
+DecodeOptions imageDecodeOptions(int maxHeight, int maxWidth);
 
 // The bytes to store for a headshot taller than 1080 pixels: a JPEG of quality 75, 1080 high,
 // its width in proportion.
@@ -26,7 +28,7 @@ QFuture<QByteArray> maybeCompressHeadshot(ImageCompressor &compressor, const Dec
 
 // The bytes to store for a picture with the given limits: one over a limit is scaled by
 // outputParametersForLimits() and becomes a JPEG of quality 75; one within them is re-encoded at
-// its size as `imageType` (JPEG at quality 100, or PNG).
+// its size as `imageType` (JPEG at quality 100, or PNG). Decoded with imageDecodeOptions().
 QFuture<QByteArray> maybeCompressImage(ImageCompressor &compressor, int maxHeight, int maxWidth,
                                        ImageType imageType, QByteArray bytes);
 

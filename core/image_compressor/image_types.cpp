@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 namespace tavrel {
 
@@ -27,6 +28,13 @@ ImageType ImageOutputParameters::determineImageType(std::string_view extension)
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return lower == ".png" ? ImageType::png : ImageType::jpeg;
+}
+
+ImageSize sizeForLimits(int width, int height, const ImageLimits &limits)
+{
+    if (std::abs(limits.maxWidth - width) < std::abs(limits.maxHeight - height))
+        return ImageSize{std::nullopt, limits.maxHeight};
+    return ImageSize{limits.maxWidth, std::nullopt};
 }
 
 } // namespace tavrel

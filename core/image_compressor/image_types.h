@@ -65,13 +65,30 @@ struct DecodeResult
     int originalHeight = 0;
 };
 
+// The largest size of a stored picture.
+struct ImageLimits
+{
+    int maxWidth = 0;
+    int maxHeight = 0;
+
+    friend bool operator==(const ImageLimits &, const ImageLimits &) = default;
+};
+
+// The size a picture over its limits is scaled to: the side nearer to its limit is fixed to it
+// (the width on a tie) and the other follows the aspect ratio, so a picture only slightly too
+// tall may be scaled up to the full width.
+ImageSize sizeForLimits(int width, int height, const ImageLimits &limits);
+
 // A JPEG may be decoded at 1/2, 1/4 or 1/8 of its size while decoding (far faster than a full
-// decode and a resize) as long as the result keeps at least the given sides. Other formats, and
-// requests without a minimum, decode at full size.
+// decode and a resize, and a fraction of the memory) as long as the result keeps at least the
+// given sides. Other formats, and requests without a minimum, decode at full size.
 struct DecodeOptions
 {
     std::optional<int> minimumWidth;
     std::optional<int> minimumHeight;
+    // For a picture that is scaled to these limits when it is over them (sizeForLimits): the
+    // minimum sides are those of its scaled size; one within them decodes at full size.
+    std::optional<ImageLimits> fitLimits = std::nullopt;
 
     friend bool operator==(const DecodeOptions &, const DecodeOptions &) = default;
 };

@@ -5,8 +5,12 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <numeric>
 
 namespace tavrel {
 namespace {
@@ -95,7 +99,15 @@ TEST(ImageCodecTest, DecodesALargeJpegAtTheSmallestScaleThatCoversTheMinimum)
     const Row rows[] = {
         {{std::nullopt, 1080}, 2000}, // 1500 high; 750 would be too few
         {{64, std::nullopt}, 500},    // 1/8 is the smallest scale
-        {{2000, 1500}, 2000},         {{2001, std::nullopt}, 4000}, {{}, 4000},
+        {{2000, 1500}, 2000},
+        {{2001, std::nullopt}, 4000},
+        {{}, 4000},
+        // Scaled to the limits, 1440 by 1080: 1/2 covers it, 1/4 would not.
+        {{std::nullopt, std::nullopt, ImageLimits{1920, 1080}}, 2000},
+        // 666 by 500.
+        {{std::nullopt, std::nullopt, ImageLimits{1000, 500}}, 1000},
+        // Within the limits: stored at its own size.
+        {{std::nullopt, std::nullopt, ImageLimits{7680, 4320}}, 4000},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.width);
@@ -116,31 +128,97 @@ TEST(ImageCodecTest, RefusesWhatIsNoWholePicture)
 {
     const QByteArray jpeg = encodeImage(quarterImage(200, 100), "jpeg", 90);
     const QByteArray exifJpeg = withExifOrientation(jpeg, 6);
+    const QByteArray bmp = encodeImage(quarterImage(200, 100), "bmp");
+    const QByteArray gif = encodeGif(quarterImage(200, 100));
     struct Row
     {
         const char *name;
         QByteArray bytes;
     };
+    // Qt's readers fill in the missing part of the damaged files below with grey or black and
+    // report success.
     const std::vector<Row> rows = {
         {"empty", QByteArray()},
         {"text", QByteArray("name,track\nAda,Lead\n")},
         {"jpeg header only", jpeg.left(20)},
         {"jpeg cut in its pixels", jpeg.left(jpeg.size() / 2)},
         {"jpeg without its end marker", jpeg.left(jpeg.size() - 2)},
+        {"jpeg with a gap in its scan", jpeg.left(jpeg.size() / 2) + jpeg.right(2)},
+        {"jpeg with garbage in its scan",
+         jpeg.left(jpeg.size() / 2) + QByteArray(60, '\x55') + jpeg.mid(jpeg.size() / 2 + 60)},
+        {"jpeg claiming more than it holds", flatJpeg(400, 400, 100)},
         {"exif jpeg cut", exifJpeg.left(exifJpeg.size() - 40)},
         {"png cut", encodeImage(quarterImage(200, 100), "png").left(100)},
+        {"bmp cut in its pixels", bmp.left(bmp.size() / 2)},
+        {"bmp one byte short", bmp.chopped(1)},
+        {"gif cut in its pixels", gif.left(gif.size() / 2)},
+        {"gif without its trailer", gif.chopped(1)},
     };
     for (const Row &row : rows) {
-        SCOPED_TRACE(row.name);
-        const DecodeResult decoded = codec::decodeImageBytes(row.bytes);
-        EXPECT_FALSE(decoded.success);
-        EXPECT_EQ(decoded.width, 0);
-        EXPECT_EQ(decoded.height, 0);
-        EXPECT_TRUE(decoded.bytes.isEmpty());
+        for (const DecodeOptions &options : {DecodeOptions{}, DecodeOptions{std::nullopt, 20}}) {
+            SCOPED_TRACE(std::string(row.name) + (options.minimumHeight ? ", reduced" : ""));
+            const DecodeResult decoded = codec::decodeImageBytes(row.bytes, options);
+            EXPECT_FALSE(decoded.success);
+            EXPECT_EQ(decoded.width, 0);
+            EXPECT_EQ(decoded.height, 0);
+            EXPECT_TRUE(decoded.bytes.isEmpty());
+        }
     }
     // Data after the end marker (some cameras append it) is no damage.
     EXPECT_TRUE(codec::decodeImageBytes(jpeg + QByteArray(30, '\0')).success);
     EXPECT_TRUE(codec::decodeImageBytes(exifJpeg).success);
+    EXPECT_TRUE(codec::decodeImageBytes(gif + QByteArray(5, '\0')).success);
+}
+
+// The layouts the structure checks read: padded rows, palettes, top-down rows, extension blocks.
+TEST(ImageCodecTest, DecodesWholeFilesOfEveryLayout)
+{
+    const QImage odd = quarterImage(81, 41);
+    const QImage indexed = odd.convertToFormat(QImage::Format_Indexed8);
+    const QImage mono = odd.convertToFormat(QImage::Format_Mono);
+    QByteArray topDown = encodeImage(quarterImage(80, 40), "bmp");
+    // The height negated: rows from the top, so the file's picture is upside down.
+    const qint32 negative = -40;
+    std::memcpy(topDown.data() + 22, &negative, 4);
+    QByteArray gifWithExtension = encodeGif(odd);
+    gifWithExtension.insert(13 + 256 * 3, QByteArray("\x21\xF9\x04\x00\x00\x00\x00\x00", 8));
+    struct Row
+    {
+        const char *name;
+        QByteArray bytes;
+        QSize size;
+        int redQuarter;
+    };
+    const std::vector<Row> rows = {
+        {"24-bit bmp with padded rows", encodeImage(odd, "bmp"), {81, 41}, 0},
+        {"8-bit bmp", encodeImage(indexed, "bmp"), {81, 41}, 0},
+        {"1-bit bmp", encodeImage(mono, "bmp"), {81, 41}, -1},
+        {"top-down bmp", topDown, {80, 40}, 2},
+        {"gif with an extension block", gifWithExtension, {81, 41}, 0},
+        {"flat jpeg", flatJpeg(300, 200), {300, 200}, -1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const DecodeResult decoded = codec::decodeImageBytes(row.bytes);
+        ASSERT_TRUE(decoded.success);
+        ASSERT_EQ(QSize(decoded.width, decoded.height), row.size);
+        EXPECT_EQ(redQuarter(imageFromRgba(decoded.bytes, decoded.width, decoded.height)),
+                  row.redQuarter);
+    }
+}
+
+// The warnings of one worker's damaged JPEG must not fail the good JPEG another worker decodes at
+// the same time, nor be missed.
+TEST(ImageCodecTest, DamageIsNoticedByTheDecodeOfItsOwnThread)
+{
+    const QByteArray good = encodeImage(quarterImage(160, 120), "jpeg", 90);
+    const QByteArray damaged = good.left(good.size() / 2) + good.right(2);
+    std::vector<int> jobs(64);
+    std::iota(jobs.begin(), jobs.end(), 0);
+    const QList<bool> outcomes = QtConcurrent::blockingMapped<QList<bool>>(jobs, [&](int job) {
+        return codec::decodeImageBytes(job % 2 == 0 ? good : damaged).success == (job % 2 == 0);
+    });
+    EXPECT_EQ(outcomes.count(true), 64);
 }
 
 TEST(ImageCodecTest, FindsTheEndOfAProgressiveJpeg)
@@ -171,6 +249,30 @@ TEST(ImageCodecTest, DecodesA100MegapixelPhotoButRefusesFarLargerClaims)
 
     // A tiny file that claims 576 MB of pixels is refused before anything is allocated.
     EXPECT_FALSE(codec::decodeImageBytes(bmpHeaderClaiming(12000, 12000)).success);
+}
+
+// The limit holds for the size in the file, also where a JPEG would decode at a reduced scale:
+// 12000 by 12000 at 1/8 would need only 9 MB.
+TEST(ImageCodecTest, TheAllocationLimitHoldsForTheFullSizeOfAReducedDecode)
+{
+    const QByteArray huge = flatJpeg(12000, 12000);
+    const QByteArray claiming = flatJpeg(60000, 60000, 500);
+    EXPECT_LT(claiming.size(), 1000);
+    const DecodeOptions reductions[] = {
+        {std::nullopt, 1080},
+        {64, std::nullopt},
+        {std::nullopt, std::nullopt, ImageLimits{1920, 1080}},
+    };
+    for (const DecodeOptions &options : reductions) {
+        SCOPED_TRACE(options.minimumWidth.value_or(0));
+        EXPECT_FALSE(codec::decodeImageBytes(huge, options).success);
+        EXPECT_FALSE(codec::decodeImageBytes(claiming, options).success);
+    }
+    // Within the limit, the same picture decodes at the reduced scale.
+    const DecodeResult within = codec::decodeImageBytes(flatJpeg(11000, 11000), reductions[0]);
+    ASSERT_TRUE(within.success);
+    EXPECT_EQ(within.width, 1375);
+    EXPECT_EQ(within.originalWidth, 11000);
 }
 
 TEST(ImageCodecTest, TargetSizeFollowsTheAspectRatio)
@@ -248,6 +350,30 @@ TEST(ImageCodecTest, EncodesJpegWithItsQualityAndPngExactly)
 
     const QByteArray png = codec::encodeRgba(pixels, source.size(), ImageType::png, 100);
     ASSERT_TRUE(isPng(png));
+    EXPECT_EQ(rgbaBytes(decodeBytes(png)), pixels);
+}
+
+// JPEG holds no alpha: transparent pixels become white, half-transparent ones mix with white,
+// whatever colour lies under them; PNG keeps them.
+TEST(ImageCodecTest, JpegLaysTransparentPixelsOverWhite)
+{
+    QImage source(64, 16, QImage::Format_RGBA8888);
+    for (int x = 0; x < 64; ++x)
+        for (int y = 0; y < 16; ++y)
+            source.setPixelColor(x, y, x < 32 ? QColor(255, 0, 0, 0) : QColor(0, 0, 255, 128));
+    const QByteArray pixels = rgbaBytes(source);
+
+    const QImage jpeg = decodeBytes(codec::encodeRgba(pixels, source.size(), ImageType::jpeg, 100));
+    const QColor clear = jpeg.pixelColor(12, 8);
+    EXPECT_GE(clear.red(), 250);
+    EXPECT_GE(clear.green(), 250);
+    EXPECT_GE(clear.blue(), 250);
+    const QColor half = jpeg.pixelColor(52, 8);
+    EXPECT_NEAR(half.red(), 127, 4);
+    EXPECT_NEAR(half.green(), 127, 4);
+    EXPECT_GE(half.blue(), 250);
+
+    const QByteArray png = codec::encodeRgba(pixels, source.size(), ImageType::png, 100);
     EXPECT_EQ(rgbaBytes(decodeBytes(png)), pixels);
 }
 

@@ -159,6 +159,51 @@ QByteArray withExifOrientation(const QByteArray &jpeg, int orientation)
     return out;
 }
 
+namespace {
+
+void appendBe16(QByteArray &out, int value)
+{
+    out.append(char((value >> 8) & 0xFF));
+    out.append(char(value & 0xFF));
+}
+
+void appendSegment(QByteArray &out, int marker, const QByteArray &payload)
+{
+    out.append(char(0xFF));
+    out.append(char(marker));
+    appendBe16(out, int(payload.size()) + 2);
+    out += payload;
+}
+
+} // namespace
+
+QByteArray flatJpeg(int width, int height, int scanBytes)
+{
+    QByteArray out("\xFF\xD8", 2);
+    appendSegment(out, 0xDB, QByteArray(1, '\0') + QByteArray(64, '\1'));
+    QByteArray frame(1, char(8));
+    appendBe16(frame, height);
+    appendBe16(frame, width);
+    frame += QByteArray("\x01\x01\x11\x00", 4); // one component, no subsampling
+    appendSegment(out, 0xC0, frame);
+    // One code, "0", in each table: DC difference 0 and end of block.
+    QByteArray counts(16, '\0');
+    counts[0] = 1;
+    appendSegment(out, 0xC4, QByteArray(1, '\x00') + counts + QByteArray(1, '\0'));
+    appendSegment(out, 0xC4, QByteArray(1, '\x10') + counts + QByteArray(1, '\0'));
+    appendSegment(out, 0xDA, QByteArray("\x01\x01\x00\x00\x3F\x00", 6));
+    const qint64 blocks = qint64((width + 7) / 8) * ((height + 7) / 8);
+    const qint64 bits = blocks * 2;
+    QByteArray scan(qsizetype((bits + 7) / 8), '\0');
+    if (bits % 8 != 0)
+        scan[scan.size() - 1] = char(0xFF >> (bits % 8)); // padded with ones
+    if (scanBytes >= 0)
+        scan.truncate(scanBytes);
+    out += scan;
+    out += QByteArray("\xFF\xD9", 2);
+    return out;
+}
+
 QByteArray bmpHeaderClaiming(int width, int height)
 {
     QByteArray out("BM");

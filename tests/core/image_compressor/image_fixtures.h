@@ -28,6 +28,10 @@ QByteArray encodeImage(const QImage &image, const char *format, int quality = -1
 QByteArray encodeGif(const QImage &image);
 // The JPEG with an EXIF APP1 segment carrying the orientation tag (1 to 8).
 QByteArray withExifOrientation(const QByteArray &jpeg, int orientation);
+// A valid greyscale baseline JPEG of the size, every block a flat mid-grey: two bits of scan data
+// per 8 by 8 block, so even a huge picture is a small file. With scanBytes, the scan data is cut
+// to that many bytes and the end marker kept, as in a tiny file claiming an enormous picture.
+QByteArray flatJpeg(int width, int height, int scanBytes = -1);
 // A BMP header that claims a 32-bit picture of the size, with no pixel data behind it.
 QByteArray bmpHeaderClaiming(int width, int height);
 

@@ -93,6 +93,12 @@ TEST_F(ImageImportTest, PicturesOverTheLimitsAreScaledToJpeg)
         EXPECT_EQ(image.size(), row.expected);
         EXPECT_EQ(redQuarter(image), 0);
     }
+    // A JPEG decodes at half its size here; the stored size still follows the size in the file
+    // (by the decoded 1950 by 1450 it would be 1452 by 1080).
+    const QByteArray out =
+        awaitResult(maybeCompressImage(compressor, 1080, 1920, ImageType::jpeg,
+                                       encodeImage(quarterImage(3900, 2900), "jpeg", 90)));
+    EXPECT_EQ(decodeBytes(out).size(), QSize(1920, 1427));
 }
 
 TEST_F(ImageImportTest, AFileThatIsNoPictureFailsAndSpinsTheCompressorDown)

@@ -93,6 +93,45 @@ TEST_F(StorageMediaTest, AHeadshotThatCannotBeImportedWritesNothing)
     EXPECT_TRUE(filesBelow(active().root).empty());
 }
 
+// Qt's readers would fill in the missing part of these files with grey or black.
+TEST_F(StorageMediaTest, DamagedPhotosAreNotStored)
+{
+    const QByteArray jpeg = encodeImage(quarterImage(1200, 1600), "jpeg");
+    const QByteArray gif = encodeGif(quarterImage(300, 400));
+    const QByteArray bmp = encodeImage(quarterImage(300, 400), "bmp");
+    struct Row
+    {
+        const char *name;
+        QByteArray bytes;
+    };
+    const std::vector<Row> rows = {
+        {"gap.jpg", jpeg.left(jpeg.size() / 2) + jpeg.right(2)},
+        {"half.gif", gif.left(gif.size() / 2)},
+        {"half.bmp", bmp.left(bmp.size() / 2)},
+        // A few hundred bytes claiming 60000 by 60000 pixels.
+        {"claiming.jpg", flatJpeg(60000, 60000, 500)},
+    };
+    OrderedMap<std::string, fs::path> batch;
+    QList<HeadshotProgress> expected;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path damaged = source(row.name, row.bytes);
+        EXPECT_EQ(failure<ImageProcessingError>(media().addHeadshot("h", damaged)),
+                  "Failed to decode image.");
+        EXPECT_EQ(failure<ImageProcessingError>(media().addBackground("bg", damaged)),
+                  "Image decoding returned a null image.");
+        EXPECT_EQ(failure<ImageProcessingError>(media().addImage(ImageRef{"i", ".jpg"}, damaged)),
+                  "Image decoding returned a null image.");
+        batch.insert(row.name, damaged);
+        expected.append(HeadshotProgress{int(expected.size()) + 1, int(rows.size()),
+                                         HeadshotProcessingError{row.name, damaged.string()}});
+    }
+    QFuture<HeadshotProgress> events = media().addHeadshots(batch);
+    await(events);
+    EXPECT_EQ(events.results(), expected);
+    EXPECT_TRUE(filesBelow(active().root).empty());
+}
+
 // The old photo stays whole when the new one cannot be written over it.
 TEST_F(StorageMediaTest, AFailedWriteKeepsThePhotoThatWasThere)
 {
@@ -191,6 +230,33 @@ TEST_F(StorageMediaTest, PicturesAreScaledToTheirLimits)
         await(media().addImage(ImageRef{"i2", ".jpg"}, photo("b.png", 2000, 1200, "png")));
     EXPECT_TRUE(isJpeg(readBytes(big)));
     EXPECT_EQ(decodeBytes(readBytes(big)).size(), QSize(1800, 1080));
+}
+
+// A JPEG holds no alpha: what was transparent is stored white, not the colour under it.
+TEST_F(StorageMediaTest, TransparentPixelsStoredAsJpegAreWhite)
+{
+    QImage picture(400, 200, QImage::Format_RGBA8888);
+    picture.fill(QColor(255, 0, 0, 0));
+    for (int y = 0; y < 200; ++y)
+        for (int x = 200; x < 400; ++x)
+            picture.setPixelColor(x, y, QColor(0, 0, 255));
+    const fs::path png = source("logo.png", encodeImage(picture, "png"));
+
+    for (const fs::path &stored : {await(media().addImage(ImageRef{"i", ".jpg"}, png)),
+                                   await(media().addBackground("bg", png))}) {
+        SCOPED_TRACE(stored.string());
+        const QByteArray bytes = readBytes(stored);
+        ASSERT_TRUE(isJpeg(bytes));
+        const QImage image = decodeBytes(bytes);
+        const QColor clear = image.pixelColor(100, 100);
+        EXPECT_GE(clear.red(), 250);
+        EXPECT_GE(clear.green(), 250);
+        EXPECT_GE(clear.blue(), 250);
+        EXPECT_LE(image.pixelColor(300, 100).red(), 10);
+    }
+    // A PNG keeps its transparency.
+    const QImage kept = decodeBytes(readBytes(await(media().addImage(ImageRef{"p", ".png"}, png))));
+    EXPECT_EQ(kept.pixelColor(100, 100).alpha(), 0);
 }
 
 TEST_F(StorageMediaTest, PicturesThatCannotBeImportedWriteNothing)
