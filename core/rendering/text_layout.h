@@ -110,8 +110,7 @@ class LaidOutText final
 {
 public:
     static std::shared_ptr<const LaidOutText> create(const QString &text,
-                                                     const TextElementStyle &style,
-                                                     double maxWidth,
+                                                     const TextElementStyle &style, double maxWidth,
                                                      InstalledFontFamilies *families = nullptr);
     ~LaidOutText();
 
