@@ -8,6 +8,7 @@
 #include "core/elements/simple_element_models.h"
 #include "core/elements/text_element_models.h"
 #include "core/rendering/player.h"
+#include "core/rendering/render_caches.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -229,9 +230,11 @@ void BM_ExportFrame(benchmark::State &state)
     const double scale = static_cast<double>(state.range(0)) / 10.0;
     const Player player = at(scale);
     const BusySlide &busy = busySlide();
-    benchmark::DoNotOptimize(renderPlayerImage(player, &busy.images));
+    // The export's own caches, warmed by a first frame.
+    RenderCaches caches;
+    benchmark::DoNotOptimize(renderPlayerImage(player, &busy.images, {}, {}, &caches));
     for (auto _ : state) {
-        QImage frame = renderPlayerImage(player, &busy.images);
+        QImage frame = renderPlayerImage(player, &busy.images, {}, {}, &caches);
         benchmark::DoNotOptimize(frame.constBits());
     }
 }
@@ -249,9 +252,10 @@ void BM_ExportFrameReused(benchmark::State &state)
     const double scale = static_cast<double>(state.range(0)) / 10.0;
     const Player player = at(scale);
     const BusySlide &busy = busySlide();
-    QImage frame = renderPlayerImage(player, &busy.images);
+    RenderCaches caches;
+    QImage frame = renderPlayerImage(player, &busy.images, {}, {}, &caches);
     for (auto _ : state) {
-        frame = renderPlayerImage(player, &busy.images, {}, std::move(frame));
+        frame = renderPlayerImage(player, &busy.images, {}, std::move(frame), &caches);
         benchmark::DoNotOptimize(frame.constBits());
     }
 }
@@ -271,9 +275,10 @@ void BM_PaintOnScreen(benchmark::State &state)
     const BusySlide &busy = busySlide();
     const Player player = at(scale);
     QImage surface(player.renderSize.toSize(), QImage::Format_ARGB32_Premultiplied);
+    RenderCaches caches;
     auto paint = [&] {
         QPainter painter(&surface);
-        paintPlayer(painter, player, &busy.images, ImageFilterQuality::medium);
+        paintPlayer(painter, player, &busy.images, ImageFilterQuality::medium, {}, &caches);
     };
     paint();
     for (auto _ : state) {

@@ -14,7 +14,8 @@
 namespace tavrel {
 
 ContainerEditor::ContainerEditor(QWidget *parent)
-    : QWidget(parent), m_nowMs([] { return QDateTime::currentMSecsSinceEpoch(); })
+    : QWidget(parent), m_caches(std::make_unique<RenderCaches>()),
+      m_nowMs([] { return QDateTime::currentMSecsSinceEpoch(); })
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -109,6 +110,8 @@ void ContainerEditor::paintEvent(QPaintEvent *)
     QPainter painter(this);
     PaintContext context = m_paintContext;
     context.renderScale.renderScale = scale;
+    if (!context.caches)
+        context.caches = m_caches.get();
     const ContainerElement drawn = drawnView();
     try {
         paintElementView(painter, ElementView(drawn), QSizeF(width() / scale, height() / scale),

@@ -4,6 +4,7 @@
 #include "core/layout-canvas/container_editing_state.h"
 #include "core/rendering/container_layout.h"
 #include "core/rendering/element_painter.h"
+#include "core/rendering/render_caches.h"
 
 #include <QColor>
 #include <QPointF>
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tavrel {
@@ -62,6 +64,8 @@ public:
     void setContainer(const ContainerElementModel &model, ContainerElement view);
     void setRenderScale(double renderScale);
     void setCallbacks(ContainerItemCallbacks callbacks);
+    // Painted with the caches of the context (which the host keeps alive), else with the
+    // editor's own.
     void setPaintContext(const PaintContext &context);
     // Selected item frames.
     void setSecondaryColor(const QColor &color);
@@ -107,6 +111,7 @@ private:
     double m_renderScale = 1.0;
     ContainerItemCallbacks m_callbacks;
     PaintContext m_paintContext;
+    std::unique_ptr<RenderCaches> m_caches;
     QColor m_secondary{0x03, 0xda, 0xc6};
     std::function<std::int64_t()> m_nowMs;
     ContainerEditingState m_state;

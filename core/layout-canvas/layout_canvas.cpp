@@ -109,7 +109,8 @@ struct LayoutCanvas::LayerCache
 };
 
 LayoutCanvas::LayoutCanvas(QWidget *parent)
-    : QWidget(parent), m_layers(std::make_unique<LayerCache>())
+    : QWidget(parent), m_caches(std::make_unique<RenderCaches>()),
+      m_layers(std::make_unique<LayerCache>())
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -151,6 +152,11 @@ void LayoutCanvas::setPaintContext(const PaintContext &context)
     m_paintContext = context;
     invalidateLayers();
     update();
+}
+
+void LayoutCanvas::setRenderCacheLimits(const RenderCacheLimits &limits)
+{
+    m_caches = std::make_unique<RenderCaches>(limits);
 }
 
 void LayoutCanvas::invalidateLayers()
@@ -265,6 +271,8 @@ void LayoutCanvas::paintCanvas(QPainter &painter)
                           static_cast<int>(std::ceil(widgetSize.height() * ratio)));
     PaintContext context = m_paintContext;
     context.renderScale.renderScale = scale;
+    if (!context.caches)
+        context.caches = m_caches.get();
 
     auto paintRange = [&](QPainter &target, std::size_t from, std::size_t to) {
         std::vector<LayoutBlock> range;

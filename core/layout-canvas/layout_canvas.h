@@ -3,6 +3,7 @@
 #include "core/layout-canvas/canvas_hit_test.h"
 #include "core/layout-canvas/layout_canvas_state.h"
 #include "core/rendering/element_painter.h"
+#include "core/rendering/render_caches.h"
 
 #include <QColor>
 #include <QImage>
@@ -51,7 +52,10 @@ public:
     const LayoutCanvasConfig &config() const { return m_state.config(); }
     void setOpenElementBuilder(OpenElementBuilder builder);
     void setCanvasTheme(const CanvasTheme &theme);
+    // The canvas paints with the caches of the context its host gives (which the host keeps
+    // alive), else with its own, of these limits.
     void setPaintContext(const PaintContext &context);
+    void setRenderCacheLimits(const RenderCacheLimits &limits);
 
     // A canvas that does not clip draws its handles and frames beyond the blocks' area: it
     // keeps this many pixels around the canvas proper, so its widget is to be that much larger
@@ -104,6 +108,7 @@ private:
     QPointer<QWidget> m_openWidget;
     CanvasTheme m_theme;
     PaintContext m_paintContext;
+    std::unique_ptr<RenderCaches> m_caches;
     std::optional<Gesture> m_gesture;
     ElementRef m_lastPressedBlock;
     std::unique_ptr<LayerCache> m_layers;

@@ -3,6 +3,7 @@
 #include "core/rendering/container_layout.h"
 #include "core/rendering/coverage_fill.h"
 #include "core/rendering/image_drawing.h"
+#include "core/rendering/render_caches.h"
 #include "core/rendering/shadow_blur.h"
 #include "core/rendering/text_layout.h"
 
@@ -29,6 +30,21 @@ constexpr Argb kEditorFrameColor = 0x809e9e9e;
 constexpr double kFallbackBorderWidth = 4.0;
 constexpr double kFallbackCornerRadius = 8.0;
 constexpr double kContainerFrameWidth = 2.0;
+
+ShrunkPictureCache *shrunkPicturesOf(const PaintContext &context)
+{
+    return context.caches ? &context.caches->shrunkPictures : nullptr;
+}
+
+LargeGlyphCache *largeGlyphsOf(const PaintContext &context)
+{
+    return context.caches ? &context.caches->largeGlyphs : nullptr;
+}
+
+InstalledFontFamilies *fontFamiliesOf(const PaintContext &context)
+{
+    return context.caches ? &context.caches->fontFamilies : nullptr;
+}
 
 bool isFinite(double value)
 {
@@ -93,7 +109,7 @@ void paintTextShadow(QPainter &painter, const LaidOutText &text, const QPointF &
     const double sigmaPixels = blur > 0.0 ? blur * scale * 0.57735 + 0.5 : 0.0;
     if (sigmaPixels <= 0.0) {
         painter.setPen(toQColor(style.shadowColor));
-        text.draw(painter, origin + offset);
+        text.draw(painter, origin + offset, largeGlyphsOf(context));
         return;
     }
 
@@ -126,7 +142,7 @@ void paintTextShadow(QPainter &painter, const LaidOutText &text, const QPointF &
         maskPainter.scale(resolution, resolution);
         maskPainter.translate(-region.topLeft());
         maskPainter.setPen(Qt::black);
-        text.draw(maskPainter, origin + offset);
+        text.draw(maskPainter, origin + offset, largeGlyphsOf(context));
     }
     const ShadowMask blurred = blurCoverage(mask, sigma * resolution);
     const QRectF covered(region.topLeft(),
@@ -177,7 +193,7 @@ void paintText(QPainter &painter, const TextElement &element, const QRectF &box,
     const TextElementStyle &style = element.style();
     if (!isFinite(style.fontSize) || style.fontSize <= 0.0)
         return;
-    const auto text = element.layout->layoutFor(box.width());
+    const auto text = element.layout->layoutFor(box.width(), fontFamiliesOf(context));
     const QSizeF size = text->size();
 
     // A text taller than its box starts at the top and is cut at the bottom.
@@ -191,7 +207,7 @@ void paintText(QPainter &painter, const TextElement &element, const QRectF &box,
     if (style.shadowXOffset != 0.0 || style.shadowYOffset != 0.0)
         paintTextShadow(painter, *text, origin, style, context);
     painter.setPen(toQColor(style.color));
-    text->draw(painter, origin);
+    text->draw(painter, origin, largeGlyphsOf(context));
     painter.restore();
 }
 
@@ -283,29 +299,30 @@ void paintHeadshotFallback(QPainter &painter, const HeadshotFallback &fallback, 
     fillPathCoverage(painter, place.map(icon), toQColor(context.theme.iconColor));
 }
 
-const TextLayoutCache &editingLabel()
+// Laid out once: its text and face never change.
+const LaidOutText &editingLabel()
 {
-    static const TextLayoutCache label(QStringLiteral("Auto Layout"), [] {
+    static const std::shared_ptr<const LaidOutText> label = [] {
         TextElementStyle style;
         style.fontFamily = kFallbackFontFamily;
         style.fontSize = 24.0;
         style.alignment = TextAlign::left;
-        return style;
-    }());
-    return label;
+        return LaidOutText::create(QStringLiteral("Auto Layout"), style, 1e6);
+    }();
+    return *label;
 }
 
-void paintEditingLabel(QPainter &painter, const QRectF &box)
+void paintEditingLabel(QPainter &painter, const QRectF &box, const PaintContext &context)
 {
     constexpr double inset = 4.0;
     constexpr double distance = 2.0;
-    const auto text = editingLabel().layoutFor(1e6);
-    const QSizeF size = text->size() + QSizeF(2 * inset, 2 * inset);
+    const LaidOutText &text = editingLabel();
+    const QSizeF size = text.size() + QSizeF(2 * inset, 2 * inset);
     const QRectF badge(box.right() - distance - size.width(), box.top() + distance, size.width(),
                        size.height());
     fillBox(painter, badge, QColor(255, 255, 255, 0x88));
     painter.setPen(Qt::black);
-    text->draw(painter, badge.topLeft() + QPointF(inset, inset));
+    text.draw(painter, badge.topLeft() + QPointF(inset, inset), largeGlyphsOf(context));
 }
 
 void paintContainer(QPainter &painter, const ContainerElement &container, const QRectF &box,
@@ -318,7 +335,7 @@ void paintContainer(QPainter &painter, const ContainerElement &container, const 
                     context);
     }
     if (container.isInSlideEditor)
-        paintEditingLabel(painter, box);
+        paintEditingLabel(painter, box, context);
 
     std::optional<Argb> frameColor;
     if (container.isHighlighted)
@@ -363,7 +380,8 @@ void paintView(QPainter &painter, const ElementView &view, const QRectF &box,
             else if constexpr (std::is_same_v<Kind, ShapeElement>)
                 paintShape(painter, kind, content);
             else if constexpr (std::is_same_v<Kind, ImageElement>)
-                drawImageContained(painter, kind.file, content, context.filterQuality);
+                drawImageContained(painter, kind.file, content, context.filterQuality,
+                                   shrunkPicturesOf(context));
             else if constexpr (std::is_same_v<Kind, HeadshotFallback>)
                 paintHeadshotFallback(painter, kind, content, context);
             else if constexpr (std::is_same_v<Kind, MultiChildCanvasItem>)

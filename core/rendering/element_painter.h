@@ -15,6 +15,8 @@ class QPainter;
 
 namespace tavrel {
 
+struct RenderCaches;
+
 // The colours of the application theme that slide drawings use.
 struct RenderTheme
 {
@@ -35,6 +37,9 @@ struct PaintContext
     // None: kDefaultImageFilterQuality.
     std::optional<ImageFilterQuality> filterQuality;
     RenderTheme theme;
+    // What is kept between paints, owned by the view that paints; none: nothing is kept, and
+    // every paint works out again what the caches would have held, to the same pixels.
+    RenderCaches *caches = nullptr;
 };
 
 // Paints blocks in stacking order (first lowest) at the context's render scale. The painter's

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <list>
-#include <mutex>
 
 namespace tavrel {
 
@@ -17,76 +15,57 @@ double deviceScaleOf(const QPainter &painter)
     return std::isfinite(scale) && scale > 0.0 ? scale : 1.0;
 }
 
-// Big reductions look grainy when sampled bilinearly, so the better qualities shrink the picture
-// with an area filter first; without smoothing it is shrunk by picking pixels, which is what
-// drawing it would do. Either way the reading of a large photo for a small box is done once:
-// recent results are kept, since slides are painted again and again.
-class ShrunkImages
+std::size_t bytesOf(const QImage &image)
 {
-public:
-    QImage get(const QImage &image, const QSize &size, bool smooth)
-    {
-        std::lock_guard lock(m_mutex);
-        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-            if (it->key == image.cacheKey() && it->size == size && it->smooth == smooth) {
-                m_entries.splice(m_entries.begin(), m_entries, it);
-                return it->image;
-            }
-        }
-        QImage shrunk = image.scaled(size, Qt::IgnoreAspectRatio,
-                                     smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
-        m_entries.push_front(Entry{image.cacheKey(), size, smooth, shrunk});
-        m_bytes += bytesOf(shrunk);
-        // Export-sized pictures are large: the budget, not only the count, bounds what is kept.
-        while (m_entries.size() > 1 && (m_entries.size() > kCapacity || m_bytes > kBudgetBytes)) {
-            m_bytes -= bytesOf(m_entries.back().image);
-            m_entries.pop_back();
-        }
-        return shrunk;
-    }
+    return static_cast<std::size_t>(std::max<qsizetype>(0, image.sizeInBytes()));
+}
 
-    std::size_t bytes()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_bytes;
-    }
-
-private:
-    static constexpr std::size_t kCapacity = 64;
-    static constexpr std::size_t kBudgetBytes = 128u * 1024u * 1024u;
-
-    static std::size_t bytesOf(const QImage &image)
-    {
-        return static_cast<std::size_t>(std::max<qsizetype>(0, image.sizeInBytes()));
-    }
-
-    struct Entry
-    {
-        qint64 key;
-        QSize size;
-        bool smooth;
-        QImage image;
-    };
-    std::mutex m_mutex;
-    std::list<Entry> m_entries;
-    std::size_t m_bytes = 0;
-};
-
-ShrunkImages &shrunkImages()
+QImage shrink(const QImage &image, const QSize &size, bool smooth)
 {
-    static ShrunkImages images;
-    return images;
+    return image.scaled(size, Qt::IgnoreAspectRatio,
+                        smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
 }
 
 } // namespace
 
-std::size_t shrunkPictureBytes()
+ShrunkPictureCache::ShrunkPictureCache(std::size_t budgetBytes, std::size_t capacity)
+    : m_budgetBytes(budgetBytes), m_capacity(capacity)
+{}
+
+QImage ShrunkPictureCache::get(const QImage &image, const QSize &size, bool smooth)
 {
-    return shrunkImages().bytes();
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        if (it->key == image.cacheKey() && it->size == size && it->smooth == smooth) {
+            m_entries.splice(m_entries.begin(), m_entries, it);
+            return it->image;
+        }
+    }
+    QImage shrunk = shrink(image, size, smooth);
+    m_entries.push_front(Entry{image.cacheKey(), size, smooth, shrunk});
+    m_bytes += bytesOf(shrunk);
+    // Export-sized pictures are large: the budget, not only the count, bounds what is kept.
+    while (m_entries.size() > 1 && (m_entries.size() > m_capacity || m_bytes > m_budgetBytes)) {
+        m_bytes -= bytesOf(m_entries.back().image);
+        m_entries.pop_back();
+    }
+    return shrunk;
+}
+
+std::size_t ShrunkPictureCache::bytes() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_bytes;
+}
+
+std::size_t ShrunkPictureCache::count() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_entries.size();
 }
 
 void drawImageContained(QPainter &painter, const QImage &image, const QRectF &box,
-                        std::optional<ImageFilterQuality> requested)
+                        std::optional<ImageFilterQuality> requested, ShrunkPictureCache *cache)
 {
     if (image.isNull() || image.width() <= 0 || image.height() <= 0 || box.width() <= 0.0 ||
         box.height() <= 0.0)
@@ -124,8 +103,9 @@ void drawImageContained(QPainter &painter, const QImage &image, const QRectF &bo
     if (shrinksMuch && quality != ImageFilterQuality::low &&
         painter.deviceTransform().type() <= QTransform::TxScale) {
         // Already at the device's resolution: copied pixel for pixel.
+        const bool smooth = quality != ImageFilterQuality::none;
         const QImage shrunk =
-            shrunkImages().get(image, devicePixels, quality != ImageFilterQuality::none);
+            cache ? cache->get(image, devicePixels, smooth) : shrink(image, devicePixels, smooth);
         const QRectF onDevice = device.mapRect(target);
         painter.resetTransform();
         painter.drawImage(QPoint(static_cast<int>(std::lround(onDevice.x())),

@@ -199,9 +199,11 @@ void paintSlideViewport(QPainter &painter, const SlideViewport &viewport, const 
     if (coversFrame(background.image, frame)) {
         BackgroundDecoration pictureOnly = background;
         pictureOnly.color = 0;
-        paintBackgroundDecoration(painter, pictureOnly, frame, context.filterQuality);
+        paintBackgroundDecoration(painter, pictureOnly, frame, context.filterQuality,
+                                  context.caches);
     } else {
-        paintBackgroundDecoration(painter, background, frame, context.filterQuality);
+        paintBackgroundDecoration(painter, background, frame, context.filterQuality,
+                                  context.caches);
     }
 
     // The canvas has the full slide size and stands centred in the frame.
@@ -241,7 +243,8 @@ SlideViewport Player::buildSlideViewport([[maybe_unused]] const QSizeF &size, do
 }
 
 void paintPlayer(QPainter &painter, const Player &player, const SlideImageSource *images,
-                 std::optional<ImageFilterQuality> filterQuality, const RenderTheme &theme)
+                 std::optional<ImageFilterQuality> filterQuality, const RenderTheme &theme,
+                 RenderCaches *caches)
 {
     if (!isUsableScale(player.renderScale) || !isUsableSize(player.renderSize))
         return;
@@ -258,11 +261,12 @@ void paintPlayer(QPainter &painter, const Player &player, const SlideImageSource
     context.renderScale = RenderScale{player.renderScale};
     context.filterQuality = filterQuality;
     context.theme = theme;
+    context.caches = caches;
     paintSlideViewport(painter, viewport, box, context);
 }
 
 QImage renderPlayerImage(const Player &player, const SlideImageSource *images,
-                         const RenderTheme &theme, QImage reuse)
+                         const RenderTheme &theme, QImage reuse, RenderCaches *caches)
 {
     QImage image;
     const bool reusable = !reuse.isNull() && reuse.format() == QImage::Format_RGBA8888 &&
@@ -285,7 +289,7 @@ QImage renderPlayerImage(const Player &player, const SlideImageSource *images,
     if (!paintsEveryPixel)
         image.fill(Qt::transparent);
     QPainter painter(&image);
-    paintPlayer(painter, player, images, ImageFilterQuality::none, theme);
+    paintPlayer(painter, player, images, ImageFilterQuality::none, theme, caches);
     painter.end();
     toRgba8888InPlace(image);
     return image;
@@ -318,7 +322,7 @@ SlideViewport buildThumbnailViewport(const SlideMap &slides, const std::string &
 
 QImage renderSlideThumbnail(const SlideMap &slides, const std::string &slideUid,
                             const SlideSizeModel &slideSize, const SlideImageSource *images,
-                            const QSize &frame, const RenderTheme &theme)
+                            const QSize &frame, const RenderTheme &theme, RenderCaches *caches)
 {
     QImage image = allocateFrame(QSizeF(frame), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
@@ -328,6 +332,7 @@ QImage renderSlideThumbnail(const SlideMap &slides, const std::string &slideUid,
         buildThumbnailViewport(slides, slideUid, slideSize, QSizeF(frame), images);
     PaintContext context;
     context.theme = theme;
+    context.caches = caches;
     QPainter painter(&image);
     paintSlideViewport(painter, viewport, QRectF(QPointF(0.0, 0.0), QSizeF(frame)), context);
     painter.end();

@@ -69,18 +69,21 @@ struct Player
 
 // Paints the player into the box (0, 0, renderSize) of the painter's coordinates. Without a
 // current slide (an empty uid, or one that names no slide) it paints a blank surface with a
-// sad-face icon of 32 pixels in the middle.
+// sad-face icon of 32 pixels in the middle. The caches are the painting view's (none: nothing
+// is kept).
 void paintPlayer(QPainter &painter, const Player &player, const SlideImageSource *images,
                  std::optional<ImageFilterQuality> filterQuality = std::nullopt,
-                 const RenderTheme &theme = {});
+                 const RenderTheme &theme = {}, RenderCaches *caches = nullptr);
 
 // The player's picture as an RGBA8888 image of renderSize (straight alpha, bytes R, G, B, A),
 // with pictures sampled without smoothing as the slide export wants them. Null when renderSize
 // is empty, not finite or too large to allocate. A frame returned earlier and no longer shared
 // may be handed back as `reuse`: its memory is painted over instead of allocating 130 MB of
-// fresh pages for every slide of a 4-times export.
+// fresh pages for every slide of a 4-times export. The export owns the caches it paints its
+// frames with; they may be shared by the threads that render frames at the same time.
 QImage renderPlayerImage(const Player &player, const SlideImageSource *images,
-                         const RenderTheme &theme = {}, QImage reuse = {});
+                         const RenderTheme &theme = {}, QImage reuse = {},
+                         RenderCaches *caches = nullptr);
 
 // The slide list's miniatures: the scale at which a slide of that size fits the frame.
 double thumbnailScale(const SlideSizeModel &slideSize, const QSizeF &frame = QSizeF(100.0, 75.0));
@@ -93,9 +96,10 @@ SlideViewport buildThumbnailViewport(const SlideMap &slides, const std::string &
                                      const SlideImageSource *images);
 
 // The miniature painted into an image of the frame's size, the slide centred on the scaffold
-// colour.
+// colour, with the slide list's caches.
 QImage renderSlideThumbnail(const SlideMap &slides, const std::string &slideUid,
                             const SlideSizeModel &slideSize, const SlideImageSource *images,
-                            const QSize &frame = QSize(100, 75), const RenderTheme &theme = {});
+                            const QSize &frame = QSize(100, 75), const RenderTheme &theme = {},
+                            RenderCaches *caches = nullptr);
 
 } // namespace tavrel

@@ -1,6 +1,7 @@
 #include "core/rendering/slide_background.h"
 
 #include "core/rendering/image_drawing.h"
+#include "core/rendering/render_caches.h"
 
 #include <QPainter>
 
@@ -43,13 +44,15 @@ BackgroundDecoration getBackgroundDecoration(const SlideMap &slides, const std::
 }
 
 void paintBackgroundDecoration(QPainter &painter, const BackgroundDecoration &decoration,
-                               const QRectF &frame, std::optional<ImageFilterQuality> filterQuality)
+                               const QRectF &frame, std::optional<ImageFilterQuality> filterQuality,
+                               RenderCaches *caches)
 {
     if (!frame.isValid())
         return;
     if (qAlpha(decoration.color) != 0)
         painter.fillRect(frame, QColor::fromRgba(decoration.color));
-    drawImageContained(painter, decoration.image, frame, filterQuality);
+    drawImageContained(painter, decoration.image, frame, filterQuality,
+                       caches ? &caches->shrunkPictures : nullptr);
 }
 
 } // namespace tavrel

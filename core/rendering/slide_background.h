@@ -17,6 +17,8 @@ class QPainter;
 
 namespace tavrel {
 
+struct RenderCaches;
+
 using SlideMap = OrderedMap<std::string, SlideModel>;
 
 inline constexpr Argb kOpaqueWhite = 0xffffffff;
@@ -52,9 +54,11 @@ struct BackgroundDecoration
 BackgroundDecoration getBackgroundDecoration(const SlideMap &slides, const std::string &slideUid,
                                              const SlideImageSource *images);
 
-// Fills the frame (device coordinates) with the decoration.
+// Fills the frame (device coordinates) with the decoration; a picture shrunk for it is kept in
+// the caches when there are some.
 void paintBackgroundDecoration(QPainter &painter, const BackgroundDecoration &decoration,
                                const QRectF &frame,
-                               std::optional<ImageFilterQuality> filterQuality = std::nullopt);
+                               std::optional<ImageFilterQuality> filterQuality = std::nullopt,
+                               RenderCaches *caches = nullptr);
 
 } // namespace tavrel

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 namespace tavrel {
@@ -55,45 +56,6 @@ const SlideUnitDevice &slideUnitDevice()
 {
     static const SlideUnitDevice device;
     return device;
-}
-
-// hasFamily asks fontconfig each time; the answers stay until fonts are added.
-class InstalledFamilies
-{
-public:
-    bool has(const QString &family)
-    {
-        std::lock_guard lock(m_mutex);
-        connectOnce();
-        const auto it = m_known.find(family);
-        if (it != m_known.end())
-            return it->second;
-        const bool installed = QFontDatabase::hasFamily(family);
-        m_known.emplace(family, installed);
-        return installed;
-    }
-
-private:
-    void connectOnce()
-    {
-        if (m_connected || !qGuiApp)
-            return;
-        m_connected = true;
-        QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, [this] {
-            std::lock_guard lock(m_mutex);
-            m_known.clear();
-        });
-    }
-
-    std::mutex m_mutex;
-    std::map<QString, bool> m_known;
-    bool m_connected = false;
-};
-
-InstalledFamilies &installedFamilies()
-{
-    static InstalledFamilies families;
-    return families;
 }
 
 bool isHardBreak(QChar c)
@@ -153,83 +115,125 @@ struct GlyphImage
     bool outlineless = false;
 };
 
-// Large glyphs rasterised once per font, size, horizontal quarter-pixel phase and colour, as Qt
-// does for small ones. Emptied when it grows past its budget.
-class LargeGlyphCache
+GlyphImage rasterise(const GlyphKey &key)
 {
-public:
-    std::shared_ptr<const GlyphImage> get(const GlyphKey &key)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            const auto it = m_glyphs.find(key);
-            if (it != m_glyphs.end())
-                return it->second;
-        }
-        auto glyph = std::make_shared<GlyphImage>(rasterise(key));
-        const std::size_t bytes = static_cast<std::size_t>(glyph->image.sizeInBytes());
-        std::lock_guard lock(m_mutex);
-        if (m_bytes + bytes > kBudgetBytes) {
-            m_glyphs.clear();
-            m_bytes = 0;
-        }
-        m_bytes += bytes;
-        m_glyphs.emplace(key, glyph);
-        return glyph;
+    QTransform transform;
+    transform.translate(static_cast<double>(key.phase) / kSubpixelSteps, 0.0);
+    transform.scale(key.scale, key.scale);
+    const QPainterPath path = transform.map(key.font.pathForGlyph(key.glyph));
+    const QRect box = path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (path.isEmpty() || box.isEmpty()) {
+        GlyphImage none;
+        none.outlineless = !key.font.boundingRect(key.glyph).isEmpty();
+        return none;
     }
-
-private:
-    static constexpr std::size_t kBudgetBytes = 96u * 1024u * 1024u;
-
-    static GlyphImage rasterise(const GlyphKey &key)
-    {
-        QTransform transform;
-        transform.translate(static_cast<double>(key.phase) / kSubpixelSteps, 0.0);
-        transform.scale(key.scale, key.scale);
-        const QPainterPath path = transform.map(key.font.pathForGlyph(key.glyph));
-        const QRect box = path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
-        if (path.isEmpty() || box.isEmpty()) {
-            GlyphImage none;
-            none.outlineless = !key.font.boundingRect(key.glyph).isEmpty();
-            return none;
-        }
-        QImage image(box.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(-box.topLeft());
-        painter.fillPath(path, QColor::fromRgba(key.color));
-        painter.end();
-        return {image, box.topLeft(), false};
-    }
-
-    std::mutex m_mutex;
-    std::unordered_map<GlyphKey, std::shared_ptr<const GlyphImage>, GlyphKeyHash> m_glyphs;
-    std::size_t m_bytes = 0;
-};
-
-LargeGlyphCache &largeGlyphCache()
-{
-    static LargeGlyphCache cache;
-    return cache;
+    QImage image(box.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(-box.topLeft());
+    painter.fillPath(path, QColor::fromRgba(key.color));
+    painter.end();
+    return {image, box.topLeft(), false};
 }
 
 } // namespace
 
-QString resolveFontFamily(const std::string &family)
+struct InstalledFontFamilies::Known
+{
+    std::mutex mutex;
+    std::map<QString, bool> answers;
+    QMetaObject::Connection forget;
+};
+
+InstalledFontFamilies::InstalledFontFamilies() : m_known(std::make_shared<Known>()) {}
+
+InstalledFontFamilies::~InstalledFontFamilies()
+{
+    std::lock_guard lock(m_known->mutex);
+    QObject::disconnect(m_known->forget);
+}
+
+bool InstalledFontFamilies::has(const QString &family)
+{
+    std::lock_guard lock(m_known->mutex);
+    if (!m_known->forget && qGuiApp) {
+        m_known->forget =
+            QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp,
+                             [weak = std::weak_ptr<Known>(m_known)] {
+                                 if (const std::shared_ptr<Known> known = weak.lock()) {
+                                     std::lock_guard forgetting(known->mutex);
+                                     known->answers.clear();
+                                 }
+                             });
+    }
+    const auto it = m_known->answers.find(family);
+    if (it != m_known->answers.end())
+        return it->second;
+    const bool installed = QFontDatabase::hasFamily(family);
+    m_known->answers.emplace(family, installed);
+    return installed;
+}
+
+struct LargeGlyphCache::Glyphs
+{
+    std::shared_ptr<const GlyphImage> get(const GlyphKey &key, std::size_t budgetBytes)
+    {
+        {
+            std::lock_guard lock(mutex);
+            const auto it = glyphs.find(key);
+            if (it != glyphs.end())
+                return it->second;
+        }
+        auto glyph = std::make_shared<GlyphImage>(rasterise(key));
+        const std::size_t size = static_cast<std::size_t>(glyph->image.sizeInBytes());
+        std::lock_guard lock(mutex);
+        if (bytes + size > budgetBytes) {
+            glyphs.clear();
+            bytes = 0;
+        }
+        bytes += size;
+        glyphs.emplace(key, glyph);
+        return glyph;
+    }
+
+    mutable std::mutex mutex;
+    std::unordered_map<GlyphKey, std::shared_ptr<const GlyphImage>, GlyphKeyHash> glyphs;
+    std::size_t bytes = 0;
+};
+
+LargeGlyphCache::LargeGlyphCache(std::size_t budgetBytes)
+    : m_budgetBytes(budgetBytes), m_glyphs(std::make_unique<Glyphs>())
+{}
+
+LargeGlyphCache::~LargeGlyphCache() = default;
+
+std::size_t LargeGlyphCache::bytes() const
+{
+    std::lock_guard lock(m_glyphs->mutex);
+    return m_glyphs->bytes;
+}
+
+std::size_t LargeGlyphCache::count() const
+{
+    std::lock_guard lock(m_glyphs->mutex);
+    return m_glyphs->glyphs.size();
+}
+
+QString resolveFontFamily(const std::string &family, InstalledFontFamilies *families)
 {
     if (auto face = FontLoading::registeredFace(family))
         return face->family;
     const QString name = QString::fromStdString(family);
-    if (!name.isEmpty() && installedFamilies().has(name))
+    if (!name.isEmpty() && (families ? families->has(name) : QFontDatabase::hasFamily(name)))
         return name;
     return QString::fromLatin1(kFallbackFontFamily);
 }
 
-QFont slideFont(const TextElementStyle &style)
+QFont slideFont(const TextElementStyle &style, InstalledFontFamilies *families)
 {
     QFont font;
-    font.setFamilies({resolveFontFamily(style.fontFamily)});
+    font.setFamilies({resolveFontFamily(style.fontFamily, families)});
     if (!style.bold && !style.italics) {
         // A show font registered from a single face keeps that face.
         if (auto face = FontLoading::registeredFace(style.fontFamily);
@@ -247,12 +251,13 @@ QFont slideFont(const TextElementStyle &style)
     return font;
 }
 
-TextStyle asTextStyle(const TextElementStyle &style, double renderScale)
+TextStyle asTextStyle(const TextElementStyle &style, double renderScale,
+                      InstalledFontFamilies *families)
 {
     TextElementStyle scaled = style;
     scaled.fontSize = style.fontSize * renderScale;
     TextStyle result;
-    result.font = slideFont(scaled);
+    result.font = slideFont(scaled, families);
     result.color = style.color;
     if (style.shadowXOffset != 0.0 || style.shadowYOffset != 0.0)
         result.shadow = TextShadow{style.shadowColor,
@@ -286,12 +291,14 @@ LaidOutText::~LaidOutText() = default;
 
 std::shared_ptr<const LaidOutText> LaidOutText::create(const QString &text,
                                                        const TextElementStyle &style,
-                                                       double maxWidth)
+                                                       double maxWidth,
+                                                       InstalledFontFamilies *families)
 {
     std::shared_ptr<LaidOutText> result(new LaidOutText);
     result->m_maxWidth = std::isfinite(maxWidth) ? std::max(0.0, maxWidth) : 0.0;
     const QString prepared = withLineSeparators(text);
-    result->m_layout = std::make_unique<QTextLayout>(prepared, slideFont(style), &slideUnitDevice());
+    result->m_layout =
+        std::make_unique<QTextLayout>(prepared, slideFont(style, families), &slideUnitDevice());
     QTextLayout &layout = *result->m_layout;
 
     QTextOption option;
@@ -388,13 +395,14 @@ int LaidOutText::lineCount() const
     return m_layout->lineCount();
 }
 
-void LaidOutText::draw(QPainter &painter, const QPointF &origin) const
+void LaidOutText::draw(QPainter &painter, const QPointF &origin, LargeGlyphCache *glyphs) const
 {
-    if (!drawFromGlyphCache(painter, origin))
+    if (!drawFromGlyphCache(painter, origin, glyphs))
         m_layout->draw(&painter, origin);
 }
 
-bool LaidOutText::drawFromGlyphCache(QPainter &painter, const QPointF &origin) const
+bool LaidOutText::drawFromGlyphCache(QPainter &painter, const QPointF &origin,
+                                     LargeGlyphCache *glyphs) const
 {
     const QTransform device = painter.deviceTransform();
     const double scale = device.m11();
@@ -405,7 +413,9 @@ bool LaidOutText::drawFromGlyphCache(QPainter &painter, const QPointF &origin) c
     if (!(pixels > kQtCachedGlyphLimit) || pixels > kLargestCachedGlyph)
         return false;
     const QRgb color = painter.pen().color().rgba();
-    LargeGlyphCache &cache = largeGlyphCache();
+    // Without a cache the glyphs are kept for this draw only.
+    std::optional<LargeGlyphCache> once;
+    LargeGlyphCache &cache = glyphs ? *glyphs : once.emplace();
     struct Placed
     {
         std::shared_ptr<const GlyphImage> glyph;
@@ -419,10 +429,10 @@ bool LaidOutText::drawFromGlyphCache(QPainter &painter, const QPointF &origin) c
                                    std::numeric_limits<double>::lowest(), 0.0};
         for (const QGlyphRun &run : line) {
             const QRawFont font = run.rawFont();
-            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<quint32> indexes = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
-            const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs);
-            for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+            const QList<QPointF> advances = font.advancesForGlyphIndexes(indexes);
+            for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i) {
                 span[0] = std::min(span[0], positions[i].x());
                 span[1] = std::max(span[1], positions[i].x() + advances.value(i).x());
                 span[2] = positions[i].y();
@@ -433,7 +443,8 @@ bool LaidOutText::drawFromGlyphCache(QPainter &painter, const QPointF &origin) c
                     whole += 1.0;
                     phase = 0;
                 }
-                auto glyph = cache.get(GlyphKey{font, glyphs[i], scale, phase, color});
+                auto glyph = cache.m_glyphs->get(GlyphKey{font, indexes[i], scale, phase, color},
+                                                 cache.m_budgetBytes);
                 // Left to Qt, which draws such glyphs itself.
                 if (glyph->outlineless)
                     return false;
@@ -470,7 +481,8 @@ TextLayoutCache::TextLayoutCache(QString text, TextElementStyle style)
 {
 }
 
-std::shared_ptr<const LaidOutText> TextLayoutCache::layoutFor(double maxWidth) const
+std::shared_ptr<const LaidOutText> TextLayoutCache::layoutFor(double maxWidth,
+                                                              InstalledFontFamilies *families) const
 {
     const double width = std::isfinite(maxWidth) ? std::max(0.0, maxWidth) : 0.0;
     {
@@ -478,7 +490,7 @@ std::shared_ptr<const LaidOutText> TextLayoutCache::layoutFor(double maxWidth) c
         if (m_last && m_last->maxWidth() == width)
             return m_last;
     }
-    auto laidOut = LaidOutText::create(m_text, m_style, width);
+    auto laidOut = LaidOutText::create(m_text, m_style, width, families);
     std::lock_guard lock(m_mutex);
     m_last = laidOut;
     return laidOut;

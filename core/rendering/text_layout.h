@@ -8,6 +8,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,16 +19,62 @@ class QTextLayout;
 
 namespace tavrel {
 
+// Whether a family is installed: Qt asks fontconfig every time, so the answers are kept until
+// fonts are added or removed. Safe to share between threads; its owner may destroy it on any
+// thread.
+class InstalledFontFamilies final
+{
+public:
+    InstalledFontFamilies();
+    ~InstalledFontFamilies();
+    InstalledFontFamilies(const InstalledFontFamilies &) = delete;
+    InstalledFontFamilies &operator=(const InstalledFontFamilies &) = delete;
+
+    bool has(const QString &family);
+
+private:
+    struct Known;
+    // Shared with the handler that forgets the answers when the font database changes, which
+    // may run on the UI thread while the owner goes away.
+    std::shared_ptr<Known> m_known;
+};
+
+// Glyphs larger than Qt's own glyph cache takes (the slide export's), rasterised once per font,
+// size, horizontal quarter-pixel phase and colour, as Qt does for small ones. Emptied when it
+// grows past its budget. Safe to share between threads.
+class LargeGlyphCache final
+{
+public:
+    static constexpr std::size_t kDefaultBudgetBytes = 96u * 1024u * 1024u;
+
+    explicit LargeGlyphCache(std::size_t budgetBytes = kDefaultBudgetBytes);
+    ~LargeGlyphCache();
+    LargeGlyphCache(const LargeGlyphCache &) = delete;
+    LargeGlyphCache &operator=(const LargeGlyphCache &) = delete;
+
+    std::size_t bytes() const;
+    std::size_t count() const;
+    std::size_t budgetBytes() const { return m_budgetBytes; }
+
+private:
+    friend class LaidOutText;
+    struct Glyphs;
+
+    const std::size_t m_budgetBytes;
+    std::unique_ptr<Glyphs> m_glyphs;
+};
+
 // The family Qt is asked for when a show names one: the face registered under the show's
-// family name, else the family itself when installed, else kFallbackFontFamily.
-QString resolveFontFamily(const std::string &family);
+// family name, else the family itself when installed, else kFallbackFontFamily. Without the
+// families' cache fontconfig is asked.
+QString resolveFontFamily(const std::string &family, InstalledFontFamilies *families = nullptr);
 
 // Liberation Sans has the metrics of Arial, the default family of a text element.
 inline constexpr const char *kFallbackFontFamily = "Liberation Sans";
 
 // The font of a text style at its size in slide units, unhinted, so that its advances are the
 // same whatever scale it is painted at.
-QFont slideFont(const TextElementStyle &style);
+QFont slideFont(const TextElementStyle &style, InstalledFontFamilies *families = nullptr);
 
 // A text style's shadow at a render scale.
 struct TextShadow
@@ -48,7 +95,8 @@ struct TextStyle
     Argb color = kOpaqueBlack;
     std::optional<TextShadow> shadow;
 };
-TextStyle asTextStyle(const TextElementStyle &style, double renderScale);
+TextStyle asTextStyle(const TextElementStyle &style, double renderScale,
+                      InstalledFontFamilies *families = nullptr);
 
 // TextAligner: the offset of a text of the given size in its box. Center and justify stand in
 // the middle, left and start at the middle of the left edge, right and end at the middle of the
@@ -62,8 +110,8 @@ class LaidOutText final
 {
 public:
     static std::shared_ptr<const LaidOutText> create(const QString &text,
-                                                     const TextElementStyle &style,
-                                                     double maxWidth);
+                                                     const TextElementStyle &style, double maxWidth,
+                                                     InstalledFontFamilies *families = nullptr);
     ~LaidOutText();
 
     double maxWidth() const { return m_maxWidth; }
@@ -77,13 +125,15 @@ public:
 
     // Draws the lines with the paragraph box's top-left corner at origin, in the painter's
     // current coordinates (slide units), with the painter's pen colour. Glyphs too large for
-    // Qt's own glyph cache (the slide export's) are drawn from a cache of rasterised glyphs
-    // instead of being filled as outlines every time.
-    void draw(QPainter &painter, const QPointF &origin) const;
+    // Qt's own glyph cache (the slide export's) are rasterised once and drawn as pictures
+    // instead of being filled as outlines glyph by glyph; the cache keeps them for the next
+    // draw (without one they are rasterised again, to the same pixels).
+    void draw(QPainter &painter, const QPointF &origin, LargeGlyphCache *glyphs = nullptr) const;
 
 private:
     LaidOutText() = default;
-    bool drawFromGlyphCache(QPainter &painter, const QPointF &origin) const;
+    bool drawFromGlyphCache(QPainter &painter, const QPointF &origin,
+                            LargeGlyphCache *glyphs) const;
 
     std::unique_ptr<QTextLayout> m_layout;
     // The glyphs of each line, for drawing from the glyph cache.
@@ -100,7 +150,8 @@ private:
 };
 
 // A text view's layout, kept for the width it was last asked for: the canvas resizes blocks
-// without building their views again. Safe to share between threads.
+// without building their views again. Safe to share between threads. It belongs to the view
+// it was built for, so views of different owners never evict each other's layouts.
 class TextLayoutCache final
 {
 public:
@@ -108,7 +159,8 @@ public:
 
     const QString &text() const { return m_text; }
     const TextElementStyle &style() const { return m_style; }
-    std::shared_ptr<const LaidOutText> layoutFor(double maxWidth) const;
+    std::shared_ptr<const LaidOutText> layoutFor(double maxWidth,
+                                                 InstalledFontFamilies *families = nullptr) const;
 
 private:
     QString m_text;

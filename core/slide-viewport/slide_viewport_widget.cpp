@@ -9,7 +9,8 @@
 
 namespace tavrel {
 
-SlideFrame::SlideFrame(QWidget *parent) : QWidget(parent)
+SlideFrame::SlideFrame(QWidget *parent)
+    : QWidget(parent), m_caches(std::make_unique<RenderCaches>())
 {
     setAttribute(Qt::WA_NoSystemBackground);
 }
@@ -18,6 +19,11 @@ void SlideFrame::setBackgroundDecoration(BackgroundDecoration decoration)
 {
     m_decoration = std::move(decoration);
     update();
+}
+
+void SlideFrame::setRenderCacheLimits(const RenderCacheLimits &limits)
+{
+    m_caches = std::make_unique<RenderCaches>(limits);
 }
 
 void SlideFrame::setChild(QWidget *child)
@@ -37,7 +43,7 @@ void SlideFrame::setChild(QWidget *child)
 void SlideFrame::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paintBackgroundDecoration(painter, m_decoration, QRectF(rect()));
+    paintBackgroundDecoration(painter, m_decoration, QRectF(rect()), std::nullopt, m_caches.get());
 }
 
 void SlideFrame::resizeEvent(QResizeEvent *event)
@@ -86,6 +92,11 @@ void SlideViewportWidget::setScrollable(bool scrollable)
 void SlideViewportWidget::setBackgroundDecoration(BackgroundDecoration decoration)
 {
     m_frame->setBackgroundDecoration(std::move(decoration));
+}
+
+void SlideViewportWidget::setRenderCacheLimits(const RenderCacheLimits &limits)
+{
+    m_frame->setRenderCacheLimits(limits);
 }
 
 void SlideViewportWidget::setScaffoldBackgroundColor(const QColor &color)

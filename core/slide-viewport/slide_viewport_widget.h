@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/rendering/render_caches.h"
 #include "core/rendering/render_scale.h"
 #include "core/rendering/slide_background.h"
 
@@ -8,6 +9,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 
 namespace tavrel {
 
@@ -22,6 +24,8 @@ public:
 
     void setBackgroundDecoration(BackgroundDecoration decoration);
     const BackgroundDecoration &backgroundDecoration() const { return m_decoration; }
+    // The background picture is shrunk for the frame with the frame's own caches.
+    void setRenderCacheLimits(const RenderCacheLimits &limits);
     // The frame owns the child and keeps it over its whole area.
     void setChild(QWidget *child);
     QWidget *child() const { return m_child; }
@@ -32,6 +36,7 @@ protected:
 
 private:
     BackgroundDecoration m_decoration;
+    std::unique_ptr<RenderCaches> m_caches;
     QPointer<QWidget> m_child;
 };
 
@@ -54,6 +59,8 @@ public:
     void setScrollable(bool scrollable);
     void setBackgroundDecoration(BackgroundDecoration decoration);
     void setScaffoldBackgroundColor(const QColor &color);
+    // Of the frame's caches; the canvas shown in it has its own.
+    void setRenderCacheLimits(const RenderCacheLimits &limits);
 
     SlideFrame *frame() const { return m_frame; }
     SlideScroller *scroller() const { return m_scroller; }

@@ -486,4 +486,24 @@ TEST_F(CanvasWidgetTest, AGestureBeneathANestedCanvasGetsItsMovesAndRelease)
 }
 
 } // namespace
+TEST_F(CanvasWidgetTest, PaintsWithTheCachesItsHostGivesElseWithItsOwn)
+{
+    QImage photo(2000, 2000, QImage::Format_RGB32);
+    photo.fill(Qt::red);
+    LayoutBlock picture = block("p", 0, 0, 200, 200);
+    picture.child = makeView(ImageElement{photo});
+    show(blocks({picture}));
+    RenderCaches host;
+    canvas->grab();
+    EXPECT_EQ(host.shrunkPictures.count(), 0u);
+
+    PaintContext context;
+    context.caches = &host;
+    canvas->setPaintContext(context);
+    const QImage image = canvas->grab().toImage();
+    EXPECT_EQ(host.shrunkPictures.count(), 1u);
+    EXPECT_EQ(image.pixelColor(100, 100).rgb(), QColor(Qt::red).rgb());
+    canvas->setPaintContext({});
+}
+
 } // namespace tavrel

@@ -3,6 +3,7 @@
 #include "core/rendering/element_painter.h"
 #include "core/rendering/image_drawing.h"
 #include "core/rendering/material_icons.h"
+#include "core/rendering/render_caches.h"
 #include "core/rendering/shadow_blur.h"
 
 #include <gtest/gtest.h>
@@ -392,18 +393,20 @@ TEST(ElementPainter, ShrunkPicturesKeptForRepaintsStayWithinTheirBudget)
 {
     // Forty photos shrunk to 4 MB each, as an export of many headshots makes them: what is kept
     // for the next paint must not grow with the number of photos.
+    RenderCaches caches;
     QImage target(1000, 1000, QImage::Format_ARGB32_Premultiplied);
     for (int i = 0; i < 40; ++i) {
         SCOPED_TRACE(i);
         QImage photo(2100, 2100, QImage::Format_RGB32);
         photo.fill(QColor(i, 0, 0));
         QPainter painter(&target);
-        drawImageContained(painter, photo, QRectF(0, 0, 1000, 1000), ImageFilterQuality::none);
+        drawImageContained(painter, photo, QRectF(0, 0, 1000, 1000), ImageFilterQuality::none,
+                           &caches.shrunkPictures);
         painter.end();
         ASSERT_EQ(QColor(target.pixel(500, 500)).red(), i);
     }
-    EXPECT_GT(shrunkPictureBytes(), 0u);
-    EXPECT_LE(shrunkPictureBytes(), 128u * 1024u * 1024u);
+    EXPECT_GT(caches.shrunkPictures.bytes(), 0u);
+    EXPECT_LE(caches.shrunkPictures.bytes(), 128u * 1024u * 1024u);
 }
 
 TEST(ElementPainter, ContainersDrawTheirItemsAndTheEditorFrame)

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/rendering/image_drawing.h"
+#include "core/rendering/text_layout.h"
+
+#include <cstddef>
+
+namespace tavrel {
+
+// How much a set of render caches may keep; the application sizes them from its image cache
+// limit.
+struct RenderCacheLimits
+{
+    std::size_t shrunkPictureBytes = ShrunkPictureCache::kDefaultBudgetBytes;
+    std::size_t shrunkPictureCount = ShrunkPictureCache::kDefaultCapacity;
+    std::size_t largeGlyphBytes = LargeGlyphCache::kDefaultBudgetBytes;
+};
+
+// What the renderer keeps from one paint to the next. Each view that paints slides (the editor's
+// canvas, the slide list, the export) owns its own set and hands it in with the paint context,
+// so one view's paints never evict another's. Every cache in it is safe to share between
+// threads: the export's workers may paint frames with one set at the same time.
+struct RenderCaches
+{
+    explicit RenderCaches(const RenderCacheLimits &limits = {})
+        : shrunkPictures(limits.shrunkPictureBytes, limits.shrunkPictureCount),
+          largeGlyphs(limits.largeGlyphBytes)
+    {}
+    RenderCaches(const RenderCaches &) = delete;
+    RenderCaches &operator=(const RenderCaches &) = delete;
+
+    ShrunkPictureCache shrunkPictures;
+    LargeGlyphCache largeGlyphs;
+    InstalledFontFamilies fontFamilies;
+};
+
+} // namespace tavrel
