@@ -9,26 +9,10 @@
 
 #include <functional>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace tavrel {
 namespace {
-
-std::string nameOf(GestureCutOff kind)
-{
-    switch (kind) {
-    case GestureCutOff::popup:
-        return "popup";
-    case GestureCutOff::deactivated:
-        return "deactivated";
-    case GestureCutOff::hidden:
-        return "hidden";
-    case GestureCutOff::lostRelease:
-        return "lostRelease";
-    }
-    return "?";
-}
 
 void sendMove(QWidget *to, Qt::MouseButtons buttons)
 {
@@ -66,7 +50,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         QApplication::setActiveWindow(window.get());
         watcher = std::make_unique<GestureCutOffWatcher>(
-            widget, [this](GestureCutOff kind) { reports.push_back(nameOf(kind)); });
+            widget, [this](GestureCutOff kind) { reports.push_back(kind); });
     }
     void TearDown() override
     {
@@ -79,7 +63,7 @@ protected:
     QWidget *widget = nullptr;
     QWidget *inner = nullptr;
     std::unique_ptr<GestureCutOffWatcher> watcher;
-    std::vector<std::string> reports;
+    std::vector<GestureCutOff> reports;
 };
 
 TEST_F(GestureCutOffWatcherTest, EachCutOffIsReportedOnceAndEndsTheWatch)
@@ -89,7 +73,7 @@ TEST_F(GestureCutOffWatcherTest, EachCutOffIsReportedOnceAndEndsTheWatch)
     {
         const char *name;
         std::function<void()> cut;
-        std::string report;
+        GestureCutOff report;
     };
     const std::vector<Case> cases{
         {"a popup opens",
@@ -98,20 +82,22 @@ TEST_F(GestureCutOffWatcherTest, EachCutOffIsReportedOnceAndEndsTheWatch)
              openPopup(menu, widget);
              menu.close();
          },
-         "popup"},
+         GestureCutOff::popup},
         {"the application goes inactive", [] { sendApplicationState(Qt::ApplicationInactive); },
-         "deactivated"},
+         GestureCutOff::deactivated},
         {"another window becomes active",
          [&] {
              other.show();
              QApplication::setActiveWindow(&other);
              QCoreApplication::processEvents();
          },
-         "deactivated"},
-        {"the widget is hidden", [&] { widget->hide(); }, "hidden"},
-        {"a parent hides the widget", [&] { area->hide(); }, "hidden"},
-        {"a move without buttons", [&] { sendMove(widget, Qt::NoButton); }, "lostRelease"},
-        {"a move without buttons inside", [&] { sendMove(inner, Qt::NoButton); }, "lostRelease"},
+         GestureCutOff::deactivated},
+        {"the widget is hidden", [&] { widget->hide(); }, GestureCutOff::hidden},
+        {"a parent hides the widget", [&] { area->hide(); }, GestureCutOff::hidden},
+        {"a move without buttons", [&] { sendMove(widget, Qt::NoButton); },
+         GestureCutOff::lostRelease},
+        {"a move without buttons inside", [&] { sendMove(inner, Qt::NoButton); },
+         GestureCutOff::lostRelease},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,7 +110,7 @@ TEST_F(GestureCutOffWatcherTest, EachCutOffIsReportedOnceAndEndsTheWatch)
         watcher->start();
         ASSERT_TRUE(watcher->isWatching());
         c.cut();
-        EXPECT_EQ(reports, std::vector<std::string>{c.report});
+        EXPECT_EQ(reports, std::vector<GestureCutOff>{c.report});
         EXPECT_FALSE(watcher->isWatching());
         // The same again after the cut-off: the press is over, nothing more is reported.
         c.cut();
@@ -170,7 +156,7 @@ TEST_F(GestureCutOffWatcherTest, DestroyingTheWidgetDuringAPressIsSafe)
     watcher->start();
     delete widget;
     widget = nullptr;
-    EXPECT_EQ(reports, std::vector<std::string>{"hidden"});
+    EXPECT_EQ(reports, std::vector<GestureCutOff>{GestureCutOff::hidden});
     EXPECT_FALSE(watcher->isWatching());
     QMenu menu;
     openPopup(menu, window.get());
@@ -183,14 +169,14 @@ TEST_F(GestureCutOffWatcherTest, DestroyingTheWidgetDuringAPressIsSafe)
     // A widget that holds its own watcher and is destroyed mid-press reports nothing to it.
     struct Holder : QWidget
     {
-        explicit Holder(QWidget *parent, std::vector<std::string> &into)
+        explicit Holder(QWidget *parent, std::vector<GestureCutOff> &into)
             : QWidget(parent), log(into),
-              watcher(this, [this](GestureCutOff kind) { log.push_back(nameOf(kind)); })
+              watcher(this, [this](GestureCutOff kind) { log.push_back(kind); })
         {}
-        std::vector<std::string> &log;
+        std::vector<GestureCutOff> &log;
         GestureCutOffWatcher watcher;
     };
-    std::vector<std::string> held;
+    std::vector<GestureCutOff> held;
     auto *holder = new Holder(window.get(), held);
     holder->show();
     holder->watcher.start();
@@ -205,12 +191,12 @@ TEST_F(GestureCutOffWatcherTest, DestroyingTheWidgetDuringAPressIsSafe)
     self->show();
     GestureCutOffWatcher *owned = nullptr;
     owned = new GestureCutOffWatcher(self, [&](GestureCutOff kind) {
-        reports.push_back(nameOf(kind));
+        reports.push_back(kind);
         delete owned;
     });
     owned->start();
     sendMove(self, Qt::NoButton);
-    EXPECT_EQ(reports.back(), "lostRelease");
+    EXPECT_EQ(reports.back(), GestureCutOff::lostRelease);
     sendMove(self, Qt::NoButton);
     EXPECT_EQ(reports.size(), 2u);
 }
