@@ -2,9 +2,7 @@
 
 #include "core/controls/secondary_context_menu.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -15,7 +13,8 @@ namespace tavrel {
 
 ContainerEditor::ContainerEditor(QWidget *parent)
     : QWidget(parent), m_caches(std::make_unique<RenderCaches>()),
-      m_nowMs([] { return QDateTime::currentMSecsSinceEpoch(); })
+      m_nowMs([] { return QDateTime::currentMSecsSinceEpoch(); }),
+      m_cutOff(this, [this](GestureCutOff) { cutOff(); })
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -24,10 +23,7 @@ ContainerEditor::ContainerEditor(QWidget *parent)
     connect(&m_longPress, &QTimer::timeout, this, &ContainerEditor::startDrag);
 }
 
-ContainerEditor::~ContainerEditor()
-{
-    watchApplication(false);
-}
+ContainerEditor::~ContainerEditor() = default;
 
 void ContainerEditor::setContainer(const ContainerElementModel &model, ContainerElement view)
 {
@@ -239,11 +235,6 @@ void ContainerEditor::mouseMoveEvent(QMouseEvent *event)
     }
     if (!m_state.isDragging())
         return;
-    if (event->buttons() == Qt::NoButton) {
-        // The release went elsewhere: the drag is cut off without a report.
-        cutOff();
-        return;
-    }
     std::optional<std::pair<ElementRef, HoverSide>> over;
     int overIndex = -1;
     for (const ItemPlace &place : itemPlaces()) {
@@ -309,43 +300,12 @@ void ContainerEditor::cutOff()
     update();
 }
 
-void ContainerEditor::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
-        cutOff();
-    QWidget::changeEvent(event);
-}
-
-void ContainerEditor::hideEvent(QHideEvent *event)
-{
-    cutOff();
-    QWidget::hideEvent(event);
-}
-
 void ContainerEditor::watchApplication(bool watch)
 {
-    if (QCoreApplication *app = QCoreApplication::instance()) {
-        if (watch)
-            app->installEventFilter(this);
-        else
-            app->removeEventFilter(this);
-    }
-}
-
-bool ContainerEditor::eventFilter(QObject *watched, QEvent *event)
-{
-    if (m_held || m_state.isDragging()) {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            const auto *widget = static_cast<QWidget *>(watched);
-            // A popup takes the mouse: this press gets no release.
-            if (widget->isWindow() && widget->windowType() == Qt::Popup)
-                cutOff();
-        } else if (event->type() == QEvent::ApplicationStateChange &&
-                   QGuiApplication::applicationState() != Qt::ApplicationActive) {
-            cutOff();
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    if (watch)
+        m_cutOff.start();
+    else
+        m_cutOff.stop();
 }
 
 void ContainerEditor::showItemMenu(const ElementRef &item, const QPointF &windowPosition)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/controls/gesture_cut_off_watcher.h"
 #include "core/elements/multi_child_element_models.h"
 #include "core/layout-canvas/container_editing_state.h"
 #include "core/rendering/container_layout.h"
@@ -91,9 +92,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void press(QMouseEvent *event);
@@ -101,6 +99,7 @@ private:
     void finishDrag();
     // The press or drag ends without a report (its release goes elsewhere).
     void cutOff();
+    // Watches the held press for a cut-off until it ends.
     void watchApplication(bool watch);
     void showItemMenu(const ElementRef &item, const QPointF &windowPosition);
     void showBackgroundMenu(const QPointF &windowPosition);
@@ -122,6 +121,8 @@ private:
     QPointF m_pressPosition;
     QPointF m_pointer;
     std::optional<std::pair<ElementRef, HoverSide>> m_hovered;
+    // Last, so that it stops watching before the rest of the editor goes.
+    GestureCutOffWatcher m_cutOff;
 };
 
 } // namespace tavrel

@@ -4,8 +4,6 @@
 #include "core/layout-canvas/grid_painter.h"
 #include "core/layout-canvas/pressed_keys.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -110,17 +108,15 @@ struct LayoutCanvas::LayerCache
 
 LayoutCanvas::LayoutCanvas(QWidget *parent)
     : QWidget(parent), m_caches(std::make_unique<RenderCaches>()),
-      m_layers(std::make_unique<LayerCache>())
+      m_layers(std::make_unique<LayerCache>()),
+      m_cutOff(this, [this](GestureCutOff) { cancelGesture(); })
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_NoSystemBackground);
     PressedKeys::instance();
 }
 
-LayoutCanvas::~LayoutCanvas()
-{
-    watchApplication(false);
-}
+LayoutCanvas::~LayoutCanvas() = default;
 
 void LayoutCanvas::setConfig(LayoutCanvasConfig config)
 {
@@ -425,7 +421,7 @@ void LayoutCanvas::press(QMouseEvent *event, bool doubleClick)
         return;
     }
     m_gesture = Gesture{hit, position};
-    watchApplication(true);
+    m_cutOff.start();
 
     const bool secondaryAlone = event->buttons() == Qt::RightButton;
     const QPointF global = event->globalPosition();
@@ -480,12 +476,6 @@ void LayoutCanvas::mouseMoveEvent(QMouseEvent *event)
             event->ignore();
         return;
     }
-    // The release went elsewhere (a popup took the mouse, the window lost it).
-    if (event->buttons() == Qt::NoButton) {
-        cancelGesture();
-        updateCursor(position);
-        return;
-    }
     const QPointF delta = position - m_gesture->lastPosition;
     m_gesture->lastPosition = position;
     const CanvasHit target = m_gesture->target;
@@ -532,7 +522,7 @@ void LayoutCanvas::mouseReleaseEvent(QMouseEvent *event)
         return;
     const CanvasHit target = m_gesture->target;
     m_gesture.reset();
-    watchApplication(false);
+    m_cutOff.stop();
     if (target.kind == CanvasHit::Kind::resizeHandle)
         m_state.handleResizeDone(target.ref);
     else if (target.kind == CanvasHit::Kind::rotateHandle)
@@ -549,56 +539,16 @@ void LayoutCanvas::mouseReleaseEvent(QMouseEvent *event)
 void LayoutCanvas::cancelGesture()
 {
     m_gesture.reset();
-    watchApplication(false);
+    m_cutOff.stop();
     m_state.cancelGesture();
     updateOpenElement();
     update();
-}
-
-void LayoutCanvas::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::ActivationChange && m_gesture && !isActiveWindow())
-        cancelGesture();
-    QWidget::changeEvent(event);
-}
-
-void LayoutCanvas::hideEvent(QHideEvent *event)
-{
-    if (m_gesture)
-        cancelGesture();
-    QWidget::hideEvent(event);
 }
 
 void LayoutCanvas::resizeEvent(QResizeEvent *event)
 {
     invalidateLayers();
     QWidget::resizeEvent(event);
-}
-
-void LayoutCanvas::watchApplication(bool watch)
-{
-    if (QCoreApplication *app = QCoreApplication::instance()) {
-        if (watch)
-            app->installEventFilter(this);
-        else
-            app->removeEventFilter(this);
-    }
-}
-
-bool LayoutCanvas::eventFilter(QObject *watched, QEvent *event)
-{
-    if (m_gesture) {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            const auto *widget = static_cast<QWidget *>(watched);
-            // A popup takes the mouse: this gesture gets no release.
-            if (widget->isWindow() && widget->windowType() == Qt::Popup)
-                cancelGesture();
-        } else if (event->type() == QEvent::ApplicationStateChange &&
-                   QGuiApplication::applicationState() != Qt::ApplicationActive) {
-            cancelGesture();
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void LayoutCanvas::updateCursor(const QPointF &position)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/controls/gesture_cut_off_watcher.h"
 #include "core/layout-canvas/canvas_hit_test.h"
 #include "core/layout-canvas/layout_canvas_state.h"
 #include "core/rendering/element_painter.h"
@@ -80,10 +81,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Gesture
@@ -97,7 +95,6 @@ private:
     QPointF toContent(const QPointF &widgetPosition) const;
     void endGesture();
     void cancelGesture();
-    void watchApplication(bool watch);
     void updateCursor(const QPointF &position);
     void updateOpenElement();
     void invalidateLayers();
@@ -112,6 +109,8 @@ private:
     std::optional<Gesture> m_gesture;
     ElementRef m_lastPressedBlock;
     std::unique_ptr<LayerCache> m_layers;
+    // Last, so that it stops watching before the rest of the canvas goes.
+    GestureCutOffWatcher m_cutOff;
 };
 
 } // namespace tavrel

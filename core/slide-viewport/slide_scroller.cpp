@@ -1,6 +1,6 @@
 #include "core/slide-viewport/slide_scroller.h"
 
-#include <QCoreApplication>
+#include <QChildEvent>
 #include <QEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -33,7 +33,8 @@ protected:
 
 } // namespace
 
-SlideScroller::SlideScroller(QWidget *parent) : QWidget(parent)
+SlideScroller::SlideScroller(QWidget *parent)
+    : QWidget(parent), m_cutOff(this, [this](GestureCutOff) { setScrollEnabled(true); })
 {
     m_plain = new QWidget(this);
     auto *area = new LockableScrollArea(this);
@@ -44,14 +45,9 @@ SlideScroller::SlideScroller(QWidget *parent) : QWidget(parent)
     area->viewport()->setAutoFillBackground(false);
     area->hide();
     m_area = area;
-    QCoreApplication::instance()->installEventFilter(this);
 }
 
-SlideScroller::~SlideScroller()
-{
-    if (QCoreApplication *app = QCoreApplication::instance())
-        app->removeEventFilter(this);
-}
+SlideScroller::~SlideScroller() = default;
 
 QRect SlideScroller::frameRect(const QSize &space, const QSize &frame, bool scrollable)
 {
@@ -66,7 +62,11 @@ QRect SlideScroller::frameRect(const QSize &space, const QSize &frame, bool scro
 
 void SlideScroller::setFrame(QWidget *frame)
 {
+    if (m_frame && m_frame != frame)
+        watchFrameTree(m_frame, false);
     m_frame = frame;
+    if (frame)
+        watchFrameTree(frame, true);
     setScrollable(m_scrollable);
 }
 
@@ -96,6 +96,10 @@ void SlideScroller::setScrollable(bool scrollable)
 void SlideScroller::setScrollEnabled(bool enabled)
 {
     m_scrollEnabled = enabled;
+    if (enabled)
+        m_cutOff.stop();
+    else
+        m_cutOff.start();
     auto *area = static_cast<LockableScrollArea *>(m_area);
     area->locked = !enabled;
 }
@@ -121,8 +125,26 @@ bool SlideScroller::isOnFrame(QObject *object) const
     return widget == m_frame || m_frame->isAncestorOf(widget);
 }
 
+void SlideScroller::watchFrameTree(QObject *object, bool watch)
+{
+    if (watch)
+        object->installEventFilter(this);
+    else
+        object->removeEventFilter(this);
+    for (QObject *child : object->children()) {
+        if (child->isWidgetType())
+            watchFrameTree(child, watch);
+    }
+}
+
 bool SlideScroller::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::ChildAdded) {
+        // Widgets added to the frame later (the open element, nested canvases) are watched too.
+        QObject *child = static_cast<QChildEvent *>(event)->child();
+        if (child->isWidgetType())
+            watchFrameTree(child, true);
+    }
     if (m_scrollable) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -131,18 +153,7 @@ bool SlideScroller::eventFilter(QObject *watched, QEvent *event)
                 setScrollEnabled(false);
             break;
         case QEvent::MouseButtonRelease:
-            // Wherever it lands: a popup that took the mouse gets the frame's release.
-            setScrollEnabled(true);
-            break;
-        case QEvent::Show:
-            // A popup takes the mouse: the press on the frame gets no release.
-            if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow() &&
-                static_cast<QWidget *>(watched)->windowType() == Qt::Popup)
-                setScrollEnabled(true);
-            break;
-        case QEvent::ApplicationStateChange:
-        case QEvent::WindowDeactivate:
-            // The release of a press cut off this way never arrives.
+            // A release that never comes back here is a cut-off, which the watcher reports.
             setScrollEnabled(true);
             break;
         default:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/controls/gesture_cut_off_watcher.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -39,12 +41,16 @@ private:
     void setScrollEnabled(bool enabled);
     void layoutFrame();
     bool isOnFrame(QObject *object) const;
+    // Presses are seen on the frame's widgets themselves, so nothing watches the whole
+    // application until one is held.
+    void watchFrameTree(QObject *object, bool watch);
 
     QPointer<QWidget> m_frame;
     QScrollArea *m_area = nullptr;
     QWidget *m_plain = nullptr;
     bool m_scrollable = false;
     bool m_scrollEnabled = true;
+    GestureCutOffWatcher m_cutOff;
 };
 
 } // namespace tavrel

@@ -1,6 +1,7 @@
 #include "app/store/show/show_state_reducer.h"
 
 #include "app/store/common_actions.h"
+#include "app/store/reducer_table.h"
 #include "app/store/show/show_actions.h"
 #include "core/models/copy_with.h"
 #include "core/models/get_uid.h"
@@ -518,58 +519,45 @@ ShowStatePtr addSubtitleField(const ShowStatePtr &state, const AddSubtitleField 
     });
 }
 
-using Reduce = ShowStatePtr (*)(const ShowStatePtr &, const Action &);
+using Handlers = ReducerTable<ShowStatePtr>;
 
-template <class T, ShowStatePtr (*Handle)(const ShowStatePtr &, const T &)>
-ShowStatePtr on(const ShowStatePtr &state, const Action &action)
+const Handlers &handlers()
 {
-    const T *payload = action.as<T>();
-    return payload ? Handle(state, *payload) : state;
-}
-
-template <class T, ShowStatePtr (*Handle)(const ShowStatePtr &, const T &)>
-std::pair<std::string_view, Reduce> entry()
-{
-    return {T::kName, &on<T, Handle>};
-}
-
-const std::unordered_map<std::string_view, Reduce> &handlers()
-{
-    static const std::unordered_map<std::string_view, Reduce> table{
-        entry<CreateNewShowFile, createNewShowFile>(),
-        entry<ImportShowData, importShowData>(),
-        entry<UpdatePresetColorTag, updatePresetColorTag>(),
-        entry<UpdatePresetName, updatePresetName>(),
-        entry<UpdateTrackInternalTitle, updateTrackInternalTitle>(),
-        entry<UpdateTrackTitle, updateTrackTitle>(),
-        entry<UpdateAssignment, updateAssignment>(),
-        entry<DuplicateTrack, duplicateTrack>(),
-        entry<DuplicatePreset, duplicatePreset>(),
-        entry<RemovePreset, removePreset>(),
-        entry<AddNewPreset, addNewPreset>(),
-        entry<RemoveTrack, removeTrack>(),
-        entry<AddNewTrack, addNewTrack>(),
-        entry<RemoveActor, removeActor>(),
-        entry<InsertTrackDivider, insertTrackDivider>(),
-        entry<ReorderTrack, reorderTrack>(),
-        entry<InsertActorDivider, insertActorDivider>(),
-        entry<ReorderActor, reorderActor>(),
-        entry<UpdateActorHeadshot, updateActorHeadshot>(),
-        entry<UpdateActorName, updateActorName>(),
-        entry<AddNewActor, addNewActor>(),
-        entry<UpdatePresetDetails, updatePresetDetails>(),
-        entry<SetTrackIndex, setTrackIndex>(),
-        entry<SetActorIndex, setActorIndex>(),
-        entry<UpdateSlideOrientation, updateSlideOrientation>(),
-        entry<AddNewActors, addNewActors>(),
-        entry<DeleteTrackDivider, deleteTrackDivider>(),
-        entry<DeleteActorDivider, deleteActorDivider>(),
-        entry<UpdateTrackDividerTitle, updateTrackDividerTitle>(),
-        entry<UpdateActorDividerTitle, updateActorDividerTitle>(),
-        entry<UpdateSubtitleFieldValue, updateSubtitleFieldValue>(),
-        entry<UpdateSubtitleFieldName, updateSubtitleFieldName>(),
-        entry<RemoveSubtitleField, removeSubtitleField>(),
-        entry<AddSubtitleField, addSubtitleField>(),
+    static const Handlers table{
+        Handlers::on<CreateNewShowFile, createNewShowFile>(),
+        Handlers::on<ImportShowData, importShowData>(),
+        Handlers::on<UpdatePresetColorTag, updatePresetColorTag>(),
+        Handlers::on<UpdatePresetName, updatePresetName>(),
+        Handlers::on<UpdateTrackInternalTitle, updateTrackInternalTitle>(),
+        Handlers::on<UpdateTrackTitle, updateTrackTitle>(),
+        Handlers::on<UpdateAssignment, updateAssignment>(),
+        Handlers::on<DuplicateTrack, duplicateTrack>(),
+        Handlers::on<DuplicatePreset, duplicatePreset>(),
+        Handlers::on<RemovePreset, removePreset>(),
+        Handlers::on<AddNewPreset, addNewPreset>(),
+        Handlers::on<RemoveTrack, removeTrack>(),
+        Handlers::on<AddNewTrack, addNewTrack>(),
+        Handlers::on<RemoveActor, removeActor>(),
+        Handlers::on<InsertTrackDivider, insertTrackDivider>(),
+        Handlers::on<ReorderTrack, reorderTrack>(),
+        Handlers::on<InsertActorDivider, insertActorDivider>(),
+        Handlers::on<ReorderActor, reorderActor>(),
+        Handlers::on<UpdateActorHeadshot, updateActorHeadshot>(),
+        Handlers::on<UpdateActorName, updateActorName>(),
+        Handlers::on<AddNewActor, addNewActor>(),
+        Handlers::on<UpdatePresetDetails, updatePresetDetails>(),
+        Handlers::on<SetTrackIndex, setTrackIndex>(),
+        Handlers::on<SetActorIndex, setActorIndex>(),
+        Handlers::on<UpdateSlideOrientation, updateSlideOrientation>(),
+        Handlers::on<AddNewActors, addNewActors>(),
+        Handlers::on<DeleteTrackDivider, deleteTrackDivider>(),
+        Handlers::on<DeleteActorDivider, deleteActorDivider>(),
+        Handlers::on<UpdateTrackDividerTitle, updateTrackDividerTitle>(),
+        Handlers::on<UpdateActorDividerTitle, updateActorDividerTitle>(),
+        Handlers::on<UpdateSubtitleFieldValue, updateSubtitleFieldValue>(),
+        Handlers::on<UpdateSubtitleFieldName, updateSubtitleFieldName>(),
+        Handlers::on<RemoveSubtitleField, removeSubtitleField>(),
+        Handlers::on<AddSubtitleField, addSubtitleField>(),
     };
     return table;
 }
@@ -588,9 +576,7 @@ bool isBlank(char c)
 
 ShowStatePtr showStateReducer(const ShowStatePtr &state, const Action &action)
 {
-    const auto &table = handlers();
-    const auto it = table.find(action.name());
-    return it == table.end() ? state : it->second(state, action);
+    return handlers().reduce(state, action);
 }
 
 std::string generateValidInternalTitle(const std::string &title,

@@ -2,6 +2,7 @@
 
 #include "app/store/common_actions.h"
 #include "app/store/editor/editor_actions.h"
+#include "app/store/reducer_table.h"
 #include "app/store/slides/slides_actions.h"
 #include "app/utils/element_alignment.h"
 #include "app/utils/element_arrangement.h"
@@ -17,7 +18,6 @@
 #include <algorithm>
 #include <span>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace tavrel {
@@ -391,48 +391,35 @@ SlidesStatePtr reorderContainerItemsHandler(const SlidesStatePtr &state,
                                               action.newIndex));
 }
 
-// The handlers by action name; each is reached only for its own exact payload type.
-using Reduce = SlidesStatePtr (*)(const SlidesStatePtr &, const Action &);
+// The handlers by action name.
+using Handlers = ReducerTable<SlidesStatePtr>;
 
-template <class T, SlidesStatePtr (*Handle)(const SlidesStatePtr &, const T &)>
-SlidesStatePtr on(const SlidesStatePtr &state, const Action &action)
+const Handlers &handlers()
 {
-    const T *payload = action.as<T>();
-    return payload ? Handle(state, *payload) : state;
-}
-
-template <class T, SlidesStatePtr (*Handle)(const SlidesStatePtr &, const T &)>
-std::pair<std::string_view, Reduce> entry()
-{
-    return {T::kName, &on<T, Handle>};
-}
-
-const std::unordered_map<std::string_view, Reduce> &handlers()
-{
-    static const std::unordered_map<std::string_view, Reduce> table{
-        entry<ImportShowData, importShowData>(),
-        entry<CreateNewShowFile, createNewShowFile>(),
-        entry<UpdateSlideOrientation, updateSlideOrientation>(),
-        entry<AddNewSlide, addNewSlide>(),
-        entry<DeleteSlide, deleteSlide>(),
-        entry<ReorderSlides, reorderSlides>(),
-        entry<UpdateSlide, updateSlide>(),
-        entry<AddElement, addElement>(),
-        entry<AddElements, addElements>(),
-        entry<Batch_AddAndSelectElements, batchAddAndSelectElements>(),
-        entry<DeleteElements, deleteElements>(),
-        entry<UpdateElementProperties, updateElementProperties>(),
-        entry<UpdateElementDimensions, updateElementDimensionsHandler>(),
-        entry<AlignElements, alignElementsHandler>(),
-        entry<DistributeElements, distributeElements>(),
-        entry<ArrangeElements, arrangeElementsHandler>(),
-        entry<HardMoveElements, hardMoveElementsHandler>(),
-        entry<GroupElements, groupElementsHandler>(),
-        entry<UngroupElements, ungroupElementsHandler>(),
-        entry<EnterContainerizationMode, enterContainerizationMode>(),
-        entry<MoveElementsToContainer, moveElementsToContainerHandler>(),
-        entry<EvictItemsFromContainer, evictItemsFromContainerHandler>(),
-        entry<ReorderContainerItems, reorderContainerItemsHandler>(),
+    static const Handlers table{
+        Handlers::on<ImportShowData, importShowData>(),
+        Handlers::on<CreateNewShowFile, createNewShowFile>(),
+        Handlers::on<UpdateSlideOrientation, updateSlideOrientation>(),
+        Handlers::on<AddNewSlide, addNewSlide>(),
+        Handlers::on<DeleteSlide, deleteSlide>(),
+        Handlers::on<ReorderSlides, reorderSlides>(),
+        Handlers::on<UpdateSlide, updateSlide>(),
+        Handlers::on<AddElement, addElement>(),
+        Handlers::on<AddElements, addElements>(),
+        Handlers::on<Batch_AddAndSelectElements, batchAddAndSelectElements>(),
+        Handlers::on<DeleteElements, deleteElements>(),
+        Handlers::on<UpdateElementProperties, updateElementProperties>(),
+        Handlers::on<UpdateElementDimensions, updateElementDimensionsHandler>(),
+        Handlers::on<AlignElements, alignElementsHandler>(),
+        Handlers::on<DistributeElements, distributeElements>(),
+        Handlers::on<ArrangeElements, arrangeElementsHandler>(),
+        Handlers::on<HardMoveElements, hardMoveElementsHandler>(),
+        Handlers::on<GroupElements, groupElementsHandler>(),
+        Handlers::on<UngroupElements, ungroupElementsHandler>(),
+        Handlers::on<EnterContainerizationMode, enterContainerizationMode>(),
+        Handlers::on<MoveElementsToContainer, moveElementsToContainerHandler>(),
+        Handlers::on<EvictItemsFromContainer, evictItemsFromContainerHandler>(),
+        Handlers::on<ReorderContainerItems, reorderContainerItemsHandler>(),
     };
     return table;
 }
@@ -441,9 +428,7 @@ const std::unordered_map<std::string_view, Reduce> &handlers()
 
 SlidesStatePtr slidesStateReducer(const SlidesStatePtr &state, const Action &action)
 {
-    const auto &table = handlers();
-    const auto it = table.find(action.name());
-    return it == table.end() ? state : it->second(state, action);
+    return handlers().reduce(state, action);
 }
 
 } // namespace tavrel

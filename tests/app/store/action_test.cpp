@@ -1,9 +1,11 @@
 #include "app/store/action.h"
 #include "app/store/actions.h"
 #include "app/store/async/async_action.h"
+#include "app/store/reducer_table.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -66,8 +68,7 @@ using Catalogue = std::tuple<
     // Editor selection, tools and modes.
     SelectTool, SelectElements, SelectSlide, SetOpenElementId, SlideEditorEscape,
     EnterContainerizationMode, ExitContainerizationMode, EnterContainerChoosingMode,
-    CancelContainerChoosingMode, SetEditorShowGrid, SetZoomPercent, Undo, Redo,
-    ExecuteReplayAction,
+    CancelContainerChoosingMode, SetEditorShowGrid, SetZoomPercent, Undo, Redo, ExecuteReplayAction,
     // Element tree and slides.
     AddElement, AddElements, Batch_AddAndSelectElements, DeleteElements, UpdateElementProperties,
     UpdateElementDimensions, AlignElements, DistributeElements, HardMoveElements, GroupElements,
@@ -90,8 +91,7 @@ using Catalogue = std::tuple<
     SetOrvantLastExportSettings, SetTourTrigger, ClearTourTrigger, ApplyTourState, EndTour,
     AsyncAction>;
 
-template <class... Ts>
-std::set<std::string> namesOf(std::tuple<Ts...> *, bool replayableOnly)
+template <class... Ts> std::set<std::string> namesOf(std::tuple<Ts...> *, bool replayableOnly)
 {
     std::set<std::string> names;
     (
@@ -103,6 +103,30 @@ std::set<std::string> namesOf(std::tuple<Ts...> *, bool replayableOnly)
     return names;
 }
 
+// A payload of another type that happens to share a name.
+struct FalsePing
+{
+    static constexpr std::string_view kName = "Ping";
+    int value = 0;
+};
+
+using Counter = std::shared_ptr<const int>;
+
+Counter addPing(const Counter &state, const Ping &ping)
+{
+    return std::make_shared<const int>(*state + ping.value);
+}
+
+TEST(ReducerTable, ReachesAHandlerOnlyForItsExactPayloadType)
+{
+    const ReducerTable<Counter> table{ReducerTable<Counter>::on<Ping, addPing>()};
+    const Counter start = std::make_shared<const int>(1);
+    EXPECT_EQ(*table.reduce(start, Ping{4}), 5);
+    // Another name, or the same name on another type: the very same state comes back.
+    EXPECT_EQ(table.reduce(start, Pong{4}), start);
+    EXPECT_EQ(table.reduce(start, FalsePing{4}), start);
+}
+
 TEST(ActionCatalogue, NamesAreUniqueAndEveryActionBuildsWithDefaults)
 {
     constexpr std::size_t count = std::tuple_size_v<Catalogue>;
@@ -112,12 +136,24 @@ TEST(ActionCatalogue, NamesAreUniqueAndEveryActionBuildsWithDefaults)
 TEST(ActionCatalogue, ExactlyTheElementTreeAndSlideEditsCanBeUndone)
 {
     const std::set<std::string> expected = {
-        "DeleteElements",          "ReorderSlides",        "UpdateSlide",
-        "AlignElements",           "UpdateElementProperties", "EvictItemsFromContainer",
-        "AddElements",             "GroupElements",        "UngroupElements",
-        "ReorderContainerItems",   "AddElement",           "UpdateElementDimensions",
-        "HardMoveElements",        "DeleteSlide",          "AddNewSlide",
-        "DistributeElements",      "MoveElementsToContainer", "Batch_AddAndSelectElements",
+        "DeleteElements",
+        "ReorderSlides",
+        "UpdateSlide",
+        "AlignElements",
+        "UpdateElementProperties",
+        "EvictItemsFromContainer",
+        "AddElements",
+        "GroupElements",
+        "UngroupElements",
+        "ReorderContainerItems",
+        "AddElement",
+        "UpdateElementDimensions",
+        "HardMoveElements",
+        "DeleteSlide",
+        "AddNewSlide",
+        "DistributeElements",
+        "MoveElementsToContainer",
+        "Batch_AddAndSelectElements",
     };
     EXPECT_EQ(namesOf(static_cast<Catalogue *>(nullptr), true), expected);
 }
