@@ -1,9 +1,9 @@
 #include "app/store/async/async_action.h"
-#include "app/store/async/delay.h"
-#include "app/store/async/future_awaiter.h"
-#include "app/store/async/qt_clock.h"
 #include "app/store/async/task.h"
 #include "app/store/middleware/async_action_runner.h"
+#include "core/async/delay.h"
+#include "core/async/future_awaiter.h"
+#include "core/async/qt_clock.h"
 
 #include "app/store/app_state.h"
 #include "core/models/copy_with.h"

@@ -2,7 +2,7 @@
 
 #include "app/store/app_state.h"
 #include "app/store/store.h"
-#include "fake_clock.h"
+#include "support/fake_clock.h"
 
 #include <QCoreApplication>
 
