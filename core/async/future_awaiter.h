@@ -1,23 +1,16 @@
 #pragma once
 
+#include "core/async/background_work.h"
+
 #include <QCoreApplication>
-#include <QException>
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QThread>
 
 #include <coroutine>
 #include <memory>
-#include <stdexcept>
 
 namespace tavrel {
-
-// The background work behind a future was cancelled before it gave a result.
-class FutureCancelledError final : public std::runtime_error
-{
-public:
-    FutureCancelledError() : std::runtime_error("The background work was cancelled.") {}
-};
 
 namespace detail {
 
@@ -32,25 +25,11 @@ struct DeleteLater
     }
 };
 
-// An exception thrown by work run with QtConcurrent comes back wrapped; hand the caller the
-// original one, so it can catch the storage's own error types.
-template <class Get>
-decltype(auto) unwrapFutureException(Get &&get)
-{
-    try {
-        return get();
-    } catch (const QUnhandledException &wrapped) {
-        if (wrapped.exception())
-            std::rethrow_exception(wrapped.exception());
-        throw;
-    }
-}
-
 } // namespace detail
 
-// co_await awaitFuture(future): suspends until the future has finished, resumes on the UI thread
-// (the watcher lives there) and gives its result or rethrows its exception. Awaited from the UI
-// thread only.
+// co_await awaited(future): suspends until the future has finished, resumes on the UI thread
+// (the watcher lives there) and gives its result or rethrows its exception, as waitForResult
+// does. Awaited from the UI thread only. Destroying the waiting coroutine stops the watch.
 template <class T>
 class FutureAwaiter final
 {
@@ -68,22 +47,11 @@ public:
         m_watcher->setFuture(m_future);
     }
 
+    // The future has finished by now, so this never blocks.
     T await_resume()
     {
         m_watcher.reset();
-        return detail::unwrapFutureException([this]() -> T {
-            if constexpr (std::is_void_v<T>) {
-                m_future.waitForFinished();
-                if (m_future.isCanceled())
-                    throw FutureCancelledError();
-            } else {
-                if (m_future.isCanceled() && m_future.resultCount() == 0) {
-                    m_future.waitForFinished(); // rethrows a stored exception first
-                    throw FutureCancelledError();
-                }
-                return m_future.result();
-            }
-        });
+        return waitForResult(m_future);
     }
 
 private:
@@ -92,7 +60,7 @@ private:
 };
 
 template <class T>
-FutureAwaiter<T> awaitFuture(QFuture<T> future)
+FutureAwaiter<T> awaited(QFuture<T> future)
 {
     return FutureAwaiter<T>(std::move(future));
 }

@@ -25,9 +25,6 @@ namespace fs = std::filesystem;
 
 namespace tavrel {
 
-using storage_async::awaited;
-using storage_async::FutureTask;
-
 namespace {
 
 const Logger &storageLog()

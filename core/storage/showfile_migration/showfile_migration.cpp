@@ -23,9 +23,6 @@ namespace fs = std::filesystem;
 
 namespace tavrel {
 
-using storage_async::awaited;
-using storage_async::FutureTask;
-
 namespace {
 
 QFuture<ImportedShowData> ready(ImportedShowData data)

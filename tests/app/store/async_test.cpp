@@ -262,10 +262,11 @@ TEST_F(AsyncTest, AwaitedFutureResumesOnTheUiThreadWithItsResult)
     QThread *resumedOn = nullptr;
     bool done = false;
     store->dispatch(asyncAction("compress", [&](Store &s) -> Task<void> {
-        const int value = co_await awaitFuture(QtConcurrent::run([&] {
+        auto work = [&] {
             workerThread = QThread::currentThread();
             return 42;
-        }));
+        };
+        const int value = co_await awaited(QtConcurrent::run(work));
         resumedOn = QThread::currentThread();
         s.dispatch(Resize{double(value)});
         done = true;
@@ -287,7 +288,7 @@ TEST_F(AsyncTest, AwaitedFutureRethrowsTheWorkersOwnError)
     bool done = false;
     store->dispatch(asyncAction("write", [&](Store &) -> Task<void> {
         try {
-            co_await awaitFuture(
+            co_await awaited(
                 QtConcurrent::run([]() -> void { throw StorageFailure("staging is gone"); }));
         } catch (const StorageFailure &e) {
             caught = e.what();
@@ -305,9 +306,9 @@ TEST_F(AsyncTest, ReadyAndCancelledFutures)
     QFuture<int> cancelled = promise.future();
     promise.start();
     store->dispatch(asyncAction("futures", [&](Store &) -> Task<void> {
-        outcomes.push_back(std::to_string(co_await awaitFuture(QtFuture::makeReadyFuture(5))));
+        outcomes.push_back(std::to_string(co_await awaited(QtFuture::makeReadyFuture(5))));
         try {
-            co_await awaitFuture(cancelled);
+            co_await awaited(cancelled);
         } catch (const FutureCancelledError &) {
             outcomes.push_back("cancelled");
         }
