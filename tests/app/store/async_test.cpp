@@ -30,6 +30,7 @@ using namespace std::chrono_literals;
 using testing::deliverPostedEvents;
 using testing::FakeClock;
 using testing::RecordedErrors;
+using testing::servicesWith;
 
 struct Resize
 {
@@ -77,7 +78,7 @@ protected:
                 reduced.push_back(std::string(action.name()));
                 return resizeReducer(state, action);
             },
-            std::move(chain), clock, errors.handler());
+            std::move(chain), servicesWith(clock, errors.handler()));
     }
 
     double width() const { return store->state()->windowState->size.width(); }
@@ -327,7 +328,7 @@ TEST(AsyncActionLifetime, DestroyingTheStoreDestroysWaitingActionsAndStopsTheirT
     std::weak_ptr<int> watch = guard;
     bool resumed = false;
     {
-        Store store(AppState::initial(), resizeReducer, {asyncActionRunner}, clock);
+        Store store(AppState::initial(), resizeReducer, {asyncActionRunner}, servicesWith(clock));
         store.dispatch(asyncAction("waitsLong", [guard = std::move(guard), &resumed](
                                                     Store &s) -> Task<void> {
             co_await delay(s.clock(), 600s);
@@ -367,7 +368,7 @@ TEST(AsyncActionLifetime, CapturesLiveUntilTheActionEndsAndDieOnceWhetherItEndsO
         int live = 0;
         int answered = 0;
         {
-            Store store(AppState::initial(), resizeReducer, {asyncActionRunner}, clock);
+            Store store(AppState::initial(), resizeReducer, {asyncActionRunner}, servicesWith(clock));
             {
                 const LiveCount counted(live);
                 // A result to drop, an awaited action through the store and a nested task.

@@ -20,6 +20,16 @@ inline void deliverPostedEvents()
     QCoreApplication::processEvents();
 }
 
+// The services of a store under test: the fake clock stands in for time. An action that needs
+// storage, media or the image compressor gets the real ones, added by its test.
+inline AppStoreServices servicesWith(Clock &clock, AsyncErrorHandler onAsyncError = {})
+{
+    AppStoreServices services;
+    services.clock = &clock;
+    services.onAsyncError = std::move(onAsyncError);
+    return services;
+}
+
 // Errors that escaped asynchronous actions, as the store reported them.
 struct RecordedErrors
 {
