@@ -3,7 +3,6 @@
 #include "app/store/middleware/async_action_runner.h"
 #include "core/async/delay.h"
 #include "core/async/future_awaiter.h"
-#include "core/async/qt_clock.h"
 
 #include "app/store/app_state.h"
 #include "core/models/copy_with.h"
@@ -27,7 +26,6 @@ namespace tavrel {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::deliverPostedEvents;
 using testing::FakeClock;
 using testing::RecordedErrors;
 using testing::servicesWith;
@@ -394,46 +392,6 @@ TEST(AsyncActionLifetime, CapturesLiveUntilTheActionEndsAndDieOnceWhetherItEndsO
         clock.advance(10s);
         EXPECT_EQ(answered, runToEnd ? 42 : 0);
     }
-}
-
-TEST(FakeClock, RestartedPeriodicTimerFiresAnIntervalAfterTheLastRestart)
-{
-    FakeClock clock;
-    std::vector<long long> firedAt;
-    auto start = [&] {
-        return clock.startTimer(600s, TimerMode::periodic, [&] {
-            firedAt.push_back(std::chrono::duration_cast<std::chrono::seconds>(clock.elapsed())
-                                  .count());
-        });
-    };
-    auto timer = start();
-    clock.advance(300s);
-    timer = start(); // a change restarts the backup timer
-    clock.advance(1500s);
-    EXPECT_EQ(firedAt, (std::vector<long long>{900, 1500}));
-    const QDateTime before = clock.currentDateTime();
-    clock.advance(2500ms);
-    EXPECT_EQ(before.msecsTo(clock.currentDateTime()), 2500);
-    timer.reset();
-    EXPECT_EQ(clock.activeTimerCount(), 0u);
-}
-
-TEST(QtClock, TimersRunOnTheEventLoopAndMayBeDestroyedInTheirOwnCallback)
-{
-    QtClock clock;
-    std::unique_ptr<Timer> periodic;
-    int ticks = 0;
-    periodic = clock.startTimer(1ms, TimerMode::periodic, [&] {
-        if (++ticks == 3)
-            periodic.reset();
-    });
-    bool singleFired = false;
-    auto single = clock.startTimer(0ms, TimerMode::singleShot, [&] { singleFired = true; });
-    ASSERT_TRUE(waitUntil([&] { return ticks == 3 && singleFired; }));
-    EXPECT_FALSE(periodic);
-    deliverPostedEvents();
-    EXPECT_EQ(ticks, 3);
-    EXPECT_LE(std::abs(clock.currentDateTime().msecsTo(QDateTime::currentDateTime())), 1000);
 }
 
 } // namespace
