@@ -1,10 +1,10 @@
 // Saving and opening a show of 300 headshots (about 250 KB each), their thumbnails and 100
 // slides through Storage, beside Info-ZIP's `zip -r -6` and `unzip` on the same content.
+#include "core/async/background_work.h"
 #include "core/elements/layout_element_child.h"
 #include "core/elements/layout_element_model.h"
 #include "core/logging/logging_manager.h"
 #include "core/models/preset_model.h"
-#include "core/storage/background_work.h"
 #include "core/storage/file_io.h"
 #include "core/storage/showfile_reading.h"
 #include "core/storage/storage.h"

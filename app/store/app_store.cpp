@@ -12,7 +12,7 @@
 
 namespace tavrel {
 
-AppStore makeAppStore(const AppStoreServices &services)
+AppStore makeAppStore(AppStoreServices services)
 {
     if (!services.clock)
         throw std::invalid_argument("makeAppStore needs a clock");
@@ -23,11 +23,10 @@ AppStore makeAppStore(const AppStoreServices &services)
         replayMiddleware(replay),
         asyncActionRunner,
     };
-    AsyncErrorHandler onError = services.onAsyncError ? services.onAsyncError
-                                                      : AsyncErrorHandler(logAsyncActionError);
+    if (!services.onAsyncError)
+        services.onAsyncError = logAsyncActionError;
     auto store = std::make_unique<Store>(AppState::initial(), appStateReducer,
-                                         std::move(middleware), *services.clock,
-                                         std::move(onError));
+                                         std::move(middleware), std::move(services));
     return AppStore{std::move(store), std::move(replay)};
 }
 

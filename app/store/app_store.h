@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/store/app_state.h"
+#include "app/store/app_store_services.h"
 #include "app/store/middleware/replay_middleware.h"
 #include "app/store/store.h"
 
@@ -8,18 +9,6 @@
 #include <memory>
 
 namespace tavrel {
-
-class Clock;
-
-// What the application store needs from the rest of the program.
-struct AppStoreServices
-{
-    Clock *clock = nullptr;
-    // Shows the "No more actions to undo" notice; may be empty.
-    std::function<void()> onNothingToUndo;
-    // Where errors of asynchronous actions go; empty logs them on the general logger.
-    AsyncErrorHandler onAsyncError;
-};
 
 struct AppStore
 {
@@ -30,7 +19,8 @@ struct AppStore
 // The application's single store: AppState::initial(), appStateReducer and the middleware in
 // their fixed order: tour trigger, automatic backup, replay (undo and redo), asynchronous-action
 // runner. The program builds it once and keeps it for its whole life.
-AppStore makeAppStore(const AppStoreServices &services);
+// The store keeps the services for its asynchronous actions.
+AppStore makeAppStore(AppStoreServices services);
 
 // Logs an error that escaped an asynchronous action: on the "GENERAL" logger at SEVERE when
 // logging runs, else on the Qt message log.

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QThread>
 
+#include <stdexcept>
 #include <utility>
 
 namespace tavrel {
@@ -37,15 +38,17 @@ void Subscription::reset()
 }
 
 Store::Store(AppStatePtr initial, Reducer reducer, std::vector<Middleware> middleware,
-             Clock &clock, AsyncErrorHandler onAsyncError)
+             AppStoreServices services)
     : m_state(std::move(initial)),
       m_reducer(std::move(reducer)),
       m_middleware(std::move(middleware)),
-      m_clock(clock),
-      m_onAsyncError(std::move(onAsyncError)),
+      m_services(std::move(services)),
+      m_onAsyncError(m_services.onAsyncError),
       m_listeners(std::make_shared<Subscription::Listeners>()),
       m_eventContext(std::make_unique<QObject>())
 {
+    if (!m_services.clock)
+        throw std::invalid_argument("The store needs a clock");
 }
 
 Store::~Store() = default;

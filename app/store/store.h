@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/store/action.h"
+#include "app/store/app_store_services.h"
 #include "app/store/async/task.h"
 
 #include <cstddef>
@@ -47,10 +48,6 @@ using Dispatch = std::function<void(const Action &action)>;
 
 using StateListener = std::function<void(const AppStatePtr &state)>;
 
-// Told about an exception that escaped an asynchronous action (or a state listener), with the
-// action's name. It must not throw.
-using AsyncErrorHandler = std::function<void(std::string_view actionName, std::exception_ptr)>;
-
 // Keeps a state listener subscribed until it is destroyed or reset; safe to outlive the store.
 class Subscription final
 {
@@ -91,8 +88,9 @@ private:
 class Store final
 {
 public:
-    Store(AppStatePtr initial, Reducer reducer, std::vector<Middleware> middleware, Clock &clock,
-          AsyncErrorHandler onAsyncError = {});
+    // services.clock is required; services.onAsyncError becomes the error handler.
+    Store(AppStatePtr initial, Reducer reducer, std::vector<Middleware> middleware,
+          AppStoreServices services);
     ~Store();
     Store(const Store &) = delete;
     Store &operator=(const Store &) = delete;
@@ -106,8 +104,10 @@ public:
 
     Subscription subscribe(StateListener listener);
 
+    // What asynchronous actions reach the outside through.
+    const AppStoreServices &services() const { return m_services; }
     // The clock asynchronous actions wait on.
-    Clock &clock() const { return m_clock; }
+    Clock &clock() const { return *m_services.clock; }
 
     // Where asynchronous actions run: those still waiting when the store goes are destroyed.
     TaskScope &tasks() { return m_tasks; }
@@ -128,7 +128,7 @@ private:
     AppStatePtr m_state;
     Reducer m_reducer;
     std::vector<Middleware> m_middleware;
-    Clock &m_clock;
+    AppStoreServices m_services;
     AsyncErrorHandler m_onAsyncError;
     std::shared_ptr<Subscription::Listeners> m_listeners;
     std::vector<AppStatePtr> m_pendingStates;

@@ -2,25 +2,21 @@
 
 #include "core/controls/secondary_context_menu.h"
 
-#include <QDateTime>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 
+#include <chrono>
 #include <cmath>
 
 namespace tavrel {
 
-ContainerEditor::ContainerEditor(QWidget *parent)
-    : QWidget(parent), m_caches(std::make_unique<RenderCaches>()),
-      m_nowMs([] { return QDateTime::currentMSecsSinceEpoch(); }),
+ContainerEditor::ContainerEditor(Clock &clock, QWidget *parent)
+    : QWidget(parent), m_caches(std::make_unique<RenderCaches>()), m_clock(clock),
       m_cutOff(this, [this](GestureCutOff) { cutOff(); })
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_NoSystemBackground);
-    m_longPress.setSingleShot(true);
-    m_longPress.setInterval(kLongPressMs);
-    connect(&m_longPress, &QTimer::timeout, this, &ContainerEditor::startDrag);
 }
 
 ContainerEditor::~ContainerEditor() = default;
@@ -53,12 +49,6 @@ void ContainerEditor::setSecondaryColor(const QColor &color)
 {
     m_secondary = color;
     update();
-}
-
-void ContainerEditor::setClock(std::function<std::int64_t()> nowMs)
-{
-    if (nowMs)
-        m_nowMs = std::move(nowMs);
 }
 
 ContainerElement ContainerEditor::drawnView() const
@@ -183,7 +173,7 @@ void ContainerEditor::press(QMouseEvent *event)
     if (secondaryAlone) {
         showItemMenu(id, windowPosition);
     } else if (primaryAlone) {
-        if (m_state.primaryPress(id, m_nowMs())) {
+        if (m_state.primaryPress(id, m_clock.currentDateTime().toMSecsSinceEpoch())) {
             if (const auto callback = m_callbacks.onContainerItemDoubleClick)
                 callback(ContainerItemPress{position, event->globalPosition(), event->buttons(),
                                             event->modifiers()},
@@ -198,7 +188,11 @@ void ContainerEditor::press(QMouseEvent *event)
     if (primaryAlone) {
         m_held = hit;
         m_pressPosition = position;
-        m_longPress.start();
+        m_longPress = m_clock.startTimer(std::chrono::milliseconds(kLongPressMs),
+                                         TimerMode::singleShot, [this] {
+                                             m_longPress.reset();
+                                             startDrag();
+                                         });
         watchApplication(true);
     }
 }
@@ -227,7 +221,7 @@ void ContainerEditor::mouseMoveEvent(QMouseEvent *event)
     if (m_held && !m_state.isDragging()) {
         const QPointF d = position - m_pressPosition;
         if (std::hypot(d.x(), d.y()) > kLongPressSlop) {
-            m_longPress.stop();
+            m_longPress.reset();
             m_held.reset();
             watchApplication(false);
         }
@@ -256,7 +250,7 @@ void ContainerEditor::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
     if (event->buttons() != Qt::NoButton)
         return;
-    m_longPress.stop();
+    m_longPress.reset();
     m_held.reset();
     watchApplication(false);
     if (m_state.isDragging())
@@ -291,7 +285,7 @@ void ContainerEditor::finishDrag()
 
 void ContainerEditor::cutOff()
 {
-    m_longPress.stop();
+    m_longPress.reset();
     m_held.reset();
     watchApplication(false);
     if (m_state.isDragging())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/clock.h"
 #include "core/controls/gesture_cut_off_watcher.h"
 #include "core/elements/multi_child_element_models.h"
 #include "core/layout-canvas/container_editing_state.h"
@@ -9,10 +10,8 @@
 
 #include <QColor>
 #include <QPointF>
-#include <QTimer>
 #include <QWidget>
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,7 +56,8 @@ public:
     // Moving further than this before then gives the drag up.
     static constexpr double kLongPressSlop = 18.0;
 
-    explicit ContainerEditor(QWidget *parent = nullptr);
+    // The clock times the long press and double clicks; it must outlive the editor.
+    explicit ContainerEditor(Clock &clock, QWidget *parent = nullptr);
     ~ContainerEditor() override;
 
     // The stored container and its drawn view (buildContainer with isEditingContainer). A new
@@ -70,12 +70,10 @@ public:
     void setPaintContext(const PaintContext &context);
     // Selected item frames.
     void setSecondaryColor(const QColor &color);
-    // The local clock in milliseconds; the wall clock by default.
-    void setClock(std::function<std::int64_t()> nowMs);
 
     const ContainerEditingState &state() const { return m_state; }
     // A primary press is being held and will start a drag when the long press is reached.
-    bool isWaitingForLongPress() const { return m_longPress.isActive(); }
+    bool isWaitingForLongPress() const { return m_longPress != nullptr; }
     const ContainerElement &view() const { return m_view; }
     // Where each drawn item lies in the widget, pixels, in the order of the drawn list (the
     // drag list while a drag runs); the dragged item while hidden is left out.
@@ -112,10 +110,10 @@ private:
     PaintContext m_paintContext;
     std::unique_ptr<RenderCaches> m_caches;
     QColor m_secondary{0x03, 0xda, 0xc6};
-    std::function<std::int64_t()> m_nowMs;
+    Clock &m_clock;
     ContainerEditingState m_state;
 
-    QTimer m_longPress;
+    std::unique_ptr<Timer> m_longPress;
     // The item a primary press is holding, until the drag starts or the press ends.
     std::optional<ContainerItem> m_held;
     QPointF m_pressPosition;

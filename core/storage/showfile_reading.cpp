@@ -1,8 +1,8 @@
 #include "core/storage/showfile_reading.h"
 
+#include "core/async/background_work.h"
 #include "core/logging/logging_manager.h"
 #include "core/models/json_fields.h"
-#include "core/storage/background_work.h"
 #include "core/storage/file_io.h"
 #include "core/storage/storage_exception.h"
 #include "core/zip/zip_reader.h"

@@ -1,12 +1,12 @@
 #include "core/storage/showfile_writing.h"
 
+#include "core/async/background_work.h"
 #include "core/elements/layout_element_child.h"
 #include "core/elements/layout_element_model.h"
 #include "core/logging/logging_manager.h"
 #include "core/models/json_fields.h"
 #include "core/models/show_data_model.h"
 #include "core/slides/slide_data_model.h"
-#include "core/storage/background_work.h"
 #include "core/storage/file_io.h"
 
 #include <QtConcurrent/QtConcurrentMap>

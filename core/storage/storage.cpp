@@ -2,9 +2,9 @@
 
 #include "core/storage/showfile_migration/showfile_migration.h"
 
+#include "core/async/background_work.h"
 #include "core/logging/logging_manager.h"
 #include "core/models/get_uid.h"
-#include "core/storage/background_work.h"
 #include "core/storage/file_io.h"
 #include "core/storage/showfile_reading.h"
 

@@ -1,6 +1,6 @@
 #include "app/store/window/window_size_debounce.h"
 
-#include "app/store/async/clock.h"
+#include "core/async/clock.h"
 
 #include <utility>
 

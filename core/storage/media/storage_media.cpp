@@ -1,14 +1,14 @@
 #include "core/storage/media/storage_media.h"
 
+#include "core/async/background_work.h"
+#include "core/async/future_task.h"
 #include "core/image_compressor/compression_config.h"
 #include "core/image_compressor/image_compressor.h"
 #include "core/image_compressor/image_import.h"
 #include "core/image_compressor/image_processing_error.h"
 #include "core/image_compressor/thumbnails.h"
 #include "core/logging/logging_manager.h"
-#include "core/storage/background_work.h"
 #include "core/storage/file_io.h"
-#include "core/storage/media/future_task.h"
 #include "core/storage/storage.h"
 #include "core/storage/storage_exception.h"
 
@@ -24,9 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace tavrel {
-
-using storage_async::awaited;
-using storage_async::FutureTask;
 
 namespace {
 

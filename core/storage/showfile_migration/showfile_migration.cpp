@@ -1,13 +1,13 @@
 #include "core/storage/showfile_migration/showfile_migration.h"
 
+#include "core/async/background_work.h"
+#include "core/async/future_task.h"
 #include "core/elements/layout_element_model.h"
 #include "core/logging/logging_manager.h"
 #include "core/models/copy_with.h"
 #include "core/models/get_uid.h"
 #include "core/models/json_fields.h"
-#include "core/storage/background_work.h"
 #include "core/storage/file_io.h"
-#include "core/storage/media/future_task.h"
 #include "core/storage/media/storage_media.h"
 #include "core/storage/storage.h"
 #include "core/storage/storage_exception.h"
@@ -22,9 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace tavrel {
-
-using storage_async::awaited;
-using storage_async::FutureTask;
 
 namespace {
 

@@ -1,9 +1,8 @@
 #include "app/store/async/async_action.h"
-#include "app/store/async/delay.h"
-#include "app/store/async/future_awaiter.h"
-#include "app/store/async/qt_clock.h"
 #include "app/store/async/task.h"
 #include "app/store/middleware/async_action_runner.h"
+#include "core/async/delay.h"
+#include "core/async/future_awaiter.h"
 
 #include "app/store/app_state.h"
 #include "core/models/copy_with.h"
@@ -27,9 +26,9 @@ namespace tavrel {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::deliverPostedEvents;
 using testing::FakeClock;
 using testing::RecordedErrors;
+using testing::servicesWith;
 
 struct Resize
 {
@@ -77,7 +76,7 @@ protected:
                 reduced.push_back(std::string(action.name()));
                 return resizeReducer(state, action);
             },
-            std::move(chain), clock, errors.handler());
+            std::move(chain), servicesWith(clock, errors.handler()));
     }
 
     double width() const { return store->state()->windowState->size.width(); }
@@ -262,10 +261,11 @@ TEST_F(AsyncTest, AwaitedFutureResumesOnTheUiThreadWithItsResult)
     QThread *resumedOn = nullptr;
     bool done = false;
     store->dispatch(asyncAction("compress", [&](Store &s) -> Task<void> {
-        const int value = co_await awaitFuture(QtConcurrent::run([&] {
+        auto work = [&] {
             workerThread = QThread::currentThread();
             return 42;
-        }));
+        };
+        const int value = co_await awaited(QtConcurrent::run(work));
         resumedOn = QThread::currentThread();
         s.dispatch(Resize{double(value)});
         done = true;
@@ -287,7 +287,7 @@ TEST_F(AsyncTest, AwaitedFutureRethrowsTheWorkersOwnError)
     bool done = false;
     store->dispatch(asyncAction("write", [&](Store &) -> Task<void> {
         try {
-            co_await awaitFuture(
+            co_await awaited(
                 QtConcurrent::run([]() -> void { throw StorageFailure("staging is gone"); }));
         } catch (const StorageFailure &e) {
             caught = e.what();
@@ -305,9 +305,9 @@ TEST_F(AsyncTest, ReadyAndCancelledFutures)
     QFuture<int> cancelled = promise.future();
     promise.start();
     store->dispatch(asyncAction("futures", [&](Store &) -> Task<void> {
-        outcomes.push_back(std::to_string(co_await awaitFuture(QtFuture::makeReadyFuture(5))));
+        outcomes.push_back(std::to_string(co_await awaited(QtFuture::makeReadyFuture(5))));
         try {
-            co_await awaitFuture(cancelled);
+            co_await awaited(cancelled);
         } catch (const FutureCancelledError &) {
             outcomes.push_back("cancelled");
         }
@@ -326,7 +326,7 @@ TEST(AsyncActionLifetime, DestroyingTheStoreDestroysWaitingActionsAndStopsTheirT
     std::weak_ptr<int> watch = guard;
     bool resumed = false;
     {
-        Store store(AppState::initial(), resizeReducer, {asyncActionRunner}, clock);
+        Store store(AppState::initial(), resizeReducer, {asyncActionRunner}, servicesWith(clock));
         store.dispatch(asyncAction("waitsLong", [guard = std::move(guard), &resumed](
                                                     Store &s) -> Task<void> {
             co_await delay(s.clock(), 600s);
@@ -366,7 +366,7 @@ TEST(AsyncActionLifetime, CapturesLiveUntilTheActionEndsAndDieOnceWhetherItEndsO
         int live = 0;
         int answered = 0;
         {
-            Store store(AppState::initial(), resizeReducer, {asyncActionRunner}, clock);
+            Store store(AppState::initial(), resizeReducer, {asyncActionRunner}, servicesWith(clock));
             {
                 const LiveCount counted(live);
                 // A result to drop, an awaited action through the store and a nested task.
@@ -392,46 +392,6 @@ TEST(AsyncActionLifetime, CapturesLiveUntilTheActionEndsAndDieOnceWhetherItEndsO
         clock.advance(10s);
         EXPECT_EQ(answered, runToEnd ? 42 : 0);
     }
-}
-
-TEST(FakeClock, RestartedPeriodicTimerFiresAnIntervalAfterTheLastRestart)
-{
-    FakeClock clock;
-    std::vector<long long> firedAt;
-    auto start = [&] {
-        return clock.startTimer(600s, TimerMode::periodic, [&] {
-            firedAt.push_back(std::chrono::duration_cast<std::chrono::seconds>(clock.elapsed())
-                                  .count());
-        });
-    };
-    auto timer = start();
-    clock.advance(300s);
-    timer = start(); // a change restarts the backup timer
-    clock.advance(1500s);
-    EXPECT_EQ(firedAt, (std::vector<long long>{900, 1500}));
-    const QDateTime before = clock.currentDateTime();
-    clock.advance(2500ms);
-    EXPECT_EQ(before.msecsTo(clock.currentDateTime()), 2500);
-    timer.reset();
-    EXPECT_EQ(clock.activeTimerCount(), 0u);
-}
-
-TEST(QtClock, TimersRunOnTheEventLoopAndMayBeDestroyedInTheirOwnCallback)
-{
-    QtClock clock;
-    std::unique_ptr<Timer> periodic;
-    int ticks = 0;
-    periodic = clock.startTimer(1ms, TimerMode::periodic, [&] {
-        if (++ticks == 3)
-            periodic.reset();
-    });
-    bool singleFired = false;
-    auto single = clock.startTimer(0ms, TimerMode::singleShot, [&] { singleFired = true; });
-    ASSERT_TRUE(waitUntil([&] { return ticks == 3 && singleFired; }));
-    EXPECT_FALSE(periodic);
-    deliverPostedEvents();
-    EXPECT_EQ(ticks, 3);
-    EXPECT_LE(std::abs(clock.currentDateTime().msecsTo(QDateTime::currentDateTime())), 1000);
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 #include "app/store/app_state.h"
 #include "app/store/app_store.h"
 #include "app/store/async/async_action.h"
-#include "app/store/async/delay.h"
 #include "app/store/middleware/async_action_runner.h"
+#include "core/async/delay.h"
 #include "core/logging/logging_manager.h"
 #include "core/models/copy_with.h"
 #include "store_test_support.h"
@@ -24,6 +24,7 @@ namespace {
 
 using testing::deliverPostedEvents;
 using testing::FakeClock;
+using testing::servicesWith;
 
 SlideModel slideNamed(const std::string &uid)
 {
@@ -80,7 +81,7 @@ protected:
                 reduced.push_back(std::string(action.name()));
                 return editingReducer(state, action);
             },
-            std::move(chain), clock);
+            std::move(chain), servicesWith(clock));
         subscription = store->subscribe([this](const AppStatePtr &) { ++notifications; });
     }
 
@@ -253,7 +254,9 @@ TEST(AppStoreChain, UndoWithNothingToUndoShowsTheNoticeAndChangesNothing)
 {
     FakeClock clock;
     int notices = 0;
-    AppStore app = makeAppStore({&clock, [&] { ++notices; }, {}});
+    AppStoreServices services = servicesWith(clock);
+    services.onNothingToUndo = [&] { ++notices; };
+    AppStore app = makeAppStore(std::move(services));
     int notifications = 0;
     Subscription subscription =
         app.store->subscribe([&](const AppStatePtr &) { ++notifications; });
@@ -286,7 +289,7 @@ TEST(AppStoreChain, ErrorsOfAsyncActionsGoToTheGeneralLog)
         LoggingManager::initialize();
     }
     FakeClock clock;
-    AppStore app = makeAppStore({&clock, {}, {}});
+    AppStore app = makeAppStore(servicesWith(clock));
     app.store->dispatch(asyncAction("exportSlidesToImages", [](Store &s) -> Task<void> {
         co_await delay(s.clock(), std::chrono::seconds(2));
         throw std::runtime_error("folder is read-only");

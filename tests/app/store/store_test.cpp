@@ -16,6 +16,7 @@ namespace {
 
 using testing::deliverPostedEvents;
 using testing::FakeClock;
+using testing::servicesWith;
 
 struct Resize
 {
@@ -73,7 +74,7 @@ protected:
     std::unique_ptr<Store> makeStore(std::vector<Middleware> middleware)
     {
         return std::make_unique<Store>(AppState::initial(), TestReducer{&log}, std::move(middleware),
-                                       clock);
+                                       servicesWith(clock));
     }
 
     double width(const Store &store) const { return store.state()->windowState->size.width(); }

@@ -2,7 +2,7 @@
 
 #include "app/store/app_state.h"
 #include "app/store/store.h"
-#include "fake_clock.h"
+#include "support/fake_clock.h"
 
 #include <QCoreApplication>
 
@@ -18,6 +18,16 @@ inline void deliverPostedEvents()
 {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+}
+
+// The services of a store under test: the fake clock stands in for time. An action that needs
+// storage, media or the image compressor gets the real ones, added by its test.
+inline AppStoreServices servicesWith(Clock &clock, AsyncErrorHandler onAsyncError = {})
+{
+    AppStoreServices services;
+    services.clock = &clock;
+    services.onAsyncError = std::move(onAsyncError);
+    return services;
 }
 
 // Errors that escaped asynchronous actions, as the store reported them.

@@ -22,6 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::FakeClock;
+using testing::servicesWith;
 using Texts = std::vector<std::string>;
 
 const QSizeF kLandscape(1920, 1080);
@@ -78,7 +79,7 @@ protected:
         });
         chain.push_back(asyncActionRunner);
         store = std::make_unique<Store>(std::move(initial), appStateReducer, std::move(chain),
-                                        clock, errors.handler());
+                                        servicesWith(clock, errors.handler()));
     }
 
     ~ZoomActionsTest() override { EXPECT_TRUE(errors.entries.empty()); }
@@ -235,7 +236,7 @@ TEST(WindowSizeDebounce, DestroyingItCancelsAPendingReport)
 TEST(WindowSizeDebounce, ReportsRecordTheSizeWithoutRefittingTheZoom)
 {
     FakeClock clock;
-    Store store(AppState::initial(), appStateReducer, {asyncActionRunner}, clock);
+    Store store(AppState::initial(), appStateReducer, {asyncActionRunner}, servicesWith(clock));
     WindowSizeDebounce debounce(clock,
                                 [&](const QSizeF &size) { store.dispatch(SetWindowSize{size}); });
     debounce.sizeChanged(QSizeF(1920, 1080));

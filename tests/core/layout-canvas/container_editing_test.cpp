@@ -5,6 +5,7 @@
 #include "core/controls/secondary_context_menu.h"
 #include "core/elements/layout_element_model.h"
 #include "core/rendering/container_layout.h"
+#include "support/fake_clock.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -12,11 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 namespace tavrel {
 namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeClock;
 
 ContainerItem item(const std::string &id, int index, double width = 80)
 {
@@ -179,15 +184,14 @@ TEST(ContainerReorder, IndexesOfTheStoredChildren)
 }
 
 // An open container of four 80 by 60 items in a row, drawn at render scale 1.
-class ContainerEditorTest : public testing::Test
+class ContainerEditorTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         window.resize(800, 600);
-        editor = new ContainerEditor(&window);
+        editor = new ContainerEditor(clock, &window);
         editor->setGeometry(100, 100, 400, 100);
-        editor->setClock([this] { return nowMs; });
         ContainerItemCallbacks callbacks;
         callbacks.onItemClick = [this](const ElementRef &r) { log.push_back("click " + r.path()); };
         callbacks.onContainerItemDoubleClick = [this](const ContainerItemPress &,
@@ -243,17 +247,18 @@ protected:
     {
         const QPoint from = centreOf(dragged);
         QTest::mousePress(editor, Qt::LeftButton, {}, from);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->state().isDragging(); }, 2000));
+        clock.advance(200ms);
+        ASSERT_TRUE(editor->state().isDragging());
         QPoint to = centreOf(target) + QPoint(side == HoverSide::start ? -20 : 20, 0);
         for (int i = 1; i <= 8; ++i)
             QTest::mouseMove(editor, from + (to - from) * i / 8);
         QTest::mouseRelease(editor, Qt::LeftButton, {}, to);
     }
 
+    FakeClock clock;
     QWidget window;
     ContainerEditor *editor = nullptr;
     ContainerElementModel model;
-    std::int64_t nowMs = 10000;
     std::vector<std::string> log;
 };
 
@@ -261,11 +266,11 @@ TEST_F(ContainerEditorTest, ClicksAndDoubleClicks)
 {
     load(ContainerRunLoading::topOrLeftHeavy, {"A", "B"});
     QTest::mouseClick(editor, Qt::LeftButton, {}, centreOf("A"));
-    nowMs += 499;
+    clock.advance(499ms);
     QTest::mouseClick(editor, Qt::LeftButton, {}, centreOf("A"));
-    nowMs += 100;
+    clock.advance(100ms);
     QTest::mouseClick(editor, Qt::LeftButton, {}, centreOf("B"));
-    nowMs += 500;
+    clock.advance(500ms);
     QTest::mouseClick(editor, Qt::LeftButton, {}, centreOf("B"));
     EXPECT_EQ(log, (std::vector<std::string>{"click c/A", "double c/A", "click c/B", "click c/B"}));
 }
@@ -280,7 +285,7 @@ TEST_F(ContainerEditorTest, ADragReportsTheStoredIndexes)
     // Drawn A X B C from the stored C B X A: the dragged X is stored at 2 and goes before B.
     log.clear();
     load(ContainerRunLoading::bottomOrRightHeavy, {"C", "B", "X", "A"});
-    nowMs += 1000;
+    clock.advance(1000ms);
     reorder("X", "B", HoverSide::end);
     EXPECT_EQ(log, (std::vector<std::string>{"click c/X", "reorder c/X 2 1"}));
 }
@@ -290,7 +295,12 @@ TEST_F(ContainerEditorTest, ADropWhereItStartedReportsNothing)
     load(ContainerRunLoading::topOrLeftHeavy, {"A", "X", "B"});
     const QPoint from = centreOf("X");
     QTest::mousePress(editor, Qt::LeftButton, {}, from);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->state().isDragging(); }, 2000));
+    clock.advance(199ms);
+    EXPECT_TRUE(editor->isWaitingForLongPress());
+    EXPECT_FALSE(editor->state().isDragging()) << "the press is held 200 ms before the drag";
+    clock.advance(1ms);
+    ASSERT_TRUE(editor->state().isDragging());
+    EXPECT_FALSE(editor->isWaitingForLongPress());
     // Over the placeholder, which stands where X stood.
     QTest::mouseMove(editor, from + QPoint(10, 0));
     QTest::mouseMove(editor, from + QPoint(25, 5));
@@ -340,7 +350,8 @@ TEST_F(ContainerEditorTest, ADragCutOffReportsNothing)
 {
     load(ContainerRunLoading::topOrLeftHeavy, {"A", "X", "B"});
     QTest::mousePress(editor, Qt::LeftButton, {}, centreOf("X"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->state().isDragging(); }, 2000));
+    clock.advance(200ms);
+    ASSERT_TRUE(editor->state().isDragging());
     QTest::mouseMove(editor, centreOf("B") + QPoint(20, 0));
     editor->hide();
     EXPECT_FALSE(editor->state().isDragging());
@@ -352,7 +363,8 @@ TEST_F(ContainerEditorTest, APopupTakingTheMouseCutsTheDragOff)
 {
     load(ContainerRunLoading::topOrLeftHeavy, {"A", "X", "B"});
     QTest::mousePress(editor, Qt::LeftButton, {}, centreOf("X"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->state().isDragging(); }, 2000));
+    clock.advance(200ms);
+    ASSERT_TRUE(editor->state().isDragging());
     QTest::mouseMove(editor, centreOf("B") + QPoint(20, 0));
     QMenu menu;
     menu.addAction("Copy");
@@ -361,14 +373,14 @@ TEST_F(ContainerEditorTest, APopupTakingTheMouseCutsTheDragOff)
     QTest::mouseRelease(&menu, Qt::LeftButton, {}, QPoint(5, 5));
     menu.close();
     // A new press and drop afterwards is a click, not the end of the old drag.
-    nowMs += 1000;
+    clock.advance(1000ms);
     QTest::mousePress(editor, Qt::LeftButton, {}, centreOf("B"));
     QTest::mouseMove(editor, centreOf("B") + QPoint(30, 0));
     QTest::mouseRelease(editor, Qt::LeftButton, {}, centreOf("B") + QPoint(30, 0));
     EXPECT_EQ(log, (std::vector<std::string>{"click c/X", "click c/B"}));
 
     // A popup while the press waits for the long press: no drag starts.
-    nowMs += 1000;
+    clock.advance(1000ms);
     QTest::mousePress(editor, Qt::LeftButton, {}, centreOf("A"));
     QMenu second;
     second.addAction("Copy");
@@ -383,7 +395,8 @@ TEST_F(ContainerEditorTest, ANewViewDuringADragStillReportsTheDrop)
     const QPoint from = centreOf("X");
     const QPoint to = centreOf("B") + QPoint(20, 0);
     QTest::mousePress(editor, Qt::LeftButton, {}, from);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->state().isDragging(); }, 2000));
+    clock.advance(200ms);
+    ASSERT_TRUE(editor->state().isDragging());
     for (int i = 1; i <= 8; ++i)
         QTest::mouseMove(editor, from + (to - from) * i / 8);
     // The host gives a new container meanwhile: Z added in front of the stored children.

@@ -1,8 +1,8 @@
 // Opens a Storage on the temporary directory given as the only argument and reports the outcome:
 // "opened" (exit 0) or "refused: <message>" (exit 3). Lets the tests hold the storage root in one
 // process and try it from another.
+#include "core/async/background_work.h"
 #include "core/logging/logging_manager.h"
-#include "core/storage/background_work.h"
 #include "core/storage/storage.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/storage/background_work.h"
+#include "core/async/background_work.h"
 #include "core/storage/storage.h"
 #include "core/zip/raw_archive.h"
 

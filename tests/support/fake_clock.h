@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/store/async/clock.h"
+#include "core/async/clock.h"
 
 #include <QDateTime>
 

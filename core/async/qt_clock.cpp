@@ -1,4 +1,4 @@
-#include "app/store/async/qt_clock.h"
+#include "core/async/qt_clock.h"
 
 #include <QTimer>
 

@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <memory>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 
@@ -66,22 +67,50 @@ auto runInQueue(QThreadPool &pool, Fn fn) -> QFuture<std::invoke_result_t<Fn &>>
     return future;
 }
 
-// Blocks until future has finished and gives its result or rethrows its exception, unwrapped
-// from QUnhandledException. For background work only: the UI thread never waits like this.
-template <class T>
-T waitForResult(QFuture<T> future)
+// The background work behind a future was cancelled before it gave a result.
+class FutureCancelledError final : public std::runtime_error
+{
+public:
+    FutureCancelledError() : std::runtime_error("The background work was cancelled.") {}
+};
+
+namespace detail {
+
+// An exception thrown by work run with QtConcurrent comes back wrapped; hand the caller the
+// original one, so it can catch the storage's own error types.
+template <class Get>
+decltype(auto) unwrapFutureException(Get &&get)
 {
     try {
-        if constexpr (std::is_void_v<T>) {
-            future.waitForFinished();
-        } else {
-            return future.result();
-        }
+        return get();
     } catch (const QUnhandledException &wrapped) {
         if (wrapped.exception())
             std::rethrow_exception(wrapped.exception());
         throw;
     }
+}
+
+} // namespace detail
+
+// Blocks until future has finished and gives its result or rethrows its exception (unwrapped
+// from QUnhandledException); FutureCancelledError when it was cancelled without a result. The
+// wait comes first: with Qt 6.4, result() on a future whose worker is still storing its
+// exception can read a result never stored or rethrow a garbage pointer. For background work
+// and finished futures only: the UI thread never blocks like this.
+template <class T>
+T waitForResult(QFuture<T> future)
+{
+    return detail::unwrapFutureException([&future]() -> T {
+        future.waitForFinished();
+        if constexpr (std::is_void_v<T>) {
+            if (future.isCanceled())
+                throw FutureCancelledError();
+        } else {
+            if (future.isCanceled() && future.resultCount() == 0)
+                throw FutureCancelledError();
+            return future.result();
+        }
+    });
 }
 
 } // namespace tavrel
