@@ -7,6 +7,7 @@
 #include "app/store/app_state.h"
 #include "core/models/copy_with.h"
 #include "store_test_support.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -47,17 +48,7 @@ AppStatePtr resizeReducer(const AppStatePtr &state, const Action &action)
     return state;
 }
 
-// Waits for a condition by running the event loop (background work finishing), never sleeping.
-bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout = 5s)
-{
-    QDeadlineTimer deadline(timeout);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
+using testing::waitUntil;
 
 class AsyncTest : public ::testing::Test
 {

@@ -1,5 +1,6 @@
 #include "core/async/qt_clock.h"
 #include "support/fake_clock.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -18,17 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::FakeClock;
 
-// Waits for a condition by running the event loop, never sleeping.
-bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout = 5s)
-{
-    QDeadlineTimer deadline(timeout);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
+using testing::waitUntil;
 
 TEST(FakeClock, RestartedPeriodicTimerFiresAnIntervalAfterTheLastRestart)
 {
