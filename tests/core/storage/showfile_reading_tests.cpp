@@ -217,6 +217,46 @@ TEST_F(ShowfileReadingTest, FailedMigrationLeavesTheOpenShowUntouched)
     EXPECT_TRUE(strayFolders().empty());
 }
 
+// A show whose slides share a uid could be opened but never saved again: the writer refuses to
+// write one key twice.
+TEST_F(ShowfileReadingTest, SlidesSharingAUidOpenSaveAndReopenWithEverySlide)
+{
+    const QByteArray file = makeRawArchive(
+        {{"manifest.json", manifestJson(4)},
+         {"slidedata.json", R"({"slides": {"s1": {"uid": "s1", "name": "Opening"},
+                                "copy": {"uid": "s1", "name": "Finale"}},
+                                "slideOrientation": "landscape"})"},
+         {"showdata.json", R"({"tracks": {}, "trackRefsByName": {}, "actors": {}, "presets": {}})"},
+         {"playback_state.json", "{}"}});
+    const LogCapture log;
+
+    const ImportedShowData opened = await(storage().loadArchivedShowfile(file));
+    const auto &slides = opened.slideData.slides;
+    ASSERT_EQ(slides.size(), 2u);
+    EXPECT_EQ(slides.valueAt(0).name, "Opening");
+    EXPECT_EQ(slides.valueAt(0).uid, "s1");
+    EXPECT_EQ(slides.valueAt(1).name, "Finale");
+    const std::string fresh = slides.valueAt(1).uid;
+    EXPECT_NE(fresh, "s1");
+    EXPECT_TRUE(log.contains("[WARNING] ")) << log.text();
+    EXPECT_TRUE(log.contains("[STORAGE] Two slides of the show share the uid \"s1\"; the later "
+                             "one, \"copy\", now has the uid \"" +
+                             fresh + "\""))
+        << log.text();
+
+    WriteCurrentShowArguments show;
+    show.manifest = opened.manifest;
+    show.slides = slides;
+    show.targetFile = temporaryDirectory() / "saved.tavrel";
+    EXPECT_EQ(await(storage().writeCurrentShowToArchive(show)), (FileWriteResult{true, ""}));
+
+    const ImportedShowData reopened =
+        await(storage().loadArchivedShowfile(readBytes(show.targetFile)));
+    ASSERT_EQ(reopened.slideData.slides.size(), 2u);
+    EXPECT_EQ(reopened.slideData.slides.at("s1").name, "Opening");
+    EXPECT_EQ(reopened.slideData.slides.at(fresh).name, "Finale");
+}
+
 TEST_F(ShowfileReadingTest, DocumentsHoldingNullTakeTheirDefaults)
 {
     const ShowStoragePaths show(temporaryDirectory() / "unpacked");
