@@ -259,7 +259,21 @@ FileWriteResult Storage::writeShowNow(const WriteCurrentShowArguments &arguments
     }
     log.info("Fresh Showfile Staging Directory created");
 
-    stageShowfile(arguments, m_activeShowPaths, staging);
+    // A whole show staged in the temporary folder must not stay there after a failure (a full
+    // disk stays full): the folder is emptied again.
+    const auto emptyStaging = [&log, &staging] {
+        try {
+            staging.reset();
+        } catch (const std::exception &error) {
+            log.warning("The Showfile Staging Directory could not be emptied", error);
+        }
+    };
+    try {
+        stageShowfile(arguments, m_activeShowPaths, staging);
+    } catch (...) {
+        emptyStaging();
+        throw;
+    }
 
     try {
         log.info("File staging complete. Starting compression");
@@ -270,6 +284,7 @@ FileWriteResult Storage::writeShowNow(const WriteCurrentShowArguments &arguments
         return {true, ""};
     } catch (const std::exception &error) {
         log.warning("File compression failed", error);
+        emptyStaging();
         return {false, std::string(kFileCompressionFailedMessage)};
     }
 }
