@@ -302,8 +302,7 @@ TEST_F(ShowfileMigrationTest, DestroyingTheStorageDuringAMigrationEnds)
         ASSERT_TRUE(quitting);
         // The migration as the storage comes with it, which says when it has begun.
         std::atomic<bool> migrating = false;
-        quitting->setShowfileMigrator([&migrating](const fs::path &directory,
-                                                   ImportedShowData show,
+        quitting->setShowfileMigrator([&migrating](const fs::path &directory, ImportedShowData show,
                                                    const fs::path &manifestFile,
                                                    std::stop_token stop) {
             migrating = true;
