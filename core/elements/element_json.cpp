@@ -1,6 +1,7 @@
 #include "core/elements/element_json.h"
 
 #include "core/elements/layout_element_model.h"
+#include "core/models/record_json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -37,7 +38,13 @@ ElementMap readChildren(const Json &content, int depth)
     children.reserve(items.size());
     for (const Json &item : items) {
         json::requireObject(item, "an item of \"children\"");
-        LayoutElementModel element = readElement(item, depth + 1);
+        const auto uid = item.find("uid");
+        LayoutElementModel element =
+            uid != item.end() && uid->is_string()
+                ? recordjson::withElementContext(uid->get_ref<const std::string &>(),
+                                                 [&] { return readElement(item, depth + 1); })
+                : readElement(item, depth + 1); // without a readable uid, its parent is named
+
         // A repeated path keeps the first one's place and the last one's element.
         const ElementRef key = element.uid;
         children.insert(key, std::move(element));
@@ -72,7 +79,7 @@ LayoutElementChild readChild(const Json *map, int depth)
     }
     throw JsonReadError("Invalid elementType parameter of LayoutElementChild found during "
                         "deserialization. elementType = " +
-                        (word ? *word : std::string("null")));
+                        (word ? json::printable(*word) : std::string("null")));
 }
 
 Json writeChildren(const ElementMap &children)

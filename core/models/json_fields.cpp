@@ -259,6 +259,72 @@ Json parseDocument(std::string_view text)
     return parseLargeDocument(text);
 }
 
+std::string printable(std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    const auto escapeByte = [&out](unsigned char byte) {
+        out += "\\x";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0xF];
+    };
+    const auto continuation = [&text](std::size_t at) {
+        return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+    };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            if (lead < 0x20 || lead == 0x7F)
+                escapeByte(lead);
+            else if (lead == '\\')
+                out += "\\\\";
+            else
+                out += char(lead);
+            ++i;
+            continue;
+        }
+        // The length of a well-formed sequence and the range of its second byte (RFC 3629).
+        std::size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0)
+                low = 0xA0; // overlong
+            else if (lead == 0xED)
+                high = 0x9F; // surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0)
+                low = 0x90; // overlong
+            else if (lead == 0xF4)
+                high = 0x8F; // above U+10FFFF
+        }
+        bool wellFormed = length > 0 && i + 1 < text.size();
+        if (wellFormed) {
+            const auto second = static_cast<unsigned char>(text[i + 1]);
+            wellFormed = second >= low && second <= high;
+            for (std::size_t k = 2; wellFormed && k < length; ++k)
+                wellFormed = continuation(i + k);
+        }
+        // C1 controls (U+0080 to U+009F) are no more printable than C0 ones.
+        if (wellFormed && lead == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0)
+            wellFormed = false;
+        if (!wellFormed) {
+            escapeByte(lead);
+            ++i;
+            continue;
+        }
+        out.append(text.substr(i, length));
+        i += length;
+    }
+    return out;
+}
+
 std::string dump(const Json &value)
 {
     try {

@@ -90,5 +90,10 @@ Json parseDocument(std::string_view text);
 // Compact JSON text.
 std::string dump(const Json &value);
 
+// Text from a document made fit for an error message and the log: printable UTF-8 stays as it
+// is, a backslash is doubled, and every other byte (invalid UTF-8, control characters) is
+// written as \xNN, so a damaged file cannot put raw bytes into the log.
+std::string printable(std::string_view text);
+
 } // namespace json
 } // namespace tavrel

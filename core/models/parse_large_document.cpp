@@ -71,7 +71,8 @@ public:
 
     bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &error)
     {
-        throw JsonReadError(std::string("Invalid JSON: ") + error.what());
+        // The error quotes the text it stopped at, which may be any bytes of a damaged file.
+        throw JsonReadError("Invalid JSON: " + printable(error.what()));
     }
 
 private:

@@ -2,6 +2,7 @@
 
 // Helpers shared by the records' readers and writers. Included by .cpp files only.
 
+#include "core/models/enum_conversion_error.h"
 #include "core/models/json_fields.h"
 
 #include <nlohmann/json.hpp>
@@ -78,8 +79,9 @@ Json writeKeyedByOwnId(const Map &map, KeyText keyText, IdOf idOf, ToJson toJson
     return object;
 }
 
-// Runs read and prefixes a read error with where in the document it happened; where() builds
-// that text only on failure, so big maps pay nothing for it.
+// Runs read and prefixes a read error (a wrong shape or an unknown stored word, which keeps its
+// type) with where in the document it happened; where() builds that text only on failure, so
+// big maps pay nothing for it.
 template <class Where, class Read>
 auto withContext(Where &&where, Read &&read)
 {
@@ -87,6 +89,30 @@ auto withContext(Where &&where, Read &&read)
         return std::forward<Read>(read)();
     } catch (const JsonReadError &e) {
         throw JsonReadError(std::string(where()) + ": " + e.what());
+    } catch (const EnumConversionError &e) {
+        throw EnumConversionError(std::string(where()) + ": " + e.what());
+    }
+}
+
+inline constexpr std::string_view kElementContextPrefix = "In element \"";
+
+// withContext for one element of a slide, named by its path. An element nested in it that
+// failed is named already, and its path holds this one's.
+template <class Read> auto withElementContext(std::string_view path, Read &&read)
+{
+    const auto where = [path] {
+        return std::string(kElementContextPrefix) + json::printable(path) + "\"";
+    };
+    try {
+        return std::forward<Read>(read)();
+    } catch (const JsonReadError &e) {
+        if (std::string_view(e.what()).starts_with(kElementContextPrefix))
+            throw;
+        throw JsonReadError(where() + ": " + e.what());
+    } catch (const EnumConversionError &e) {
+        if (std::string_view(e.what()).starts_with(kElementContextPrefix))
+            throw;
+        throw EnumConversionError(where() + ": " + e.what());
     }
 }
 

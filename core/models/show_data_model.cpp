@@ -7,7 +7,7 @@ namespace {
 
 std::string memberContext(std::string_view map, const std::string &key)
 {
-    return "In \"" + std::string(map) + "\" member \"" + key + "\"";
+    return "In \"" + std::string(map) + "\" member \"" + json::printable(key) + "\"";
 }
 
 std::string elementContext(std::string_view list, std::size_t index)

@@ -1,5 +1,8 @@
 #include "core/slides/slide_data_model.h"
 
+#include "core/models/get_uid.h"
+#include "core/models/record_json.h"
+
 #include <nlohmann/json.hpp>
 
 #include <string_view>
@@ -25,16 +28,34 @@ Json SlideDataModel::toMap() const
     return map;
 }
 
-SlideDataModel SlideDataModel::fromMap(const Json &map)
+SlideDataModel SlideDataModel::fromMap(const Json &map, std::vector<ReassignedSlideUid> *reassigned)
 {
     json::requireObject(map, "the slide data");
     SlideDataModel data;
     const Json &slidesMap = json::requireObjectField(map, "slides");
     if (!slidesMap.empty())
         data.slides.reserve(slidesMap.size());
+    std::unordered_set<std::string> uids;
+    uids.reserve(slidesMap.size());
     for (const auto &[key, value] : slidesMap.items()) {
-        json::requireObject(value, "the slide \"" + key + "\"");
-        data.slides.insert(key, SlideModel::fromMap(value));
+        SlideModel slide =
+            recordjson::withContext([&key] { return "In slide \"" + json::printable(key) + "\""; },
+                                    [&value] {
+                                        json::requireObject(value, "the slide");
+                                        return SlideModel::fromMap(value);
+                                    });
+        std::string slideKey = key;
+        // The writer keys slides by uid, so a shared uid would cost a slide, or every save.
+        if (!uids.insert(slide.uid).second) {
+            std::string fresh = getUid();
+            if (slideKey == slide.uid)
+                slideKey = fresh;
+            if (reassigned)
+                reassigned->push_back({slideKey, slide.uid, fresh});
+            slide.uid = fresh;
+            uids.insert(std::move(fresh));
+        }
+        data.slides.insert(std::move(slideKey), std::move(slide));
     }
     data.slideOrientation = parseSlideOrientation(json::optText(map, "slideOrientation"));
     return data;

@@ -6,8 +6,20 @@
 #include "core/slides/slide_orientation.h"
 
 #include <string>
+#include <vector>
 
 namespace tavrel {
+
+// A slide read with the uid of a slide before it in the document, and the fresh uid it got.
+struct ReassignedSlideUid
+{
+    // Its key in the slides map: as read, or the fresh uid where it was keyed by the shared one.
+    std::string key;
+    std::string sharedUid;
+    std::string newUid;
+
+    friend bool operator==(const ReassignedSlideUid &, const ReassignedSlideUid &) = default;
+};
 
 // The document "slidedata.json": the deck and the show's orientation.
 struct SlideDataModel
@@ -20,9 +32,14 @@ struct SlideDataModel
     // same uid would write one key twice and lose one of them on reading, so that fails with
     // JsonWriteError instead.
     Json toMap() const;
-    // Each member of "slides" keeps its key. Fails with JsonReadError on a missing "slides" or a
-    // wrong type, with EnumConversionError on a missing or unknown "slideOrientation".
-    static SlideDataModel fromMap(const Json &map);
+    // Each member of "slides" keeps its key. A slide whose uid a slide before it holds already
+    // gets a fresh uid (and the fresh uid as key where its key was the shared uid), so the deck
+    // can be written again without losing it; each such change is added to reassigned. Fails
+    // with JsonReadError on a missing "slides" or a wrong type, with EnumConversionError on a
+    // missing or unknown "slideOrientation" or stored word; errors inside a slide name the slide
+    // and the element.
+    static SlideDataModel fromMap(const Json &map,
+                                  std::vector<ReassignedSlideUid> *reassigned = nullptr);
 
     friend bool operator==(const SlideDataModel &, const SlideDataModel &) = default;
 };

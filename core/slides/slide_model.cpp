@@ -1,5 +1,7 @@
 #include "core/slides/slide_model.h"
 
+#include "core/models/record_json.h"
+
 #include <nlohmann/json.hpp>
 
 namespace tavrel {
@@ -49,8 +51,11 @@ SlideModel SlideModel::fromMap(const Json &map)
     if (elementsMap && !elementsMap->empty()) {
         slide.elements.reserve(elementsMap->size());
         for (const auto &[key, value] : elementsMap->items()) {
-            json::requireObject(value, "the element \"" + key + "\"");
-            slide.elements.insert(ElementRef::fromString(key), LayoutElementModel::fromMap(value));
+            recordjson::withElementContext(key, [&] {
+                json::requireObject(value, "the element");
+                slide.elements.insert(ElementRef::fromString(key),
+                                      LayoutElementModel::fromMap(value));
+            });
         }
     }
     return slide;

@@ -69,9 +69,12 @@ ImportedShowData readShowDocuments(const ShowStoragePaths &show)
         return readRecord<ShowDataModel>(show.showData, &ShowDataModel::fromMap,
                                          [] { return ShowDataModel{}; });
     });
-    QFuture<SlideDataModel> slideData = runInBackground([&show] {
-        return readRecord<SlideDataModel>(show.slideData, &SlideDataModel::fromMap,
-                                          [] { return SlideDataModel{}; });
+    std::vector<ReassignedSlideUid> reassigned;
+    QFuture<SlideDataModel> slideData = runInBackground([&show, &reassigned] {
+        return readRecord<SlideDataModel>(
+            show.slideData,
+            [&reassigned](const Json &map) { return SlideDataModel::fromMap(map, &reassigned); },
+            [] { return SlideDataModel{}; });
     });
 
     ImportedShowData data;
@@ -96,6 +99,11 @@ ImportedShowData readShowDocuments(const ShowStoragePaths &show)
     });
     if (firstError)
         std::rethrow_exception(firstError);
+    for (const ReassignedSlideUid &slide : reassigned)
+        LoggingManager::instance().storage().warning(
+            "Two slides of the show share the uid \"" + json::printable(slide.sharedUid) +
+            "\"; the later one, \"" + json::printable(slide.key) + "\", now has the uid \"" +
+            slide.newUid + "\"");
     return data;
 }
 

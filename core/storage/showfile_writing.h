@@ -17,6 +17,7 @@
 
 #include <QFuture>
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -66,8 +67,15 @@ ZipCompression showfileEntryCompression(std::string_view entryName);
 
 // Packs the staged show into targetFilePath: the five media folders in their fixed order, then
 // the four documents. The zip layer writes a temporary file and renames it over the target, so a
-// failure leaves an existing target as it was. Throws ZipError. Blocking; runs on a worker.
+// failure leaves an existing target as it was; temporary files of the same target that a crash
+// left behind are deleted first. Throws ZipError. Blocking; runs on a worker.
 void compressShowfileWorker(const CompressShowfileParameters &parameters);
+
+// Deletes the temporary files that writes into targetFile cut off by a crash left beside it, as
+// the zip layer names them: "." + the target's name + ".tmp-" + 16 lowercase hex digits, with or
+// without libzip's own "." + 6 letters or digits after it. Only plain files of exactly that
+// name; other files, folders and links stay. Gives how many were deleted; never throws.
+std::size_t removeStaleShowfileTemporaries(const std::filesystem::path &targetFile);
 // compressShowfileWorker as one call on a background worker.
 QFuture<void> compressShowfile(CompressShowfileParameters parameters);
 

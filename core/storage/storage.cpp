@@ -9,9 +9,6 @@
 #include "core/storage/showfile_reading.h"
 
 #include <QLockFile>
-#include <QMetaObject>
-#include <QObject>
-#include <QThread>
 #include <QThreadPool>
 
 #include <atomic>
@@ -71,23 +68,15 @@ Storage::Storage(fs::path temporaryDirectory)
     : m_temporaryDirectory(std::move(temporaryDirectory)),
       m_appPaths(m_temporaryDirectory / kStorageRootName),
       m_activeShowPaths(m_appPaths.activeShow),
-      m_context(new QObject, ContextDeleter{}),
       m_serialPool(std::make_unique<QThreadPool>())
 {
     m_serialPool->setMaxThreadCount(1);
 }
 
-void Storage::ContextDeleter::operator()(QObject *context) const
-{
-    // The last owner of a service that failed to open may let go of it on a worker.
-    if (context->thread() == QThread::currentThread())
-        delete context;
-    else
-        context->deleteLater();
-}
-
 Storage::~Storage()
 {
+    // Writes run to their end; a load in progress gives up at its next step.
+    m_stop.request_stop();
     m_serialPool->waitForDone();
 }
 
@@ -136,7 +125,6 @@ bool Storage::isInitialized()
 
 QFuture<std::shared_ptr<Storage>> Storage::create(fs::path temporaryDirectory)
 {
-    // Built here, so its context object lives on the calling thread.
     std::shared_ptr<Storage> storage(new Storage(std::move(temporaryDirectory)));
     // Files of versions 1 to 3 open like any other.
     installShowfileMigration(*storage);
@@ -271,7 +259,21 @@ FileWriteResult Storage::writeShowNow(const WriteCurrentShowArguments &arguments
     }
     log.info("Fresh Showfile Staging Directory created");
 
-    stageShowfile(arguments, m_activeShowPaths, staging);
+    // A whole show staged in the temporary folder must not stay there after a failure (a full
+    // disk stays full): the folder is emptied again.
+    const auto emptyStaging = [&log, &staging] {
+        try {
+            staging.reset();
+        } catch (const std::exception &error) {
+            log.warning("The Showfile Staging Directory could not be emptied", error);
+        }
+    };
+    try {
+        stageShowfile(arguments, m_activeShowPaths, staging);
+    } catch (...) {
+        emptyStaging();
+        throw;
+    }
 
     try {
         log.info("File staging complete. Starting compression");
@@ -282,6 +284,7 @@ FileWriteResult Storage::writeShowNow(const WriteCurrentShowArguments &arguments
         return {true, ""};
     } catch (const std::exception &error) {
         log.warning("File compression failed", error);
+        emptyStaging();
         return {false, std::string(kFileCompressionFailedMessage)};
     }
 }
@@ -394,6 +397,8 @@ QFuture<ImportedShowData> Storage::loadShowData(fs::path path)
 
 ImportedShowData Storage::loadShowDataNow(const ShowStoragePaths &show)
 {
+    if (m_stop.stop_requested())
+        throw StorageException("The show was not opened: the storage service is shutting down.");
     ImportedShowData data = readShowDocuments(show);
     if (data.manifest.fileVersion == kCurrentShowFileVersion)
         return data;
@@ -413,24 +418,9 @@ ImportedShowData Storage::migrate(const ShowStoragePaths &show, ImportedShowData
                                ", which this build cannot bring up to version " +
                                std::to_string(kCurrentShowFileVersion) + ".");
 
-    QFuture<ImportedShowData> migrated;
-    std::exception_ptr startError;
-    auto start = [&] {
-        try {
-            migrated = migrator(show.root, std::move(data), show.manifest);
-        } catch (...) {
-            startError = std::current_exception();
-        }
-    };
-    // The migration chain runs on the thread that owns the service, as the rest of the program's
-    // asynchronous steps do; this worker only waits for it.
-    if (QThread::currentThread() == m_context->thread())
-        start();
-    else
-        QMetaObject::invokeMethod(m_context.get(), start, Qt::BlockingQueuedConnection);
-    if (startError)
-        std::rethrow_exception(startError);
-    return waitForResult(migrated);
+    // Here on the worker, without a hop to another thread: the UI thread may be the one that
+    // waits in the destructor for this load to end.
+    return migrator(show.root, std::move(data), show.manifest, m_stop.get_token());
 }
 
 void Storage::setShowfileMigrator(ShowfileMigrator migrator)

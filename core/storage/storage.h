@@ -16,10 +16,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 class QLockFile;
-class QObject;
 class QThreadPool;
 
 namespace tavrel {
@@ -49,8 +49,7 @@ struct ThumbnailFileOptions
 // raised (StorageException, ZipError, std::filesystem::filesystem_error, JsonReadError, ...).
 // Show-file writes, loads and the clearing of the active show run strictly one at a time in the
 // order requested, since they share the staging directory and the active show. Futures never
-// need the creating thread's event loop, except a load that migrates an older file version:
-// never block that thread on a Storage future.
+// need any thread's event loop.
 //
 // The root holds a lock file for the life of the service: a second process on the same root is
 // refused.
@@ -70,7 +69,8 @@ public:
     // where initialize would complete uninitialised.
     static QFuture<std::shared_ptr<Storage>> create(std::filesystem::path temporaryDirectory);
 
-    // Waits for the queued operations.
+    // Waits for the queued operations. Writes run to their end; a load that is in progress or
+    // still queued fails soon with StorageException, between two of its steps.
     ~Storage();
     Storage(const Storage &) = delete;
     Storage &operator=(const Storage &) = delete;
@@ -150,12 +150,8 @@ private:
     AppStoragePaths m_appPaths;
     ShowStoragePaths m_activeShowPaths;
     std::unique_ptr<QLockFile> m_lock;
-    struct ContextDeleter
-    {
-        void operator()(QObject *context) const;
-    };
-    // Runs the migrator on the creating thread.
-    std::unique_ptr<QObject, ContextDeleter> m_context;
+    // Requested by the destructor; loads and the migrator stop at their next step.
+    std::stop_source m_stop;
     mutable std::mutex m_migratorMutex;
     ShowfileMigrator m_migrator;
     // One thread: the queued operations run one at a time, first in first out.

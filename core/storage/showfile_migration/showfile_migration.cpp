@@ -1,21 +1,19 @@
 #include "core/storage/showfile_migration/showfile_migration.h"
 
-#include "core/async/background_work.h"
-#include "core/async/future_task.h"
 #include "core/elements/layout_element_model.h"
+#include "core/image_compressor/image_codec.h"
+#include "core/image_compressor/image_processing_error.h"
+#include "core/image_compressor/thumbnails.h"
 #include "core/logging/logging_manager.h"
 #include "core/models/copy_with.h"
 #include "core/models/get_uid.h"
 #include "core/models/json_fields.h"
 #include "core/storage/file_io.h"
-#include "core/storage/media/storage_media.h"
 #include "core/storage/storage.h"
 #include "core/storage/storage_exception.h"
 #include "core/storage/storage_paths.h"
 
 #include <nlohmann/json.hpp>
-
-#include <QPromise>
 
 #include <string>
 
@@ -25,21 +23,11 @@ namespace tavrel {
 
 namespace {
 
-QFuture<ImportedShowData> ready(ImportedShowData data)
+void throwIfStopped(const std::stop_token &stop)
 {
-    QPromise<ImportedShowData> promise;
-    promise.start();
-    promise.addResult(std::move(data));
-    promise.finish();
-    return promise.future();
-}
-
-// The compact JSON text written to file on a background worker.
-QFuture<void> writeJsonInBackground(fs::path file, Json json)
-{
-    return runInBackground([file = std::move(file), json = std::move(json)] {
-        writeWholeFile(file, json::dump(json));
-    });
+    if (stop.stop_requested())
+        throw StorageException("The migration of the show file was stopped: the storage service "
+                               "is shutting down.");
 }
 
 ShowDataModel withCompleteActorIndex(ShowDataModel showData)
@@ -66,20 +54,41 @@ ShowDataModel withCompleteTrackIndex(ShowDataModel showData)
     return showData;
 }
 
-// A thumbnail for every artist with a headshot, written into the show directory.
-QFuture<void> writeActorThumbnails(const ShowDataModel &showData, const fs::path &directory)
+// A thumbnail for every artist with a headshot, written into the show directory's thumbs
+// folder as the thumbnail workers would, one after the other on this thread.
+void writeActorThumbnails(const ShowDataModel &showData, const fs::path &directory,
+                          const std::stop_token &stop)
 {
     const ShowStoragePaths show(directory);
-    std::vector<std::string> names;
-    std::vector<fs::path> sources;
+    std::vector<std::string> failures;
+    std::size_t count = 0;
     for (const auto &entry : showData.actors) {
         const ImageRef &headshot = entry.value->headshotRef;
         if (headshot.uid.empty())
             continue;
-        names.push_back(headshot.uid);
-        sources.push_back(show.headshots / headshot.basename());
+        throwIfStopped(stop);
+        if (!isSafeMediaUid(headshot.uid))
+            throw StorageException("\"" + headshot.uid +
+                                   ".png\" is not a valid name for a media file.");
+        ++count;
+        const ThumbnailPicture picture =
+            decodeIsolate(DecodeParam{show.headshots / headshot.basename()});
+        if (!picture.success) {
+            failures.push_back(picture.error);
+            continue;
+        }
+        const QByteArray png = codec::encodeRgba(
+            picture.bytes, QSize(picture.width, picture.height), ImageType::png, 100);
+        writeWholeFile(show.thumbs / (headshot.uid + ".png"),
+                       std::string_view(png.constData(), std::size_t(png.size())));
     }
-    return StorageMedia::addThumbnails(std::move(names), std::move(sources), directory);
+    if (failures.empty())
+        return;
+    std::string message = "Could not make " + std::to_string(failures.size()) + " of " +
+                          std::to_string(count) + " thumbnails:";
+    for (const std::string &failure : failures)
+        message += " " + failure;
+    throw ImageProcessingError(message);
 }
 
 LayoutElementChild updateChildId(const ElementRef &parent, const LayoutElementChild &child)
@@ -99,49 +108,6 @@ LayoutElementChild updateChildId(const ElementRef &parent, const LayoutElementCh
     return copyWithNewChildrenCollection(child, std::move(renamed));
 }
 
-FutureTask<ImportedShowData> migrateToV2Task(ImportedShowData data, fs::path directory)
-{
-    data.showData = withCompleteActorIndex(std::move(data.showData));
-    data.showData = withCompleteTrackIndex(std::move(data.showData));
-    co_await awaited(writeActorThumbnails(data.showData, directory));
-    co_await awaited(
-        writeJsonInBackground(ShowStoragePaths(directory).showData, data.showData.toMap()));
-    co_return data;
-}
-
-FutureTask<ImportedShowData> foldTask(ImportedShowData data, fs::path directory,
-                                      std::vector<ShowfileVersionMigrator> migrators)
-{
-    for (const ShowfileVersionMigrator &migrator : migrators)
-        data = co_await awaited(migrator(std::move(data), directory));
-    co_return data;
-}
-
-FutureTask<ImportedShowData> migrateShowfileDataTask(fs::path directory, ImportedShowData data,
-                                                     fs::path manifestFile)
-{
-    const std::int64_t version = data.manifest.fileVersion;
-    if (version == kCurrentShowFileVersion)
-        co_return data;
-    const Logger &log = LoggingManager::instance().storage();
-    log.info("Showfile out of date. Initiating migration from Showfile Version " +
-             std::to_string(version) + " to " + std::to_string(kCurrentShowFileVersion));
-    std::vector<ShowfileVersionMigrator> chain = showfileMigrators();
-    if (version < 1 || version > std::int64_t(chain.size()))
-        throw StorageException("Showfile version " + std::to_string(version) +
-                               " cannot be migrated to version " +
-                               std::to_string(kCurrentShowFileVersion) + ".");
-    chain.erase(chain.begin(), chain.begin() + (version - 1));
-    ImportedShowData migrated =
-        co_await awaited(foldTask(std::move(data), directory, std::move(chain)));
-    const ManifestModel current = copyWith(
-        migrated.manifest, [](ManifestModel &m) { m.fileVersion = kCurrentShowFileVersion; });
-    co_await awaited(writeJsonInBackground(manifestFile, current.toMap()));
-    log.info("Showfile migration complete. Showfile migrated to version " +
-             std::to_string(kCurrentShowFileVersion));
-    co_return migrated;
-}
-
 } // namespace
 
 ElementMap migrateElementIds(const ElementMap &elements)
@@ -157,12 +123,17 @@ ElementMap migrateElementIds(const ElementMap &elements)
     return migrated;
 }
 
-QFuture<ImportedShowData> migrateToV2(ImportedShowData data, fs::path directory)
+ImportedShowData migrateToV2(ImportedShowData data, const fs::path &directory, std::stop_token stop)
 {
-    return migrateToV2Task(std::move(data), std::move(directory));
+    data.showData = withCompleteActorIndex(std::move(data.showData));
+    data.showData = withCompleteTrackIndex(std::move(data.showData));
+    writeActorThumbnails(data.showData, directory, stop);
+    throwIfStopped(stop);
+    writeWholeFile(ShowStoragePaths(directory).showData, json::dump(data.showData.toMap()));
+    return data;
 }
 
-QFuture<ImportedShowData> migrateToV3(ImportedShowData data, fs::path)
+ImportedShowData migrateToV3(ImportedShowData data, const fs::path &, std::stop_token)
 {
     SlideDataModel &slideData = data.slideData;
     OrderedMap<std::string, SlideModel> slides;
@@ -172,47 +143,58 @@ QFuture<ImportedShowData> migrateToV3(ImportedShowData data, fs::path)
                           slide.elements = migrateElementIds(slide.elements);
                       }));
     slideData.slides = std::move(slides);
-    return ready(std::move(data));
+    return data;
 }
 
-QFuture<ImportedShowData> migrateToV4(ImportedShowData data, fs::path)
+ImportedShowData migrateToV4(ImportedShowData data, const fs::path &, std::stop_token)
 {
-    return ready(std::move(data));
+    return data;
 }
 
 std::vector<ShowfileVersionMigrator> showfileMigrators()
 {
-    return {
-        [](ImportedShowData data, const fs::path &directory) {
-            return migrateToV2(std::move(data), directory);
-        },
-        [](ImportedShowData data, const fs::path &directory) {
-            return migrateToV3(std::move(data), directory);
-        },
-        [](ImportedShowData data, const fs::path &directory) {
-            return migrateToV4(std::move(data), directory);
-        },
-    };
+    return {&migrateToV2, &migrateToV3, &migrateToV4};
 }
 
-QFuture<ImportedShowData> foldAsyncMigratorValues(ImportedShowData initial, fs::path directory,
-                                                  std::vector<ShowfileVersionMigrator> migrators)
+ImportedShowData foldAsyncMigratorValues(ImportedShowData initial, const fs::path &directory,
+                                         const std::vector<ShowfileVersionMigrator> &migrators,
+                                         std::stop_token stop)
 {
-    return foldTask(std::move(initial), std::move(directory), std::move(migrators));
+    for (const ShowfileVersionMigrator &migrator : migrators) {
+        throwIfStopped(stop);
+        initial = migrator(std::move(initial), directory, stop);
+    }
+    return initial;
 }
 
-QFuture<ImportedShowData> migrateShowfileData(const fs::path &directory, ImportedShowData data,
-                                              const fs::path &manifestFile)
+ImportedShowData migrateShowfileData(const fs::path &directory, ImportedShowData data,
+                                     const fs::path &manifestFile, std::stop_token stop)
 {
-    return migrateShowfileDataTask(directory, std::move(data), manifestFile);
+    const std::int64_t version = data.manifest.fileVersion;
+    if (version == kCurrentShowFileVersion)
+        return data;
+    const Logger &log = LoggingManager::instance().storage();
+    log.info("Showfile out of date. Initiating migration from Showfile Version " +
+             std::to_string(version) + " to " + std::to_string(kCurrentShowFileVersion));
+    std::vector<ShowfileVersionMigrator> chain = showfileMigrators();
+    if (version < 1 || version > std::int64_t(chain.size()))
+        throw StorageException("Showfile version " + std::to_string(version) +
+                               " cannot be migrated to version " +
+                               std::to_string(kCurrentShowFileVersion) + ".");
+    chain.erase(chain.begin(), chain.begin() + (version - 1));
+    ImportedShowData migrated = foldAsyncMigratorValues(std::move(data), directory, chain, stop);
+    throwIfStopped(stop);
+    const ManifestModel current = copyWith(
+        migrated.manifest, [](ManifestModel &m) { m.fileVersion = kCurrentShowFileVersion; });
+    writeWholeFile(manifestFile, json::dump(current.toMap()));
+    log.info("Showfile migration complete. Showfile migrated to version " +
+             std::to_string(kCurrentShowFileVersion));
+    return migrated;
 }
 
 void installShowfileMigration(Storage &storage)
 {
-    storage.setShowfileMigrator(
-        [](const fs::path &directory, ImportedShowData data, const fs::path &manifestFile) {
-            return migrateShowfileData(directory, std::move(data), manifestFile);
-        });
+    storage.setShowfileMigrator(&migrateShowfileData);
 }
 
 } // namespace tavrel

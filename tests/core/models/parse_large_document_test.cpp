@@ -10,8 +10,8 @@ using namespace tavrel;
 
 namespace {
 
-// What ordered_json's own parser gives, with the same depth cap: the reference for the linear
-// parser behind parseDocument.
+// What ordered_json's own parser gives, with the same depth cap and its error text made
+// printable: the reference for the linear parser behind parseDocument.
 Json referenceParse(const std::string &text)
 {
     bool tooDeep = false;
@@ -24,7 +24,7 @@ Json referenceParse(const std::string &text)
     try {
         document = Json::parse(text.begin(), text.end(), depthGuard);
     } catch (const Json::exception &e) {
-        throw JsonReadError(std::string("Invalid JSON: ") + e.what());
+        throw JsonReadError(std::string("Invalid JSON: ") + json::printable(e.what()));
     }
     if (tooDeep)
         throw JsonReadError("Invalid JSON: nesting is deeper than " +

@@ -41,13 +41,120 @@ TEST(SlideDataModel, SlidesAreWrittenUnderTheirOwnUidInMapOrder)
     EXPECT_EQ(written["slideOrientation"], "portrait");
 }
 
+TEST(SlideDataModel, ASlideSharingAnEarlierSlidesUidGetsAFreshOne)
+{
+    std::vector<ReassignedSlideUid> reassigned;
+    const SlideDataModel data = SlideDataModel::fromMap(parse(R"({"slides": {
+        "a": {"uid": "same", "name": "first"},
+        "same": {"uid": "same", "name": "second"},
+        "c": {"uid": "other", "name": "third"},
+        "d": {"uid": "same", "name": "fourth"}},
+        "slideOrientation": "landscape"})"),
+                                                        &reassigned);
+    ASSERT_EQ(data.slides.size(), 4u);
+    const SlideModel &first = data.slides.valueAt(0);
+    const SlideModel &second = data.slides.valueAt(1);
+    const SlideModel &fourth = data.slides.valueAt(3);
+    EXPECT_EQ(first.uid, "same") << "the first one keeps it";
+    EXPECT_EQ(first.name, "first");
+    EXPECT_EQ(second.name, "second");
+    EXPECT_EQ(fourth.name, "fourth");
+    EXPECT_EQ(data.slides.valueAt(2).uid, "other");
+    for (const SlideModel *slide : {&second, &fourth}) {
+        SCOPED_TRACE(slide->name);
+        EXPECT_EQ(slide->uid.size(), 36u) << slide->uid;
+        EXPECT_NE(slide->uid, "same");
+    }
+    EXPECT_NE(second.uid, fourth.uid);
+    // A key that named the shared uid now names the slide's own; other keys stay.
+    EXPECT_EQ(data.slides.keys(), (std::vector<std::string>{"a", second.uid, "c", "d"}));
+    EXPECT_EQ(reassigned, (std::vector<ReassignedSlideUid>{{second.uid, "same", second.uid},
+                                                           {"d", "same", fourth.uid}}));
+
+    // The deck can be written and read back with all four slides.
+    const SlideDataModel back = SlideDataModel::fromMap(data.toMap());
+    ASSERT_EQ(back.slides.size(), 4u);
+    EXPECT_EQ(back.slides.at(fourth.uid).name, "fourth");
+
+    // Slides that never share a uid are left alone, and nothing is reported.
+    std::vector<ReassignedSlideUid> none;
+    const SlideDataModel distinct =
+        SlideDataModel::fromMap(parse(R"({"slides": {"x": {"uid": "s1"}, "s2": {"uid": "s2"}},
+                  "slideOrientation": "landscape"})"),
+                                &none);
+    EXPECT_EQ(distinct.slides.keys(), (std::vector<std::string>{"x", "s2"}));
+    EXPECT_TRUE(none.empty());
+}
+
 TEST(SlideDataModel, TwoSlidesWithOneUidAreNotWrittenOverEachOther)
 {
-    const SlideDataModel data = read(R"({"slides": {
-        "a": {"uid": "same", "name": "first"}, "b": {"uid": "same", "name": "second"}},
-        "slideOrientation": "landscape"})");
-    ASSERT_EQ(data.slides.size(), 2u);
+    // Built in memory, not read: the writer refuses to lose one of them.
+    SlideDataModel data;
+    for (const char *key : {"a", "b"}) {
+        SlideModel slide;
+        slide.uid = "same";
+        data.slides.insert(key, slide);
+    }
     EXPECT_THROW(data.toMap(), JsonWriteError);
+}
+
+// An error inside the deck says which slide and which element, down to a nested child.
+TEST(SlideDataModel, ErrorsNameTheSlideAndTheElement)
+{
+    struct Row
+    {
+        const char *slides;
+        std::string message;
+    };
+    const std::vector<Row> rows{
+        {R"({"s1": {"uid": "s1", "holdTime": 5}})",
+         R"(In slide "s1": Wrong type for key "holdTime": expected a real, found an integer)"},
+        {R"({"s1": {"uid": "s1"}, "s2": {"elements": {"top": {"width": 10}}}})",
+         R"(In slide "s2": In element "top": Wrong type for key "width": expected a real, )"
+         "found an integer"},
+        {R"({"s1": {"elements": {"g": {"uid": "g", "child": {"elementType": "group",
+              "children": [{"uid": "g/ok"}, {"uid": "g/bad", "yPos": "high"}]}}}}})",
+         R"(In slide "s1": In element "g/bad": Wrong type for key "yPos": expected a real, )"
+         "found a text"},
+        {R"({"s1": {"elements": {"g": {"child": {"elementType": "group", "children": [
+              {"uid": "g/c", "child": {"elementType": "container", "axis": "vertical",
+               "mainAxisAlignment": "start", "crossAxisAlignment": "start",
+               "runAlignment": "start", "children": [
+                 {"uid": "g/c/t", "child": {"elementType": "text", "alignment": "Left"}}]}}]}}}}})",
+         R"(In slide "s1": In element "g/c/t": Unknown value when trying to parse String into )"
+         "TextAlign. Unknown value is Left"},
+        // A child whose uid cannot be read is found through its parent.
+        {R"({"s1": {"elements": {"g": {"child": {"elementType": "group",
+              "children": [{"uid": 7}]}}}}})",
+         R"(In slide "s1": In element "g": Wrong type for key "uid": expected a text, )"
+         "found an integer"},
+        {R"({"s1": {"elements": {"e": {"child": {"elementType": "Shape"}}}}})",
+         R"(In slide "s1": In element "e": Invalid elementType parameter of )"
+         "LayoutElementChild found during deserialization. elementType = Shape"},
+        {R"({"s1": {"elements": {"e": 3}}})",
+         R"(In slide "s1": In element "e": Wrong type for the element: expected an object, )"
+         "found an integer"},
+        // Names from the file are written escaped.
+        {R"({"s\u001b1": {"elements": {"e\n": {"xPos": true}}}})",
+         R"(In slide "s\x1B1": In element "e\x0A": Wrong type for key "xPos": expected a real, )"
+         "found a boolean"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.slides);
+        const std::string text =
+            std::string(R"({"slideOrientation": "landscape", "slides": )") + row.slides + "}";
+        std::string message;
+        try {
+            read(text);
+        } catch (const std::exception &error) {
+            message = error.what();
+        }
+        EXPECT_EQ(message, row.message);
+    }
+    // An unknown word stays the conversion error it is.
+    EXPECT_THROW(read(R"({"slideOrientation": "landscape", "slides": {"s": {"elements": {"e":
+                     {"child": {"elementType": "shape", "type": "oval"}}}}}})"),
+                 EnumConversionError);
 }
 
 TEST(SlideDataModel, RoundTripThroughText)

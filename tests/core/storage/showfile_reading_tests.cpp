@@ -9,7 +9,11 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <set>
+#include <stop_token>
+#include <thread>
 
 namespace tavrel::testing {
 namespace {
@@ -169,7 +173,7 @@ TEST_F(ShowfileReadingTest, OlderVersionIsMigratedInTheIncomingFolderBeforeItIsS
     std::atomic<int> calls = 0;
     fs::path migratedIn;
     storage().setShowfileMigrator([&](const fs::path &directory, ImportedShowData data,
-                                      const fs::path &manifestFile) {
+                                      const fs::path &manifestFile, std::stop_token) {
         ++calls;
         migratedIn = directory;
         EXPECT_EQ(manifestFile, directory / "manifest.json");
@@ -177,7 +181,7 @@ TEST_F(ShowfileReadingTest, OlderVersionIsMigratedInTheIncomingFolderBeforeItIsS
         writeBytes(directory / "thumbs" / "made-by-migration.png", "thumb");
         writeBytes(manifestFile, manifestJson(4));
         data.showData.subtitleFields.insert("f", SubtitleFieldModel{"f", "Added"});
-        return QtFuture::makeReadyFuture(std::move(data));
+        return data;
     });
 
     const ImportedShowData loaded = await(storage().loadArchivedShowfile(showfileOfVersion(2)));
@@ -200,11 +204,10 @@ TEST_F(ShowfileReadingTest, OlderVersionIsMigratedInTheIncomingFolderBeforeItIsS
 TEST_F(ShowfileReadingTest, FailedMigrationLeavesTheOpenShowUntouched)
 {
     const std::map<std::string, QByteArray> previous = putPreviousShow();
-    storage().setShowfileMigrator([](const fs::path &directory, ImportedShowData,
-                                     const fs::path &) -> QFuture<ImportedShowData> {
+    storage().setShowfileMigrator([](const fs::path &directory, ImportedShowData, const fs::path &,
+                                     std::stop_token) -> ImportedShowData {
         writeBytes(directory / "thumbs" / "half-done.png", "thumb");
-        return QtFuture::makeExceptionalFuture<ImportedShowData>(
-            std::make_exception_ptr(std::runtime_error("thumbnail writer failed")));
+        throw std::runtime_error("thumbnail writer failed");
     });
 
     try {
@@ -215,6 +218,72 @@ TEST_F(ShowfileReadingTest, FailedMigrationLeavesTheOpenShowUntouched)
     }
     EXPECT_EQ(filesBelow(active().root), previous);
     EXPECT_TRUE(strayFolders().empty());
+}
+
+// The migrator runs on the storage's worker, and destroying the storage asks it to stop, so
+// quitting during an open that takes long ends soon.
+TEST_F(ShowfileReadingTest, DestroyingTheStorageStopsAMigrationInProgress)
+{
+    const Watchdog watchdog("destroying the storage while its migrator waits");
+    std::atomic<bool> migrating = false;
+    std::atomic<bool> onTestThread = true;
+    const std::thread::id testThread = std::this_thread::get_id();
+    storage().setShowfileMigrator([&](const fs::path &, ImportedShowData, const fs::path &,
+                                      std::stop_token stop) -> ImportedShowData {
+        onTestThread = std::this_thread::get_id() == testThread;
+        migrating = true;
+        std::mutex mutex;
+        std::condition_variable_any wake;
+        std::unique_lock lock(mutex);
+        wake.wait(lock, stop, [] { return false; }); // a migration that would never end
+        throw StorageException("the migration stopped");
+    });
+    QFuture<ImportedShowData> load = storage().loadArchivedShowfile(showfileOfVersion(2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return migrating.load(); }, 60'000));
+    EXPECT_FALSE(onTestThread);
+    m_storage.reset();
+    ASSERT_TRUE(load.isFinished());
+    EXPECT_THROW(waitForResult(load), StorageException);
+}
+
+// A show whose slides share a uid could be opened but never saved again: the writer refuses to
+// write one key twice.
+TEST_F(ShowfileReadingTest, SlidesSharingAUidOpenSaveAndReopenWithEverySlide)
+{
+    const QByteArray file = makeRawArchive(
+        {{"manifest.json", manifestJson(4)},
+         {"slidedata.json", R"({"slides": {"s1": {"uid": "s1", "name": "Opening"},
+                                "copy": {"uid": "s1", "name": "Finale"}},
+                                "slideOrientation": "landscape"})"},
+         {"showdata.json", R"({"tracks": {}, "trackRefsByName": {}, "actors": {}, "presets": {}})"},
+         {"playback_state.json", "{}"}});
+    const LogCapture log;
+
+    const ImportedShowData opened = await(storage().loadArchivedShowfile(file));
+    const auto &slides = opened.slideData.slides;
+    ASSERT_EQ(slides.size(), 2u);
+    EXPECT_EQ(slides.valueAt(0).name, "Opening");
+    EXPECT_EQ(slides.valueAt(0).uid, "s1");
+    EXPECT_EQ(slides.valueAt(1).name, "Finale");
+    const std::string fresh = slides.valueAt(1).uid;
+    EXPECT_NE(fresh, "s1");
+    EXPECT_TRUE(log.contains("[WARNING] ")) << log.text();
+    EXPECT_TRUE(log.contains("[STORAGE] Two slides of the show share the uid \"s1\"; the later "
+                             "one, \"copy\", now has the uid \"" +
+                             fresh + "\""))
+        << log.text();
+
+    WriteCurrentShowArguments show;
+    show.manifest = opened.manifest;
+    show.slides = slides;
+    show.targetFile = temporaryDirectory() / "saved.tavrel";
+    EXPECT_EQ(await(storage().writeCurrentShowToArchive(show)), (FileWriteResult{true, ""}));
+
+    const ImportedShowData reopened =
+        await(storage().loadArchivedShowfile(readBytes(show.targetFile)));
+    ASSERT_EQ(reopened.slideData.slides.size(), 2u);
+    EXPECT_EQ(reopened.slideData.slides.at("s1").name, "Opening");
+    EXPECT_EQ(reopened.slideData.slides.at(fresh).name, "Finale");
 }
 
 TEST_F(ShowfileReadingTest, DocumentsHoldingNullTakeTheirDefaults)

@@ -7,9 +7,15 @@
 
 #include <QFutureWatcher>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
+#include <set>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -192,8 +198,8 @@ TEST_F(ShowfileWritingTest, MissingMediumFailsTheWriteAndLeavesTheTargetAlone)
         EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
     }
     EXPECT_EQ(readBytes(target()), "the show saved yesterday");
-    EXPECT_TRUE(fs::exists(storage().showfileStagingDirectory() / "manifest.json"))
-        << "what was staged stays until the next write";
+    EXPECT_TRUE(filesBelow(storage().showfileStagingDirectory()).empty())
+        << "what was staged is deleted again";
 }
 
 TEST_F(ShowfileWritingTest, ExistingShowFileIsReplacedCompletely)
@@ -223,6 +229,108 @@ TEST_F(ShowfileWritingTest, FailedCompressionKeepsTheOldFileWhole)
     EXPECT_EQ(readBytes(target()), "the show saved yesterday");
     EXPECT_EQ(filesBelow(target().parent_path()).size(), 1u) << "no temporary file is left";
     EXPECT_TRUE(fs::exists(storage().showfileStagingDirectory()));
+    EXPECT_TRUE(filesBelow(storage().showfileStagingDirectory()).empty())
+        << "what was staged is deleted again";
+}
+
+// A save cut off by a crash leaves the zip layer's hidden temporary file, as large as the show,
+// beside the user's file. The next save of that file deletes it, and nothing else.
+TEST_F(ShowfileWritingTest, ASaveDeletesTheTemporariesACrashLeftOfItsTarget)
+{
+    const fs::path folder = target().parent_path();
+    fs::create_directories(folder);
+    writeBytes(target(), "the show saved yesterday");
+    const std::vector<std::string> stale{
+        ".show.tavrel.tmp-0123456789abcdef",        // cut off before the rename
+        ".show.tavrel.tmp-fedcba9876543210.a1B2c3", // cut off inside libzip's own write
+    };
+    const std::vector<std::string> others{
+        ".show.tavrel.tmp-0123456789abcde",         // a digit short
+        ".show.tavrel.tmp-0123456789abcdef0",       // a digit more
+        ".show.tavrel.tmp-0123456789ABCDEF",        // upper case
+        ".show.tavrel.tmp-0123456789abcdef.a1B2c",  // libzip writes six
+        ".show.tavrel.tmp-0123456789abcdef.a1-2c3", // letters and digits only
+        ".show.tavrel.tmp-0123456789abcdef.bak",
+        ".other.tavrel.tmp-0123456789abcdef", // another show's
+        ".xshow.tavrel.tmp-0123456789abcdef",
+        "show.tavrel.tmp-0123456789abcdef", // not hidden
+        ".show.tavrel",
+        "notes.txt",
+    };
+    int seed = 0;
+    for (const std::vector<std::string> *names : {&stale, &others}) {
+        for (const std::string &name : *names)
+            writeBytes(folder / name, sampleBytes(++seed, 4096));
+    }
+    // Only plain files: a folder or a link of such a name is not ours.
+    fs::create_directory(folder / ".show.tavrel.tmp-1111111111111111");
+    writeBytes(folder / ".show.tavrel.tmp-1111111111111111" / "inside", "kept");
+    fs::create_symlink(folder / "notes.txt", folder / ".show.tavrel.tmp-2222222222222222");
+    const LogCapture log;
+
+    ASSERT_EQ(write(makeShow({}, {}, {}, target())), (FileWriteResult{true, ""}));
+
+    std::set<std::string> left;
+    for (const fs::directory_entry &entry : fs::directory_iterator(folder))
+        left.insert(entry.path().filename().string());
+    std::set<std::string> expected(others.begin(), others.end());
+    expected.insert(
+        {"show.tavrel", ".show.tavrel.tmp-1111111111111111", ".show.tavrel.tmp-2222222222222222"});
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(entryNames(target()), kDocumentEntries);
+    EXPECT_TRUE(log.contains("[STORAGE] Removed a temporary file left by an interrupted save: " +
+                             (folder / stale[0]).string()))
+        << log.text();
+}
+
+// A real full disk: a small file system holding the storage (and with it the staging folder)
+// fills up while a show is staged. The failed save must give the space back.
+TEST_F(ShowfileWritingTest, ASaveThatFillsTheDiskGivesTheSpaceBack)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system needs root";
+    const fs::path small = temporaryDirectory() / "small";
+    fs::create_directory(small);
+    if (::mount("tavrel-test", small.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=8m,mode=0700") !=
+        0)
+        GTEST_SKIP() << "no tmpfs could be mounted: " << std::strerror(errno);
+    struct Unmount
+    {
+        fs::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{small};
+    const auto freeBytes = [&small] {
+        struct statvfs info
+        {
+        };
+        EXPECT_EQ(::statvfs(small.c_str(), &info), 0);
+        return std::uint64_t(info.f_bavail) * info.f_frsize;
+    };
+
+    std::shared_ptr<Storage> onSmallDisk = await(Storage::create(small));
+    ASSERT_TRUE(onSmallDisk);
+    // Five MiB of headshots in eight: a second copy of them does not fit.
+    std::vector<ImageRef> photos;
+    for (int i = 0; i < 5; ++i) {
+        photos.push_back(ImageRef{"photo-" + std::to_string(i), ".jpg"});
+        writeBytes(onSmallDisk->activeShowPaths().headshots / photos.back().basename(),
+                   sampleBytes(i, 1 << 20));
+    }
+    const std::uint64_t before = freeBytes();
+
+    try {
+        await(onSmallDisk->writeCurrentShowToArchive(
+            makeShow(photos, {}, {}, temporaryDirectory() / "out" / "full.tavrel")));
+        FAIL() << "five more MiB fitted into " << before << " bytes";
+    } catch (const fs::filesystem_error &error) {
+        // A copy cut short by the full disk is reported as an input/output error.
+        EXPECT_TRUE(error.code() == std::errc::no_space_on_device ||
+                    error.code() == std::errc::io_error)
+            << error.what();
+    }
+    EXPECT_TRUE(filesBelow(onSmallDisk->showfileStagingDirectory()).empty());
+    EXPECT_GE(freeBytes() + 64 * 1024, before) << "the staged copies still take the space";
+    onSmallDisk.reset();
 }
 
 TEST_F(ShowfileWritingTest, LogsEachStepOfAWrite)
@@ -270,7 +378,7 @@ TEST_F(ShowfileWritingTest, StagingFolderIsMadePrivateAndAnotherUsersIsRefused)
     const fs::path staging = storage().showfileStagingDirectory();
     fs::create_directory(staging);
     fs::permissions(staging, fs::perms(0755));
-    // A missing background stops the write after staging, so the folder stays to be looked at.
+    // A missing background stops the write after staging; the folder, emptied, stays.
     const WriteCurrentShowArguments show =
         makeShow({}, {makeSlide("s1", 0, {}, ImageRef{"gone", ".jpg"})}, {}, target());
     EXPECT_THROW(write(show), fs::filesystem_error);

@@ -4,10 +4,10 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QPromise>
 
 #include <atomic>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <thread>
 
@@ -285,13 +285,15 @@ TEST_F(StorageQueueTest, WaitingOnAQueuedOperationDoesNotRunItAheadOfTurn)
     writeBytes(older.showData, "null");
     writeBytes(older.slideData, "null");
     writeBytes(older.playbackState, "null");
-    QPromise<ImportedShowData> gate;
+    std::promise<void> gate;
+    const std::shared_future<void> opened = gate.get_future().share();
     std::atomic<bool> migrating = false;
-    storage().setShowfileMigrator([&](const fs::path &, ImportedShowData, const fs::path &) {
-        migrating = true;
-        return gate.future();
-    });
-    gate.start();
+    storage().setShowfileMigrator(
+        [&](const fs::path &, ImportedShowData, const fs::path &, std::stop_token) {
+            migrating = true;
+            opened.wait();
+            return ImportedShowData{};
+        });
     QFuture<ImportedShowData> load = storage().loadShowData(older.root);
     ASSERT_TRUE(QTest::qWaitFor([&] { return migrating.load(); }, 60'000));
 
@@ -312,8 +314,7 @@ TEST_F(StorageQueueTest, WaitingOnAQueuedOperationDoesNotRunItAheadOfTurn)
     EXPECT_FALSE(clear.isFinished()) << "the clear ran while the load was in progress";
     EXPECT_TRUE(fs::exists(active().headshots / "open.jpg"));
 
-    gate.addResult(ImportedShowData{});
-    gate.finish();
+    gate.set_value();
     await(load);
     blocked.join();
     EXPECT_TRUE(clear.isFinished());

@@ -11,11 +11,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <ostream>
 #include <memory>
+#include <mutex>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tavrel {
@@ -70,6 +76,37 @@ QByteArray entryContent(const QByteArray &archive, const std::string &name);
 
 // A manifest of this family with the given version, as JSON text.
 QByteArray manifestJson(std::int64_t fileVersion = 4);
+
+// Ends the test binary when a step hangs, instead of letting the run wait for ever.
+class Watchdog final
+{
+public:
+    explicit Watchdog(std::string what)
+        : m_thread([this, what = std::move(what)] {
+              std::unique_lock lock(m_mutex);
+              if (!m_changed.wait_for(lock, std::chrono::minutes(2), [this] { return m_done; })) {
+                  std::fprintf(stderr, "FAILED: hung: %s\n", what.c_str());
+                  std::fflush(stderr);
+                  std::_Exit(EXIT_FAILURE);
+              }
+          })
+    {}
+    ~Watchdog()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_done = false;
+    std::thread m_thread;
+};
 
 // A Storage of its own on a scratch temporary directory.
 class StorageTest : public ::testing::Test

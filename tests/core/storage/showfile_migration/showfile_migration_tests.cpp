@@ -13,6 +13,12 @@
 
 #include <QRegularExpression>
 
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <stop_token>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace tavrel::testing {
@@ -55,7 +61,7 @@ protected:
 
     ImportedShowData migrate(ImportedShowData data)
     {
-        return await(migrateShowfileData(show().root, std::move(data), show().manifest));
+        return migrateShowfileData(show().root, std::move(data), show().manifest);
     }
 
     void writeHeadshot(const std::string &uid, int width, int height)
@@ -223,18 +229,100 @@ TEST_F(ShowfileMigrationTest, AFailedStepFailsTheMigration)
 TEST_F(ShowfileMigrationTest, FoldsTheMigratorsInOrder)
 {
     const auto appending = [](std::string letter) -> ShowfileVersionMigrator {
-        return [letter](ImportedShowData data, const fs::path &) {
+        return [letter](ImportedShowData data, const fs::path &, std::stop_token) {
             data.manifest.showId += letter;
             return migrateToV4(std::move(data), {});
         };
     };
     ImportedShowData data;
     data.manifest.showId = ">";
-    EXPECT_EQ(await(foldAsyncMigratorValues(data, show().root, {})).manifest.showId, ">");
-    EXPECT_EQ(await(foldAsyncMigratorValues(data, show().root,
-                                            {appending("a"), appending("b"), appending("c")}))
-                  .manifest.showId,
-              ">abc");
+    EXPECT_EQ(foldAsyncMigratorValues(data, show().root, {}).manifest.showId, ">");
+    EXPECT_EQ(
+        foldAsyncMigratorValues(data, show().root, {appending("a"), appending("b"), appending("c")})
+            .manifest.showId,
+        ">abc");
+}
+
+TEST_F(ShowfileMigrationTest, AStopRequestEndsTheMigrationBeforeItsNextStep)
+{
+    ImportedShowData data = showOfVersion(1);
+    data.showData = ShowDataModel{};
+    for (const char *uid : {"h1", "h2"}) {
+        const ActorModel actor = makeActor(uid, ImageRef{uid, ".jpg"});
+        data.showData.actors.insert(actor.ref, actor);
+        writeHeadshot(uid, 200, 100);
+    }
+    std::stop_source stop;
+    stop.request_stop();
+    for (std::int64_t version : {1, 2, 3}) {
+        SCOPED_TRACE(version);
+        data.manifest.fileVersion = version;
+        EXPECT_THROW(migrateShowfileData(show().root, data, show().manifest, stop.get_token()),
+                     StorageException);
+    }
+    EXPECT_TRUE(filesBelow(show().thumbs).empty());
+    EXPECT_FALSE(fs::exists(show().showData));
+    EXPECT_FALSE(fs::exists(show().manifest));
+}
+
+QByteArray showfileOf(const ImportedShowData &data, const std::map<std::string, QByteArray> &media)
+{
+    std::vector<RawEntry> entries;
+    for (const auto &[name, bytes] : media)
+        entries.push_back({name, bytes});
+    const auto document = [](const Json &json) {
+        return QByteArray::fromStdString(json::dump(json));
+    };
+    entries.push_back({"manifest.json", document(data.manifest.toMap())});
+    entries.push_back({"slidedata.json", document(data.slideData.toMap())});
+    entries.push_back({"showdata.json", document(data.showData.toMap())});
+    entries.push_back({"playback_state.json", "{}"});
+    return makeRawArchive(entries);
+}
+
+// Quitting while an older show is being opened: the UI thread waits in the destructor for the
+// load, which must not wait for the UI thread in turn.
+TEST_F(ShowfileMigrationTest, DestroyingTheStorageDuringAMigrationEnds)
+{
+    const Watchdog watchdog("destroying the storage during a migration");
+    for (std::int64_t version : {1, 2, 3}) {
+        SCOPED_TRACE(version);
+        ImportedShowData data = showOfVersion(version);
+        std::map<std::string, QByteArray> media;
+        for (int i = 0; i < 3; ++i) {
+            const std::string uid = "h" + std::to_string(i);
+            const ActorModel actor = makeActor("p" + std::to_string(i), ImageRef{uid, ".jpg"});
+            data.showData.actors.insert(actor.ref, actor);
+            media["headshots/" + uid + ".jpg"] = encodeImage(quarterImage(400, 300), "jpeg");
+        }
+        const QByteArray file = showfileOf(data, media);
+
+        const fs::path folder = temporaryDirectory() / ("quitting-" + std::to_string(version));
+        std::shared_ptr<Storage> quitting = await(Storage::create(folder));
+        ASSERT_TRUE(quitting);
+        // The migration as the storage comes with it, which says when it has begun.
+        std::atomic<bool> migrating = false;
+        quitting->setShowfileMigrator([&migrating](const fs::path &directory, ImportedShowData show,
+                                                   const fs::path &manifestFile,
+                                                   std::stop_token stop) {
+            migrating = true;
+            return migrateShowfileData(directory, std::move(show), manifestFile, stop);
+        });
+        QFuture<ImportedShowData> load = quitting->loadArchivedShowfile(file);
+        // Without running this thread's event loop, as a destructor would not.
+        while (!migrating)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        quitting.reset();
+
+        ASSERT_TRUE(load.isFinished());
+        try {
+            const ImportedShowData loaded = waitForResult(load);
+            EXPECT_EQ(loaded.showData.actors.size(), 4u);
+        } catch (const StorageException &error) {
+            EXPECT_NE(std::string(error.what()).find("shutting down"), std::string::npos)
+                << error.what();
+        }
+    }
 }
 
 // Through the storage's reading, as the storage comes: an unpacked show of version 1 is read and
