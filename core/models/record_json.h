@@ -2,7 +2,7 @@
 
 // Helpers shared by the records' readers and writers. Included by .cpp files only.
 
-#include "core/models/enum_conversion_error.h"
+#include "core/enum-converters/enum_conversion_error.h"
 #include "core/models/json_fields.h"
 
 #include <nlohmann/json.hpp>
