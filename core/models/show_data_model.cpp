@@ -21,7 +21,10 @@ Map readMembers(const Json &object, std::string_view name, Read read)
 {
     Map map;
     map.reserve(object.size());
-    for (const auto &[key, value] : object.items()) {
+    for (const auto &member : object.items()) {
+        // Named locals, not structured bindings: clang 14 cannot capture those.
+        const std::string &key = member.key();
+        const Json &value = member.value();
         recordjson::withContext([&] { return memberContext(name, key); },
                                 [&] { read(map, key, value); });
     }

@@ -282,12 +282,19 @@ TEST(AppStoreChain, UndoWithNothingToUndoShowsTheNoticeAndChangesNothing)
 
 TEST(AppStoreChain, ErrorsOfAsyncActionsGoToTheGeneralLog)
 {
-    QTemporaryDir stateHome;
+    // The log manager lives for the process, so its folder must too: a repeated run writes to
+    // the same file, and only what this run added is read.
+    static QTemporaryDir stateHome;
     ASSERT_TRUE(stateHome.isValid());
     if (!LoggingManager::isInitialized()) {
         qputenv("XDG_STATE_HOME", stateHome.path().toUtf8());
         LoggingManager::initialize();
     }
+    LoggingManager &logging = LoggingManager::instance();
+    QFile file(QString::fromStdString(logging.logFile().string()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const qint64 before = file.size();
+
     FakeClock clock;
     AppStore app = makeAppStore(servicesWith(clock));
     app.store->dispatch(asyncAction("exportSlidesToImages", [](Store &s) -> Task<void> {
@@ -296,10 +303,8 @@ TEST(AppStoreChain, ErrorsOfAsyncActionsGoToTheGeneralLog)
     }));
     clock.advance(std::chrono::seconds(2));
 
-    LoggingManager &logging = LoggingManager::instance();
-    logging.close();
-    QFile file(QString::fromStdString(logging.logFile().string()));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // Lines are flushed one by one, so the file is read while the manager keeps it open.
+    ASSERT_TRUE(file.seek(before));
     const QString log = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(log.contains("[SEVERE]"));
     EXPECT_TRUE(log.contains(

@@ -387,6 +387,8 @@ TEST_F(ContainerEditorTest, APopupTakingTheMouseCutsTheDragOff)
     second.popup(editor->mapToGlobal(centreOf("A")));
     EXPECT_FALSE(editor->isWaitingForLongPress());
     second.close();
+    // QTest keeps the button pressed for the rest of the process until it is released.
+    QTest::mouseRelease(editor, Qt::LeftButton, {}, centreOf("A"));
 }
 
 TEST_F(ContainerEditorTest, ANewViewDuringADragStillReportsTheDrop)

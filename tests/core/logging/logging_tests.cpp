@@ -367,24 +367,34 @@ TEST_F(LoggingManagerTest, LinesFromSeveralThreadsStayWhole)
 
 TEST(LoggingManagerInstanceTest, InstanceNeedsInitialize)
 {
-    QTemporaryDir dir;
-    ::setenv("XDG_STATE_HOME", dir.path().toUtf8().constData(), 1);
-    try {
-        LoggingManager::instance();
-        FAIL() << "instance before initialize must fail";
-    } catch (const std::logic_error &error) {
-        EXPECT_STREQ(error.what(),
-                     "LoggingManager has not been initialized Yet. Ensure you are calling "
-                     "LoggingManager.initalize() prior to making any other calls");
+    // The single instance lives for the process, and so must its folder: only the first run of
+    // this test sees the instance missing, a repeated run finds it made.
+    static QTemporaryDir dir;
+    static int run = 0;
+    ++run;
+    if (!LoggingManager::isInitialized()) {
+        ::setenv("XDG_STATE_HOME", dir.path().toUtf8().constData(), 1);
+        try {
+            LoggingManager::instance();
+            FAIL() << "instance before initialize must fail";
+        } catch (const std::logic_error &error) {
+            EXPECT_STREQ(error.what(),
+                         "LoggingManager has not been initialized Yet. Ensure you are calling "
+                         "LoggingManager.initalize() prior to making any other calls");
+        }
+        LoggingManager::initialize();
     }
-
+    LoggingManager *first = &LoggingManager::instance();
     LoggingManager::initialize();
+    EXPECT_EQ(&LoggingManager::instance(), first);
+
     const fs::path logs = tempPath(dir) / "Tavrel Orvant" / "runtime_logs";
     EXPECT_EQ(LoggingManager::instance().logsDir(), logs);
     EXPECT_EQ(LoggingManager::instance().logFile(), logs / "runlog0.log");
-    LoggingManager::instance().general().info("started");
-    LoggingManager::instance().close();
-    EXPECT_NE(readFile(logs / "runlog0.log").find("-- [GENERAL] started"), std::string::npos);
+    // Lines are flushed one by one, so the file is read while the manager keeps it open.
+    const std::string line = "started, run " + std::to_string(run);
+    LoggingManager::instance().general().info(line);
+    EXPECT_NE(readFile(logs / "runlog0.log").find("-- [GENERAL] " + line), std::string::npos);
 }
 
 } // namespace

@@ -27,25 +27,28 @@ std::string messageOf(const std::function<void()> &call)
     return "(no StorageException)";
 }
 
-// The single instance lives for the process, so its whole life is one test.
+// The single instance lives for the process, so its whole life is one test; only the first run
+// of it sees the instance missing, a repeated run finds it made.
 TEST(StorageServiceTest, SingleInstanceLifeFromUninitialisedToInitialisedOnce)
 {
-    EXPECT_EQ(messageOf([] { Storage::instance(); }),
-              "Storage() has not been initialized Yet. Ensure you are calling "
-              "Storage.initalize() prior to making any other calls");
-
-    const LogCapture log;
-    await(Storage::initialize());
-    ASSERT_TRUE(Storage::isInitialized());
-
     const fs::path root = platformTemporaryDirectory() / "com.mordane.tavrel-orvant";
+    if (!Storage::isInitialized()) {
+        EXPECT_EQ(messageOf([] { Storage::instance(); }),
+                  "Storage() has not been initialized Yet. Ensure you are calling "
+                  "Storage.initalize() prior to making any other calls");
+
+        const LogCapture log;
+        await(Storage::initialize());
+        ASSERT_TRUE(Storage::isInitialized());
+        EXPECT_TRUE(log.contains("[INFO] "));
+        EXPECT_TRUE(log.contains(
+            "[STORAGE] Storage root directory created as StorageMode.editor at " + root.string()));
+        EXPECT_TRUE(log.contains("[STORAGE] Storage initialization completed succesfully"));
+    }
+
     EXPECT_EQ(Storage::instance().appPaths().root, root);
     EXPECT_EQ(Storage::instance().activeShowPaths().root, root / "active");
     EXPECT_TRUE(fs::is_directory(root / "active" / "thumbs"));
-    EXPECT_TRUE(log.contains("[INFO] "));
-    EXPECT_TRUE(log.contains("[STORAGE] Storage root directory created as StorageMode.editor at " +
-                             root.string()));
-    EXPECT_TRUE(log.contains("[STORAGE] Storage initialization completed succesfully"));
 
     Storage *first = &Storage::instance();
     EXPECT_EQ(messageOf([] { await(Storage::initialize()); }),
