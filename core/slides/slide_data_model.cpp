@@ -37,7 +37,10 @@ SlideDataModel SlideDataModel::fromMap(const Json &map, std::vector<ReassignedSl
         data.slides.reserve(slidesMap.size());
     std::unordered_set<std::string> uids;
     uids.reserve(slidesMap.size());
-    for (const auto &[key, value] : slidesMap.items()) {
+    for (const auto &item : slidesMap.items()) {
+        // Named, not structured bindings: clang 14 cannot capture those in the lambdas below.
+        const std::string &key = item.key();
+        const Json &value = item.value();
         SlideModel slide =
             recordjson::withContext([&key] { return "In slide \"" + json::printable(key) + "\""; },
                                     [&value] {

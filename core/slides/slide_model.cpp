@@ -50,7 +50,10 @@ SlideModel SlideModel::fromMap(const Json &map)
     const Json *elementsMap = json::optObject(map, "elements");
     if (elementsMap && !elementsMap->empty()) {
         slide.elements.reserve(elementsMap->size());
-        for (const auto &[key, value] : elementsMap->items()) {
+        for (const auto &item : elementsMap->items()) {
+            // Named, not structured bindings: clang 14 cannot capture those.
+            const std::string &key = item.key();
+            const Json &value = item.value();
             recordjson::withElementContext(key, [&] {
                 json::requireObject(value, "the element");
                 slide.elements.insert(ElementRef::fromString(key),
