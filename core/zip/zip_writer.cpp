@@ -74,6 +74,8 @@ std::string lowerExtension(std::string_view fileName)
     return ext;
 }
 
+constexpr std::size_t kReadBufferBytes = 256 * 1024;
+
 // The end record of an archive without entries; libzip writes no file at all for one.
 constexpr char kEmptyArchive[22] = {0x50, 0x4b, 0x05, 0x06};
 
@@ -84,10 +86,14 @@ constexpr char kEmptyArchive[22] = {0x50, 0x4b, 0x05, 0x06};
 class StoredBlocksSource final
 {
 public:
-    static zip_source_t *fromFile(zip_t *za, const fs::path &path, const struct stat &st)
+    // libzip reads the entries one at a time, so the sources of one archive share the buffer
+    // they read their files into.
+    static zip_source_t *fromFile(zip_t *za, const fs::path &path, const struct stat &st,
+                                  std::vector<char> *buffer)
     {
         auto *state = new StoredBlocksSource(std::uint64_t(st.st_size), st.st_mtime);
         state->m_path = path;
+        state->m_buffer = buffer;
         return state->attach(za);
     }
     static zip_source_t *fromBytes(zip_t *za, const QByteArray &data)
@@ -100,7 +106,6 @@ public:
 private:
     static constexpr std::uint64_t kMaxBlock = 65535;
     static constexpr std::size_t kHeaderBytes = 5;
-    static constexpr std::size_t kReadBytes = 256 * 1024;
 
     StoredBlocksSource(std::uint64_t size, time_t mtime) : m_size(size), m_mtime(mtime)
     {
@@ -164,7 +169,6 @@ private:
         if (std::uint64_t(st.st_size) != m_size)
             return fail(ZIP_ER_CHANGED, 0);
         ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-        m_buffer.resize(std::size_t(std::min<std::uint64_t>(kReadBytes, m_size)));
         return 0;
     }
 
@@ -175,17 +179,17 @@ private:
             return {m_memory.constData() + m_read, wanted};
         if (m_bufferAt == m_bufferEnd) {
             const std::size_t toRead =
-                std::size_t(std::min<std::uint64_t>(m_buffer.size(), m_size - m_read));
+                std::size_t(std::min<std::uint64_t>(m_buffer->size(), m_size - m_read));
             ssize_t got;
             do {
-                got = ::read(m_fd, m_buffer.data(), toRead);
+                got = ::read(m_fd, m_buffer->data(), toRead);
             } while (got < 0 && errno == EINTR);
             if (got <= 0)
                 return {nullptr, 0};
             m_bufferAt = 0;
             m_bufferEnd = std::size_t(got);
         }
-        return {m_buffer.data() + m_bufferAt, std::min(wanted, m_bufferEnd - m_bufferAt)};
+        return {m_buffer->data() + m_bufferAt, std::min(wanted, m_bufferEnd - m_bufferAt)};
     }
 
     zip_int64_t read(unsigned char *out, std::size_t length)
@@ -278,7 +282,7 @@ private:
     std::uint64_t m_size;
     time_t m_mtime;
     int m_fd = -1;
-    std::vector<char> m_buffer;
+    std::vector<char> *m_buffer = nullptr;
     std::size_t m_bufferAt = 0;
     std::size_t m_bufferEnd = 0;
     std::uint64_t m_read = 0; // content given to libzip so far
@@ -400,6 +404,7 @@ struct ZipWriter::Impl
             throw ZipError(ZipErrorKind::FileSystem,
                            "Could not create " + tmp.string() + ": " + errorText(code));
         zip_t *za = handle.archive;
+        std::vector<char> readBuffer(kReadBufferBytes);
         auto fail = [&](const std::string &what) {
             throw ZipError(ZipErrorKind::FileSystem, what + ": " + zip_strerror(za));
         };
@@ -424,7 +429,7 @@ struct ZipWriter::Impl
 
             zip_source_t *source = nullptr;
             if (storedBlocks)
-                source = isFile ? StoredBlocksSource::fromFile(za, entry.source, st)
+                source = isFile ? StoredBlocksSource::fromFile(za, entry.source, st, &readBuffer)
                                 : StoredBlocksSource::fromBytes(za, entry.data);
             else if (isFile)
                 source = zip_source_file(za, entry.source.c_str(), 0, -1);
