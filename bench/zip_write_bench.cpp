@@ -46,17 +46,16 @@ void writeShow(benchmark::State &state, std::optional<ZipCompression> media)
     const fs::path target = show.root / "show.tavrel";
     for (auto _ : state) {
         tavrel::ZipWriter writer(target);
-        writer.addDirectoryTree(show.root / "headshots", "headshots",
-                                [&](std::string_view name) {
-                                    return media ? *media : tavrel::compressionForFileName(name);
-                                });
+        writer.addDirectoryTree(show.root / "headshots", "headshots", [&](std::string_view name) {
+            return media ? *media : tavrel::compressionForFileName(name);
+        });
         writer.addFile("slidedata.json", show.root / "slidedata.json", ZipCompression::deflated());
         writer.commit();
     }
     state.counters["archive_MB"] = double(fs::file_size(target)) / 1e6;
 }
 
-// compressionForFileName's choice: media stored.
+// compressionForFileName's choice: media as stored blocks.
 void BM_WriteShowStoredMedia(benchmark::State &state)
 {
     writeShow(state, std::nullopt);
@@ -84,10 +83,37 @@ void BM_ExtractShow(benchmark::State &state)
         reader.extractTo(show.root / "out");
 }
 
+// 100 entries, each 1,900 folders deep in a chain of its own (0.77 MB of archive): the cost of
+// an entry follows the length of its name, not the square of its depth.
+void BM_ExtractDeepPaths(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const fs::path root = fs::path(dir.path().toStdString());
+    {
+        std::string chain;
+        for (int i = 0; i < 1899; ++i)
+            chain += "a/";
+        tavrel::ZipWriter writer(root / "deep.zip");
+        for (int i = 0; i < 100; ++i)
+            writer.addBytes(std::to_string(i % 10) + "/" + chain + "f" + std::to_string(i) + ".txt",
+                            "x", ZipCompression::deflated());
+        writer.commit();
+    }
+    const tavrel::ZipReader reader = tavrel::ZipReader::fromFile(root / "deep.zip");
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(root / "out");
+        state.ResumeTiming();
+        reader.extractTo(root / "out");
+    }
+    state.counters["archive_MB"] = double(fs::file_size(root / "deep.zip")) / 1e6;
+}
+
 BENCHMARK(BM_WriteShowStoredMedia)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteShowFastDeflateMedia)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteShowDefaultDeflateMedia)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtractShow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtractDeepPaths)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
