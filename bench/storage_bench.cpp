@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -33,9 +34,15 @@ struct ProcessRun
     std::string output; // its standard output
 };
 
-// Runs a program to its end in cwd; its output goes to a file, read afterwards.
-ProcessRun runProcess(const std::vector<std::string> &arguments, const fs::path &cwd)
+// Runs a program to its end in cwd; its output goes to a file, read afterwards. What the runs
+// before it left to write back is flushed first, untimed, so no side pays for another.
+enum class FlushFirst { Yes, No };
+
+ProcessRun runProcess(const std::vector<std::string> &arguments, const fs::path &cwd,
+                      FlushFirst flush = FlushFirst::Yes)
 {
+    if (flush == FlushFirst::Yes)
+        ::sync();
     const fs::path outputFile = cwd / ".process-output";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -102,20 +109,40 @@ void BM_SaveProcesses(benchmark::State &state)
     const fs::path zip6 = f.root / "out" / "zip6.zip";
     const fs::path zipStored = f.root / "out" / "zip6n.zip";
     fs::create_directories(f.root / "out");
+    double oursSeconds = 0;
     double zip6Seconds = 0;
     double zipStoredSeconds = 0;
+    // Every side writes a new file: zip adds to an existing archive, and freeing the old file's
+    // blocks is the file system's work, not the writer's.
+    const std::vector<std::function<void()>> sides{
+        [&] {
+            fs::remove(ours);
+            oursSeconds =
+                runProcess({f.child.string(), "save", f.temp.string(), ours.string()}, f.root)
+                    .seconds;
+        },
+        [&] {
+            fs::remove(zip6);
+            zip6Seconds +=
+                runProcess({"zip", "-q", "-r", "-6", zip6.string(), "."}, f.content).seconds;
+        },
+        [&] {
+            fs::remove(zipStored);
+            zipStoredSeconds +=
+                runProcess({"zip", "-q", "-r", "-6", "-n", ".jpg:.jpeg:.png:.gif:.webp",
+                            zipStored.string(), "."},
+                           f.content)
+                    .seconds +
+                runProcess({"sync", zipStored.string()}, f.root, FlushFirst::No).seconds;
+        },
+    };
+    std::size_t first = 0;
     for (auto _ : state) {
-        fs::remove(zip6);
-        fs::remove(zipStored); // zip adds to an existing archive
-        const ProcessRun save =
-            runProcess({f.child.string(), "save", f.temp.string(), ours.string()}, f.root);
-        state.SetIterationTime(save.seconds);
-        zip6Seconds += runProcess({"zip", "-q", "-r", "-6", zip6.string(), "."}, f.content).seconds;
-        zipStoredSeconds += runProcess({"zip", "-q", "-r", "-6", "-n", ".jpg:.jpeg:.png:.gif:.webp",
-                                        zipStored.string(), "."},
-                                       f.content)
-                                .seconds +
-                            runProcess({"sync", zipStored.string()}, f.root).seconds;
+        // Each iteration starts with the next side, so none always follows the same one.
+        for (std::size_t i = 0; i < sides.size(); ++i)
+            sides[(first + i) % sides.size()]();
+        first = (first + 1) % sides.size();
+        state.SetIterationTime(oursSeconds);
     }
     const double n = double(state.iterations());
     state.counters["zip6_ms"] = zip6Seconds / n * 1e3;
@@ -123,7 +150,7 @@ void BM_SaveProcesses(benchmark::State &state)
     state.counters["archive_MB"] = double(fs::file_size(ours)) / 1e6;
     state.counters["zip6n_archive_MB"] = double(fs::file_size(zipStored)) / 1e6;
 }
-BENCHMARK(BM_SaveProcesses)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_SaveProcesses)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(12);
 
 void BM_OpenProcesses(benchmark::State &state)
 {
@@ -133,8 +160,10 @@ void BM_OpenProcesses(benchmark::State &state)
     double oursPeak = 0;
     double oursGrowth = 0;
     double unzipPeak = 0;
+    // Each side replaces the show it unpacked before: ours swaps out and deletes the previous
+    // active show, unzip -o overwrites the previous extraction.
+    runProcess({"unzip", "-q", "-o", f.showfile.string(), "-d", unzipped.string()}, f.root);
     for (auto _ : state) {
-        fs::remove_all(unzipped);
         const ProcessRun open =
             runProcess({f.child.string(), "open", f.temp.string(), f.showfile.string()}, f.root);
         state.SetIterationTime(open.seconds);
