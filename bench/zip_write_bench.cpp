@@ -83,10 +83,12 @@ void BM_ExtractShow(benchmark::State &state)
         reader.extractTo(show.root / "out");
 }
 
-// 100 entries, each 1,900 folders deep in a chain of its own (0.77 MB of archive): the cost of
-// an entry follows the length of its name, not the square of its depth.
+// 100 entries 1,900 folders deep (0.77 MB of archive), in one folder (argument 1) or taking
+// turns among 10 chains of folders (argument 10), the worst order for the walk: the cost of an
+// entry follows the length of its name, not the square of its depth.
 void BM_ExtractDeepPaths(benchmark::State &state)
 {
+    const int chains = int(state.range(0));
     QTemporaryDir dir;
     const fs::path root = fs::path(dir.path().toStdString());
     {
@@ -95,17 +97,15 @@ void BM_ExtractDeepPaths(benchmark::State &state)
             chain += "a/";
         tavrel::ZipWriter writer(root / "deep.zip");
         for (int i = 0; i < 100; ++i)
-            writer.addBytes(std::to_string(i % 10) + "/" + chain + "f" + std::to_string(i) + ".txt",
+            writer.addBytes(std::to_string(i % chains) + "/" + chain + "f" + std::to_string(i) +
+                                ".txt",
                             "x", ZipCompression::deflated());
         writer.commit();
     }
     const tavrel::ZipReader reader = tavrel::ZipReader::fromFile(root / "deep.zip");
-    for (auto _ : state) {
-        state.PauseTiming();
-        fs::remove_all(root / "out");
-        state.ResumeTiming();
-        reader.extractTo(root / "out");
-    }
+    int run = 0;
+    for (auto _ : state)
+        reader.extractTo(root / ("out" + std::to_string(run++)));
     state.counters["archive_MB"] = double(fs::file_size(root / "deep.zip")) / 1e6;
 }
 
@@ -113,7 +113,7 @@ BENCHMARK(BM_WriteShowStoredMedia)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteShowFastDeflateMedia)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteShowDefaultDeflateMedia)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtractShow)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExtractDeepPaths)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExtractDeepPaths)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -301,8 +301,8 @@ public:
     int fd() const { return m_fd; }
 
     // The path of name in the open folder. Paths stay within what the rest of the program can
-    // open by path.
-    fs::path pathOf(const std::string &name) const
+    // open by path. Kept as plain text: a std::filesystem::path splits itself into its parts.
+    std::string pathOf(const std::string &name) const
     {
         std::string path = m_path + "/" + name;
         if (path.size() >= PATH_MAX) {
@@ -325,11 +325,11 @@ private:
 
     std::string descend(const std::string &name)
     {
-        const fs::path path = pathOf(name);
+        std::string path = pathOf(name);
         int fd = openFolder(name);
         if (fd < 0 && errno == ENOENT) {
             if (::mkdirat(m_fd, name.c_str(), 0777) != 0 && errno != EEXIST)
-                throwErrno(ZipErrorKind::FileSystem, "Could not create " + path.string());
+                throwErrno(ZipErrorKind::FileSystem, "Could not create " + path);
             fd = openFolder(name);
         }
         if (fd < 0) {
@@ -344,12 +344,12 @@ private:
                     return "a file stands where its folder should be";
             }
             errno = openErrno;
-            throwErrno(ZipErrorKind::FileSystem, "Could not open " + path.string());
+            throwErrno(ZipErrorKind::FileSystem, "Could not open " + path);
         }
         ::close(m_fd);
         m_fd = fd;
         m_names.push_back(name);
-        m_path = path.native();
+        m_path = std::move(path);
         return {};
     }
 
