@@ -1,165 +1,98 @@
 // Saving and opening a show of 300 headshots (about 250 KB each), their thumbnails and 100
-// slides through Storage, beside Info-ZIP's `zip -r -6` and `unzip` on the same content.
-#include "core/async/background_work.h"
-#include "core/elements/layout_element_child.h"
-#include "core/elements/layout_element_model.h"
-#include "core/logging/logging_manager.h"
-#include "core/models/preset_model.h"
-#include "core/storage/file_io.h"
-#include "core/storage/showfile_reading.h"
-#include "core/storage/storage.h"
-
-#include <QCoreApplication>
-#include <QProcess>
+// slides, process against process: storage_bench_child (the program's own storage code) beside
+// Info-ZIP's `zip` and `unzip` on the same show. Each iteration runs every side once, one after
+// the other, so the sides share the machine's state; the iteration time is ours, the others'
+// are counters.
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
-#include <memory>
-#include <random>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace tavrel;
 
-constexpr int kHeadshots = 300;
-constexpr int kHeadshotBytes = 250 * 1024;
-constexpr int kThumbnailBytes = 6 * 1024;
-constexpr int kSlides = 100;
-
-void writeFile(const fs::path &file, const std::string &bytes)
+struct ProcessRun
 {
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
+    double seconds = 0;
+    double peakMiB = 0;
+    std::string output; // its standard output
+};
 
-QByteArray readFile(const fs::path &file)
-{
-    return readWholeFile(file);
-}
+// Runs a program to its end in cwd; its output goes to a file, read afterwards. What the runs
+// before it left to write back is flushed first, untimed, so no side pays for another.
+enum class FlushFirst { Yes, No };
 
-// Entropy-coded image data does not deflate; random bytes behind the format's magic stand in.
-std::string mediaBytes(std::mt19937 &random, int size, std::string_view magic)
+ProcessRun runProcess(const std::vector<std::string> &arguments, const fs::path &cwd,
+                      FlushFirst flush = FlushFirst::Yes)
 {
-    std::string bytes(std::size_t(size), '\0');
-    for (char &byte : bytes)
-        byte = char(random());
-    bytes.replace(0, magic.size(), magic);
-    return bytes;
-}
+    if (flush == FlushFirst::Yes)
+        ::sync();
+    const fs::path outputFile = cwd / ".process-output";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char *> argv;
+    for (const std::string &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
 
-LayoutElementModel element(const ElementRef &ref, double x, LayoutElementChild child)
-{
-    LayoutElementModel model;
-    model.uid = ref;
-    model.xPos = x;
-    model.yPos = 100.0;
-    model.width = 300.0;
-    model.height = 400.0;
-    model.child = std::move(child);
-    return model;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        throw std::runtime_error("could not start " + arguments[0]);
+    int status = 0;
+    struct rusage usage
+    {
+    };
+    if (::wait4(pid, &status, 0, &usage) != pid)
+        throw std::runtime_error("could not wait for " + arguments[0]);
+    const auto end = std::chrono::steady_clock::now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(arguments[0] + " failed");
+
+    ProcessRun run;
+    run.seconds = std::chrono::duration<double>(end - start).count();
+    run.peakMiB = double(usage.ru_maxrss) / 1024.0;
+    std::ifstream in(outputFile);
+    run.output.assign(std::istreambuf_iterator<char>(in), {});
+    fs::remove(outputFile);
+    return run;
 }
 
 struct Fixture
 {
     QTemporaryDir scratch;
     fs::path root = fs::path(scratch.path().toStdString());
-    std::shared_ptr<Storage> storage;
-    WriteCurrentShowArguments show;
-    fs::path ourArchive = root / "out" / "Tonight.tavrel";
-    fs::path content = root / "content";     // the unpacked show, for zip
-    fs::path zipArchive = root / "out" / "zip6.zip";
+    fs::path child = fs::path(TAVREL_STORAGE_BENCH_CHILD);
+    fs::path temp = root / "tmp"; // our working directories
+    fs::path showfile = root / "Tonight.tavrel";
+    fs::path content = root / "content"; // the show unpacked, for zip
 
     Fixture()
     {
-        qputenv("XDG_STATE_HOME", QByteArray::fromStdString((root / "state").string()));
-        LoggingManager::initialize();
-        storage = waitForResult(Storage::create(root / "tmp"));
-        const ShowStoragePaths &active = storage->activeShowPaths();
-
-        std::mt19937 random(7);
-        std::vector<TrackRef> tracks;
-        for (int i = 0; i < kHeadshots; ++i) {
-            const std::string n = std::to_string(i);
-            const ImageRef photo{"headshot-" + n + "-9b2f4c1e-3a5d-4e8f-b6a7", ".jpg"};
-            writeFile(active.headshots / photo.basename(),
-                      mediaBytes(random, kHeadshotBytes, "\xFF\xD8\xFF\xE0"));
-            writeFile(active.thumbs / (photo.uid + ".png"),
-                      mediaBytes(random, kThumbnailBytes, "\x89PNG\r\n\x1a\n"));
-
-            ActorModel actor;
-            actor.ref = ActorRef{"actor-" + n + "-5c7d1f0a-2b4e-4a6c-9d8e"};
-            actor.name = "Artist Number " + n;
-            actor.headshotRef = photo;
-            show.actors.insert(actor.ref, actor);
-            show.actorIndex.push_back(ActorIndex{actor.ref});
-
-            const TrackModel track{TrackRef{"track-" + n + "-1e3f5a7c-9b2d-4f6e-8a0c"},
-                                   "Role " + n, "role-" + n};
-            show.tracks.insert(track.ref, track);
-            show.trackRefsByName.insert(track.internalTitle, track.ref);
-            show.trackIndex.push_back(TrackIndex{track.ref});
-            tracks.push_back(track.ref);
-        }
-        show.presets.insert(PresetModel::builtIn().uid, PresetModel::builtIn());
-
-        for (int s = 0; s < kSlides; ++s) {
-            SlideModel slide;
-            slide.uid = "slide-" + std::to_string(s) + "-4d6f8a0c-2e4a-4c6e-8f0a";
-            slide.index = s;
-            slide.name = "Slide " + std::to_string(s);
-            TextElementModel title;
-            title.text = "Tonight's performance";
-            const ElementRef titleRef = ElementRef::fromSingle(slide.uid + "-title");
-            slide.elements.insert(titleRef, element(titleRef, 50.0, title));
-            for (int h = 0; h < 3; ++h) {
-                const TrackRef &track = tracks[std::size_t((s * 3 + h) % kHeadshots)];
-                const ElementRef photoRef =
-                    ElementRef::fromSingle(slide.uid + "-photo-" + std::to_string(h));
-                slide.elements.insert(photoRef,
-                                      element(photoRef, 100.0 + 400.0 * h, HeadshotElementModel{track}));
-            }
-            show.slides.insert(slide.uid, slide);
-        }
-        show.manifest.showId = "bench-show";
-        show.manifest.fileName = "Tonight";
-        show.manifest.fileVersion = kCurrentShowFileVersion;
-        show.targetFile = ourArchive;
-
-        // The same content as a plain folder, and zip's archive of it for unzip.
-        save();
-        waitForResult(decompressShowfile({content, readFile(ourArchive)}));
-        runTool("zip", {"-q", "-r", "-6", QString::fromStdString(zipArchive.string()), "."},
-                content);
-    }
-
-    void save()
-    {
-        const FileWriteResult result = waitForResult(storage->writeCurrentShowToArchive(show));
-        if (!result.success)
-            throw std::runtime_error("the save failed");
-    }
-
-    void open()
-    {
-        const QByteArray bytes = readFile(ourArchive);
-        if (!waitForResult(storage->validateShowfile(bytes)).isValid)
-            throw std::runtime_error("the show file was refused");
-        const ImportedShowData data = waitForResult(storage->loadArchivedShowfile(bytes));
-        benchmark::DoNotOptimize(data);
-    }
-
-    static void runTool(const QString &program, const QStringList &arguments, const fs::path &cwd)
-    {
-        QProcess process;
-        process.setWorkingDirectory(QString::fromStdString(cwd.string()));
-        process.start(program, arguments);
-        if (!process.waitForFinished(600'000) || process.exitCode() != 0)
-            throw std::runtime_error(program.toStdString() + " failed: " +
-                                     process.readAllStandardError().toStdString());
+        runProcess({child.string(), "prepare", temp.string(), showfile.string()}, root);
+        fs::create_directories(content);
+        runProcess({"unzip", "-q", showfile.string(), "-d", content.string()}, root);
     }
 };
 
@@ -169,53 +102,88 @@ Fixture &fixture()
     return instance;
 }
 
-void BM_StorageSave(benchmark::State &state)
+void BM_SaveProcesses(benchmark::State &state)
 {
     Fixture &f = fixture();
-    for (auto _ : state)
-        f.save();
-    state.counters["archive_MB"] = double(fs::file_size(f.ourArchive)) / 1e6;
-}
-BENCHMARK(BM_StorageSave)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-
-void BM_Zip6(benchmark::State &state)
-{
-    Fixture &f = fixture();
-    const fs::path target = f.root / "out" / "zip6-bench.zip";
+    const fs::path ours = f.root / "out" / "ours.tavrel";
+    const fs::path zip6 = f.root / "out" / "zip6.zip";
+    const fs::path zipStored = f.root / "out" / "zip6n.zip";
+    fs::create_directories(f.root / "out");
+    double oursSeconds = 0;
+    double zip6Seconds = 0;
+    double zipStoredSeconds = 0;
+    // Every side writes a new file: zip adds to an existing archive, and freeing the old file's
+    // blocks is the file system's work, not the writer's.
+    const std::vector<std::function<void()>> sides{
+        [&] {
+            fs::remove(ours);
+            oursSeconds =
+                runProcess({f.child.string(), "save", f.temp.string(), ours.string()}, f.root)
+                    .seconds;
+        },
+        [&] {
+            fs::remove(zip6);
+            zip6Seconds +=
+                runProcess({"zip", "-q", "-r", "-6", zip6.string(), "."}, f.content).seconds;
+        },
+        [&] {
+            fs::remove(zipStored);
+            zipStoredSeconds +=
+                runProcess({"zip", "-q", "-r", "-6", "-n", ".jpg:.jpeg:.png:.gif:.webp",
+                            zipStored.string(), "."},
+                           f.content)
+                    .seconds +
+                runProcess({"sync", zipStored.string()}, f.root, FlushFirst::No).seconds;
+        },
+    };
+    std::size_t first = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        fs::remove(target);
-        state.ResumeTiming();
-        Fixture::runTool("zip", {"-q", "-r", "-6", QString::fromStdString(target.string()), "."},
-                         f.content);
+        // Each iteration starts with the next side, so none always follows the same one.
+        for (std::size_t i = 0; i < sides.size(); ++i)
+            sides[(first + i) % sides.size()]();
+        first = (first + 1) % sides.size();
+        state.SetIterationTime(oursSeconds);
     }
-    state.counters["archive_MB"] = double(fs::file_size(target)) / 1e6;
+    const double n = double(state.iterations());
+    state.counters["zip6_ms"] = zip6Seconds / n * 1e3;
+    state.counters["zip6n_sync_ms"] = zipStoredSeconds / n * 1e3;
+    state.counters["archive_MB"] = double(fs::file_size(ours)) / 1e6;
+    state.counters["zip6n_archive_MB"] = double(fs::file_size(zipStored)) / 1e6;
 }
-BENCHMARK(BM_Zip6)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_SaveProcesses)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(12);
 
-// Read, validate, unpack into a fresh folder, read the documents and swap in.
-void BM_StorageOpen(benchmark::State &state)
+void BM_OpenProcesses(benchmark::State &state)
 {
     Fixture &f = fixture();
-    for (auto _ : state)
-        f.open();
-}
-BENCHMARK(BM_StorageOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-
-void BM_Unzip(benchmark::State &state)
-{
-    Fixture &f = fixture();
-    const fs::path target = f.root / "unzipped";
+    const fs::path unzipped = f.root / "unzipped";
+    double unzipSeconds = 0;
+    double oursPeak = 0;
+    double oursGrowth = 0;
+    double unzipPeak = 0;
+    // Each side replaces the show it unpacked before: ours swaps out and deletes the previous
+    // active show, unzip -o overwrites the previous extraction.
+    runProcess({"unzip", "-q", "-o", f.showfile.string(), "-d", unzipped.string()}, f.root);
     for (auto _ : state) {
-        state.PauseTiming();
-        fs::remove_all(target);
-        state.ResumeTiming();
-        Fixture::runTool("unzip", {"-q", "-o", QString::fromStdString(f.zipArchive.string()), "-d",
-                                   QString::fromStdString(target.string())},
-                         f.root);
+        const ProcessRun open =
+            runProcess({f.child.string(), "open", f.temp.string(), f.showfile.string()}, f.root);
+        state.SetIterationTime(open.seconds);
+        oursPeak = std::max(oursPeak, open.peakMiB);
+        // The last line; logging prints the log file's path first.
+        const std::size_t lastLine = open.output.find_last_of('\n', open.output.size() - 2);
+        oursGrowth = std::max(oursGrowth, std::stod(open.output.substr(
+                                              lastLine == std::string::npos ? 0 : lastLine + 1)) /
+                                              1024.0);
+        const ProcessRun unzip =
+            runProcess({"unzip", "-q", "-o", f.showfile.string(), "-d", unzipped.string()}, f.root);
+        unzipSeconds += unzip.seconds;
+        unzipPeak = std::max(unzipPeak, unzip.peakMiB);
     }
+    const double n = double(state.iterations());
+    state.counters["unzip_ms"] = unzipSeconds / n * 1e3;
+    state.counters["peak_MiB"] = oursPeak;
+    state.counters["growth_MiB"] = oursGrowth;
+    state.counters["unzip_peak_MiB"] = unzipPeak;
 }
-BENCHMARK(BM_Unzip)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_OpenProcesses)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 } // namespace
-

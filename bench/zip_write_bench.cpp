@@ -46,17 +46,16 @@ void writeShow(benchmark::State &state, std::optional<ZipCompression> media)
     const fs::path target = show.root / "show.tavrel";
     for (auto _ : state) {
         tavrel::ZipWriter writer(target);
-        writer.addDirectoryTree(show.root / "headshots", "headshots",
-                                [&](std::string_view name) {
-                                    return media ? *media : tavrel::compressionForFileName(name);
-                                });
+        writer.addDirectoryTree(show.root / "headshots", "headshots", [&](std::string_view name) {
+            return media ? *media : tavrel::compressionForFileName(name);
+        });
         writer.addFile("slidedata.json", show.root / "slidedata.json", ZipCompression::deflated());
         writer.commit();
     }
     state.counters["archive_MB"] = double(fs::file_size(target)) / 1e6;
 }
 
-// compressionForFileName's choice: media stored.
+// compressionForFileName's choice: media as stored blocks.
 void BM_WriteShowStoredMedia(benchmark::State &state)
 {
     writeShow(state, std::nullopt);
@@ -84,10 +83,37 @@ void BM_ExtractShow(benchmark::State &state)
         reader.extractTo(show.root / "out");
 }
 
+// 100 entries 1,900 folders deep (0.77 MB of archive), in one folder (argument 1) or taking
+// turns among 10 chains of folders (argument 10), the worst order for the walk: the cost of an
+// entry follows the length of its name, not the square of its depth.
+void BM_ExtractDeepPaths(benchmark::State &state)
+{
+    const int chains = int(state.range(0));
+    QTemporaryDir dir;
+    const fs::path root = fs::path(dir.path().toStdString());
+    {
+        std::string chain;
+        for (int i = 0; i < 1899; ++i)
+            chain += "a/";
+        tavrel::ZipWriter writer(root / "deep.zip");
+        for (int i = 0; i < 100; ++i)
+            writer.addBytes(std::to_string(i % chains) + "/" + chain + "f" + std::to_string(i) +
+                                ".txt",
+                            "x", ZipCompression::deflated());
+        writer.commit();
+    }
+    const tavrel::ZipReader reader = tavrel::ZipReader::fromFile(root / "deep.zip");
+    int run = 0;
+    for (auto _ : state)
+        reader.extractTo(root / ("out" + std::to_string(run++)));
+    state.counters["archive_MB"] = double(fs::file_size(root / "deep.zip")) / 1e6;
+}
+
 BENCHMARK(BM_WriteShowStoredMedia)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteShowFastDeflateMedia)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteShowDefaultDeflateMedia)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtractShow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtractDeepPaths)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

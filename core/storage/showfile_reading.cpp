@@ -51,7 +51,10 @@ Record readRecord(const fs::path &file, Read read, Default makeDefault)
 
 void decompressShowfileWorker(const DecompressShowfileParameters &parameters)
 {
-    ZipReader::fromBytes(parameters.sourceByteData).extractTo(parameters.targetDirPath);
+    const ZipReader archive = parameters.sourceFilePath
+                                  ? ZipReader::fromFile(*parameters.sourceFilePath)
+                                  : ZipReader::fromBytes(parameters.sourceByteData);
+    archive.extractTo(parameters.targetDirPath);
 }
 
 QFuture<void> decompressShowfile(DecompressShowfileParameters parameters)

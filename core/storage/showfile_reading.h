@@ -7,6 +7,7 @@
 #include <QFuture>
 
 #include <filesystem>
+#include <optional>
 
 namespace tavrel {
 
@@ -15,6 +16,8 @@ struct DecompressShowfileParameters
 {
     std::filesystem::path targetDirPath;
     QByteArray sourceByteData;
+    // The show file on disk, read where it lies instead of sourceByteData.
+    std::optional<std::filesystem::path> sourceFilePath = std::nullopt;
 };
 
 // Unpacks a show file into targetDirPath (created with its parents). The zip layer skips entries

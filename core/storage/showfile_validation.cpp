@@ -40,19 +40,34 @@ ShowfileValidationWorkerResult validateShowFileWorker(const ShowfileValidationWo
 {
     using Reason = ShowfileValidationFailReason;
 
-    // The zip layer refuses what is unsafe to read (no zip at all, duplicate names, an entry that
-    // inflates past its cap, damage); each is a file this program cannot decode.
+    // What is no zip archive at all may come from a newer program; a zip archive that the zip
+    // layer refuses to read safely (two entries for one path, an encrypted, damaged or
+    // oversized manifest) is a damaged file. A file that cannot be read is an error.
     std::optional<QByteArray> content;
     try {
-        const ZipReader archive = ZipReader::fromBytes(args.bytes);
+        const ZipReader archive =
+            args.file ? ZipReader::fromFile(*args.file) : ZipReader::fromBytes(args.bytes);
         if (!archive.contains(args.manifestFileName))
             return refused(Reason::manifestMissing, "No file matching the manifest found in archive.");
         content = archive.readEntry(args.manifestFileName, kMaxManifestBytes);
     } catch (const ZipError &error) {
-        return refused(Reason::incorrectEncoding,
-                       std::string("File encoding does not match that of a Zip file. Exception "
-                                   "Message: ") +
-                           error.what());
+        switch (error.kind()) {
+        case ZipErrorKind::NotAZipArchive:
+            return refused(Reason::incorrectEncoding,
+                           std::string("File encoding does not match that of a Zip file. "
+                                       "Exception Message: ") +
+                               error.what());
+        case ZipErrorKind::InvalidArchive:
+        case ZipErrorKind::LimitExceeded:
+            return refused(Reason::manifestInvalid,
+                           std::string("The archive is damaged and its manifest cannot be read. "
+                                       "Exception Message: ") +
+                               error.what());
+        case ZipErrorKind::InvalidEntryName:
+        case ZipErrorKind::FileSystem:
+            break;
+        }
+        throw;
     }
     if (!content || content->isEmpty())
         return refused(Reason::manifestMissing, "Manifest file is empty.");
@@ -106,12 +121,32 @@ QFuture<ShowfileValidationWorkerResult> validateShowfileOffThread(QByteArray byt
     return runInBackground([args = std::move(args)] { return validateShowFileWorker(args); });
 }
 
+QFuture<ShowfileValidationWorkerResult> validateShowfileOffThread(std::filesystem::path file)
+{
+    ShowfileValidationWorkerArgs args;
+    args.file = std::move(file);
+    return runInBackground([args = std::move(args)] { return validateShowFileWorker(args); });
+}
+
+namespace {
+
+QFuture<ShowfileValidationResult> toResult(QFuture<ShowfileValidationWorkerResult> reply)
+{
+    return reply.then(QtFuture::Launch::Sync, [](const ShowfileValidationWorkerResult &done) {
+        return toShowfileValidationResult(done);
+    });
+}
+
+} // namespace
+
 QFuture<ShowfileValidationResult> validateShowfileInternal(QByteArray bytes)
 {
-    return validateShowfileOffThread(std::move(bytes))
-        .then(QtFuture::Launch::Sync, [](const ShowfileValidationWorkerResult &reply) {
-            return toShowfileValidationResult(reply);
-        });
+    return toResult(validateShowfileOffThread(std::move(bytes)));
+}
+
+QFuture<ShowfileValidationResult> validateShowfileInternal(std::filesystem::path file)
+{
+    return toResult(validateShowfileOffThread(std::move(file)));
 }
 
 } // namespace tavrel

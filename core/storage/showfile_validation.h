@@ -6,6 +6,7 @@
 #include <QFuture>
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -29,6 +30,8 @@ inline constexpr std::uint64_t kMaxManifestBytes = 16 * 1024 * 1024;
 struct ShowfileValidationWorkerArgs
 {
     QByteArray bytes;
+    // The show file on disk, read where it lies instead of bytes.
+    std::optional<std::filesystem::path> file;
     std::string manifestFileName = kManifestFileName;
     std::int64_t maxFileVersion = kCurrentShowFileVersion;
     std::string expectedValidationKey = std::string(kManifestValidationKey);
@@ -46,14 +49,15 @@ struct ShowfileValidationResult
 {
     bool isValid = false;
     // False for bytes that are no zip archive and for a file version newer than this program
-    // reads: the open action then says the file comes from a newer version.
+    // reads: the open action then says the file comes from a newer version. A damaged archive
+    // (duplicate paths, an encrypted, damaged or oversized manifest) is known but invalid.
     bool isKnownFormat = false;
     std::optional<ManifestModel> manifest;
 };
 
 // Tests the bytes of a show file; stops at the first test that fails. Refusals are results. A
-// manifest that is not UTF-8 or not well-formed JSON throws (JsonReadError). Blocking; runs
-// on a worker.
+// manifest that is not UTF-8 or not well-formed JSON throws (JsonReadError), as does a file
+// that cannot be read (ZipError, FileSystem). Blocking; runs on a worker.
 ShowfileValidationWorkerResult validateShowFileWorker(const ShowfileValidationWorkerArgs &args);
 
 // The worker's reply as callers see it; every refusal is logged at WARNING on "STORAGE".
@@ -61,7 +65,9 @@ ShowfileValidationResult toShowfileValidationResult(const ShowfileValidationWork
 
 // validateShowFileWorker as one call on a background worker.
 QFuture<ShowfileValidationWorkerResult> validateShowfileOffThread(QByteArray bytes);
+QFuture<ShowfileValidationWorkerResult> validateShowfileOffThread(std::filesystem::path file);
 // validateShowfileOffThread, then toShowfileValidationResult.
 QFuture<ShowfileValidationResult> validateShowfileInternal(QByteArray bytes);
+QFuture<ShowfileValidationResult> validateShowfileInternal(std::filesystem::path file);
 
 } // namespace tavrel

@@ -294,6 +294,11 @@ QFuture<ShowfileValidationResult> Storage::validateShowfile(QByteArray bytes) co
     return validateShowfileInternal(std::move(bytes));
 }
 
+QFuture<ShowfileValidationResult> Storage::validateShowfile(fs::path file) const
+{
+    return validateShowfileInternal(std::move(file));
+}
+
 QFuture<std::optional<ManifestModel>> Storage::getBackupFileManifest() const
 {
     return runInBackground([backupFile = m_appPaths.backupFile]() -> std::optional<ManifestModel> {
@@ -301,7 +306,7 @@ QFuture<std::optional<ManifestModel>> Storage::getBackupFileManifest() const
         if (!fs::exists(backupFile, ec))
             return std::nullopt;
         ShowfileValidationWorkerArgs args;
-        args.bytes = readWholeFile(backupFile);
+        args.file = backupFile;
         const ShowfileValidationResult result =
             toShowfileValidationResult(validateShowFileWorker(args));
         return result.isValid ? result.manifest : std::nullopt;
@@ -311,11 +316,18 @@ QFuture<std::optional<ManifestModel>> Storage::getBackupFileManifest() const
 QFuture<ImportedShowData> Storage::loadArchivedShowfile(QByteArray bytes)
 {
     return runInQueue(*m_serialPool, [this, bytes = std::move(bytes)] {
-        return loadArchivedShowfileNow(bytes);
+        return loadArchivedShowfileNow({{}, bytes, std::nullopt});
     });
 }
 
-ImportedShowData Storage::loadArchivedShowfileNow(const QByteArray &bytes)
+QFuture<ImportedShowData> Storage::loadArchivedShowfile(fs::path file)
+{
+    return runInQueue(*m_serialPool, [this, file = std::move(file)] {
+        return loadArchivedShowfileNow({{}, {}, file});
+    });
+}
+
+ImportedShowData Storage::loadArchivedShowfileNow(DecompressShowfileParameters source)
 {
     removeLeftoverShowFolders();
     const ShowStoragePaths incoming(m_appPaths.root /
@@ -323,7 +335,8 @@ ImportedShowData Storage::loadArchivedShowfileNow(const QByteArray &bytes)
     try {
         // The layout first: a show file holds no entry for an empty media folder.
         incoming.createDirectories();
-        decompressShowfileWorker({incoming.root, bytes});
+        source.targetDirPath = incoming.root;
+        decompressShowfileWorker(source);
         ImportedShowData data = loadShowDataNow(incoming);
         swapIntoActiveShow(incoming.root);
         return data;

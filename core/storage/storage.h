@@ -4,6 +4,7 @@
 #include "core/models/manifest_model.h"
 #include "core/models/media_refs.h"
 #include "core/storage/showfile_migration_hook.h"
+#include "core/storage/showfile_reading.h"
 #include "core/storage/showfile_validation.h"
 #include "core/storage/showfile_writing.h"
 #include "core/storage/storage_exception.h"
@@ -111,6 +112,8 @@ public:
 
     // Tests the bytes of a show file on a worker; refusals are results and logged.
     QFuture<ShowfileValidationResult> validateShowfile(QByteArray bytes) const;
+    // The same for the show file at file, read where it lies (only its manifest is inflated).
+    QFuture<ShowfileValidationResult> validateShowfile(std::filesystem::path file) const;
     // The manifest of the backup file when it exists and validates, else nullopt.
     QFuture<std::optional<ManifestModel>> getBackupFileManifest() const;
 
@@ -118,6 +121,9 @@ public:
     // active show and only then puts that folder in its place. On any failure the active show is
     // untouched and the error is the future's.
     QFuture<ImportedShowData> loadArchivedShowfile(QByteArray bytes);
+    // The same for the show file at file, unpacked from the file itself without a copy in memory;
+    // the bytes form is for a show that exists in memory only (a download).
+    QFuture<ImportedShowData> loadArchivedShowfile(std::filesystem::path file);
     // Reads the unpacked show in path and migrates it there.
     QFuture<ImportedShowData> loadShowData(std::filesystem::path path);
     // Deletes the active show's files; its folders stay.
@@ -141,7 +147,7 @@ private:
     FileWriteResult writeShowNow(const WriteCurrentShowArguments &arguments);
     ImportedShowData loadShowDataNow(const ShowStoragePaths &show);
     ImportedShowData migrate(const ShowStoragePaths &show, ImportedShowData data);
-    ImportedShowData loadArchivedShowfileNow(const QByteArray &bytes);
+    ImportedShowData loadArchivedShowfileNow(DecompressShowfileParameters source);
     void swapIntoActiveShow(const std::filesystem::path &incoming);
     void removeLeftoverShowFolders();
     void restoreInterruptedSwap();

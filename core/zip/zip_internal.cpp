@@ -107,15 +107,18 @@ std::string errorText(int code)
     throw ZipError(kind, what + ": " + std::generic_category().message(errno));
 }
 
-fs::path siblingTempPath(const fs::path &target)
+std::string tempNameFor(const std::string &fileName)
 {
     thread_local std::mt19937_64 random{std::random_device{}()};
+    char suffix[17];
+    std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
+    return "." + fileName + ".tmp-" + suffix;
+}
+
+fs::path siblingTempPath(const fs::path &target)
+{
     for (;;) {
-        char suffix[17];
-        std::snprintf(suffix, sizeof suffix, "%016llx",
-                      static_cast<unsigned long long>(random()));
-        fs::path candidate = target.parent_path() /
-                             ("." + target.filename().string() + ".tmp-" + suffix);
+        fs::path candidate = target.parent_path() / tempNameFor(target.filename().string());
         std::error_code ec;
         if (!fs::exists(fs::symlink_status(candidate, ec)))
             return candidate;
@@ -124,9 +127,15 @@ fs::path siblingTempPath(const fs::path &target)
 
 int createExclusive(const fs::path &path)
 {
+    return createExclusiveAt(AT_FDCWD, path.string());
+}
+
+int createExclusiveAt(int dirFd, const std::string &name)
+{
     int fd;
     do {
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      0666);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -190,12 +199,28 @@ std::optional<std::vector<std::string>> safeSegments(std::string_view name)
     return segments;
 }
 
+std::optional<std::string> normalisedPath(std::string_view name)
+{
+    const auto segments = safeSegments(name);
+    if (!segments || segments->empty())
+        return std::nullopt;
+    std::string path;
+    for (const std::string &segment : *segments) {
+        if (!path.empty())
+            path += '/';
+        path += segment;
+    }
+    return path;
+}
+
 void markNamesUtf8(const fs::path &path)
 {
     Fd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
     if (fd.get() < 0)
         throwErrno(ZipErrorKind::FileSystem, "Could not open " + path.string());
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::fstat(fd.get(), &st) != 0)
         throwErrno(ZipErrorKind::FileSystem, "Could not read " + path.string());
     const off_t size = st.st_size;

@@ -18,11 +18,15 @@ namespace tavrel::zipdetail {
 std::string errorText(zip_error_t *error);
 std::string errorText(int code);
 
-// A path next to `target` that does not exist yet: "." + its name + ".tmp-" + random hex.
+// A name for a temporary file beside fileName: "." + fileName + ".tmp-" + random hex.
+std::string tempNameFor(const std::string &fileName);
+// A path next to `target` that does not exist yet, named by tempNameFor.
 std::filesystem::path siblingTempPath(const std::filesystem::path &target);
 
 // Creates `path` exclusively (O_EXCL|O_NOFOLLOW, mode 0666 before the umask); -1 with errno set.
 int createExclusive(const std::filesystem::path &path);
+// The same for `name` in the open folder dirFd.
+int createExclusiveAt(int dirFd, const std::string &name);
 
 // Writes all bytes, retrying short writes; false with errno set on failure.
 bool writeAll(int fd, const char *data, std::size_t size);
@@ -34,6 +38,9 @@ void syncDirectory(const std::filesystem::path &dir);
 // The segments of an entry name with empty and "." segments dropped; nullopt for a name that
 // is absolute or has a ".." segment (backslashes count as separators for this test).
 std::optional<std::vector<std::string>> safeSegments(std::string_view name);
+// The path an entry name stands for: its safe segments joined by "/", so "./a//b" is "a/b";
+// nullopt when safeSegments refuses the name or it names nothing.
+std::optional<std::string> normalisedPath(std::string_view name);
 
 // Sets the UTF-8 name flag of every entry of the finished archive at `path` (libzip sets it
 // only for non-ASCII names). Archives in Zip64 form are left as they are.

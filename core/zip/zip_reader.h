@@ -16,13 +16,14 @@ namespace tavrel {
 
 struct ZipEntryInfo
 {
-    std::string name;      // as stored in the archive
-    std::uint64_t size = 0; // the uncompressed size the archive declares (not trusted)
+    std::string name;       // as stored in the archive
+    std::uint64_t size = 0; // the uncompressed size the archive declares; no more is inflated
     bool isDirectory = false;
     bool isLink = false; // a symbolic link entry (Unix mode in the external attributes)
 };
 
-// Caps on the bytes actually inflated, so a hostile archive cannot fill the disk or memory.
+// Caps on the declared sizes, so a hostile archive cannot fill the disk or memory; an entry that
+// inflates past its declared size is refused as soon as it does.
 struct ZipReadLimits
 {
     std::uint64_t maxEntryBytes = std::uint64_t(1) << 30; // 1 GiB
@@ -38,17 +39,19 @@ struct ZipSkippedEntry
 
 struct ZipExtractResult
 {
-    std::vector<std::filesystem::path> files;  // written, in archive order
-    std::vector<ZipSkippedEntry> skipped;      // refused entries, in archive order
+    std::vector<std::filesystem::path> files; // written, in archive order
+    std::vector<ZipSkippedEntry> skipped;     // refused entries, in archive order
 };
 
 // A zip archive read from outside the program. Opening refuses what is not a zip archive
-// (zero bytes included; NotAZipArchive) and an archive holding two entries of one name
-// (InvalidArchive). Not for use by several threads at once.
+// (zero bytes included; NotAZipArchive) and an archive holding two entries for one path
+// (InvalidArchive), however the names spell it: "a/b", "./a/b", "a//b" and "a\b" are one path.
+// Not for use by several threads at once.
 class ZipReader final
 {
 public:
     static ZipReader fromBytes(QByteArray bytes);
+    // Reads the file where it lies, as the entries are inflated; it must not change meanwhile.
     static ZipReader fromFile(const std::filesystem::path &path);
 
     ZipReader(ZipReader &&) noexcept;
@@ -59,17 +62,19 @@ public:
     const std::vector<ZipEntryInfo> &entries() const;
     bool contains(std::string_view entryName) const;
 
-    // The content of the entry named exactly entryName (a top-level "manifest.json" is not
-    // "show/manifest.json"), or nullopt when there is none. Throws ZipError: LimitExceeded when
-    // it inflates past maxBytes, InvalidArchive when it is damaged.
+    // The content of the entry for the path entryName (a top-level "manifest.json" is not
+    // "show/manifest.json", but is "./manifest.json"), or nullopt when there is none. Throws
+    // ZipError: LimitExceeded when it declares more than maxBytes, InvalidArchive when it is
+    // damaged (bad checksum, encrypted, longer or shorter than declared).
     std::optional<QByteArray> readEntry(std::string_view entryName, std::uint64_t maxBytes) const;
 
     // Unpacks into directory (created with its parents), replacing files that exist there.
     // Skipped (and reported) rather than written: names that are absolute or would leave the
     // directory through "..", link entries, and entries whose path passes through or ends at a
     // link already in the directory. Each file is written to a temporary file and renamed into
-    // place, so nothing is written through a link. Throws ZipError when the limits are passed
-    // (the partial entry is removed; files written before it stay) or a file cannot be written.
+    // place, so nothing is written through a link. Throws ZipError when the limits are passed,
+    // an entry is damaged (the partial entry is removed; files written before it stay) or a
+    // file cannot be written.
     ZipExtractResult extractTo(const std::filesystem::path &directory,
                                const ZipReadLimits &limits = {}) const;
 

@@ -5,10 +5,13 @@
 #include <QString>
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -71,8 +74,225 @@ std::string lowerExtension(std::string_view fileName)
     return ext;
 }
 
+constexpr std::size_t kReadBufferBytes = 256 * 1024;
+
 // The end record of an archive without entries; libzip writes no file at all for one.
 constexpr char kEmptyArchive[22] = {0x50, 0x4b, 0x05, 0x06};
+
+// Feeds libzip an entry that is deflate data already: the content cut into stored blocks,
+// deflate's block type that holds bytes as they are. libzip copies such data unchanged and takes
+// the CRC from the source's last stat, so the entry is method 8 at the cost of a copy, where
+// zlib at any level (libzip reads level 0 as 9) would search every byte for repeats.
+class StoredBlocksSource final
+{
+public:
+    // libzip reads the entries one at a time, so the sources of one archive share the buffer
+    // they read their files into.
+    static zip_source_t *fromFile(zip_t *za, const fs::path &path, const struct stat &st,
+                                  std::vector<char> *buffer)
+    {
+        auto *state = new StoredBlocksSource(std::uint64_t(st.st_size), st.st_mtime);
+        state->m_path = path;
+        state->m_buffer = buffer;
+        return state->attach(za);
+    }
+    static zip_source_t *fromBytes(zip_t *za, const QByteArray &data)
+    {
+        auto *state = new StoredBlocksSource(std::uint64_t(data.size()), std::time(nullptr));
+        state->m_memory = data;
+        return state->attach(za);
+    }
+
+private:
+    static constexpr std::uint64_t kMaxBlock = 65535;
+    static constexpr std::size_t kHeaderBytes = 5;
+
+    StoredBlocksSource(std::uint64_t size, time_t mtime) : m_size(size), m_mtime(mtime)
+    {
+        zip_error_init(&m_error);
+    }
+    ~StoredBlocksSource()
+    {
+        closeFile();
+        zip_error_fini(&m_error);
+    }
+
+    zip_source_t *attach(zip_t *za)
+    {
+        zip_source_t *source = zip_source_function(za, &StoredBlocksSource::callback, this);
+        if (!source)
+            delete this;
+        return source;
+    }
+
+    std::uint64_t compressedSize() const
+    {
+        const std::uint64_t blocks =
+            std::max<std::uint64_t>(1, (m_size + kMaxBlock - 1) / kMaxBlock);
+        return m_size + blocks * kHeaderBytes;
+    }
+
+    void closeFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+    zip_int64_t fail(int zipCode, int systemCode)
+    {
+        zip_error_set(&m_error, zipCode, systemCode);
+        return -1;
+    }
+
+    zip_int64_t open()
+    {
+        m_read = 0;
+        m_blockLeft = 0;
+        m_headerLeft = 0;
+        m_lastBlockStarted = false;
+        m_crc = crc32_z(0, nullptr, 0);
+        m_bufferAt = m_bufferEnd = 0;
+        if (m_path.empty())
+            return 0;
+        do {
+            m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+        } while (m_fd < 0 && errno == EINTR);
+        if (m_fd < 0)
+            return fail(ZIP_ER_OPEN, errno);
+        struct stat st
+        {
+        };
+        if (::fstat(m_fd, &st) != 0)
+            return fail(ZIP_ER_READ, errno);
+        // The size is in the headers already.
+        if (std::uint64_t(st.st_size) != m_size)
+            return fail(ZIP_ER_CHANGED, 0);
+        ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        return 0;
+    }
+
+    // The next bytes of content, at most `wanted`; empty on a read error.
+    std::pair<const char *, std::size_t> content(std::size_t wanted)
+    {
+        if (m_path.empty())
+            return {m_memory.constData() + m_read, wanted};
+        if (m_bufferAt == m_bufferEnd) {
+            const std::size_t toRead =
+                std::size_t(std::min<std::uint64_t>(m_buffer->size(), m_size - m_read));
+            ssize_t got;
+            do {
+                got = ::read(m_fd, m_buffer->data(), toRead);
+            } while (got < 0 && errno == EINTR);
+            if (got <= 0)
+                return {nullptr, 0};
+            m_bufferAt = 0;
+            m_bufferEnd = std::size_t(got);
+        }
+        return {m_buffer->data() + m_bufferAt, std::min(wanted, m_bufferEnd - m_bufferAt)};
+    }
+
+    zip_int64_t read(unsigned char *out, std::size_t length)
+    {
+        std::size_t written = 0;
+        while (written < length) {
+            if (m_headerLeft > 0) {
+                const std::size_t n = std::min(m_headerLeft, length - written);
+                std::memcpy(out + written, m_header + (kHeaderBytes - m_headerLeft), n);
+                m_headerLeft -= n;
+                written += n;
+                continue;
+            }
+            if (m_blockLeft == 0) {
+                if (m_lastBlockStarted)
+                    break;
+                const auto blockSize = std::uint16_t(std::min(kMaxBlock, m_size - m_read));
+                m_lastBlockStarted = m_read + blockSize == m_size;
+                m_header[0] = m_lastBlockStarted ? 1 : 0; // BFINAL, BTYPE 00: stored
+                m_header[1] = static_cast<unsigned char>(blockSize & 0xff);
+                m_header[2] = static_cast<unsigned char>(blockSize >> 8);
+                m_header[3] = static_cast<unsigned char>(~blockSize & 0xff);
+                m_header[4] = static_cast<unsigned char>((~blockSize >> 8) & 0xff);
+                m_headerLeft = kHeaderBytes;
+                m_blockLeft = blockSize;
+                continue;
+            }
+            const auto [data, n] =
+                content(std::size_t(std::min<std::uint64_t>(m_blockLeft, length - written)));
+            if (!data)
+                return fail(ZIP_ER_READ, errno ? errno : EIO);
+            std::memcpy(out + written, data, n);
+            m_crc = crc32_z(m_crc, reinterpret_cast<const Bytef *>(data), n);
+            if (!m_path.empty())
+                m_bufferAt += n;
+            m_read += n;
+            m_blockLeft -= n;
+            written += n;
+        }
+        return zip_int64_t(written);
+    }
+
+    zip_int64_t stat(zip_stat_t *st) const
+    {
+        zip_stat_init(st);
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_MTIME;
+        st->size = m_size;
+        st->comp_size = compressedSize();
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->mtime = m_mtime;
+        if (m_lastBlockStarted && m_blockLeft == 0 && m_headerLeft == 0) {
+            st->valid |= ZIP_STAT_CRC;
+            st->crc = zip_uint32_t(m_crc);
+        }
+        return sizeof(*st);
+    }
+
+    static zip_int64_t callback(void *userdata, void *data, zip_uint64_t length,
+                                zip_source_cmd_t command)
+    {
+        auto *self = static_cast<StoredBlocksSource *>(userdata);
+        switch (command) {
+        case ZIP_SOURCE_OPEN:
+            return self->open();
+        case ZIP_SOURCE_READ:
+            return self->read(static_cast<unsigned char *>(data), std::size_t(length));
+        case ZIP_SOURCE_CLOSE:
+            self->closeFile();
+            return 0;
+        case ZIP_SOURCE_STAT:
+            if (length < sizeof(zip_stat_t))
+                return self->fail(ZIP_ER_INVAL, 0);
+            return self->stat(static_cast<zip_stat_t *>(data));
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&self->m_error, data, length);
+        case ZIP_SOURCE_FREE:
+            delete self;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
+                                                  ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            return self->fail(ZIP_ER_OPNOTSUPP, 0);
+        }
+    }
+
+    fs::path m_path; // empty for content in memory
+    QByteArray m_memory;
+    std::uint64_t m_size;
+    time_t m_mtime;
+    int m_fd = -1;
+    std::vector<char> *m_buffer = nullptr;
+    std::size_t m_bufferAt = 0;
+    std::size_t m_bufferEnd = 0;
+    std::uint64_t m_read = 0; // content given to libzip so far
+    std::uint64_t m_blockLeft = 0;
+    unsigned char m_header[kHeaderBytes] = {};
+    std::size_t m_headerLeft = 0;
+    bool m_lastBlockStarted = false;
+    uLong m_crc = 0;
+    zip_error_t m_error;
+};
 
 struct ZipHandle
 {
@@ -91,7 +311,7 @@ ZipCompression compressionForFileName(std::string_view fileName)
     static const std::unordered_set<std::string> kCompressedMedia = {".jpg", ".jpeg", ".png",
                                                                      ".gif", ".webp"};
     if (kCompressedMedia.count(lowerExtension(fileName)))
-        return ZipCompression::stored();
+        return ZipCompression::storedBlocks();
     return ZipCompression::deflated();
 }
 
@@ -151,7 +371,9 @@ struct ZipWriter::Impl
             const int fd = ::open(entry.source.c_str(), O_RDONLY | O_CLOEXEC);
             if (fd < 0)
                 throwErrno(ZipErrorKind::FileSystem, "Could not read " + entry.source.string());
-            struct stat st{};
+            struct stat st
+            {
+            };
             const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
             ::close(fd);
             if (!regular)
@@ -182,6 +404,7 @@ struct ZipWriter::Impl
             throw ZipError(ZipErrorKind::FileSystem,
                            "Could not create " + tmp.string() + ": " + errorText(code));
         zip_t *za = handle.archive;
+        std::vector<char> readBuffer(kReadBufferBytes);
         auto fail = [&](const std::string &what) {
             throw ZipError(ZipErrorKind::FileSystem, what + ": " + zip_strerror(za));
         };
@@ -194,11 +417,25 @@ struct ZipWriter::Impl
                     fail("Could not add the folder entry \"" + entry.name + "\"");
                 continue;
             }
-            zip_source_t *source =
-                entry.kind == PlannedEntry::Kind::File
-                    ? zip_source_file(za, entry.source.c_str(), 0, -1)
-                    : zip_source_buffer(za, entry.data.constData(),
-                                        zip_uint64_t(entry.data.size()), 0);
+            const bool deflate = entry.compression.method == ZipCompression::Method::Deflate;
+            const bool storedBlocks =
+                deflate && entry.compression.level == ZipCompression::kStoredBlocksLevel;
+            const bool isFile = entry.kind == PlannedEntry::Kind::File;
+            struct stat st
+            {
+            };
+            if (isFile && storedBlocks && ::stat(entry.source.c_str(), &st) != 0)
+                throwErrno(ZipErrorKind::FileSystem, "Could not read " + entry.source.string());
+
+            zip_source_t *source = nullptr;
+            if (storedBlocks)
+                source = isFile ? StoredBlocksSource::fromFile(za, entry.source, st, &readBuffer)
+                                : StoredBlocksSource::fromBytes(za, entry.data);
+            else if (isFile)
+                source = zip_source_file(za, entry.source.c_str(), 0, -1);
+            else
+                source = zip_source_buffer(za, entry.data.constData(),
+                                           zip_uint64_t(entry.data.size()), 0);
             if (!source)
                 fail("Could not read the content of \"" + entry.name + "\"");
             index = zip_file_add(za, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8);
@@ -206,12 +443,16 @@ struct ZipWriter::Impl
                 zip_source_free(source);
                 fail("Could not add the entry \"" + entry.name + "\"");
             }
-            const bool deflate = entry.compression.method == ZipCompression::Method::Deflate;
             const int level = std::clamp(entry.compression.level, 1, 9);
             if (zip_set_file_compression(za, zip_uint64_t(index),
                                          deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
-                                         deflate ? zip_uint32_t(level) : 0) != 0)
+                                         deflate && !storedBlocks ? zip_uint32_t(level) : 0) != 0)
                 fail("Could not set the compression of \"" + entry.name + "\"");
+            // zip_source_file gives libzip the permission bits itself.
+            if (isFile && storedBlocks &&
+                zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                                 zip_uint32_t(st.st_mode) << 16) != 0)
+                fail("Could not set the permissions of \"" + entry.name + "\"");
         }
         if (zip_close(za) != 0)
             fail("Could not write " + target.string());
@@ -252,7 +493,8 @@ void ZipWriter::addDirectoryTree(const fs::path &directory, const std::string &e
     std::string prefix = entryPrefix;
     while (!prefix.empty() && prefix.back() == '/')
         prefix.pop_back();
-    m_impl->walk(directory, prefix, choose ? choose : ZipCompressionChooser(compressionForFileName));
+    m_impl->walk(directory, prefix,
+                 choose ? choose : ZipCompressionChooser(compressionForFileName));
 }
 
 void ZipWriter::commit()
@@ -300,7 +542,9 @@ void ZipWriter::commit()
     else
         d.writeArchive(tmp);
 
-    struct stat existing{};
+    struct stat existing
+    {
+    };
     if (::stat(target.c_str(), &existing) == 0)
         ::chmod(tmp.c_str(), existing.st_mode & 07777);
     syncFile(tmp);

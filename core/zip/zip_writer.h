@@ -15,21 +15,26 @@ namespace tavrel {
 struct ZipCompression
 {
     enum class Method { Store, Deflate };
-    static constexpr int kDefaultLevel = 6;
+    // Deflate's stored blocks: the bytes as they are, in deflate's format (method 8).
+    static constexpr int kStoredBlocksLevel = 0;
     static constexpr int kFastLevel = 1;
+    static constexpr int kDefaultLevel = 6;
 
     Method method = Method::Deflate;
-    int level = kDefaultLevel; // 1 (fastest) to 9 (smallest); unused when stored
+    // Deflate: kStoredBlocksLevel, or 1 (fastest) to 9 (smallest). Unused for Store (method 0).
+    int level = kDefaultLevel;
 
     static ZipCompression stored() { return {Method::Store, 0}; }
     static ZipCompression deflated(int level = kDefaultLevel) { return {Method::Deflate, level}; }
+    static ZipCompression storedBlocks() { return {Method::Deflate, kStoredBlocksLevel}; }
 
     friend bool operator==(const ZipCompression &, const ZipCompression &) = default;
 };
 
-// Already-compressed media (.jpg, .jpeg, .png, .gif, .webp, any case) gain almost nothing from
-// deflate, even at the fast level, which costs about five times the time of storing them: they
-// are stored. Everything else (JSON, fonts, logs) is deflated at the default level.
+// Every entry is deflate (method 8), which readers of show files may expect. Already-compressed
+// media (.jpg, .jpeg, .png, .gif, .webp, any case) gain almost nothing from compressing, even at
+// the fast level, which costs about five times the time of copying them: they are written as
+// stored blocks. Everything else (JSON, fonts, logs) is deflated at the default level.
 ZipCompression compressionForFileName(std::string_view fileName);
 
 using ZipCompressionChooser = std::function<ZipCompression(std::string_view entryName)>;

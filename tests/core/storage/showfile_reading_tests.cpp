@@ -411,5 +411,32 @@ TEST_F(ShowfileReadingTest, NestedShowfileIsTheLastTopLevelOne)
     EXPECT_THROW(await(storage().extractNestedShowfile("not a zip")), ZipError);
 }
 
+TEST_F(ShowfileReadingTest, ShowFileOpensFromTheFileItselfAsFromItsBytes)
+{
+    writeBytes(active().headshots / "photo-1.jpg", sampleBytes(1, 300'000));
+    writeBytes(active().thumbs / "photo-1.png", sampleBytes(2));
+    const WriteCurrentShowArguments show =
+        makeShow({ImageRef{"photo-1", ".jpg"}}, {makeSlide("s1", 0)}, {},
+                 temporaryDirectory() / "Tonight.tavrel");
+    ASSERT_EQ(await(storage().writeCurrentShowToArchive(show)), (FileWriteResult{true, ""}));
+
+    const ImportedShowData fromBytes =
+        await(storage().loadArchivedShowfile(readBytes(show.targetFile)));
+    const std::map<std::string, QByteArray> filesFromBytes = filesBelow(active().root);
+    putPreviousShow();
+    ASSERT_TRUE(await(storage().validateShowfile(show.targetFile)).isValid);
+    const ImportedShowData fromFile = await(storage().loadArchivedShowfile(show.targetFile));
+    EXPECT_EQ(fromFile.manifest, fromBytes.manifest);
+    EXPECT_EQ(fromFile.slideData, fromBytes.slideData);
+    EXPECT_EQ(fromFile.showData, fromBytes.showData);
+    EXPECT_EQ(filesBelow(active().root), filesFromBytes);
+
+    // A file that cannot be read leaves the open show as it is.
+    EXPECT_THROW(await(storage().loadArchivedShowfile(temporaryDirectory() / "missing.tavrel")),
+                 ZipError);
+    EXPECT_EQ(filesBelow(active().root), filesFromBytes);
+    EXPECT_TRUE(strayFolders().empty());
+}
+
 } // namespace
 } // namespace tavrel::testing

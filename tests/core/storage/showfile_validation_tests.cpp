@@ -33,12 +33,22 @@ QByteArray archiveWithDuplicateManifest()
     return bytes;
 }
 
+// A manifest entry whose stored bytes no longer match its CRC.
+QByteArray showfileWithDamagedManifest()
+{
+    const QByteArray manifest = manifestJson();
+    QByteArray bytes = showfileWithManifest(manifest);
+    const qsizetype at = bytes.indexOf(manifest);
+    bytes[at + manifest.size() / 2] = char(bytes[at + manifest.size() / 2] ^ 0x20);
+    return bytes;
+}
+
 struct RefusalRow
 {
     const char *label;
     QByteArray bytes;
     ShowfileValidationFailReason reason;
-    std::string message; // the worker's message; for incorrectEncoding its start
+    std::string message; // the worker's message, or its start where the zip layer's text follows
     bool isKnownFormat;
     std::string logPrefix;
 };
@@ -52,19 +62,30 @@ TEST_F(ShowfileValidationTest, EachRefusalHasItsReasonMessageAndLogLine)
     using Reason = ShowfileValidationFailReason;
     const std::string encoding =
         "File encoding does not match that of a Zip file. Exception Message: ";
+    const std::string damaged =
+        "The archive is damaged and its manifest cannot be read. Exception Message: ";
+    const std::string rejecting = "Rejecting showfile, reason : ";
     const std::vector<RefusalRow> rows{
         {"not a zip archive", "just some text, no archive", Reason::incorrectEncoding, encoding,
          false, "Unzipper Rejected showfile, reason: "},
         {"zero bytes", QByteArray(), Reason::incorrectEncoding, encoding, false,
          "Unzipper Rejected showfile, reason: "},
-        {"two entries named manifest.json", archiveWithDuplicateManifest(),
-         Reason::incorrectEncoding, encoding, false, "Unzipper Rejected showfile, reason: "},
+        // Damaged archives are invalid files, not files of a newer version.
+        {"two entries named manifest.json", archiveWithDuplicateManifest(), Reason::manifestInvalid,
+         damaged, true, rejecting},
+        {"manifest.json and ./manifest.json",
+         makeRawArchive({{"manifest.json", manifestJson()}, {"./manifest.json", manifestJson()}}),
+         Reason::manifestInvalid, damaged, true, rejecting},
+        {"encrypted manifest",
+         makeRawArchive({{"manifest.json", manifestJson(), true, false, "secret"}}),
+         Reason::manifestInvalid, damaged, true, rejecting},
+        {"manifest failing its CRC", showfileWithDamagedManifest(), Reason::manifestInvalid,
+         damaged, true, rejecting},
         {"manifest inflating past its cap",
          showfileWithManifest(QByteArray(int(kMaxManifestBytes) + 10, ' ') + "{}", true),
-         Reason::incorrectEncoding, encoding, false, "Unzipper Rejected showfile, reason: "},
-        {"manifest only inside a folder",
-         makeRawArchive({{"show/manifest.json", manifestJson()}}), Reason::manifestMissing,
-         "No file matching the manifest found in archive.", true,
+         Reason::manifestInvalid, damaged, true, rejecting},
+        {"manifest only inside a folder", makeRawArchive({{"show/manifest.json", manifestJson()}}),
+         Reason::manifestMissing, "No file matching the manifest found in archive.", true,
          "Rejecting showfile, reason : "},
         {"zero-byte manifest", showfileWithManifest(QByteArray()), Reason::manifestMissing,
          "Manifest file is empty.", true, "Rejecting showfile, reason : "},
@@ -79,8 +100,7 @@ TEST_F(ShowfileValidationTest, EachRefusalHasItsReasonMessageAndLogLine)
          Reason::manifestInvalid,
          "Conversion from rawManifest map to ManifestModel threw an exception.", true,
          "Rejecting showfile, reason : "},
-        {"wrong validation text and version 5",
-         showfileWithManifest(manifestWith([](Json &m) {
+        {"wrong validation text and version 5", showfileWithManifest(manifestWith([](Json &m) {
              m["validationKey"] = "some-other-application-file";
              m["fileVersion"] = 5;
          })),
@@ -97,26 +117,41 @@ TEST_F(ShowfileValidationTest, EachRefusalHasItsReasonMessageAndLogLine)
         EXPECT_FALSE(reply.success);
         EXPECT_EQ(reply.reason, row.reason) << toString(reply.reason);
         EXPECT_FALSE(reply.manifest);
-        if (row.reason == Reason::incorrectEncoding) {
+        if (row.message.ends_with("Exception Message: ")) {
             EXPECT_TRUE(reply.message.starts_with(row.message)) << reply.message;
-            EXPECT_GT(reply.message.size(), row.message.size()) << "the decoder's text follows";
+            EXPECT_GT(reply.message.size(), row.message.size()) << "the zip layer's text follows";
         } else {
             EXPECT_EQ(reply.message, row.message);
         }
 
-        const LogCapture log;
-        const ShowfileValidationResult result = await(storage().validateShowfile(row.bytes));
-        EXPECT_FALSE(result.isValid);
-        EXPECT_EQ(result.isKnownFormat, row.isKnownFormat);
-        EXPECT_FALSE(result.manifest);
-        EXPECT_TRUE(log.contains("[WARNING] "));
-        EXPECT_TRUE(log.contains("[STORAGE] " + row.logPrefix + reply.message)) << log.text();
+        // The same from the file itself.
+        const fs::path file = temporaryDirectory() / "refused.tavrel";
+        writeBytes(file, row.bytes);
+        for (const bool fromFile : {false, true}) {
+            SCOPED_TRACE(fromFile ? "from the file" : "from the bytes");
+            const LogCapture log;
+            const ShowfileValidationResult result =
+                await(fromFile ? storage().validateShowfile(file)
+                               : storage().validateShowfile(row.bytes));
+            EXPECT_FALSE(result.isValid);
+            EXPECT_EQ(result.isKnownFormat, row.isKnownFormat);
+            EXPECT_FALSE(result.manifest);
+            EXPECT_TRUE(log.contains("[WARNING] "));
+            EXPECT_TRUE(log.contains("[STORAGE] " + row.logPrefix + reply.message)) << log.text();
+        }
     }
+}
+
+TEST_F(ShowfileValidationTest, AShowFileThatCannotBeReadIsAnError)
+{
+    EXPECT_THROW(await(storage().validateShowfile(temporaryDirectory() / "missing.tavrel")),
+                 ZipError);
 }
 
 TEST_F(ShowfileValidationTest, NotAZipArchiveCarriesTheZipLayersText)
 {
-    const ShowfileValidationWorkerResult reply = await(validateShowfileOffThread("plain text"));
+    const ShowfileValidationWorkerResult reply =
+        await(validateShowfileOffThread(QByteArray("plain text")));
     try {
         ZipReader::fromBytes("plain text");
         FAIL() << "plain text opened as an archive";
@@ -133,9 +168,15 @@ TEST_F(ShowfileValidationTest, CurrentAndOlderVersionsAreValid)
     for (std::int64_t version : {4, 1}) {
         SCOPED_TRACE(version);
         const LogCapture log;
-        const ShowfileValidationResult result =
-            await(storage().validateShowfile(showfileWithManifest(manifestJson(version), true)));
+        const QByteArray bytes = showfileWithManifest(manifestJson(version), true);
+        writeBytes(temporaryDirectory() / "valid.tavrel", bytes);
+        const ShowfileValidationResult result = await(storage().validateShowfile(bytes));
         EXPECT_TRUE(result.isValid);
+        const ShowfileValidationResult fromFile =
+            await(storage().validateShowfile(temporaryDirectory() / "valid.tavrel"));
+        EXPECT_TRUE(fromFile.isValid);
+        ASSERT_TRUE(fromFile.manifest);
+        EXPECT_EQ(fromFile.manifest->fileVersion, version);
         EXPECT_TRUE(result.isKnownFormat);
         ASSERT_TRUE(result.manifest);
         EXPECT_EQ(result.manifest->fileVersion, version);

@@ -102,7 +102,8 @@ TEST_F(ShowfileWritingTest, MediaAreWrittenFolderByFolderThenTheDocuments)
     for (const auto &[name, bytes] : expected)
         EXPECT_EQ(entryContent(archive, name), bytes) << name;
 
-    // Already-compressed pictures are stored as they are; fonts and documents are deflated.
+    // Every entry is deflate, which devices reading show files may expect; already-compressed
+    // pictures are deflate's stored blocks, a few bytes longer than the picture.
     int code = 0;
     zip_t *za = zip_open(target().c_str(), ZIP_RDONLY, &code);
     ASSERT_NE(za, nullptr);
@@ -110,8 +111,10 @@ TEST_F(ShowfileWritingTest, MediaAreWrittenFolderByFolderThenTheDocuments)
         zip_stat_t st;
         ASSERT_EQ(zip_stat_index(za, zip_uint64_t(i), 0, &st), 0);
         const std::string name = st.name;
-        const bool packed = name.ends_with(".jpg") || name.ends_with(".png");
-        EXPECT_EQ(st.comp_method, packed ? ZIP_CM_STORE : ZIP_CM_DEFLATE) << name;
+        EXPECT_EQ(st.comp_method, ZIP_CM_DEFLATE) << name;
+        if (name.ends_with(".jpg") || name.ends_with(".png")) {
+            EXPECT_EQ(st.comp_size, st.size + 5) << name;
+        }
     }
     zip_discard(za);
 

@@ -17,6 +17,7 @@ struct RawEntry
     QByteArray content;
     bool deflate = false;
     bool isLink = false; // marked as a symbolic link in the Unix mode bits
+    const char *password = nullptr; // encrypted with traditional PKWARE encryption
 };
 
 // Builds an archive in memory with libzip, names taken as they are: the program's own writer
@@ -46,6 +47,9 @@ inline QByteArray makeRawArchive(const std::vector<RawEntry> &entries)
         if (!entry.name.ends_with('/'))
             zip_set_file_compression(za, zip_uint64_t(index),
                                      entry.deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+        if (entry.password && zip_file_set_encryption(za, zip_uint64_t(index), ZIP_EM_TRAD_PKWARE,
+                                                      entry.password) != 0)
+            throw std::runtime_error(std::string("zip_file_set_encryption: ") + zip_strerror(za));
         if (entry.isLink)
             zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
                                              (0120777u) << 16);

@@ -3,6 +3,8 @@
 
 #include "core/zip/zip_test_support.h"
 
+#include <climits>
+
 namespace tavrel {
 namespace {
 
@@ -127,10 +129,9 @@ TEST_F(ZipReaderTest, ExtractsFilesAndFoldersReplacingExistingFiles)
     const ZipExtractResult result = ZipReader::fromBytes(bytes).extractTo(m_target);
 
     EXPECT_TRUE(result.skipped.empty());
-    EXPECT_EQ(result.files, (std::vector<fs::path>{m_target / "headshots/a.jpg",
-                                                   m_target / "thumbs/sub/deep.png",
-                                                   m_target / "manifest.json",
-                                                   m_target / "café.json"}));
+    EXPECT_EQ(result.files,
+              (std::vector<fs::path>{m_target / "headshots/a.jpg", m_target / "thumbs/sub/deep.png",
+                                     m_target / "manifest.json", m_target / "café.json"}));
     EXPECT_EQ(readFile(m_target / "headshots/a.jpg"), "jpeg");
     EXPECT_EQ(readFile(m_target / "thumbs/sub/deep.png"), "png");
     EXPECT_EQ(readFile(m_target / "manifest.json"), "{}");
@@ -190,8 +191,8 @@ TEST_F(ZipReaderTest, LinksAreNeverCreatedNorWrittenThrough)
 
 TEST_F(ZipReaderTest, ZipBombStopsAtTheEntryCapAndLeavesNoPartialFile)
 {
-    const QByteArray bytes = makeRawArchive(
-        {{"small.txt", "small"}, {"bomb.bin", QByteArray(20 << 20, '\0'), true}});
+    const QByteArray bytes =
+        makeRawArchive({{"small.txt", "small"}, {"bomb.bin", QByteArray(20 << 20, '\0'), true}});
     ASSERT_LT(bytes.size(), 100 << 10);
     ZipReadLimits limits;
     limits.maxEntryBytes = 1 << 20;
@@ -205,23 +206,43 @@ TEST_F(ZipReaderTest, ZipBombStopsAtTheEntryCapAndLeavesNoPartialFile)
     EXPECT_EQ(namesIn(m_target), std::vector<std::string>{"small.txt"});
 }
 
-TEST_F(ZipReaderTest, SizesTheArchiveDeclaresFalselyDoNotLiftTheCap)
+// The bytes this process has handed to write(2) so far.
+std::uint64_t bytesWrittenByProcess()
 {
-    // The declared sizes say 16 bytes; the data inflates to 20 MiB.
-    QByteArray bytes = makeRawArchive({{"bomb.bin", QByteArray(20 << 20, '\0'), true}});
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "wchar:")
+            return value;
+    }
+    ADD_FAILURE() << "no wchar in /proc/self/io";
+    return 0;
+}
+
+TEST_F(ZipReaderTest, EntryLongerThanItsDeclaredSizeIsRefusedAsSoonAsItPassesIt)
+{
+    // The headers say 16 bytes; the data inflates to 64 MiB, well under the default caps.
+    QByteArray bytes = makeRawArchive({{"bomb.bin", QByteArray(64 << 20, '\0'), true}});
     const qsizetype local = bytes.indexOf(QByteArray("PK\x03\x04", 4));
     const qsizetype central = bytes.indexOf(QByteArray("PK\x01\x02", 4));
     putLe32(bytes, local + 22, 16);
     putLe32(bytes, central + 24, 16);
-    ZipReadLimits limits;
-    limits.maxEntryBytes = 1 << 20;
-
     ZipReader reader = ZipReader::fromBytes(bytes);
-    EXPECT_EQ(reader.entries()[0].size, 16u);
-    EXPECT_THROW(reader.extractTo(m_target, limits), ZipError);
-    EXPECT_THROW(reader.readEntry("bomb.bin", 1 << 20), ZipError);
+    ASSERT_EQ(reader.entries()[0].size, 16u);
+
+    const std::uint64_t writtenBefore = bytesWrittenByProcess();
+    try {
+        reader.extractTo(m_target);
+        FAIL();
+    } catch (const ZipError &error) {
+        EXPECT_EQ(error.kind(), ZipErrorKind::InvalidArchive);
+        EXPECT_STREQ(error.what(), "The zip entry \"bomb.bin\" is damaged: its size differs "
+                                   "from the size the archive gives");
+    }
+    EXPECT_LT(bytesWrittenByProcess() - writtenBefore, 64u << 10);
     EXPECT_TRUE(namesIn(m_target).empty());
-    // Under a cap it passes, the lie itself makes the entry invalid.
+
     try {
         reader.readEntry("bomb.bin", 1 << 30);
         FAIL();
@@ -229,24 +250,113 @@ TEST_F(ZipReaderTest, SizesTheArchiveDeclaresFalselyDoNotLiftTheCap)
         EXPECT_EQ(error.kind(), ZipErrorKind::InvalidArchive);
     }
 
-    // The total counts the bytes that come out, not the declared ones.
-    ZipReadLimits total;
-    total.maxEntryBytes = 30 << 20;
-    total.maxTotalBytes = 1 << 20;
+    // Shorter than declared is as damaged.
+    QByteArray shorter = makeRawArchive({{"short.bin", QByteArray(100, 's')}});
+    putLe32(shorter, shorter.indexOf(QByteArray("PK\x01\x02", 4)) + 24, 200);
+    EXPECT_THROW(ZipReader::fromBytes(shorter).readEntry("short.bin", 1000), ZipError);
+}
+
+TEST(ZipReaderOpenTest, NamesSpellingOnePathDifferentlyMakeTheArchiveInvalid)
+{
+    struct Row
+    {
+        const char *first;
+        const char *second;
+    };
+    const Row rows[] = {
+        {"manifest.json", "./manifest.json"},     {"headshots/a.jpg", "headshots//a.jpg"},
+        {"headshots/a.jpg", "headshots/./a.jpg"}, {"headshots/a.jpg", "headshots\\a.jpg"},
+        {"headshots/", "./headshots//"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.first) + " and " + row.second);
+        const QByteArray bytes = makeRawArchive({{row.first, "one"}, {row.second, "two"}});
+        try {
+            ZipReader::fromBytes(bytes);
+            FAIL();
+        } catch (const ZipError &error) {
+            EXPECT_EQ(error.kind(), ZipErrorKind::InvalidArchive);
+            EXPECT_EQ(std::string(error.what()),
+                      std::string("Invalid zip archive: its entries \"") + row.first + "\" and \"" +
+                          row.second + "\" name the same path");
+        }
+    }
+}
+
+TEST_F(ZipReaderTest, AnEntryIsFoundUnderThePathItUnpacksTo)
+{
+    const QByteArray bytes =
+        makeRawArchive({{"./manifest.json", "{\"spelled\":true}"}, {"a//b.json", "ab"}});
+    ZipReader reader = ZipReader::fromBytes(bytes);
+    EXPECT_TRUE(reader.contains("manifest.json"));
+    EXPECT_EQ(reader.readEntry("manifest.json", 100), QByteArray("{\"spelled\":true}"));
+    EXPECT_EQ(reader.readEntry("a/b.json", 100), QByteArray("ab"));
+    EXPECT_FALSE(reader.contains("b.json"));
+
+    reader.extractTo(m_target);
+    EXPECT_EQ(readFile(m_target / "manifest.json"), "{\"spelled\":true}");
+    EXPECT_EQ(readFile(m_target / "a" / "b.json"), "ab");
+}
+
+TEST_F(ZipReaderTest, DeepAndInterleavedPathsLandInPlaceAndLinksStillStopThem)
+{
+    std::string deep;
+    for (int i = 0; i < 120; ++i)
+        deep += "d" + std::to_string(i % 10) + "/";
+    const std::string half = deep.substr(0, deep.size() / 2);
+    const fs::path outside = m_root / "outside";
+    fs::create_directories(outside);
+    fs::create_directories(m_target / half);
+    fs::create_directory_symlink(outside, m_target / half / "link");
+
+    const QByteArray bytes = makeRawArchive({{deep + "a.txt", "a"},
+                                             {"top.txt", "top"},
+                                             {deep + "b.txt", "b"},
+                                             {half + "mid.txt", "mid"},
+                                             {half + "link/x.txt", "through the link"},
+                                             {deep + "sub/c.txt", "c"},
+                                             {half + "mid.txt/under.txt", "under a file"},
+                                             {"d0/d1/", ""},
+                                             {deep + "d.txt", "d"}});
+    const ZipExtractResult result = ZipReader::fromBytes(bytes).extractTo(m_target);
+
+    EXPECT_EQ(result.files, (std::vector<fs::path>{
+                                m_target / (deep + "a.txt"), m_target / "top.txt",
+                                m_target / (deep + "b.txt"), m_target / (half + "mid.txt"),
+                                m_target / (deep + "sub/c.txt"), m_target / (deep + "d.txt")}));
+    for (const auto &[name, content] : {std::pair{deep + "a.txt", "a"},
+                                        {deep + "b.txt", "b"},
+                                        {deep + "sub/c.txt", "c"},
+                                        {deep + "d.txt", "d"},
+                                        {half + "mid.txt", "mid"},
+                                        {std::string("top.txt"), "top"}})
+        EXPECT_EQ(readFile(m_target / name), content) << name;
+    ASSERT_EQ(result.skipped.size(), 2u);
+    EXPECT_EQ(result.skipped[0].reason, "its path passes through a link");
+    EXPECT_EQ(result.skipped[1].reason, "a file stands where its folder should be");
+    EXPECT_TRUE(namesIn(outside).empty());
+}
+
+TEST_F(ZipReaderTest, PathsTooLongToOpenAreRefused)
+{
+    std::string deep;
+    while (deep.size() < PATH_MAX) {
+        deep.append(200, 'f');
+        deep += '/';
+    }
     try {
-        reader.extractTo(m_target, total);
+        ZipReader::fromBytes(makeRawArchive({{deep + "x.txt", "x"}})).extractTo(m_target);
         FAIL();
     } catch (const ZipError &error) {
-        EXPECT_EQ(error.kind(), ZipErrorKind::LimitExceeded);
-        EXPECT_STREQ(error.what(), "The zip archive unpacks to more than 1048576 bytes");
+        EXPECT_EQ(error.kind(), ZipErrorKind::FileSystem);
+        EXPECT_NE(std::string(error.what()).find("File name too long"), std::string::npos);
     }
-    EXPECT_TRUE(namesIn(m_target).empty());
 }
 
 TEST_F(ZipReaderTest, TotalAndEntryCountCapsHoldAcrossEntries)
 {
-    const QByteArray bytes = makeRawArchive({{"a.bin", QByteArray(600 << 10, 'a'), true},
-                                             {"b.bin", QByteArray(600 << 10, 'b'), true}});
+    const QByteArray bytes = makeRawArchive(
+        {{"a.bin", QByteArray(600 << 10, 'a'), true}, {"b.bin", QByteArray(600 << 10, 'b'), true}});
     ZipReader reader = ZipReader::fromBytes(bytes);
 
     ZipReadLimits total;

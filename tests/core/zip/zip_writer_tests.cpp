@@ -4,11 +4,14 @@
 #include "core/zip/zip_test_support.h"
 
 #include <QFile>
+#include <QProcess>
 
 #include <sys/stat.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <chrono>
+#include <random>
 
 namespace tavrel {
 namespace {
@@ -86,8 +89,7 @@ TEST_F(ZipWriterTest, WritesEntriesInOrderWithTheirCompressionAndUtf8Names)
 
     ZipReader reader = ZipReader::fromFile(m_root / "show.tavrel");
     EXPECT_EQ(reader.readEntry("manifest.json", 1000), QByteArray(R"({"fileVersion":4})"));
-    EXPECT_EQ(reader.readEntry("headshots/photo.jpg", 10000),
-              QByteArray(5000, 'j'));
+    EXPECT_EQ(reader.readEntry("headshots/photo.jpg", 10000), QByteArray(5000, 'j'));
 }
 
 TEST_F(ZipWriterTest, FileEntriesKeepModificationTimeAndPermissions)
@@ -97,18 +99,24 @@ TEST_F(ZipWriterTest, FileEntriesKeepModificationTimeAndPermissions)
     ::chmod(source.c_str(), 0640);
     const auto when = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
     fs::last_write_time(source, when);
-    struct stat st{};
+    struct stat st
+    {
+    };
     ::stat(source.c_str(), &st);
 
     ZipWriter writer(m_root / "out.zip");
     writer.addFile("fonts/font.ttf", source, ZipCompression::deflated());
+    writer.addFile("headshots/font.jpg", source, ZipCompression::storedBlocks());
     writer.commit();
 
     const std::vector<EntryStat> stats = statEntries(m_root / "out.zip");
-    ASSERT_EQ(stats.size(), 1u);
-    // DOS times have two-second steps.
-    EXPECT_NEAR(double(stats[0].mtime), double(st.st_mtime), 2.0);
-    EXPECT_EQ(stats[0].mode & 07777, 0640u);
+    ASSERT_EQ(stats.size(), 2u);
+    for (const EntryStat &entry : stats) {
+        SCOPED_TRACE(entry.name);
+        // DOS times have two-second steps.
+        EXPECT_NEAR(double(entry.mtime), double(st.st_mtime), 2.0);
+        EXPECT_EQ(entry.mode & 07777, 0640u);
+    }
 }
 
 TEST_F(ZipWriterTest, DirectoryTreeIsWalkedInNameOrderWithoutLinks)
@@ -130,12 +138,12 @@ TEST_F(ZipWriterTest, DirectoryTreeIsWalkedInNameOrderWithoutLinks)
     std::vector<std::string> names;
     for (const EntryStat &stat : statEntries(m_root / "out.zip"))
         names.push_back(stat.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"headshots/a.png", "headshots/b.jpg",
-                                               "headshots/sub/", "headshots/sub/c.json",
-                                               "headshots/sub/empty/"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"headshots/a.png", "headshots/b.jpg", "headshots/sub/",
+                                        "headshots/sub/c.json", "headshots/sub/empty/"}));
 }
 
-TEST(ZipCompressionTest, CompressedMediaAreStoredAndTheRestDeflated)
+TEST(ZipCompressionTest, CompressedMediaAreStoredBlocksAndTheRestDeflated)
 {
     struct Row
     {
@@ -143,10 +151,11 @@ TEST(ZipCompressionTest, CompressedMediaAreStoredAndTheRestDeflated)
         ZipCompression expected;
     };
     const Row rows[] = {
-        {"headshots/a.jpg", ZipCompression::stored()},
-        {"a.JPEG", ZipCompression::stored()},
-        {"thumbs/a.png", ZipCompression::stored()},
-        {"images/a.webp", ZipCompression::stored()},
+        {"headshots/a.jpg", ZipCompression::storedBlocks()},
+        {"a.JPEG", ZipCompression::storedBlocks()},
+        {"thumbs/a.png", ZipCompression::storedBlocks()},
+        {"backgrounds/a.gif", ZipCompression::storedBlocks()},
+        {"images/a.webp", ZipCompression::storedBlocks()},
         {"manifest.json", ZipCompression::deflated()},
         {"fonts/a.ttf", ZipCompression::deflated()},
         {"runlog0.log", ZipCompression::deflated()},
@@ -156,6 +165,59 @@ TEST(ZipCompressionTest, CompressedMediaAreStoredAndTheRestDeflated)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(compressionForFileName(row.name), row.expected);
     }
+}
+
+TEST_F(ZipWriterTest, StoredBlocksAreDeflateEntriesThatReadBackByteIdentical)
+{
+    // Sizes around the 65535-byte block limit, from files and from memory.
+    std::mt19937 random(3);
+    const qsizetype sizes[] = {0, 1, 65535, 65536, 3 * 65535 + 7, 1 << 20};
+    std::vector<std::pair<std::string, QByteArray>> contents;
+    ZipWriter writer(m_root / "show.tavrel");
+    for (qsizetype size : sizes) {
+        QByteArray bytes(size, '\0');
+        for (char &byte : bytes)
+            byte = char(random());
+        const std::string name = "headshots/" + std::to_string(size) + ".jpg";
+        writeFile(m_root / "src" / (std::to_string(size) + ".jpg"), bytes.toStdString());
+        writer.addFile(name, m_root / "src" / (std::to_string(size) + ".jpg"),
+                       ZipCompression::storedBlocks());
+        contents.emplace_back(name, bytes);
+        const std::string inMemory = "images/" + std::to_string(size) + ".png";
+        writer.addBytes(inMemory, bytes, ZipCompression::storedBlocks());
+        contents.emplace_back(inMemory, bytes);
+    }
+    writer.commit();
+
+    const QByteArray archive = fileBytes(m_root / "show.tavrel");
+    int code = 0;
+    zip_t *za = zip_open((m_root / "show.tavrel").c_str(), ZIP_RDONLY, &code);
+    ASSERT_NE(za, nullptr);
+    ASSERT_EQ(zip_get_num_entries(za, 0), zip_int64_t(contents.size()));
+    for (zip_uint64_t i = 0; i < contents.size(); ++i) {
+        const auto &[name, bytes] = contents[i];
+        SCOPED_TRACE(name);
+        zip_stat_t st;
+        ASSERT_EQ(zip_stat_index(za, i, 0, &st), 0);
+        EXPECT_EQ(st.name, name);
+        EXPECT_EQ(st.comp_method, ZIP_CM_DEFLATE);
+        // Five bytes of block header per 65535 bytes, and nothing compressed.
+        const zip_uint64_t blocks = std::max<zip_uint64_t>(1, (st.size + 65534) / 65535);
+        EXPECT_EQ(st.comp_size, st.size + 5 * blocks);
+        EXPECT_EQ(st.crc,
+                  crc32(0, reinterpret_cast<const Bytef *>(bytes.constData()), uInt(bytes.size())));
+    }
+    zip_discard(za);
+
+    ZipReader reader = ZipReader::fromBytes(archive);
+    for (const auto &[name, bytes] : contents)
+        EXPECT_EQ(reader.readEntry(name, 2 << 20), bytes) << name;
+
+    // Info-ZIP, a reader of its own, checks every entry's data and CRC.
+    QProcess unzip;
+    unzip.start("unzip", {"-tq", QString::fromStdString((m_root / "show.tavrel").string())});
+    ASSERT_TRUE(unzip.waitForFinished(60'000));
+    EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardOutput().toStdString();
 }
 
 TEST_F(ZipWriterTest, ReplacingKeepsTheTargetsPermissionsAndDropsOldEntries)
@@ -174,7 +236,9 @@ TEST_F(ZipWriterTest, ReplacingKeepsTheTargetsPermissionsAndDropsOldEntries)
     ZipReader reader = ZipReader::fromFile(target);
     ASSERT_EQ(reader.entries().size(), 1u);
     EXPECT_EQ(reader.entries()[0].name, "new.json");
-    struct stat st{};
+    struct stat st
+    {
+    };
     ::stat(target.c_str(), &st);
     EXPECT_EQ(st.st_mode & 07777, 0604u);
     EXPECT_EQ(namesIn(m_root), std::vector<std::string>{"show.tavrel"});
@@ -189,7 +253,9 @@ TEST_F(ZipWriterTest, NewTargetGetsUmaskPermissionsAndMissingFolders)
     writer.commit();
     ::umask(mask);
 
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
@@ -249,7 +315,7 @@ TEST_F(ZipWriterTest, FailedRenameRemovesTheWrittenTemporaryFile)
 
 TEST_F(ZipWriterTest, RefusesNamesThatWouldNotUnpackInPlace)
 {
-    const char *names[] = {"", "/abs.json", "../x.json", "a/../b.json", "a\\b.json",
+    const char *names[] = {"",         "/abs.json", "../x.json",  "a/../b.json", "a\\b.json",
                            "./a.json", "a//b.json", "a/./b.json", "\xff.json"};
     for (const char *name : names) {
         SCOPED_TRACE(name);
