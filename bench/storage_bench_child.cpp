@@ -5,8 +5,8 @@
 // "open" prints the growth of its peak memory over the opening, in KiB.
 #include "bench/storage_bench_show.h"
 
+#include "core/async/background_work.h"
 #include "core/logging/logging_manager.h"
-#include "core/storage/background_work.h"
 
 #include <QCoreApplication>
 
