@@ -1,4 +1,5 @@
 #include "core/models/json_fields.h"
+#include "core/storage/showfile_writing.h"
 #include "core/storage/storage.h"
 #include "show_builders.h"
 #include "storage_test_support.h"
@@ -350,6 +351,33 @@ TEST_F(ShowfileWritingTest, WritesRequestedTogetherRunOneAfterTheOtherInOrder)
         return finishOrder.size() == kWrites;
     }));
     EXPECT_EQ(finishOrder, (std::vector<int>{0, 1, 2, 3}));
+}
+
+// Media are staged as links where possible; what is staged must keep the content it had then.
+TEST_F(ShowfileWritingTest, StagedMediaKeepTheirContentWhateverTheActiveShowDoesLater)
+{
+    const fs::path media = temporaryDirectory() / "media";
+    const fs::path staging = temporaryDirectory() / "staging";
+    writeBytes(media / "a.jpg", "first picture");
+
+    // The active show replaces a file by renaming a new one over it.
+    const fs::path staged = copyToStagingDir(media / "a.jpg", staging);
+    writeBytes(media / "a.jpg.part", "second picture");
+    fs::rename(media / "a.jpg.part", media / "a.jpg");
+    EXPECT_EQ(readBytes(staged), "first picture");
+
+    // A target already there may be a link to another file, which must not be written through.
+    writeBytes(media / "b.jpg", "other picture");
+    fs::create_directories(staging / "again");
+    fs::create_hard_link(media / "b.jpg", staging / "again" / "a.jpg");
+    EXPECT_EQ(readBytes(copyToStagingDir(media / "a.jpg", staging / "again")), "second picture");
+    EXPECT_EQ(readBytes(media / "b.jpg"), "other picture");
+
+    // A source that is a symbolic link stages as the file it names.
+    fs::create_symlink(media / "b.jpg", media / "c.jpg");
+    const fs::path fromLink = copyToStagingDir(media / "c.jpg", staging);
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(fromLink)));
+    EXPECT_EQ(readBytes(fromLink), "other picture");
 }
 
 } // namespace
