@@ -13,6 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <exception>
 #include <functional>
@@ -157,7 +160,14 @@ fs::path copyToStagingDir(const fs::path &file, const fs::path &directory)
 {
     fs::create_directories(directory);
     const fs::path target = directory / file.filename();
-    fs::copy_file(file, target, fs::copy_options::overwrite_existing);
+    // A link costs no copy. The active show's media are only ever replaced by rename, never
+    // written in place, so the staged name keeps the content it had when it was linked.
+    if (::linkat(AT_FDCWD, file.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return target;
+    // Across file systems, or on any other refusal: a copy. An existing target is removed
+    // first, as it may itself be a link to a file that must not be written through.
+    fs::remove(target);
+    fs::copy_file(file, target);
     return target;
 }
 
@@ -199,8 +209,8 @@ void stageShowfile(const WriteCurrentShowArguments &show, const ShowStoragePaths
         writeWholeFile(staging.manifest, json::dump(show.manifest.toMap()));
         const SlideDataModel slideData{show.slides, show.slideOrientation};
         writeWholeFile(staging.slideData, json::dump(slideData.toMap()));
-        const ShowDataModel showData{show.tracks,     show.trackRefsByName, show.actors,
-                                     show.presets,    show.actorIndex,      show.trackIndex,
+        const ShowDataModel showData{show.tracks,        show.trackRefsByName, show.actors,
+                                     show.presets,       show.actorIndex,      show.trackIndex,
                                      show.subtitleFields};
         writeWholeFile(staging.showData, json::dump(showData.toMap()));
     });

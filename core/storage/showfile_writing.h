@@ -79,8 +79,9 @@ std::size_t removeStaleShowfileTemporaries(const std::filesystem::path &targetFi
 // compressShowfileWorker as one call on a background worker.
 QFuture<void> compressShowfile(CompressShowfileParameters parameters);
 
-// Copies file into directory (created with its parents) under its own name and returns the new
-// file. A source that cannot be read throws std::filesystem::filesystem_error and leaves no file.
+// Puts file into directory (created with its parents) under its own name, as a hard link where
+// the file system allows and as a copy otherwise, and returns the new file. A source that cannot be
+// read throws std::filesystem::filesystem_error and leaves no file.
 std::filesystem::path copyToStagingDir(const std::filesystem::path &file,
                                        const std::filesystem::path &directory);
 

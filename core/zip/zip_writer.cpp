@@ -294,6 +294,172 @@ private:
     zip_error_t m_error;
 };
 
+// The archive file as libzip's write target. libzip hands over its data in 8 KiB pieces and a
+// stdio file passes them on page by page; gathered into large writes, the kernel's page cache
+// costs a fraction as much per byte.
+class ArchiveFileTarget final
+{
+public:
+    explicit ArchiveFileTarget(fs::path path) : m_path(std::move(path))
+    {
+        zip_error_init(&m_error);
+        m_buffer.reserve(kBufferBytes);
+    }
+    ~ArchiveFileTarget()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        zip_error_fini(&m_error);
+    }
+    ArchiveFileTarget(const ArchiveFileTarget &) = delete;
+    ArchiveFileTarget &operator=(const ArchiveFileTarget &) = delete;
+
+    // The source libzip owns; this object outlives it.
+    zip_source_t *create(zip_error_t *error)
+    {
+        return zip_source_function_create(&ArchiveFileTarget::callback, this, error);
+    }
+
+private:
+    static constexpr std::size_t kBufferBytes = 1024 * 1024;
+
+    zip_int64_t fail(int zipCode, int systemCode)
+    {
+        zip_error_set(&m_error, zipCode, systemCode);
+        return -1;
+    }
+
+    bool flush()
+    {
+        std::size_t done = 0;
+        while (done < m_buffer.size()) {
+            const ssize_t n = ::pwrite(m_fd, m_buffer.data() + done, m_buffer.size() - done,
+                                       off_t(m_bufferStart + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                fail(ZIP_ER_WRITE, n < 0 ? errno : EIO);
+                return false;
+            }
+            done += std::size_t(n);
+        }
+        m_bufferStart += m_buffer.size();
+        m_buffer.clear();
+        return true;
+    }
+
+    zip_int64_t beginWrite()
+    {
+        m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd < 0)
+            return fail(ZIP_ER_TMPOPEN, errno);
+        m_bufferStart = m_size = 0;
+        m_buffer.clear();
+        return 0;
+    }
+
+    zip_int64_t write(const char *data, std::size_t length)
+    {
+        if (m_buffer.size() + length > kBufferBytes && !flush())
+            return -1;
+        if (length >= kBufferBytes) {
+            m_buffer.assign(data, data + length);
+            if (!flush())
+                return -1;
+        } else {
+            m_buffer.insert(m_buffer.end(), data, data + length);
+        }
+        m_size = std::max(m_size, m_bufferStart + m_buffer.size());
+        return zip_int64_t(length);
+    }
+
+    zip_int64_t seekWrite(void *data, std::size_t length)
+    {
+        if (!flush())
+            return -1;
+        const zip_int64_t offset =
+            zip_source_seek_compute_offset(m_bufferStart, m_size, data, length, &m_error);
+        if (offset < 0)
+            return -1;
+        m_bufferStart = std::uint64_t(offset);
+        return 0;
+    }
+
+    zip_int64_t commitWrite()
+    {
+        if (!flush())
+            return -1;
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0)
+            return fail(ZIP_ER_WRITE, errno);
+        return 0;
+    }
+
+    void rollbackWrite()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            m_fd = -1;
+            ::unlink(m_path.c_str());
+        }
+    }
+
+    static zip_int64_t callback(void *userdata, void *data, zip_uint64_t length,
+                                zip_source_cmd_t command)
+    {
+        auto *self = static_cast<ArchiveFileTarget *>(userdata);
+        switch (command) {
+        case ZIP_SOURCE_STAT:
+            // No archive there yet: libzip starts a new one.
+            return self->fail(ZIP_ER_READ, ENOENT);
+        case ZIP_SOURCE_OPEN:
+        case ZIP_SOURCE_READ:
+        case ZIP_SOURCE_SEEK:
+        case ZIP_SOURCE_TELL:
+            return self->fail(ZIP_ER_OPNOTSUPP, 0);
+        case ZIP_SOURCE_CLOSE:
+            return 0;
+        case ZIP_SOURCE_BEGIN_WRITE:
+            return self->beginWrite();
+        case ZIP_SOURCE_WRITE:
+            return self->write(static_cast<const char *>(data), std::size_t(length));
+        case ZIP_SOURCE_SEEK_WRITE:
+            return self->seekWrite(data, std::size_t(length));
+        case ZIP_SOURCE_TELL_WRITE:
+            return zip_int64_t(self->m_bufferStart + self->m_buffer.size());
+        case ZIP_SOURCE_COMMIT_WRITE:
+            return self->commitWrite();
+        case ZIP_SOURCE_ROLLBACK_WRITE:
+            self->rollbackWrite();
+            return 0;
+        case ZIP_SOURCE_REMOVE:
+            ::unlink(self->m_path.c_str());
+            return 0;
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&self->m_error, data, length);
+        case ZIP_SOURCE_FREE:
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(
+                ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_COMMIT_WRITE,
+                ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE,
+                ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, -1);
+        default:
+            return self->fail(ZIP_ER_OPNOTSUPP, 0);
+        }
+    }
+
+    fs::path m_path;
+    int m_fd = -1;
+    std::vector<char> m_buffer;
+    std::uint64_t m_bufferStart = 0; // where the buffer's first byte goes in the file
+    std::uint64_t m_size = 0;
+    zip_error_t m_error;
+};
+
 struct ZipHandle
 {
     zip_t *archive = nullptr;
@@ -397,12 +563,22 @@ struct ZipWriter::Impl
 
     void writeArchive(const fs::path &tmp)
     {
-        int code = 0;
+        ArchiveFileTarget file(tmp);
         ZipHandle handle;
-        handle.archive = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_EXCL, &code);
-        if (!handle.archive)
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t *output = file.create(&error);
+        if (output)
+            handle.archive = zip_open_from_source(output, ZIP_CREATE | ZIP_EXCL, &error);
+        if (!handle.archive) {
+            const std::string text = errorText(&error);
+            zip_error_fini(&error);
+            if (output)
+                zip_source_free(output);
             throw ZipError(ZipErrorKind::FileSystem,
-                           "Could not create " + tmp.string() + ": " + errorText(code));
+                           "Could not create " + tmp.string() + ": " + text);
+        }
+        zip_error_fini(&error);
         zip_t *za = handle.archive;
         std::vector<char> readBuffer(kReadBufferBytes);
         auto fail = [&](const std::string &what) {

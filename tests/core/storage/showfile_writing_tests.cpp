@@ -1,4 +1,5 @@
 #include "core/models/json_fields.h"
+#include "core/storage/showfile_writing.h"
 #include "core/storage/storage.h"
 #include "show_builders.h"
 #include "storage_test_support.h"
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <set>
 
@@ -22,8 +24,8 @@
 namespace tavrel::testing {
 namespace {
 
-const std::vector<std::string> kDocumentEntries{"manifest.json", "slidedata.json",
-                                                "showdata.json", "playback_state.json"};
+const std::vector<std::string> kDocumentEntries{"manifest.json", "slidedata.json", "showdata.json",
+                                                "playback_state.json"};
 
 class ShowfileWritingTest : public StorageTest
 {
@@ -73,8 +75,10 @@ TEST_F(ShowfileWritingTest, MediaAreWrittenFolderByFolderThenTheDocuments)
     std::map<std::string, QByteArray> expected;
     int seed = 0;
     for (const ImageRef &photo : {photoA, photoB}) {
-        expected["headshots/" + photo.basename()] = putMedia(active().headshots, photo.basename(), ++seed);
-        expected["thumbs/" + photo.uid + ".png"] = putMedia(active().thumbs, photo.uid + ".png", ++seed);
+        expected["headshots/" + photo.basename()] =
+            putMedia(active().headshots, photo.basename(), ++seed);
+        expected["thumbs/" + photo.uid + ".png"] =
+            putMedia(active().thumbs, photo.uid + ".png", ++seed);
     }
     expected["backgrounds/bg1.jpg"] = putMedia(active().backgrounds, "bg1.jpg", ++seed);
     expected["images/img1.png"] = putMedia(active().images, "img1.png", ++seed);
@@ -120,7 +124,8 @@ TEST_F(ShowfileWritingTest, MediaAreWrittenFolderByFolderThenTheDocuments)
 
     const Json showData = json::parseDocument(entryContent(archive, "showdata.json").toStdString());
     EXPECT_EQ(showData.at("actors").size(), 3u);
-    const Json slideData = json::parseDocument(entryContent(archive, "slidedata.json").toStdString());
+    const Json slideData =
+        json::parseDocument(entryContent(archive, "slidedata.json").toStdString());
     EXPECT_EQ(slideData.at("slideOrientation"), "portrait");
     EXPECT_EQ(slideData.at("slides").size(), 2u);
 }
@@ -159,7 +164,8 @@ TEST_F(ShowfileWritingTest, PicturesInsideGroupsAndContainersAreWrittenToo)
     containerContent.children = elementsOf({makeElement(innerGroup, innerGroupContent)});
     const SlideModel slide = makeSlide(
         "s1", 0,
-        {makeElement(group, GroupElementModel{elementsOf({makeImage(group.withSuffix("i2"), inGroup)})}),
+        {makeElement(group,
+                     GroupElementModel{elementsOf({makeImage(group.withSuffix("i2"), inGroup)})}),
          makeImage(ElementRef::fromSingle("i1"), top), makeElement(container, containerContent)});
 
     EXPECT_EQ(extractImageRefs(slide), (std::vector<ImageRef>{inGroup, top, inContainerGroup}));
@@ -179,8 +185,8 @@ TEST_F(ShowfileWritingTest, MissingThumbnailIsLoggedAndTheWriteSucceeds)
     EXPECT_EQ(write(makeShow({photo}, {}, {}, target())), (FileWriteResult{true, ""}));
 
     EXPECT_TRUE(log.contains("[WARNING] "));
-    EXPECT_TRUE(log.contains(
-        "[STORAGE] A thumbnail could not be located when saving the showfile. "))
+    EXPECT_TRUE(
+        log.contains("[STORAGE] A thumbnail could not be located when saving the showfile. "))
         << log.text();
     const std::vector<std::string> names = entryNames(target());
     EXPECT_NE(std::find(names.begin(), names.end(), "headshots/h1.jpg"), names.end());
@@ -287,8 +293,9 @@ TEST_F(ShowfileWritingTest, ASaveDeletesTheTemporariesACrashLeftOfItsTarget)
 }
 
 // A real full disk: a small file system holding the storage (and with it the staging folder)
-// fills up while a show is staged. The failed save must give the space back.
-TEST_F(ShowfileWritingTest, ASaveThatFillsTheDiskGivesTheSpaceBack)
+// has no room left when a show is staged. The failed save must leave the staging folder empty and
+// give back what it took.
+TEST_F(ShowfileWritingTest, ASaveOnAFullDiskLeavesTheStagingFolderEmpty)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "mounting a small file system needs root";
@@ -312,27 +319,26 @@ TEST_F(ShowfileWritingTest, ASaveThatFillsTheDiskGivesTheSpaceBack)
 
     std::shared_ptr<Storage> onSmallDisk = await(Storage::create(small));
     ASSERT_TRUE(onSmallDisk);
-    // Five MiB of headshots in eight: a second copy of them does not fit.
     std::vector<ImageRef> photos;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 3; ++i) {
         photos.push_back(ImageRef{"photo-" + std::to_string(i), ".jpg"});
         writeBytes(onSmallDisk->activeShowPaths().headshots / photos.back().basename(),
                    sampleBytes(i, 1 << 20));
     }
-    const std::uint64_t before = freeBytes();
-
-    try {
-        await(onSmallDisk->writeCurrentShowToArchive(
-            makeShow(photos, {}, {}, temporaryDirectory() / "out" / "full.tavrel")));
-        FAIL() << "five more MiB fitted into " << before << " bytes";
-    } catch (const fs::filesystem_error &error) {
-        // A copy cut short by the full disk is reported as an input/output error.
-        EXPECT_TRUE(error.code() == std::errc::no_space_on_device ||
-                    error.code() == std::errc::io_error)
-            << error.what();
+    // Media are staged without taking room where they can be; the documents always take some.
+    {
+        std::ofstream filler(small / "filler", std::ios::binary);
+        const std::string block(64 * 1024, 'x');
+        while (filler.write(block.data(), std::streamsize(block.size())))
+            ;
     }
+    const std::uint64_t before = freeBytes();
+    ASSERT_LT(before, 64 * 1024u);
+
+    EXPECT_ANY_THROW(await(onSmallDisk->writeCurrentShowToArchive(
+        makeShow(photos, {}, {}, temporaryDirectory() / "out" / "full.tavrel"))));
     EXPECT_TRUE(filesBelow(onSmallDisk->showfileStagingDirectory()).empty());
-    EXPECT_GE(freeBytes() + 64 * 1024, before) << "the staged copies still take the space";
+    EXPECT_GE(freeBytes(), before) << "the staged files still take the space";
     onSmallDisk.reset();
 }
 
@@ -389,7 +395,9 @@ TEST_F(ShowfileWritingTest, StagingFolderIsMadePrivateAndAnotherUsersIsRefused)
     for (const fs::path &folder : ShowStoragePaths(staging).subDirectories())
         folders.push_back(folder);
     for (const fs::path &folder : folders) {
-        struct stat info{};
+        struct stat info
+        {
+        };
         ASSERT_EQ(::lstat(folder.c_str(), &info), 0) << folder;
         EXPECT_EQ(info.st_mode & 07777, 0700u) << folder;
     }
@@ -458,6 +466,33 @@ TEST_F(ShowfileWritingTest, WritesRequestedTogetherRunOneAfterTheOtherInOrder)
         return finishOrder.size() == kWrites;
     }));
     EXPECT_EQ(finishOrder, (std::vector<int>{0, 1, 2, 3}));
+}
+
+// Media are staged as links where possible; what is staged must keep the content it had then.
+TEST_F(ShowfileWritingTest, StagedMediaKeepTheirContentWhateverTheActiveShowDoesLater)
+{
+    const fs::path media = temporaryDirectory() / "media";
+    const fs::path staging = temporaryDirectory() / "staging";
+    writeBytes(media / "a.jpg", "first picture");
+
+    // The active show replaces a file by renaming a new one over it.
+    const fs::path staged = copyToStagingDir(media / "a.jpg", staging);
+    writeBytes(media / "a.jpg.part", "second picture");
+    fs::rename(media / "a.jpg.part", media / "a.jpg");
+    EXPECT_EQ(readBytes(staged), "first picture");
+
+    // A target already there may be a link to another file, which must not be written through.
+    writeBytes(media / "b.jpg", "other picture");
+    fs::create_directories(staging / "again");
+    fs::create_hard_link(media / "b.jpg", staging / "again" / "a.jpg");
+    EXPECT_EQ(readBytes(copyToStagingDir(media / "a.jpg", staging / "again")), "second picture");
+    EXPECT_EQ(readBytes(media / "b.jpg"), "other picture");
+
+    // A source that is a symbolic link stages as the file it names.
+    fs::create_symlink(media / "b.jpg", media / "c.jpg");
+    const fs::path fromLink = copyToStagingDir(media / "c.jpg", staging);
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(fromLink)));
+    EXPECT_EQ(readBytes(fromLink), "other picture");
 }
 
 } // namespace
