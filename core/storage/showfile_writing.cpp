@@ -69,56 +69,12 @@ private:
     std::unordered_set<std::string> m_seen;
 };
 
-bool isLowerHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-}
-
-bool isLetterOrDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool isTemporaryOf(std::string_view name, const std::string &prefix)
-{
-    constexpr std::size_t kSuffixDigits = 16;
-    constexpr std::size_t kLibzipLetters = 6;
-    if (!name.starts_with(prefix))
-        return false;
-    name.remove_prefix(prefix.size());
-    if (name.size() < kSuffixDigits ||
-        !std::all_of(name.begin(), name.begin() + kSuffixDigits, isLowerHexDigit))
-        return false;
-    name.remove_prefix(kSuffixDigits);
-    if (name.empty())
-        return true;
-    return name.size() == 1 + kLibzipLetters && name.front() == '.' &&
-           std::all_of(name.begin() + 1, name.end(), isLetterOrDigit);
-}
-
 } // namespace
 
 std::size_t removeStaleShowfileTemporaries(const fs::path &targetFile)
 {
     std::error_code ec;
-    fs::path target = targetFile;
-    // The zip layer writes beside the file a link points to.
-    if (fs::is_symlink(fs::symlink_status(target, ec))) {
-        target = fs::weakly_canonical(target, ec);
-        if (ec)
-            return 0;
-    }
-    const std::string prefix = "." + target.filename().string() + ".tmp-";
-    fs::path folder = target.parent_path();
-    if (folder.empty())
-        folder = ".";
-    std::vector<fs::path> stale;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code statusError;
-        if (isTemporaryOf(it->path().filename().string(), prefix) &&
-            fs::is_regular_file(it->symlink_status(statusError)))
-            stale.push_back(it->path());
-    }
+    const std::vector<fs::path> stale = ZipWriter::leftoverTemporaries(targetFile);
     std::size_t removed = 0;
     for (const fs::path &file : stale) {
         if (fs::remove(file, ec)) {

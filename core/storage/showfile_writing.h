@@ -71,10 +71,8 @@ ZipCompression showfileEntryCompression(std::string_view entryName);
 // left behind are deleted first. Throws ZipError. Blocking; runs on a worker.
 void compressShowfileWorker(const CompressShowfileParameters &parameters);
 
-// Deletes the temporary files that writes into targetFile cut off by a crash left beside it, as
-// the zip layer names them: "." + the target's name + ".tmp-" + 16 lowercase hex digits, with or
-// without libzip's own "." + 6 letters or digits after it. Only plain files of exactly that
-// name; other files, folders and links stay. Gives how many were deleted; never throws.
+// Deletes the temporary files that writes into targetFile cut off by a crash left beside it
+// (ZipWriter::leftoverTemporaries), logging each. Gives how many were deleted; never throws.
 std::size_t removeStaleShowfileTemporaries(const std::filesystem::path &targetFile);
 // compressShowfileWorker as one call on a background worker.
 QFuture<void> compressShowfile(CompressShowfileParameters parameters);

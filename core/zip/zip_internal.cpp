@@ -1,5 +1,7 @@
 #include "core/zip/zip_internal.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -107,12 +109,50 @@ std::string errorText(int code)
     throw ZipError(kind, what + ": " + std::generic_category().message(errno));
 }
 
+namespace {
+
+constexpr std::size_t kTempSuffixDigits = 16;
+constexpr std::size_t kLibzipTempLetters = 6;
+
+std::string tempPrefixFor(const std::string &fileName)
+{
+    return "." + fileName + ".tmp-";
+}
+
+bool isLowerHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+bool isLetterOrDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+} // namespace
+
 std::string tempNameFor(const std::string &fileName)
 {
     thread_local std::mt19937_64 random{std::random_device{}()};
-    char suffix[17];
+    char suffix[kTempSuffixDigits + 1];
     std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
-    return "." + fileName + ".tmp-" + suffix;
+    return tempPrefixFor(fileName) + suffix;
+}
+
+bool isTempNameFor(std::string_view name, const std::string &fileName)
+{
+    const std::string prefix = tempPrefixFor(fileName);
+    if (!name.starts_with(prefix))
+        return false;
+    name.remove_prefix(prefix.size());
+    if (name.size() < kTempSuffixDigits ||
+        !std::all_of(name.begin(), name.begin() + kTempSuffixDigits, isLowerHexDigit))
+        return false;
+    name.remove_prefix(kTempSuffixDigits);
+    if (name.empty())
+        return true;
+    return name.size() == 1 + kLibzipTempLetters && name.front() == '.' &&
+           std::all_of(name.begin() + 1, name.end(), isLetterOrDigit);
 }
 
 fs::path siblingTempPath(const fs::path &target)

@@ -20,6 +20,9 @@ std::string errorText(int code);
 
 // A name for a temporary file beside fileName: "." + fileName + ".tmp-" + random hex.
 std::string tempNameFor(const std::string &fileName);
+// Whether `name` is one of tempNameFor(fileName)'s names, with or without the "." + 6 letters or
+// digits that libzip adds to a temporary of its own.
+bool isTempNameFor(std::string_view name, const std::string &fileName);
 // A path next to `target` that does not exist yet, named by tempNameFor.
 std::filesystem::path siblingTempPath(const std::filesystem::path &target);
 

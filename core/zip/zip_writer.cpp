@@ -673,6 +673,41 @@ void ZipWriter::addDirectoryTree(const fs::path &directory, const std::string &e
                  choose ? choose : ZipCompressionChooser(compressionForFileName));
 }
 
+namespace {
+
+// Replacing a link would cut it; a commit writes where it points, as editors do. ec is set only
+// when a link cannot be resolved.
+fs::path writtenPath(const fs::path &target, std::error_code &ec)
+{
+    ec.clear();
+    std::error_code missing;
+    if (fs::is_symlink(fs::symlink_status(target, missing)))
+        return fs::weakly_canonical(target, ec);
+    return target;
+}
+
+} // namespace
+
+std::vector<fs::path> ZipWriter::leftoverTemporaries(const fs::path &target)
+{
+    std::error_code ec;
+    const fs::path written = writtenPath(target, ec);
+    if (ec)
+        return {};
+    fs::path folder = written.parent_path();
+    if (folder.empty())
+        folder = ".";
+    const std::string fileName = written.filename().string();
+    std::vector<fs::path> leftovers;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code statusError;
+        if (isTempNameFor(it->path().filename().string(), fileName) &&
+            fs::is_regular_file(it->symlink_status(statusError)))
+            leftovers.push_back(it->path());
+    }
+    return leftovers;
+}
+
 void ZipWriter::commit()
 {
     Impl &d = *m_impl;
@@ -682,14 +717,10 @@ void ZipWriter::commit()
     d.spent = true;
 
     std::error_code ec;
-    fs::path target = d.target;
-    // Replacing a link would cut it; write where it points, as editors do.
-    if (fs::is_symlink(fs::symlink_status(target, ec))) {
-        target = fs::weakly_canonical(target, ec);
-        if (ec)
-            throw ZipError(ZipErrorKind::FileSystem,
-                           "Could not resolve " + d.target.string() + ": " + ec.message());
-    }
+    const fs::path target = writtenPath(d.target, ec);
+    if (ec)
+        throw ZipError(ZipErrorKind::FileSystem,
+                       "Could not resolve " + d.target.string() + ": " + ec.message());
     const fs::path folder = target.parent_path();
     if (!folder.empty()) {
         fs::create_directories(folder, ec);

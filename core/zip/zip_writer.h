@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavrel {
 
@@ -71,6 +72,12 @@ public:
     // without entries is written as a valid empty archive. Throws ZipError; once called, the
     // writer is spent.
     void commit();
+
+    // The temporary files that commits into `target` cut off by a crash left beside it (beside
+    // the file a link points to, where commit writes): plain files only, never folders or links.
+    // Never throws; an unreadable folder gives none.
+    static std::vector<std::filesystem::path>
+    leftoverTemporaries(const std::filesystem::path &target);
 
 private:
     struct Impl;
