@@ -1,15 +1,34 @@
 #pragma once
 
+#include <QFuture>
+
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <string_view>
 
 namespace tavrel {
 
+class AppDialogs;
+class AutoBackup;
 class Clock;
+class FilePanels;
 class ImageCompressor;
+class Notices;
 class Storage;
 class StorageMedia;
+class UrlLauncher;
+class WaitingDialogs;
+
+// How long the busy dialogs stay up at least; benchmarks set them to zero.
+struct MinimumDurations
+{
+    std::chrono::milliseconds saving = std::chrono::seconds(2);
+    std::chrono::milliseconds loading = std::chrono::seconds(3);
+    std::chrono::milliseconds shuttingDown = std::chrono::seconds(3);
+    std::chrono::milliseconds loadingFonts = std::chrono::seconds(3);
+    std::chrono::milliseconds progress = std::chrono::seconds(2);
+};
 
 // Told about an exception that escaped an asynchronous action (or a state listener), with the
 // action's name. It must not throw.
@@ -19,7 +38,7 @@ using AsyncErrorHandler = std::function<void(std::string_view actionName, std::e
 // store.services(), never from a singleton, so tests hand in fakes for the operating system's
 // boundaries and real objects for the rest. Whoever builds the bundle owns the services, and
 // they outlive the store. The window's services (dialogs, file panels, notices, waiting dialogs,
-// the URL launcher) join it as further members.
+// the URL launcher) are the window's; tests script them.
 struct AppStoreServices
 {
     // Time and timers; required.
@@ -32,6 +51,23 @@ struct AppStoreServices
     std::function<void()> onNothingToUndo;
     // Where errors of asynchronous actions go; empty logs them on the general logger.
     AsyncErrorHandler onAsyncError;
+
+    // The window's services; null while no window exists (dialogs then give no result, notices
+    // are dropped, panels count as cancelled).
+    AppDialogs *dialogs = nullptr;
+    WaitingDialogs *waitingDialogs = nullptr;
+    Notices *notices = nullptr;
+    FilePanels *filePanels = nullptr;
+    UrlLauncher *urlLauncher = nullptr;
+
+    // The unsaved-changes flag and the periodic backup; may be null (no backups).
+    AutoBackup *autoBackup = nullptr;
+    MinimumDurations minimumDurations;
+
+    // Closing the application: flushes and closes the log file, and ends the device search.
+    // Empty hooks complete at once.
+    std::function<QFuture<void>()> closeLogging;
+    std::function<QFuture<void>()> stopDiscovery;
 };
 
 } // namespace tavrel

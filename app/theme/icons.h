@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+
+namespace tavrel {
+
+enum class IconFont {
+    // Material Icons (fonts-material-design-icons-iconfont).
+    material,
+    // The community set (fonts-materialdesignicons-webfont), in its older numbering.
+    community,
+};
+
+// One glyph of an icon font.
+struct IconGlyph
+{
+    IconFont font = IconFont::material;
+    char32_t codePoint = 0;
+};
+
+// The glyphs the screens use, by name; code points are mapped here and nowhere else.
+namespace icons {
+inline constexpr IconGlyph error{IconFont::material, 0xE000};
+inline constexpr IconGlyph check{IconFont::material, 0xE5CA};
+inline constexpr IconGlyph folder{IconFont::material, 0xE2C7};
+inline constexpr IconGlyph videoSettings{IconFont::material, 0xE063};
+inline constexpr IconGlyph slideshow{IconFont::material, 0xE41B};
+inline constexpr IconGlyph settings{IconFont::material, 0xE8B8};
+inline constexpr IconGlyph connectedTv{IconFont::material, 0xE83B};
+inline constexpr IconGlyph permMedia{IconFont::material, 0xE8A7};
+inline constexpr IconGlyph help{IconFont::material, 0xE887};
+inline constexpr IconGlyph openInNew{IconFont::material, 0xE89E};
+} // namespace icons
+
+// The glyph painted in colour on a transparent square of pixelSize (device-independent pixels).
+// Needs a QGuiApplication; the icon fonts are registered on first use.
+QPixmap iconPixmap(IconGlyph glyph, const QColor &color, int pixelSize);
+QIcon iconOf(IconGlyph glyph, const QColor &color, int pixelSize = 24);
+
+// The font family that draws the glyphs of an icon font ("" when its file is missing).
+QString iconFontFamily(IconFont font);
+
+} // namespace tavrel
