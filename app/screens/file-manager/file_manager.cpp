@@ -1,0 +1,102 @@
+#include "app/screens/file-manager/file_manager.h"
+
+#include "app/screens/settings_screen/settings_card.h"
+#include "app/theme/icons.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tavrel {
+
+FileManager::FileManager(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("fileManager"));
+    auto *content = new QWidget;
+    m_fileName = new QLabel(content);
+    m_fileName->setObjectName(QStringLiteral("fileManager.fileName"));
+    m_fileName->setTextFormat(Qt::PlainText);
+    m_fileName->setProperty("textStyle", QStringLiteral("bodyMedium"));
+    m_path = new QLabel(content);
+    m_path->setObjectName(QStringLiteral("fileManager.path"));
+    m_path->setTextFormat(Qt::PlainText);
+    m_path->setProperty("textStyle", QStringLiteral("bodySmall"));
+    m_path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    m_new = addButton(QStringLiteral("fileManager.new"), QStringLiteral("New"),
+                      &FileManagerViewModel::onNew);
+    m_open = addButton(QStringLiteral("fileManager.open"), QStringLiteral("Open"),
+                       &FileManagerViewModel::onOpen);
+    m_save = addButton(QStringLiteral("fileManager.save"), QStringLiteral("Save"),
+                       &FileManagerViewModel::onSave);
+    m_saveAs = addButton(QStringLiteral("fileManager.saveAs"), QStringLiteral("Save As"),
+                         &FileManagerViewModel::onSaveAs);
+    m_exportSlides =
+        addButton(QStringLiteral("fileManager.exportSlides"), QStringLiteral("Export Slides"),
+                  &FileManagerViewModel::onExportSlides);
+    m_exportSlides->setIcon(iconOf(icons::permMedia, palette().color(QPalette::ButtonText)));
+
+    auto *divider = new QFrame(content);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+
+    auto *saveRow = new QHBoxLayout;
+    saveRow->setContentsMargins(0, 0, 0, 0);
+    saveRow->setSpacing(16);
+    saveRow->addWidget(m_save);
+    saveRow->addWidget(m_saveAs);
+    saveRow->addStretch();
+
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    column->addWidget(m_fileName);
+    column->addWidget(m_path);
+    column->addWidget(m_new, 0, Qt::AlignLeft);
+    column->addWidget(m_open, 0, Qt::AlignLeft);
+    column->addLayout(saveRow);
+    column->addWidget(divider);
+    column->addWidget(m_exportSlides, 0, Qt::AlignLeft);
+    for (QPushButton *button : {m_new, m_open, m_save, m_saveAs, m_exportSlides})
+        button->setParent(content);
+
+    auto *card = new SettingsCard(QStringLiteral("Local Files"), content, this);
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(16, 16, 16, 16);
+    page->addWidget(card);
+    page->addStretch();
+}
+
+QPushButton *FileManager::addButton(const QString &objectName, const QString &text,
+                                    std::function<void()> FileManagerViewModel::*callback)
+{
+    auto *button = new QPushButton(text);
+    button->setObjectName(objectName);
+    button->setAutoDefault(false);
+    button->setProperty("variant", QStringLiteral("outlined"));
+    button->setEnabled(false);
+    connect(button, &QPushButton::clicked, this, [this, callback] {
+        // A copy: the callback may apply a new view model while it runs.
+        const std::function<void()> run = m_viewModel.*callback;
+        if (run)
+            run();
+    });
+    return button;
+}
+
+void FileManager::apply(const FileManagerViewModel &viewModel)
+{
+    m_viewModel = viewModel;
+    const QString name = QString::fromStdString(viewModel.manifest.fileName);
+    m_fileName->setText(name.isEmpty() ? QStringLiteral("Untitled Show") : name);
+    m_path->setText(QString::fromStdString(viewModel.currentFilePath));
+    m_new->setEnabled(bool(viewModel.onNew));
+    m_open->setEnabled(bool(viewModel.onOpen));
+    m_save->setEnabled(bool(viewModel.onSave));
+    m_saveAs->setEnabled(bool(viewModel.onSaveAs));
+    m_exportSlides->setEnabled(bool(viewModel.onExportSlides));
+}
+
+} // namespace tavrel
