@@ -1,0 +1,324 @@
+#include "app/services/dialog_host.h"
+
+#include "app/services/overlay_stacking.h"
+#include "app/services/service_look.h"
+#include "app/services/services_log.h"
+
+#include <QApplication>
+#include <QChildEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace tavrel {
+
+// Dims what lies below the top card and takes every pointer event meant for it.
+class DialogBarrier final : public QWidget
+{
+public:
+    DialogBarrier(QWidget *parent, std::function<void()> onPress)
+        : QWidget(parent), m_onPress(std::move(onPress))
+    {
+        setObjectName("dialogHost.barrier");
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), service_look::barrier());
+    }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        event->accept();
+        m_onPress();
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseDoubleClickEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseMoveEvent(QMouseEvent *event) override { event->accept(); }
+    void wheelEvent(QWheelEvent *event) override { event->accept(); }
+
+private:
+    std::function<void()> m_onPress;
+};
+
+namespace {
+
+class CardHandle final : public OpenDialog
+{
+public:
+    CardHandle(DialogHost *host, QWidget *card) : m_host(host), m_card(card) {}
+
+    void close() override
+    {
+        if (m_host && m_card)
+            m_host->closeCard(m_card);
+    }
+    bool isOpen() const override { return m_host && m_card && m_host->holds(m_card); }
+
+private:
+    QPointer<DialogHost> m_host;
+    QPointer<QWidget> m_card;
+};
+
+} // namespace
+
+DialogHost::DialogHost(QWidget *window) : QWidget(window), m_window(window)
+{
+    setObjectName("dialogHost");
+    m_barrier = new DialogBarrier(this, [this] {
+        runGuarded("A press on the dialog barrier failed", [this] { dismissTop(); });
+    });
+    m_barrier->hide();
+    if (window) {
+        setGeometry(window->rect());
+        window->installEventFilter(this);
+    }
+    hide();
+}
+
+DialogHost::~DialogHost()
+{
+    if (m_window)
+        m_window->removeEventFilter(this);
+}
+
+std::unique_ptr<OpenDialog> DialogHost::push(QWidget *card, DialogCardOptions options)
+{
+    if (!card)
+        return nullptr;
+    if (indexOf(card) < 0) {
+        Entry entry;
+        entry.card = card;
+        entry.alive = card;
+        entry.options = std::move(options);
+        entry.previousFocus = QApplication::focusWidget();
+        card->setParent(this);
+        card->installEventFilter(this);
+        connect(card, &QObject::destroyed, this, [this](QObject *gone) { forget(gone); });
+        m_entries.push_back(std::move(entry));
+        card->show();
+        restack();
+        focusInto(card);
+        emit cardsChanged();
+    }
+    return std::make_unique<CardHandle>(this, card);
+}
+
+bool DialogHost::closeCard(QWidget *card)
+{
+    const std::ptrdiff_t index = indexOf(card);
+    if (index < 0)
+        return false;
+    removeAt(std::size_t(index));
+    return true;
+}
+
+bool DialogHost::holds(const QWidget *card) const
+{
+    return indexOf(card) >= 0;
+}
+
+int DialogHost::cardCount() const
+{
+    return int(m_entries.size());
+}
+
+QWidget *DialogHost::topCard() const
+{
+    return m_entries.empty() ? nullptr : m_entries.back().alive.data();
+}
+
+std::ptrdiff_t DialogHost::indexOf(const QWidget *card) const
+{
+    const auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                                 [card](const Entry &entry) { return entry.card == card; });
+    return it == m_entries.end() ? -1 : it - m_entries.begin();
+}
+
+void DialogHost::dismissTop()
+{
+    if (m_entries.empty() || !m_entries.back().options.dismissible)
+        return;
+    std::function<void()> onDismissed = m_entries.back().options.onDismissed;
+    removeAt(m_entries.size() - 1);
+    if (onDismissed)
+        onDismissed();
+}
+
+void DialogHost::removeAt(std::size_t index)
+{
+    const bool wasTop = index + 1 == m_entries.size();
+    Entry entry = std::move(m_entries[index]);
+    m_entries.erase(m_entries.begin() + std::ptrdiff_t(index));
+
+    // The card above inherits where the focus goes back to when it had come from this one.
+    if (!wasTop) {
+        Entry &above = m_entries[index];
+        if (!above.previousFocus || above.previousFocus == entry.card ||
+            (entry.alive && entry.alive->isAncestorOf(above.previousFocus)))
+            above.previousFocus = entry.previousFocus;
+    }
+
+    if (entry.alive) {
+        entry.alive->removeEventFilter(this);
+        entry.alive->hide();
+        entry.alive->deleteLater();
+    }
+    restack();
+
+    if (wasTop) {
+        QWidget *back = entry.previousFocus;
+        if (back && back->isVisible() && back->isEnabled())
+            back->setFocus(Qt::OtherFocusReason);
+        else if (QWidget *top = topCard())
+            focusInto(top);
+    }
+    emit cardsChanged();
+}
+
+void DialogHost::forget(QObject *card)
+{
+    const auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                                 [card](const Entry &entry) { return entry.card == card; });
+    if (it == m_entries.end())
+        return;
+    m_entries.erase(it);
+    restack();
+    emit cardsChanged();
+}
+
+void DialogHost::restack()
+{
+    if (m_entries.empty()) {
+        m_barrier->hide();
+        hide();
+        return;
+    }
+    if (m_window)
+        setGeometry(m_window->rect());
+    for (const Entry &entry : m_entries) {
+        if (entry.alive)
+            entry.alive->raise();
+    }
+    m_barrier->setGeometry(rect());
+    m_barrier->show();
+    m_barrier->raise();
+    if (QWidget *top = topCard())
+        top->raise();
+    for (const Entry &entry : m_entries) {
+        if (entry.alive)
+            placeCard(entry.alive);
+    }
+    if (isHidden())
+        show();
+    raiseOverlays(m_window);
+}
+
+void DialogHost::placeCard(QWidget *card)
+{
+    const std::ptrdiff_t index = indexOf(card);
+    if (index < 0)
+        return;
+    const DialogCardOptions &options = m_entries[std::size_t(index)].options;
+    const QRect area = rect().marginsRemoved(options.margins);
+    const QSize hint = card->sizeHint();
+    const int width = std::min(std::clamp(hint.width(), card->minimumWidth(), card->maximumWidth()),
+                               area.width());
+    const int wantedHeight =
+        card->hasHeightForWidth() ? card->heightForWidth(width) : hint.height();
+    const int height = std::min(
+        std::clamp(wantedHeight, card->minimumHeight(), card->maximumHeight()), area.height());
+    card->setGeometry(
+        QStyle::alignedRect(layoutDirection(), options.alignment, QSize(width, height), area));
+}
+
+std::vector<QWidget *> DialogHost::focusableIn(QWidget *card) const
+{
+    std::vector<QWidget *> widgets;
+    for (QWidget *widget = card->nextInFocusChain(); widget && widget != card;
+         widget = widget->nextInFocusChain()) {
+        if (card->isAncestorOf(widget) && widget->isVisible() && widget->isEnabled() &&
+            (widget->focusPolicy() & Qt::TabFocus))
+            widgets.push_back(widget);
+    }
+    return widgets;
+}
+
+void DialogHost::focusInto(QWidget *card)
+{
+    const std::vector<QWidget *> widgets = focusableIn(card);
+    // A card without a focusable control takes the focus itself, so keys no longer reach the
+    // screen below it.
+    QWidget *target = widgets.empty() ? card : widgets.front();
+    target->setFocus(Qt::OtherFocusReason);
+}
+
+bool DialogHost::focusNextPrevChild(bool next)
+{
+    QWidget *top = topCard();
+    if (!top)
+        return QWidget::focusNextPrevChild(next);
+    // Tab cycles inside the top card: the screen below takes no input while a dialog is up.
+    const std::vector<QWidget *> widgets = focusableIn(top);
+    if (widgets.empty())
+        return true;
+    const auto current = std::find(widgets.begin(), widgets.end(), QApplication::focusWidget());
+    std::ptrdiff_t index = current == widgets.end() ? (next ? -1 : 0) : current - widgets.begin();
+    const auto count = std::ptrdiff_t(widgets.size());
+    index = ((index + (next ? 1 : -1)) % count + count) % count;
+    widgets[std::size_t(index)]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+bool DialogHost::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window) {
+        if (event->type() == QEvent::Resize) {
+            setGeometry(m_window->rect());
+            m_barrier->setGeometry(rect());
+            for (const Entry &entry : m_entries) {
+                if (entry.alive)
+                    placeCard(entry.alive);
+            }
+        } else if (event->type() == QEvent::ChildAdded) {
+            // A screen added after the host must not cover it.
+            auto *child = static_cast<QChildEvent *>(event)->child();
+            if (child && child->isWidgetType() && child != this)
+                raiseOverlays(m_window);
+        }
+    } else if (event->type() == QEvent::LayoutRequest && watched->isWidgetType()) {
+        placeCard(static_cast<QWidget *>(watched));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DialogHost::keyPressEvent(QKeyEvent *event)
+{
+    // Keys the card leaves unhandled stop here rather than reach the window.
+    event->accept();
+    if (event->key() == Qt::Key_Escape && !event->isAutoRepeat())
+        runGuarded("Escape on a dialog failed", [this] { dismissTop(); });
+}
+
+void DialogHost::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+void DialogHost::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+void DialogHost::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+void DialogHost::wheelEvent(QWheelEvent *event)
+{
+    event->accept();
+}
+
+} // namespace tavrel

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/services/notices.h"
+#include "core/async/clock.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <deque>
+#include <memory>
+
+namespace tavrel {
+
+// The window's notices (snackbars): a strip across the bottom of the window, above everything
+// else in it, dialogs included. Notices show one at a time, each for its duration on the clock,
+// in the order they came. Hidden while none is showing.
+class NoticeHost final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    NoticeHost(QWidget *window, Clock &clock);
+    ~NoticeHost() override;
+
+    void enqueue(Notice notice);
+    // The notices waiting behind the one showing.
+    int queuedCount() const { return int(m_queue.size()); }
+    // Null while none is showing.
+    QWidget *currentNotice() const { return m_current; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void showNext();
+    void endCurrent();
+    void place();
+
+    Clock &m_clock;
+    QPointer<QWidget> m_window;
+    std::deque<Notice> m_queue;
+    QPointer<QWidget> m_current;
+    std::unique_ptr<Timer> m_timer;
+};
+
+} // namespace tavrel

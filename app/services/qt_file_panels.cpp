@@ -1,0 +1,125 @@
+#include "app/services/qt_file_panels.h"
+
+#include "app/services/outcome_promise.h"
+#include "app/services/services_log.h"
+
+#include <QFileDialog>
+
+#include <functional>
+#include <memory>
+
+namespace tavrel {
+
+namespace {
+
+QStringList nameFiltersOf(const std::vector<FileType> &fileTypes)
+{
+    QStringList filters;
+    for (const FileType &fileType : fileTypes)
+        filters.push_back(nameFilterOf(fileType));
+    return filters;
+}
+
+QFileDialog *makePanel(QWidget *window, QFileDialog::AcceptMode acceptMode,
+                       QFileDialog::FileMode fileMode)
+{
+    auto *panel = new QFileDialog(window);
+    panel->setWindowModality(Qt::WindowModal);
+    panel->setAcceptMode(acceptMode);
+    panel->setFileMode(fileMode);
+    return panel;
+}
+
+// Shows the panel and finishes the future with what `read` makes of it when it closes (or with
+// `cancelled` when it goes away with its window).
+template <class R>
+QFuture<R> runPanel(QFileDialog *panel, R cancelled,
+                    std::function<R(const QFileDialog &panel)> read)
+{
+    auto outcome = std::make_shared<OutcomePromise<R>>(cancelled);
+    QObject::connect(panel, &QDialog::finished, panel,
+                     [outcome, panel, cancelled, read = std::move(read)](int code) {
+                         runGuarded("Reading the file panel's choice failed", [&] {
+                             if (code == QDialog::Accepted && !panel->selectedFiles().isEmpty())
+                                 outcome->finish(read(*panel));
+                             else
+                                 outcome->finish(cancelled);
+                         });
+                         panel->deleteLater();
+                     });
+    panel->open();
+    return outcome->future();
+}
+
+std::string firstSelected(const QFileDialog &panel)
+{
+    return panel.selectedFiles().front().toStdString();
+}
+
+} // namespace
+
+QString nameFilterOf(const FileType &fileType)
+{
+    const FileType group = fileType.toXTypeGroup();
+    QStringList patterns;
+    for (const std::string &extension : group.extensions)
+        patterns.push_back("*." + QString::fromStdString(extension));
+    return QString::fromStdString(group.label) + " (" + patterns.join(' ') + ")";
+}
+
+void QtFilePanels::setParentWindow(QWidget *window)
+{
+    m_window = window;
+}
+
+QFuture<FileResult> QtFilePanels::showOpenFileDialog(std::vector<FileType> fileTypes,
+                                                     std::string confirmButtonText,
+                                                     std::string directoryPath)
+{
+    if (!m_window)
+        return finishedFuture(FileResult{});
+    QFileDialog *panel = makePanel(m_window, QFileDialog::AcceptOpen, QFileDialog::ExistingFile);
+    panel->setNameFilters(nameFiltersOf(fileTypes));
+    panel->setLabelText(QFileDialog::Accept, QString::fromStdString(confirmButtonText));
+    // "" leaves the start folder to the platform.
+    if (!directoryPath.empty())
+        panel->setDirectory(QString::fromStdString(directoryPath));
+    return runPanel<FileResult>(panel, FileResult{}, [](const QFileDialog &chosen) {
+        const std::string path = firstSelected(chosen);
+        return FileResult{true, path, path};
+    });
+}
+
+QFuture<std::optional<std::string>>
+QtFilePanels::showSaveFileDialog(std::vector<FileType> fileTypes,
+                                 std::optional<std::string> suggestedName)
+{
+    if (!m_window)
+        return finishedFuture(std::optional<std::string>());
+    QFileDialog *panel = makePanel(m_window, QFileDialog::AcceptSave, QFileDialog::AnyFile);
+    panel->setNameFilters(nameFiltersOf(fileTypes));
+    panel->selectFile(QString::fromStdString(suggestedName.value_or("File")));
+    return runPanel<std::optional<std::string>>(
+        panel, std::nullopt, [](const QFileDialog &chosen) -> std::optional<std::string> {
+            return firstSelected(chosen);
+        });
+}
+
+QFuture<std::optional<std::string>>
+QtFilePanels::showOpenDirectoryDialog(std::string confirmButtonText,
+                                      std::optional<std::string> initialDirectoryPath)
+{
+    if (!m_window)
+        return finishedFuture(std::optional<std::string>());
+    QFileDialog *panel = makePanel(m_window, QFileDialog::AcceptOpen, QFileDialog::Directory);
+    panel->setOption(QFileDialog::ShowDirsOnly);
+    panel->setLabelText(QFileDialog::Accept, QString::fromStdString(confirmButtonText));
+    if (initialDirectoryPath && !initialDirectoryPath->empty())
+        panel->setDirectory(QString::fromStdString(*initialDirectoryPath));
+    return runPanel<std::optional<std::string>>(
+        panel, std::nullopt, [](const QFileDialog &chosen) -> std::optional<std::string> {
+            return firstSelected(chosen);
+        });
+}
+
+} // namespace tavrel

@@ -1,0 +1,140 @@
+#include "app/services/qt_file_panels.h"
+#include "core/async/background_work.h"
+#include "services_test_support.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace tavrel::testing {
+namespace {
+
+TEST(FileTypeTest, TypeGroupsDropLeadingDotsAndMakeNameFilters)
+{
+    struct Case
+    {
+        FileType type;
+        std::vector<std::string> extensions;
+        QString nameFilter;
+    };
+    const std::vector<Case> cases{
+        {kZipArchiveType, {"zip"}, "Zip Archive (*.zip)"},
+        {kShowFileType, {"tavrel"}, "Tavrel Show File (*.tavrel)"},
+        {kFontFileType, {"ttf", "otf"}, "Font File (*.ttf *.otf)"},
+        {{"Mixed", {".png", "jpg"}}, {"png", "jpg"}, "Mixed (*.png *.jpg)"},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.type.label);
+        const FileType group = row.type.toXTypeGroup();
+        EXPECT_EQ(group.label, row.type.label);
+        EXPECT_EQ(group.extensions, row.extensions);
+        EXPECT_EQ(nameFilterOf(row.type), row.nameFilter);
+    }
+}
+
+class FilePanelsTest : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        panels.setParentWindow(&window);
+    }
+
+    // The panel the call opened, once it is up.
+    QFileDialog *openPanel()
+    {
+        QFileDialog *panel = nullptr;
+        EXPECT_TRUE(eventually([&] {
+            panel = window.findChild<QFileDialog *>();
+            return panel && panel->isVisible();
+        }));
+        return panel;
+    }
+
+    template <class T> T resultOf(QFuture<T> future)
+    {
+        EXPECT_TRUE(eventually([&] { return future.isFinished(); }));
+        return waitForResult(future);
+    }
+
+    QtFilePanels panels;
+};
+
+TEST_F(FilePanelsTest, SavePanelSuggestsANameAndCancelGivesNone)
+{
+    struct Case
+    {
+        std::optional<std::string> suggested;
+        QString shown;
+    };
+    for (const Case &row : {Case{std::nullopt, "File"}, Case{"Spring Gala", "Spring Gala"}}) {
+        SCOPED_TRACE(row.shown.toStdString());
+        QFuture<std::optional<std::string>> chosen =
+            panels.showSaveFileDialog({kShowFileType}, row.suggested);
+        QPointer<QFileDialog> panel = openPanel();
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(panel->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(panel->nameFilters(), QStringList{"Tavrel Show File (*.tavrel)"});
+        ASSERT_FALSE(panel->selectedFiles().isEmpty());
+        EXPECT_EQ(QFileInfo(panel->selectedFiles().front()).fileName(), row.shown);
+        EXPECT_FALSE(chosen.isFinished());
+
+        panel->reject();
+        EXPECT_EQ(resultOf(chosen), std::nullopt);
+        EXPECT_TRUE(eventually([&] { return panel.isNull(); }));
+    }
+}
+
+TEST_F(FilePanelsTest, OpenPanelGivesTheChosenFileOrACancelledResult)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString showFile = folder.filePath("gala.tavrel");
+    QFile file(showFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    QFuture<FileResult> opened =
+        panels.showOpenFileDialog({kShowFileType}, "Open", folder.path().toStdString());
+    QFileDialog *panel = openPanel();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->labelText(QFileDialog::Accept), "Open");
+    EXPECT_EQ(panel->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(QFileInfo(panel->directory().path()).canonicalFilePath(),
+              QFileInfo(folder.path()).canonicalFilePath());
+    panel->selectFile(showFile);
+    // What the panel's confirm button does (QFileDialog::accept is not public).
+    QMetaObject::invokeMethod(panel, "accept");
+    const FileResult chosen = resultOf(opened);
+    EXPECT_TRUE(chosen.result);
+    ASSERT_TRUE(chosen.path);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(*chosen.path)).canonicalFilePath(),
+              QFileInfo(showFile).canonicalFilePath());
+    EXPECT_EQ(chosen.file, chosen.path);
+    drainEvents();
+
+    QFuture<FileResult> cancelled = panels.showOpenFileDialog({kShowFileType}, "Open");
+    panel = openPanel();
+    ASSERT_TRUE(panel);
+    panel->reject();
+    const FileResult none = resultOf(cancelled);
+    EXPECT_FALSE(none.result);
+    EXPECT_EQ(none.path, std::nullopt);
+    EXPECT_EQ(none.file, std::nullopt);
+    drainEvents();
+
+    QFuture<std::optional<std::string>> directory =
+        panels.showOpenDirectoryDialog("Choose", folder.path().toStdString());
+    panel = openPanel();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->labelText(QFileDialog::Accept), "Choose");
+    EXPECT_EQ(panel->fileMode(), QFileDialog::Directory);
+    panel->reject();
+    EXPECT_EQ(resultOf(directory), std::nullopt);
+}
+
+} // namespace
+} // namespace tavrel::testing
