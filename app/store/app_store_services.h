@@ -5,6 +5,7 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 namespace tavrel {
@@ -28,6 +29,13 @@ struct MinimumDurations
     std::chrono::milliseconds shuttingDown = std::chrono::seconds(3);
     std::chrono::milliseconds loadingFonts = std::chrono::seconds(3);
     std::chrono::milliseconds progress = std::chrono::seconds(2);
+};
+
+// Whether the close flow is running: a second close request meanwhile does nothing. One per
+// bundle of services, shared by its copies, so one per store.
+struct ApplicationCloseGuard
+{
+    bool running = false;
 };
 
 // Told about an exception that escaped an asynchronous action (or a state listener), with the
@@ -68,6 +76,7 @@ struct AppStoreServices
     // Empty hooks complete at once.
     std::function<QFuture<void>()> closeLogging;
     std::function<QFuture<void>()> stopDiscovery;
+    std::shared_ptr<ApplicationCloseGuard> closeGuard = std::make_shared<ApplicationCloseGuard>();
 };
 
 } // namespace tavrel

@@ -450,6 +450,12 @@ QFuture<void> Storage::deleteActiveShow()
     });
 }
 
+QFuture<void> Storage::whenIdle()
+{
+    // The queue runs first in first out, so an empty task finishes after everything before it.
+    return runInQueue(*m_serialPool, [] {});
+}
+
 QFuture<QByteArray> Storage::extractNestedShowfile(QByteArray bytes) const
 {
     return runInBackground([buffer = m_appPaths.temp / "downloaded_showfile_buffer",

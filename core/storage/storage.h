@@ -128,6 +128,9 @@ public:
     QFuture<ImportedShowData> loadShowData(std::filesystem::path path);
     // Deletes the active show's files; its folders stay.
     QFuture<void> deleteActiveShow();
+    // Finishes once every write, load and clearing queued before it has run (whatever their
+    // outcome); the validations and reads that run beside the queue are not waited for.
+    QFuture<void> whenIdle();
 
     // The bytes of the show file at the top level of a downloaded zip archive (the last one in
     // name order), unpacked into temp / "downloaded_showfile_buffer".

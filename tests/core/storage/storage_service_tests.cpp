@@ -324,5 +324,42 @@ TEST_F(StorageQueueTest, WaitingOnAQueuedOperationDoesNotRunItAheadOfTurn)
     EXPECT_FALSE(fs::exists(active().headshots / "open.jpg"));
 }
 
+// The close flow drains the queue before the window goes: whenIdle finishes only after what was
+// queued before it, a failing operation included, and at once on an idle queue.
+TEST_F(StorageQueueTest, WhenIdleFinishesAfterEverythingQueuedBeforeIt)
+{
+    await(storage().whenIdle());
+
+    const ShowStoragePaths older(temporaryDirectory() / "older");
+    older.createDirectories();
+    writeBytes(older.manifest, manifestJson(2));
+    writeBytes(older.showData, "null");
+    writeBytes(older.slideData, "null");
+    writeBytes(older.playbackState, "null");
+    std::promise<void> gate;
+    const std::shared_future<void> opened = gate.get_future().share();
+    std::atomic<bool> migrating = false;
+    storage().setShowfileMigrator([&](const fs::path &, ImportedShowData, const fs::path &,
+                                      std::stop_token) -> ImportedShowData {
+        migrating = true;
+        opened.wait();
+        throw StorageException("migration refused");
+    });
+    QFuture<ImportedShowData> load = storage().loadShowData(older.root);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return migrating.load(); }, 60'000));
+    writeBytes(active().headshots / "open.jpg", "the open show's photo");
+    QFuture<void> clear = storage().deleteActiveShow();
+    QFuture<void> idle = storage().whenIdle();
+
+    QTest::qWait(50);
+    EXPECT_FALSE(idle.isFinished());
+    gate.set_value();
+    await(idle);
+    EXPECT_TRUE(load.isFinished());
+    EXPECT_TRUE(clear.isFinished());
+    EXPECT_FALSE(fs::exists(active().headshots / "open.jpg"));
+    EXPECT_THROW(await(load), StorageException);
+}
+
 } // namespace
 } // namespace tavrel::testing

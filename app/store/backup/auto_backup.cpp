@@ -1,0 +1,220 @@
+#include "app/store/backup/auto_backup.h"
+
+#include "core/async/background_work.h"
+#include "core/async/clock.h"
+#include "core/logging/logging_manager.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFutureWatcher>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace tavrel {
+
+namespace {
+
+constexpr const char *kStatusPrefix = "unsavedChanges=";
+
+QString qPath(const std::filesystem::path &path)
+{
+    return QString::fromStdString(path.string());
+}
+
+void logBackupFailure(const std::string &error)
+{
+    const std::string message = "The automatic backup could not be written; it is tried again "
+                                "at the next change";
+    if (LoggingManager::isInitialized()) {
+        LoggingManager::instance().general().warning(message, error);
+        return;
+    }
+    qWarning().noquote() << QString::fromStdString(message) << QString::fromStdString(error);
+}
+
+} // namespace
+
+// The watcher of the backup being written. It may be replaced from inside its own finished
+// signal, so it goes with deleteLater, disconnected first.
+struct AutoBackup::Watch
+{
+    QFutureWatcher<FileWriteResult> *watcher = new QFutureWatcher<FileWriteResult>;
+    Watch() = default;
+    Watch(const Watch &) = delete;
+    Watch &operator=(const Watch &) = delete;
+    ~Watch()
+    {
+        watcher->disconnect();
+        watcher->deleteLater();
+    }
+};
+
+AutoBackup::AutoBackup(Clock &clock, std::filesystem::path statusFile)
+    : m_clock(clock), m_statusFile(std::move(statusFile))
+{}
+
+AutoBackup::~AutoBackup() = default;
+
+bool AutoBackup::getUnsavedChangesStatus()
+{
+    if (m_cachedFlag)
+        return *m_cachedFlag;
+    std::optional<bool> read;
+    QFile file(qPath(m_statusFile));
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error("The backup status file " + m_statusFile.string() +
+                                     " could not be read: " + file.errorString().toStdString());
+        static const QRegularExpression pattern(QStringLiteral("(?<=unsavedChanges=)true|false"));
+        const QRegularExpressionMatch match = pattern.match(QString::fromUtf8(file.readAll()));
+        if (match.hasMatch())
+            read = match.captured(0) == QLatin1String("true");
+    }
+    if (read) {
+        m_cachedFlag = read;
+        return *read;
+    }
+    m_cachedFlag = true;
+    writeStatusFile(true);
+    return true;
+}
+
+void AutoBackup::setUnsavedChangesStatus(bool flag)
+{
+    if (m_cachedFlag == flag)
+        return;
+    m_cachedFlag = flag;
+    writeStatusFile(flag);
+}
+
+void AutoBackup::writeStatusFile(bool flag)
+{
+    // Written whole and renamed into place: a crash leaves the old text or the new, and two
+    // changes in a row can never land in the other order.
+    QSaveFile file(qPath(m_statusFile));
+    const QByteArray text = QByteArray(kStatusPrefix) + (flag ? "true" : "false");
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        throw std::runtime_error("The backup status file " + m_statusFile.string() +
+                                 " could not be written: " + file.errorString().toStdString());
+}
+
+void AutoBackup::startPeriodicBackups()
+{
+    m_timer = m_clock.startTimer(kBackupInterval, TimerMode::periodic, [this] { tick(); });
+    if (m_retryOnChange)
+        tick();
+}
+
+void AutoBackup::stopPeriodicBackups()
+{
+    m_timer.reset();
+    m_tickHeld = false;
+    m_writeAgain = false;
+}
+
+void AutoBackup::setBackupWriter(BackupWriter writer)
+{
+    m_writer = std::move(writer);
+}
+
+bool AutoBackup::isBackupWriting() const
+{
+    return m_watch && !m_watch->watcher->isFinished();
+}
+
+void AutoBackup::tick()
+{
+    if (isPaused()) {
+        m_tickHeld = true;
+        return;
+    }
+    if (isBackupWriting()) {
+        m_writeAgain = true;
+        return;
+    }
+    writeBackup();
+}
+
+void AutoBackup::writeBackup()
+{
+    if (!m_writer)
+        return;
+    m_retryOnChange = false;
+    QFuture<FileWriteResult> write;
+    try {
+        write = m_writer();
+    } catch (const std::exception &error) {
+        m_retryOnChange = true;
+        logBackupFailure(error.what());
+        return;
+    } catch (...) {
+        m_retryOnChange = true;
+        logBackupFailure("Unknown error");
+        return;
+    }
+    ++m_backupsStarted;
+    m_watch = std::make_unique<Watch>();
+    QObject::connect(m_watch->watcher, &QFutureWatcherBase::finished, m_watch->watcher,
+                     [this] { backupFinished(); });
+    m_watch->watcher->setFuture(write);
+}
+
+void AutoBackup::backupFinished()
+{
+    std::string failure;
+    try {
+        const FileWriteResult result = waitForResult(m_watch->watcher->future());
+        if (!result.success)
+            failure = result.message.empty() ? "The write did not succeed." : result.message;
+    } catch (const std::exception &error) {
+        failure = error.what();
+    } catch (...) {
+        failure = "Unknown error";
+    }
+    if (!failure.empty()) {
+        m_retryOnChange = true;
+        logBackupFailure(failure);
+    }
+    if (std::exchange(m_writeAgain, false) && m_timer)
+        tick();
+}
+
+AutoBackup::Pause::Pause(AutoBackup *backup) : m_backup(backup)
+{
+    if (m_backup)
+        ++m_backup->m_pauses;
+}
+
+AutoBackup::Pause::Pause(Pause &&other) noexcept : m_backup(std::exchange(other.m_backup, nullptr))
+{}
+
+AutoBackup::Pause &AutoBackup::Pause::operator=(Pause &&other) noexcept
+{
+    if (this != &other) {
+        if (m_backup)
+            m_backup->resume();
+        m_backup = std::exchange(other.m_backup, nullptr);
+    }
+    return *this;
+}
+
+AutoBackup::Pause::~Pause()
+{
+    if (m_backup)
+        m_backup->resume();
+}
+
+void AutoBackup::resume()
+{
+    if (--m_pauses > 0)
+        return;
+    if (std::exchange(m_tickHeld, false) && m_timer)
+        tick();
+}
+
+} // namespace tavrel

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "app/editor-types/editor_enums.h"
+#include "app/services/app_dialogs.h"
+#include "app/store/async/task.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavrel {
+
+class Store;
+
+// The alerts that the show-file actions and the close flow show, and how their buttons read.
+
+// "Open Show File": "No" (0) or "Yes" (1).
+AlertSpec unsavedChangesAlert();
+// "Start New Show": the same question; a press outside dismisses it.
+AlertSpec startNewShowAlert();
+// No title; one button "Okay".
+AlertSpec fileSaveErrorAlert();
+// "Close Orvant": "Cancel", "Don't Save", "Save".
+AlertSpec shutdownConfirmationAlert(const std::string &fileName);
+// After a recovered backup has opened; one button "Select", not dismissible.
+AlertSpec showRecoveredAlert(const std::string &showName);
+
+// The button index of the shutdown question as its result; none when dismissed.
+std::optional<ShutdownConfirmationDialogResult>
+shutdownConfirmationResult(std::optional<int> pressedButton);
+
+// Shows the alert through store.services().dialogs; nullopt when dismissed or without a host.
+Task<std::optional<int>> showAlert(Store &store, AlertSpec spec);
+// True only when "Yes" was pressed.
+Task<bool> showUnsavedChangesDialog(Store &store);
+Task<std::optional<ShutdownConfirmationDialogResult>>
+showShutdownConfirmationDialog(Store &store, std::string fileName);
+// Waits until the user has closed it.
+Task<void> showFileSaveErrorDialog(Store &store);
+
+// The sub-messages of the "Shutting down" busy dialog.
+inline constexpr std::array<std::string_view, 12> kShutdownWaitingMessages{
+    "Finishing writing the show report..",
+    "Finishing the cast timesheets...",
+    "Having a sunday night office champagne...",
+    "Emailing the show report...",
+    "Cleaning up the office...",
+    "Looking for the serviced apartment key...",
+    "Finding out where thirsties is...",
+    "Sending the timesheets...",
+    "Remembering to stop the archival recording...",
+    "Finishing the schedule for next week...",
+    "Chasing up department heads for Show report blurbs...",
+    "Writing audience reaction paragraph...",
+};
+
+// One of kShutdownWaitingMessages, each as likely, from a generator seeded afresh at each call.
+std::string getShutdownWaitingMessage();
+
+} // namespace tavrel

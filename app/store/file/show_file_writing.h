@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/models/manifest_model.h"
+#include "core/storage/showfile_writing.h"
+
+#include <QDateTime>
+
+#include <filesystem>
+#include <string>
+
+namespace tavrel {
+
+struct AppState;
+
+// A manifest time: local date and time in ISO 8601 without zone, with milliseconds
+// ("2024-03-01T19:30:00.250"). Microseconds would follow when not zero, but QDateTime holds
+// none.
+std::string manifestTimestamp(const QDateTime &time);
+
+// The parts of the open show as the storage writes them, with the given manifest and target.
+WriteCurrentShowArguments showWriteArguments(const AppState &state, ManifestModel manifest,
+                                             std::filesystem::path targetFile);
+
+} // namespace tavrel

@@ -1,0 +1,386 @@
+#include "app/store/file/showfile_actions.h"
+
+#include "app/services/app_dialogs.h"
+#include "app/services/file_panels.h"
+#include "app/services/notices.h"
+#include "app/store/app_state.h"
+#include "app/store/async/waiting_dialog.h"
+#include "app/store/backup/auto_backup.h"
+#include "app/store/common_actions.h"
+#include "app/store/dialogs/service_dialogs.h"
+#include "app/store/file/file_actions.h"
+#include "app/store/file/show_file_writing.h"
+#include "app/store/fonts/fonts_actions.h"
+#include "app/store/nav/change_primary_route.h"
+#include "app/store/store.h"
+#include "core/async/future_awaiter.h"
+#include "core/models/get_uid.h"
+#include "core/models/imported_show_data.h"
+#include "core/storage/storage.h"
+
+#include "tavrel_version.h"
+
+#include <QFile>
+
+#include <exception>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace tavrel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char *kShowfileExtension = ".tavrel";
+
+Storage &storageOf(Store &store)
+{
+    Storage *storage = store.services().storage;
+    if (!storage)
+        throw std::logic_error("The show-file actions need the storage service.");
+    return *storage;
+}
+
+void showNotice(Store &store, NoticeKind kind, std::string message)
+{
+    if (Notices *notices = store.services().notices)
+        notices->show(Notice{kind, std::move(message)});
+}
+
+// After a successful open or save the show on disk is the show in the store.
+void markSaved(Store &store)
+{
+    if (AutoBackup *autoBackup = store.services().autoBackup) {
+        autoBackup->setUnsavedChangesStatus(false);
+        autoBackup->stopPeriodicBackups();
+    }
+}
+
+// The loading step's outcome: a refusal text, or the show read from the file.
+struct LoadedShowfile
+{
+    std::optional<std::string> refusal;
+    ImportedShowData show;
+};
+
+Task<LoadedShowfile> loadShowfile(Storage &storage, OpenShowfileSource source)
+{
+    QFuture<ShowfileValidationResult> validating =
+        source.sourceByteData ? storage.validateShowfile(*source.sourceByteData)
+                              : storage.validateShowfile(*source.sourceFile);
+    const ShowfileValidationResult validation = co_await awaited(std::move(validating));
+    if (!validation.isValid) {
+        co_return LoadedShowfile{
+            validation.isKnownFormat ? kInvalidShowfileMessage : kNewerShowfileMessage, {}};
+    }
+    // A file is unpacked where it lies, without a copy of it in memory.
+    QFuture<ImportedShowData> loading = source.sourceByteData
+                                            ? storage.loadArchivedShowfile(*source.sourceByteData)
+                                            : storage.loadArchivedShowfile(*source.sourceFile);
+    ImportedShowData show = co_await awaited(std::move(loading));
+    co_return LoadedShowfile{std::nullopt, std::move(show)};
+}
+
+// The fonts the loading dialog registered, as the manifest lists them, in the dialog's order.
+Task<std::vector<FontModel>> loadRequiredFonts(Store &store, std::vector<FontModel> required)
+{
+    AppDialogs *dialogs = store.services().dialogs;
+    if (required.empty() || !dialogs)
+        co_return std::vector<FontModel>{};
+    std::map<std::string, FontModel> byUid;
+    for (const FontModel &font : required)
+        byUid.emplace(font.ref.uid, font);
+    QFuture<std::optional<LoadingFontsDialogResult>> closed =
+        dialogs->showLoadingFontsDialog(std::move(required));
+    std::optional<LoadingFontsDialogResult> result;
+    try {
+        result = co_await awaited(std::move(closed));
+    } catch (...) {
+        // The dialog closed with no fonts; the show opens all the same and the error is logged.
+        store.reportAsyncError("LoadingFontsDialog", std::current_exception());
+    }
+    std::vector<FontModel> loaded;
+    if (result) {
+        for (const std::string &uid : result->loadedFontUids) {
+            if (const auto found = byUid.find(uid); found != byUid.end())
+                loaded.push_back(found->second);
+        }
+    }
+    co_return loaded;
+}
+
+// openShowfileFrom, giving the opened file's own manifest (before its name and demonstration
+// flag are set), or nullopt when nothing was opened.
+Task<std::optional<ManifestModel>> openShowfileGivingManifest(Store &store,
+                                                              OpenShowfileSource source)
+{
+    if (source.sourceByteData && source.sourceFile)
+        throw std::invalid_argument(
+            "You cannot provide the targetFile and byteData parameters at the same time");
+    const AppStoreServices &services = store.services();
+    if (!source.sourceByteData && !source.sourceFile) {
+        if (!services.filePanels)
+            co_return std::nullopt;
+        QFuture<FileResult> choosing =
+            services.filePanels->showOpenFileDialog({kShowFileType}, "Open");
+        const FileResult chosen = co_await awaited(std::move(choosing));
+        if (!chosen.result || !chosen.path)
+            co_return std::nullopt;
+        source.sourceFile = fs::path(*chosen.path);
+    }
+    Storage &storage = storageOf(store);
+
+    // Until the store holds the new show, the active show's files are not the store's show.
+    const AutoBackup::Pause pause = AutoBackup::pause(services.autoBackup);
+    Task<LoadedShowfile> loading = loadShowfile(storage, source);
+    Task<LoadedShowfile> waiting = showGeneralWaitingDialog(store, std::move(loading), "Loading...",
+                                                            services.minimumDurations.loading);
+    LoadedShowfile loaded = co_await std::move(waiting);
+    if (loaded.refusal) {
+        showNotice(store, NoticeKind::plainWithErrorIcon, *loaded.refusal);
+        co_return std::nullopt;
+    }
+
+    const ManifestModel imported = loaded.show.manifest;
+    Task<std::vector<FontModel>> fontsLoading = loadRequiredFonts(store, imported.requiredFonts);
+    std::vector<FontModel> fonts = co_await std::move(fontsLoading);
+
+    store.dispatch(
+        ImportShowData{std::make_shared<const ImportedShowData>(std::move(loaded.show))});
+    ManifestModel manifest = imported;
+    manifest.fileName = source.sourceFile ? source.sourceFile->stem().string() : std::string();
+    manifest.isDemoShow = source.isDemoShow;
+    store.dispatch(UpdateCurrentFileDetails{
+        std::move(manifest), source.sourceFile ? source.sourceFile->string() : std::string()});
+    store.dispatch(SetLoadedFonts{std::move(fonts)});
+    showNotice(store, NoticeKind::plain, "Show File Loaded");
+    // The dispatches above marked the show changed; it is the file's show.
+    markSaved(store);
+    co_return imported;
+}
+
+std::vector<FontModel> requiredFontsOf(const AppState &state)
+{
+    std::vector<FontModel> fonts;
+    const auto &loaded = state.fontsState->fonts;
+    fonts.reserve(loaded.size());
+    for (std::size_t i = 0; i < loaded.size(); ++i)
+        fonts.push_back(loaded.valueAt(i));
+    return fonts;
+}
+
+Task<FileWriteResult> writeUnderSavingDialog(Store &store, WriteCurrentShowArguments arguments)
+{
+    QFuture<FileWriteResult> writing =
+        storageOf(store).writeCurrentShowToArchive(std::move(arguments));
+    Task<FileWriteResult> waiting = showGeneralWaitingDialog(
+        store, std::move(writing), "Saving...", store.services().minimumDurations.saving);
+    co_return co_await std::move(waiting);
+}
+
+// The file created as the save-as target goes again when the write fails.
+void removeCreatedPlaceholder(const fs::path &file)
+{
+    std::error_code ec;
+    if (fs::is_regular_file(file, ec) && fs::file_size(file, ec) == 0)
+        fs::remove(file, ec);
+}
+
+Task<void> openShowfileThenEditor(Store &store)
+{
+    Task<bool> asking = showUnsavedChangesDialog(store);
+    if (!co_await std::move(asking))
+        co_return;
+    try {
+        Task<bool> opening = openShowfileFrom(store, OpenShowfileSource{});
+        co_await std::move(opening);
+    } catch (...) {
+        store.dispatch(changePrimaryRoute(PrimaryRoute::editor));
+        throw;
+    }
+    store.dispatch(changePrimaryRoute(PrimaryRoute::editor));
+}
+
+Task<void> createNewShowfileAfterQuestion(Store &store)
+{
+    Task<std::optional<int>> asking = showAlert(store, startNewShowAlert());
+    const std::optional<int> pressed = co_await std::move(asking);
+    if (pressed != 1)
+        co_return;
+    Task<void> creating = createShowfile(store);
+    co_await std::move(creating);
+}
+
+Task<void> recoverBackup(Store &store, std::string showName, std::function<void()> leaveStartScreen)
+{
+    OpenShowfileSource source;
+    source.sourceFile = storageOf(store).getBackupFile();
+    Task<std::optional<ManifestModel>> opening = openShowfileGivingManifest(store, source);
+    const std::optional<ManifestModel> opened = co_await std::move(opening);
+
+    Task<std::optional<int>> telling = showAlert(store, showRecoveredAlert(showName));
+    co_await std::move(telling);
+    Task<bool> saving = saveShowfileAs(store, showName + "_RECOVERED.tavrel");
+    bool saved = false;
+    std::exception_ptr saveError;
+    try {
+        saved = co_await std::move(saving);
+    } catch (...) {
+        saveError = std::current_exception();
+    }
+    if (opened && !saved) {
+        // The backup file is no place to save to (the next backup overwrites it): the show has
+        // no file and keeps its unsaved changes until it is saved somewhere.
+        ManifestModel manifest = store.state()->fileState->manifest;
+        manifest.fileName = opened->fileName;
+        store.dispatch(UpdateCurrentFileDetails{std::move(manifest), std::string()});
+        if (AutoBackup *autoBackup = store.services().autoBackup) {
+            autoBackup->setUnsavedChangesStatus(true);
+            autoBackup->startPeriodicBackups();
+        }
+    }
+    if (leaveStartScreen)
+        leaveStartScreen();
+    if (saveError)
+        std::rethrow_exception(saveError);
+}
+
+} // namespace
+
+Task<bool> openShowfileFrom(Store &store, OpenShowfileSource source)
+{
+    Task<std::optional<ManifestModel>> opening =
+        openShowfileGivingManifest(store, std::move(source));
+    const std::optional<ManifestModel> opened = co_await std::move(opening);
+    co_return opened.has_value();
+}
+
+Task<bool> saveShowfile(Store &store)
+{
+    const std::string path = store.state()->fileState->currentFilePath;
+    std::error_code ec;
+    if (path.empty() || !fs::exists(fs::path(path), ec)) {
+        Task<bool> savingAs = saveShowfileAs(store);
+        co_return co_await std::move(savingAs);
+    }
+    const AppStatePtr state = store.state();
+    ManifestModel manifest = state->fileState->manifest;
+    manifest.modified = manifestTimestamp(store.clock().currentDateTime());
+    manifest.fileVersion = kCurrentShowFileVersion;
+    manifest.createdByVersion = kApplicationVersion;
+    manifest.requiredFonts = requiredFontsOf(*state);
+
+    Task<FileWriteResult> writing =
+        writeUnderSavingDialog(store, showWriteArguments(*state, std::move(manifest), path));
+    const FileWriteResult result = co_await std::move(writing);
+    if (!result.success) {
+        Task<void> telling = showFileSaveErrorDialog(store);
+        co_await std::move(telling);
+        co_return false;
+    }
+    showNotice(store, NoticeKind::plain, "Show Saved");
+    markSaved(store);
+    co_return true;
+}
+
+Task<bool> saveShowfileAs(Store &store, std::optional<std::string> suggestedName)
+{
+    FilePanels *panels = store.services().filePanels;
+    if (!panels)
+        co_return false;
+    QFuture<std::optional<std::string>> choosing =
+        panels->showSaveFileDialog({kShowFileType}, std::move(suggestedName));
+    const std::optional<std::string> chosen = co_await awaited(std::move(choosing));
+    if (!chosen)
+        co_return false;
+    fs::path file(*chosen);
+    file.replace_extension(kShowfileExtension);
+
+    // An existing file stays as it is until the write replaces it.
+    std::error_code ec;
+    bool createdHere = false;
+    if (!fs::exists(file, ec)) {
+        QFile placeholder(QString::fromStdString(file.string()));
+        createdHere = placeholder.open(QIODevice::WriteOnly);
+    }
+
+    const AppStatePtr state = store.state();
+    const QDateTime now = store.clock().currentDateTime();
+    ManifestModel manifest = state->fileState->manifest;
+    manifest.modified = "";
+    manifest.created = manifestTimestamp(now);
+    if (manifest.showId.empty())
+        manifest.showId = getUid();
+    manifest.fileName = file.stem().string();
+    manifest.fileVersion = kCurrentShowFileVersion;
+    manifest.createdByVersion = kApplicationVersion;
+    manifest.requiredFonts = requiredFontsOf(*state);
+    manifest.isDemoShow = false;
+
+    FileWriteResult result;
+    try {
+        Task<FileWriteResult> writing =
+            writeUnderSavingDialog(store, showWriteArguments(*state, manifest, file));
+        result = co_await std::move(writing);
+    } catch (...) {
+        if (createdHere)
+            removeCreatedPlaceholder(file);
+        throw;
+    }
+    if (!result.success) {
+        if (createdHere)
+            removeCreatedPlaceholder(file);
+        Task<void> telling = showFileSaveErrorDialog(store);
+        co_await std::move(telling);
+        co_return false;
+    }
+    store.dispatch(UpdateCurrentFileDetails{std::move(manifest), file.string()});
+    showNotice(store, NoticeKind::plain, "Show Saved");
+    markSaved(store);
+    co_return true;
+}
+
+Task<void> createShowfile(Store &store)
+{
+    // The storage clears the files while the store still holds the old show.
+    const AutoBackup::Pause pause = AutoBackup::pause(store.services().autoBackup);
+    QFuture<void> clearing = storageOf(store).deleteActiveShow();
+    co_await awaited(std::move(clearing));
+    store.dispatch(CreateNewShowFile{});
+}
+
+AsyncAction openShowfile()
+{
+    return AsyncAction{"openShowfile", openShowfileThenEditor};
+}
+
+AsyncAction saveShowfileAction()
+{
+    return asyncAction("saveShowfile", saveShowfile);
+}
+
+AsyncAction saveShowfileAsAction()
+{
+    return asyncAction("saveShowfileAs", [](Store &store) { return saveShowfileAs(store); });
+}
+
+AsyncAction createNewShowfile()
+{
+    return AsyncAction{"createNewShowfile", createNewShowfileAfterQuestion};
+}
+
+AsyncAction recoverShowfile(std::string showName, std::function<void()> leaveStartScreen)
+{
+    return AsyncAction{"recoverShowfile",
+                       [showName = std::move(showName),
+                        leaveStartScreen = std::move(leaveStartScreen)](Store &store) {
+                           return recoverBackup(store, showName, leaveStartScreen);
+                       }};
+}
+
+} // namespace tavrel

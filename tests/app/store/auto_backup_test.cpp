@@ -1,0 +1,332 @@
+#include "app/store/backup/auto_backup.h"
+#include "app/store/editor/editor_actions.h"
+#include "app/store/file/showfile_actions.h"
+#include "app/store/middleware/replay_actions.h"
+#include "app/store/nav/change_primary_route.h"
+#include "app/store/nav/nav_actions.h"
+#include "app/utils/element_ops_test_support.h"
+#include "core/async/future_awaiter.h"
+#include "core/logging/logging_manager.h"
+#include "showfile_test_support.h"
+
+#include <QFile>
+#include <QPromise>
+#include <QSaveFile>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace tavrel::testing {
+namespace {
+
+std::string readText(const fs::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string{std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeText(const fs::path &file, const std::string &text)
+{
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+QFuture<FileWriteResult> finishedWrite(FileWriteResult result)
+{
+    QPromise<FileWriteResult> promise;
+    QFuture<FileWriteResult> future = promise.future();
+    promise.start();
+    promise.addResult(result);
+    promise.finish();
+    return future;
+}
+
+// The lines logged since construction.
+class LogTail final
+{
+public:
+    LogTail() : m_file(LoggingManager::instance().logFile())
+    {
+        std::error_code ec;
+        m_offset = fs::file_size(m_file, ec);
+    }
+    std::string text() const { return readText(m_file).substr(m_offset); }
+
+private:
+    fs::path m_file;
+    std::uintmax_t m_offset = 0;
+};
+
+class StatusFileTest : public ::testing::Test
+{
+protected:
+    fs::path statusFile() const { return fs::path(m_temp.path().toStdString()) / "status"; }
+
+    FakeClock clock;
+    QTemporaryDir m_temp;
+};
+
+TEST_F(StatusFileTest, ReadsTheFlagAndRewritesAFileWithoutAnswerAsTrue)
+{
+    struct Case
+    {
+        std::optional<std::string> content; // nullopt: no file
+        bool flag;
+        std::string afterwards;
+    };
+    const std::vector<Case> cases{
+        {std::nullopt, true, "unsavedChanges=true"},
+        {"unsavedChanges=false", false, "unsavedChanges=false"},
+        {"unsavedChanges=true", true, "unsavedChanges=true"},
+        // The word without its prefix is no answer, so it counts as missing.
+        {"true", true, "unsavedChanges=true"},
+        {"", true, "unsavedChanges=true"},
+        {"unsavedChanges=maybe", true, "unsavedChanges=true"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.content.value_or("(no file)"));
+        fs::remove(statusFile());
+        if (c.content)
+            writeText(statusFile(), *c.content);
+        AutoBackup backup(clock, statusFile());
+        EXPECT_EQ(backup.getUnsavedChangesStatus(), c.flag);
+        EXPECT_EQ(readText(statusFile()), c.afterwards);
+    }
+}
+
+TEST_F(StatusFileTest, TheFlagIsCachedAndWrittenOnlyWhenItChanges)
+{
+    writeText(statusFile(), "unsavedChanges=false");
+    AutoBackup backup(clock, statusFile());
+    backup.setUnsavedChangesStatus(true);
+    EXPECT_EQ(readText(statusFile()), "unsavedChanges=true");
+    // A second identical set writes nothing: the removed file stays removed.
+    fs::remove(statusFile());
+    backup.setUnsavedChangesStatus(true);
+    EXPECT_FALSE(fs::exists(statusFile()));
+    EXPECT_TRUE(backup.getUnsavedChangesStatus());
+}
+
+TEST_F(StatusFileTest, TheLastValueSetIsTheOneOnDisk)
+{
+    {
+        AutoBackup backup(clock, statusFile());
+        for (bool flag : {true, false, true, false, true, false})
+            backup.setUnsavedChangesStatus(flag);
+        EXPECT_EQ(readText(statusFile()), "unsavedChanges=false");
+        backup.setUnsavedChangesStatus(true);
+        EXPECT_EQ(readText(statusFile()), "unsavedChanges=true");
+    }
+    // What the next start reads.
+    AutoBackup next(clock, statusFile());
+    EXPECT_TRUE(next.getUnsavedChangesStatus());
+}
+
+TEST_F(StatusFileTest, AFailedWriteReachesTheCallerWithTheFlagCached)
+{
+    AutoBackup backup(clock, statusFile() / "no-such-folder" / "status");
+    EXPECT_THROW(backup.setUnsavedChangesStatus(false), std::runtime_error);
+    EXPECT_FALSE(backup.getUnsavedChangesStatus());
+}
+
+// The timer on its own: restarted by every start, held while paused, retried after a failure.
+class BackupTimerTest : public StatusFileTest
+{
+protected:
+    BackupTimerTest()
+    {
+        backup.setBackupWriter([this] {
+            ++writes;
+            if (!answers.empty()) {
+                QFuture<FileWriteResult> next = answers.front();
+                answers.erase(answers.begin());
+                return next;
+            }
+            return finishedWrite({true, ""});
+        });
+    }
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    AutoBackup backup{clock, statusFile()};
+    int writes = 0;
+    std::vector<QFuture<FileWriteResult>> answers;
+};
+
+TEST_F(BackupTimerTest, TenChangesAMinuteApartWriteNothingUntil600SecondsAfterTheLast)
+{
+    for (int change = 0; change < 10; ++change) {
+        backup.startPeriodicBackups();
+        clock.advance(60s);
+    }
+    EXPECT_EQ(writes, 0);
+    clock.advance(539s);
+    EXPECT_EQ(writes, 0);
+    clock.advance(1s);
+    EXPECT_EQ(writes, 1);
+    // And every 600 s after that, changes or not, until stopped.
+    clock.advance(600s);
+    EXPECT_EQ(writes, 2);
+    backup.stopPeriodicBackups();
+    clock.advance(1200s);
+    EXPECT_EQ(writes, 2);
+}
+
+TEST_F(BackupTimerTest, ATickWhilePausedWaitsForTheEndOfThePause)
+{
+    backup.startPeriodicBackups();
+    {
+        const AutoBackup::Pause opening = AutoBackup::pause(&backup);
+        clock.advance(600s);
+        EXPECT_EQ(writes, 0);
+    }
+    EXPECT_EQ(writes, 1);
+
+    // An open that succeeds stops the timer before its pause ends: the held tick is dropped.
+    {
+        const AutoBackup::Pause opening = AutoBackup::pause(&backup);
+        clock.advance(600s);
+        backup.stopPeriodicBackups();
+    }
+    EXPECT_EQ(writes, 1);
+}
+
+TEST_F(BackupTimerTest, AFailedBackupIsLoggedAndWrittenAgainAtTheNextChange)
+{
+    QPromise<FileWriteResult> failing;
+    failing.start();
+    answers.push_back(failing.future());
+    answers.push_back(finishedWrite({false, "File compression failed."}));
+    LogTail log;
+
+    backup.startPeriodicBackups();
+    clock.advance(600s);
+    ASSERT_EQ(writes, 1);
+    failing.setException(std::make_exception_ptr(std::runtime_error("disk unplugged")));
+    failing.finish();
+    settle();
+    EXPECT_NE(log.text().find("[WARNING]"), std::string::npos) << log.text();
+    EXPECT_NE(log.text().find("disk unplugged"), std::string::npos) << log.text();
+
+    // The next change writes at once instead of 600 s later; it fails too (success false).
+    backup.startPeriodicBackups();
+    EXPECT_EQ(writes, 2);
+    settle();
+    EXPECT_NE(log.text().find("File compression failed."), std::string::npos);
+    backup.startPeriodicBackups();
+    EXPECT_EQ(writes, 3);
+    settle();
+    // Once one succeeds, changes only restart the timer again.
+    backup.startPeriodicBackups();
+    EXPECT_EQ(writes, 3);
+    clock.advance(600s);
+    EXPECT_EQ(writes, 4);
+}
+
+TEST_F(BackupTimerTest, ATickWhileABackupIsStillWritingWritesAgainAfterIt)
+{
+    QPromise<FileWriteResult> slow;
+    slow.start();
+    answers.push_back(slow.future());
+    backup.startPeriodicBackups();
+    clock.advance(600s);
+    clock.advance(600s);
+    EXPECT_EQ(writes, 1);
+    slow.addResult(FileWriteResult{true, ""});
+    slow.finish();
+    settle();
+    EXPECT_EQ(writes, 2);
+}
+
+// The middleware and the backup with the real store, reducers and storage.
+class AutobackupFlowTest : public ShowfileFlowTest
+{
+protected:
+    void SetUp() override
+    {
+        ShowfileFlowTest::SetUp();
+        addSlideWithBox();
+        // A saved show: flag false, no timer.
+        window.filePanels.queueSavePath((scratch() / "Gala").string());
+        ASSERT_TRUE(run(saveShowfileAs(store())));
+        ASSERT_EQ(statusText(), "unsavedChanges=false");
+        ASSERT_FALSE(autoBackup().isPeriodicBackupRunning());
+    }
+};
+
+TEST_F(AutobackupFlowTest, SelectionZoomAndRouteChangesWriteNothing)
+{
+    fs::remove(storage().getBackupStatusFile());
+    store().dispatch(SelectElements{ElementRefSet{ops_testing::eref("b")}});
+    store().dispatch(SetZoomPercent{150, false});
+    dispatchAndDrive(changePrimaryRoute(PrimaryRoute::editor));
+    store().dispatch(ChangePrimaryRoute{PrimaryRoute::setup});
+    EXPECT_FALSE(fs::exists(storage().getBackupStatusFile()));
+    EXPECT_FALSE(autoBackup().isPeriodicBackupRunning());
+    clock.advance(1200s);
+    drainStorage();
+    EXPECT_FALSE(fs::exists(backupFile()));
+}
+
+TEST_F(AutobackupFlowTest, OneElementMoveMarksUnsavedAndABackupAppears600SecondsLater)
+{
+    moveBox(300);
+    EXPECT_EQ(statusText(), "unsavedChanges=true");
+    EXPECT_TRUE(autoBackup().isPeriodicBackupRunning());
+    const QString due = clock.currentDateTime().addSecs(600).toString("yyyy-MM-ddTHH:mm:ss.zzz");
+
+    clock.advance(599s);
+    drainStorage();
+    EXPECT_FALSE(fs::exists(backupFile()));
+    clock.advance(1s);
+    drainStorage();
+    ASSERT_TRUE(fs::exists(backupFile()));
+    const ShowfileValidationResult validation =
+        awaitFuture(storage().validateShowfile(backupFile()));
+    ASSERT_TRUE(validation.isValid);
+    // The store's manifest with the time of the backup; the store itself keeps its own.
+    EXPECT_EQ(validation.manifest->fileName, "Gala");
+    EXPECT_EQ(validation.manifest->modified, due.toStdString());
+    EXPECT_EQ(state().fileState->manifest.modified, "");
+    const ImportedShowData backedUp = awaitFuture(storage().loadArchivedShowfile(backupFile()));
+    const SlideModel &slide = backedUp.slideData.slides.at("s1");
+    EXPECT_EQ(slide.elements.at(ops_testing::eref("b")).xPos, 300);
+    EXPECT_EQ(statusText(), "unsavedChanges=true");
+}
+
+TEST_F(AutobackupFlowTest, AnUndoThatRestoresAnotherSlidesSliceCountsAsAChange)
+{
+    moveBox(300);
+    ASSERT_TRUE(run(saveShowfile(store())));
+    ASSERT_EQ(statusText(), "unsavedChanges=false");
+    store().dispatch(Undo{});
+    EXPECT_EQ(statusText(), "unsavedChanges=true");
+    EXPECT_TRUE(autoBackup().isPeriodicBackupRunning());
+}
+
+TEST_F(AutobackupFlowTest, ATickDuringASaveWaitsInTheStorageQueueBehindIt)
+{
+    moveBox(300);
+    const fs::path saved = state().fileState->currentFilePath;
+    // The save is queued on the storage and running when the backup falls due.
+    auto saving = start(saveShowfile(store()));
+    clock.advance(600s);
+    EXPECT_EQ(autoBackup().backupsStarted(), 1);
+    ASSERT_TRUE(drive([&] { return saving->done; }));
+    ASSERT_TRUE(saving->value.value_or(false));
+    drainStorage();
+
+    for (const fs::path &file : {saved, backupFile()}) {
+        SCOPED_TRACE(file.string());
+        EXPECT_TRUE(awaitFuture(storage().validateShowfile(file)).isValid);
+    }
+    EXPECT_LE(fs::last_write_time(saved), fs::last_write_time(backupFile()));
+}
+
+} // namespace
+} // namespace tavrel::testing

@@ -1,0 +1,427 @@
+#include "app/store/common_actions.h"
+#include "app/store/file/showfile_actions.h"
+#include "app/store/nav/nav_actions.h"
+#include "app/store/slides/slides_actions.h"
+#include "app/utils/element_ops_test_support.h"
+#include "core/zip/zip_writer.h"
+#include "showfile_test_support.h"
+
+#include "tavrel_version.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <stdexcept>
+
+namespace tavrel::testing {
+namespace {
+
+class ShowfileActionsTest : public ShowfileFlowTest
+{
+protected:
+    void SetUp() override
+    {
+        ShowfileFlowTest::SetUp();
+        addSlideWithBox();
+    }
+
+    // Saves the show as a new file through the save panel.
+    bool saveAs(const fs::path &chosen)
+    {
+        window.filePanels.queueSavePath(chosen.string());
+        return run(saveShowfileAs(store()));
+    }
+
+    bool openFile(const fs::path &file)
+    {
+        OpenShowfileSource source;
+        source.sourceFile = file;
+        return run(openShowfileFrom(store(), source));
+    }
+
+    ManifestModel manifestOf(const fs::path &file)
+    {
+        const ShowfileValidationResult validation = awaitFuture(storage().validateShowfile(file));
+        if (!validation.isValid || !validation.manifest)
+            throw std::runtime_error(file.string() + " does not validate");
+        return *validation.manifest;
+    }
+
+    const WaitingDialogRecord &lastWaitingDialog() const
+    {
+        return window.waitingDialogs.records->back();
+    }
+};
+
+TEST_F(ShowfileActionsTest, SaveAsGalaWritesAValidShowFileUnderSavingThenSaysShowSaved)
+{
+    ASSERT_TRUE(saveAs(scratch() / "Gala"));
+
+    const fs::path file = scratch() / "Gala.tavrel";
+    const ManifestModel written = manifestOf(file);
+    EXPECT_EQ(written.fileName, "Gala");
+    EXPECT_EQ(written.modified, "");
+    EXPECT_EQ(written.created.substr(0, 11), "2024-03-01T");
+    EXPECT_EQ(written.fileVersion, 4);
+    EXPECT_EQ(written.createdByVersion, kApplicationVersion);
+    EXPECT_FALSE(written.showId.empty());
+    EXPECT_FALSE(written.isDemoShow);
+
+    ASSERT_EQ(window.filePanels.saveCalls.size(), 1u);
+    EXPECT_EQ(window.filePanels.saveCalls[0].fileTypes[0].label, "Tavrel Show File");
+    EXPECT_EQ(window.filePanels.saveCalls[0].suggestedName, std::nullopt);
+    ASSERT_EQ(window.waitingDialogs.records->size(), 1u);
+    const WaitingDialogRecord &saving = lastWaitingDialog();
+    EXPECT_EQ(saving.message, "Saving...");
+    ASSERT_TRUE(saving.closedAt);
+    EXPECT_GE(*saving.closedAt - saving.openedAt, 2000ms);
+    ASSERT_EQ(window.notices.shown.size(), 1u);
+    EXPECT_EQ(window.notices.shown[0].notice.message, "Show Saved");
+    EXPECT_EQ(window.notices.shown[0].notice.kind, NoticeKind::plain);
+    EXPECT_GE(window.notices.shown[0].shownAt, *saving.closedAt);
+
+    EXPECT_EQ(state().fileState->currentFilePath, file.string());
+    ManifestModel held = state().fileState->manifest;
+    // Only the writer puts the validation text in.
+    EXPECT_EQ(held.validationKey, "");
+    held.validationKey = written.validationKey;
+    EXPECT_EQ(held, written);
+    EXPECT_EQ(statusText(), "unsavedChanges=false");
+    EXPECT_FALSE(autoBackup().isPeriodicBackupRunning());
+}
+
+TEST_F(ShowfileActionsTest, SaveAsSetsTheExtensionAndKeepsOrMintsTheShowId)
+{
+    struct Case
+    {
+        std::string chosen;
+        std::string written;
+    };
+    for (const Case &c : {Case{"show.txt", "show.tavrel"}, Case{"show", "show.tavrel"},
+                          Case{"other.tavrel", "other.tavrel"}}) {
+        SCOPED_TRACE(c.chosen);
+        ASSERT_TRUE(saveAs(scratch() / c.chosen));
+        EXPECT_TRUE(fs::exists(scratch() / c.written));
+        if (c.chosen != c.written) {
+            EXPECT_FALSE(fs::exists(scratch() / c.chosen));
+        }
+        EXPECT_EQ(state().fileState->currentFilePath, (scratch() / c.written).string());
+    }
+    // The first save-as minted the id; later ones keep it.
+    const std::string showId = state().fileState->manifest.showId;
+    EXPECT_FALSE(showId.empty());
+    EXPECT_EQ(manifestOf(scratch() / "show.tavrel").showId, showId);
+    EXPECT_EQ(manifestOf(scratch() / "other.tavrel").showId, showId);
+}
+
+TEST_F(ShowfileActionsTest, SavingToTheCurrentFileStampsModifiedAndKeepsTheStoresManifest)
+{
+    ASSERT_TRUE(saveAs(scratch() / "Gala"));
+    const ManifestModel before = state().fileState->manifest;
+    moveBox(400);
+    clock.advance(60s);
+    ASSERT_TRUE(run(saveShowfile(store())));
+
+    EXPECT_EQ(window.filePanels.saveCalls.size(), 1u);
+    const ManifestModel written = manifestOf(scratch() / "Gala.tavrel");
+    EXPECT_EQ(written.modified.size(), std::string("2024-03-01T19:31:00.000").size());
+    EXPECT_NE(written.modified, "");
+    EXPECT_EQ(written.created, before.created);
+    EXPECT_EQ(state().fileState->manifest, before);
+    EXPECT_EQ(window.notices.messages(), (std::vector<std::string>{"Show Saved", "Show Saved"}));
+    EXPECT_EQ(statusText(), "unsavedChanges=false");
+}
+
+TEST_F(ShowfileActionsTest, SavingWithoutAFileOrAfterItWasDeletedAsksWhereToSave)
+{
+    // No file yet: the save panel, cancelled here.
+    EXPECT_FALSE(run(saveShowfile(store())));
+    EXPECT_EQ(window.filePanels.saveCalls.size(), 1u);
+    EXPECT_TRUE(window.waitingDialogs.records->empty());
+    EXPECT_TRUE(window.notices.shown.empty());
+
+    ASSERT_TRUE(saveAs(scratch() / "Gala"));
+    fs::remove(scratch() / "Gala.tavrel");
+    window.filePanels.queueSavePath((scratch() / "Moved").string());
+    EXPECT_TRUE(run(saveShowfile(store())));
+    EXPECT_EQ(window.filePanels.saveCalls.size(), 3u);
+    EXPECT_EQ(state().fileState->currentFilePath, (scratch() / "Moved.tavrel").string());
+}
+
+// A write that fails shows the save-error dialog; the new file is not left behind empty, and
+// the show keeps its file and its unsaved changes.
+TEST_F(ShowfileActionsTest, AFailedSaveAsLeavesNoEmptyFileAndKeepsTheOldPath)
+{
+    ASSERT_TRUE(saveAs(scratch() / "Gala"));
+    moveBox(400);
+    window.dialogs.queueAlertAnswer(0);
+    // The file can be created, but the archive's temporary file beside it has too long a name.
+    const fs::path tooLong = scratch() / std::string(240, 'x');
+    EXPECT_FALSE(saveAs(tooLong));
+
+    EXPECT_FALSE(fs::exists(fs::path(tooLong).replace_extension(".tavrel")));
+    ASSERT_EQ(window.dialogs.alerts.size(), 1u);
+    EXPECT_EQ(window.dialogs.alerts[0].spec.text,
+              "Uh oh, an error occured whilst saving the file. Please try again.");
+    EXPECT_EQ(state().fileState->currentFilePath, (scratch() / "Gala.tavrel").string());
+    EXPECT_EQ(state().fileState->manifest.fileName, "Gala");
+    EXPECT_EQ(statusText(), "unsavedChanges=true");
+    EXPECT_TRUE(autoBackup().isPeriodicBackupRunning());
+    EXPECT_EQ(window.notices.messages(), std::vector<std::string>{"Show Saved"});
+}
+
+TEST_F(ShowfileActionsTest, AStagingErrorAfterTheFileWasCreatedRemovesItAndReachesTheCaller)
+{
+    SlideModel slide = state().slidesState->slides.at("s1");
+    slide.backgroundRef = ImageRef{"missing-background", ".jpg"};
+    store().dispatch(UpdateSlide{slide});
+    window.filePanels.queueSavePath((scratch() / "Gala").string());
+    EXPECT_ANY_THROW(run(saveShowfileAs(store())));
+    EXPECT_FALSE(fs::exists(scratch() / "Gala.tavrel"));
+    EXPECT_EQ(state().fileState->currentFilePath, "");
+    ASSERT_EQ(window.waitingDialogs.records->size(), 1u);
+    EXPECT_TRUE(lastWaitingDialog().closedAt);
+}
+
+TEST_F(ShowfileActionsTest, AnExistingFileIsOnlyReplacedByASuccessfulWrite)
+{
+    const fs::path file = scratch() / "keep.tavrel";
+    std::ofstream(file) << "earlier content";
+    SlideModel slide = state().slidesState->slides.at("s1");
+    slide.backgroundRef = ImageRef{"missing-background", ".jpg"};
+    store().dispatch(UpdateSlide{slide});
+    window.filePanels.queueSavePath(file.string());
+    EXPECT_ANY_THROW(run(saveShowfileAs(store())));
+    std::ifstream in(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier content");
+}
+
+TEST_F(ShowfileActionsTest, OpeningAValidFileLoadsItsShowFontsAndName)
+{
+    // A show file with two fonts, of which the dialog registers one.
+    FontModel one;
+    one.ref = FontRef{"font-1", ".ttf"};
+    one.familyName = "Alpha";
+    FontModel two;
+    two.ref = FontRef{"font-2", ".ttf"};
+    two.familyName = "Beta";
+    WriteCurrentShowArguments show;
+    show.slides = state().slidesState->slides;
+    show.presets = state().showState->presets;
+    show.manifest.fileName = "somewhere-else";
+    show.manifest.fileVersion = 4;
+    show.manifest.requiredFonts = {one, two};
+    show.targetFile = scratch() / "Gala.tavrel";
+    for (const FontModel &font : {one, two})
+        std::ofstream(storage().getFontFile(font.ref)) << "font bytes";
+    ASSERT_TRUE(awaitFuture(storage().writeCurrentShowToArchive(show)).success);
+    store().dispatch(CreateNewShowFile{});
+    autoBackup().startPeriodicBackups();
+    window.dialogs.queueFontsResult(LoadingFontsDialogResult{{"font-2"}});
+
+    ASSERT_TRUE(openFile(show.targetFile));
+    EXPECT_EQ(state().slidesState->slides.size(), 1u);
+    EXPECT_EQ(state().fileState->manifest.fileName, "Gala");
+    EXPECT_EQ(state().fileState->currentFilePath, show.targetFile.string());
+    EXPECT_FALSE(state().fileState->manifest.isDemoShow);
+    ASSERT_EQ(window.dialogs.fontsDialogs.size(), 1u);
+    EXPECT_EQ(window.dialogs.fontsDialogs[0].size(), 2u);
+    ASSERT_EQ(state().fontsState->fonts.size(), 1u);
+    EXPECT_EQ(state().fontsState->fonts.valueAt(0).familyName, "Beta");
+    EXPECT_EQ(window.notices.messages(), std::vector<std::string>{"Show File Loaded"});
+    EXPECT_EQ(lastWaitingDialog().message, "Loading...");
+    EXPECT_GE(*lastWaitingDialog().closedAt - lastWaitingDialog().openedAt, 3000ms);
+    EXPECT_EQ(statusText(), "unsavedChanges=false");
+    EXPECT_FALSE(autoBackup().isPeriodicBackupRunning());
+}
+
+TEST_F(ShowfileActionsTest, OpeningFromBytesHasNoNameNorPathAndTheDemoFlagAsGiven)
+{
+    const fs::path file = writeShowFile("Demo");
+    OpenShowfileSource source;
+    source.isDemoShow = true;
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    source.sourceByteData = QByteArray::fromStdString(bytes);
+    ASSERT_TRUE(run(openShowfileFrom(store(), source)));
+    EXPECT_EQ(state().fileState->manifest.fileName, "");
+    EXPECT_EQ(state().fileState->currentFilePath, "");
+    EXPECT_TRUE(state().fileState->manifest.isDemoShow);
+    EXPECT_TRUE(window.dialogs.fontsDialogs.empty());
+
+    source.sourceFile = file;
+    EXPECT_THROW(run(openShowfileFrom(store(), source)), std::invalid_argument);
+}
+
+// A refused file gives its notice and changes nothing: not the store, not the active show.
+TEST_F(ShowfileActionsTest, RefusedFilesGiveTheirNoticeAndKeepTheOpenShowWhole)
+{
+    const fs::path open = writeShowFile("Open");
+    ASSERT_TRUE(openFile(open));
+    std::ofstream(storage().getHeadshotFile(ImageRef{"photo", ".jpg"}).value()) << "photo";
+    const AppStatePtr before = store().state();
+    const auto activeFiles = [&] {
+        std::vector<std::string> names;
+        for (const auto &entry : fs::recursive_directory_iterator(storage().activeShowPaths().root))
+            names.push_back(fs::relative(entry.path(), storage().activeShowPaths().root).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> filesBefore = activeFiles();
+
+    const fs::path newer = writeShowFile("Newer", 5);
+    const fs::path noManifest = scratch() / "NoManifest.tavrel";
+    {
+        ZipWriter zip(noManifest);
+        zip.addBytes("slidedata.json", "{}", ZipCompression::deflated());
+        zip.commit();
+    }
+    const fs::path text = scratch() / "Notes.tavrel";
+    std::ofstream(text) << "just some text";
+
+    struct Case
+    {
+        fs::path file;
+        std::string notice;
+    };
+    for (const Case &c : {Case{newer, kNewerShowfileMessage}, Case{text, kNewerShowfileMessage},
+                          Case{noManifest, kInvalidShowfileMessage}}) {
+        SCOPED_TRACE(c.file.string());
+        window.notices.shown.clear();
+        EXPECT_FALSE(openFile(c.file));
+        ASSERT_EQ(window.notices.shown.size(), 1u);
+        EXPECT_EQ(window.notices.shown[0].notice.message, c.notice);
+        EXPECT_EQ(window.notices.shown[0].notice.kind, NoticeKind::plainWithErrorIcon);
+        EXPECT_EQ(store().state(), before);
+        EXPECT_EQ(activeFiles(), filesBefore);
+    }
+}
+
+TEST_F(ShowfileActionsTest, ABackupFallingDueWhileAShowOpensWaitsForTheOpenToEnd)
+{
+    const fs::path newer = writeShowFile("Newer", 5);
+    moveBox(300);
+    OpenShowfileSource source;
+    source.sourceFile = newer;
+    auto opening = start(openShowfileFrom(store(), source));
+    clock.advance(600s);
+    drainStorage();
+    EXPECT_FALSE(fs::exists(backupFile()));
+    ASSERT_TRUE(drive([&] { return opening->done; }));
+    // Refused: the show that was open is still unsaved, and its backup is written now.
+    EXPECT_EQ(opening->value, false);
+    EXPECT_EQ(autoBackup().backupsStarted(), 1);
+    drainStorage();
+    EXPECT_TRUE(awaitFuture(storage().validateShowfile(backupFile())).isValid);
+}
+
+TEST_F(ShowfileActionsTest, OpenShowfileAsksFirstAndShowsTheEditorWhateverHappened)
+{
+    struct Case
+    {
+        std::optional<int> question;
+        std::optional<std::string> chosen;
+        std::size_t openPanels;
+        bool editor;
+    };
+    const fs::path file = writeShowFile("Gala");
+    const std::vector<Case> cases{
+        {0, std::nullopt, 0, false}, // "No": nothing
+        {1, std::nullopt, 1, true},  // panel cancelled: still the editor
+        {1, file.string(), 2, true}, // opened
+    };
+    for (const Case &c : cases) {
+        store().dispatch(ChangePrimaryRoute{PrimaryRoute::fileManager});
+        window.dialogs.queueAlertAnswer(c.question);
+        if (c.question == 1)
+            window.filePanels.queueOpenFile(c.chosen);
+        dispatchAndDrive(openShowfile());
+        EXPECT_EQ(window.filePanels.openCalls.size(), c.openPanels);
+        EXPECT_EQ(state().navState->primaryRoute == PrimaryRoute::editor, c.editor);
+    }
+    EXPECT_EQ(window.dialogs.alerts[0].spec.title, "Open Show File");
+    EXPECT_EQ(window.filePanels.openCalls[0].confirmButtonText, "Open");
+    EXPECT_EQ(window.filePanels.openCalls[0].fileTypes[0].extensions,
+              std::vector<std::string>{"tavrel"});
+    EXPECT_EQ(state().fileState->currentFilePath, file.string());
+}
+
+TEST_F(ShowfileActionsTest, ANewShowOnlyAfterYes)
+{
+    ASSERT_TRUE(openFile(writeShowFile("Gala")));
+    std::ofstream(storage().getHeadshotFile(ImageRef{"photo", ".jpg"}).value()) << "photo";
+    for (const std::optional<int> answer : {std::optional<int>(0), std::optional<int>()}) {
+        window.dialogs.queueAlertAnswer(answer);
+        dispatchAndDrive(createNewShowfile());
+        EXPECT_EQ(state().slidesState->slides.size(), 1u);
+    }
+    window.dialogs.queueAlertAnswer(1);
+    dispatchAndDrive(createNewShowfile());
+    EXPECT_TRUE(state().slidesState->slides.empty());
+    EXPECT_EQ(state().navState->primaryRoute, PrimaryRoute::setup);
+    EXPECT_EQ(state().navState->showSetupPage, ShowSetupPage::artists);
+    EXPECT_FALSE(fs::exists(storage().getHeadshotFile(ImageRef{"photo", ".jpg"}).value()));
+    EXPECT_TRUE(window.dialogs.alerts[0].spec.barrierDismissible);
+    EXPECT_EQ(window.dialogs.alerts[0].spec.title, "Start New Show");
+    // The new show is a change of its own.
+    EXPECT_EQ(statusText(), "unsavedChanges=true");
+}
+
+class RecoveryTest : public ShowfileActionsTest
+{
+protected:
+    void SetUp() override
+    {
+        ShowfileActionsTest::SetUp();
+        // A backup of a show named Gala, as a crash leaves it.
+        ASSERT_TRUE(saveAs(scratch() / "Gala"));
+        moveBox(300);
+        clock.advance(600s);
+        drainStorage();
+        ASSERT_TRUE(fs::exists(backupFile()));
+        store().dispatch(CreateNewShowFile{});
+        window.notices.shown.clear();
+    }
+};
+
+TEST_F(RecoveryTest, TheRecoveredBackupIsSavedWhereTheUserChooses)
+{
+    int leftStartScreen = 0;
+    window.dialogs.queueAlertAnswer(0);
+    window.filePanels.queueSavePath((scratch() / "Gala_RECOVERED.tavrel").string());
+    dispatchAndDrive(recoverShowfile("Gala", [&] { ++leftStartScreen; }));
+
+    EXPECT_EQ(window.dialogs.alerts.back().spec.title, "Gala recovered");
+    EXPECT_EQ(window.filePanels.saveCalls.back().suggestedName, "Gala_RECOVERED.tavrel");
+    EXPECT_EQ(state().fileState->currentFilePath, (scratch() / "Gala_RECOVERED.tavrel").string());
+    EXPECT_EQ(state().slidesState->slides.size(), 1u);
+    EXPECT_EQ(statusText(), "unsavedChanges=false");
+    EXPECT_EQ(leftStartScreen, 1);
+}
+
+// Cancelling the save panel must not leave the backup file as the show's file: the next backup
+// would overwrite it, and Ctrl+S would save into it.
+TEST_F(RecoveryTest, CancellingTheSaveLeavesNoPathAndTheShowUnsaved)
+{
+    int leftStartScreen = 0;
+    window.dialogs.queueAlertAnswer(0);
+    dispatchAndDrive(recoverShowfile("Gala", [&] { ++leftStartScreen; }));
+
+    EXPECT_EQ(state().fileState->currentFilePath, "");
+    EXPECT_EQ(state().fileState->manifest.fileName, "Gala");
+    EXPECT_EQ(state().slidesState->slides.size(), 1u);
+    EXPECT_EQ(statusText(), "unsavedChanges=true");
+    EXPECT_TRUE(autoBackup().isPeriodicBackupRunning());
+    EXPECT_EQ(leftStartScreen, 1);
+
+    // Saving asks where to.
+    window.filePanels.queueSavePath((scratch() / "Later").string());
+    ASSERT_TRUE(run(saveShowfile(store())));
+    EXPECT_EQ(window.filePanels.saveCalls.back().suggestedName, std::nullopt);
+    EXPECT_EQ(state().fileState->currentFilePath, (scratch() / "Later.tavrel").string());
+}
+
+} // namespace
+} // namespace tavrel::testing

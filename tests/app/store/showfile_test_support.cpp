@@ -1,0 +1,143 @@
+#include "showfile_test_support.h"
+
+#include "app/store/slides/slides_actions.h"
+#include "app/utils/element_ops_test_support.h"
+#include "core/logging/logging_manager.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+
+#include <stdexcept>
+
+namespace tavrel::testing {
+
+namespace {
+
+// The storage logs to the program's log service, which lives for the process: its folder too.
+class LoggingEnvironment final : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        if (LoggingManager::isInitialized())
+            return;
+        m_stateHome = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(m_stateHome->isValid());
+        qputenv("XDG_STATE_HOME", m_stateHome->path().toUtf8());
+        LoggingManager::initialize();
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_stateHome;
+};
+
+[[maybe_unused]] ::testing::Environment *const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new LoggingEnvironment);
+
+} // namespace
+
+void awaitFinished(const QFuture<void> &future)
+{
+    QDeadlineTimer deadline(std::chrono::minutes(1));
+    while (!future.isFinished()) {
+        if (deadline.hasExpired())
+            throw std::runtime_error("the future did not finish within a minute");
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    }
+    QCoreApplication::processEvents();
+}
+
+void ShowfileFlowTest::SetUp()
+{
+    ASSERT_TRUE(m_temp.isValid());
+    m_storage = awaitFuture(Storage::create(scratch() / "tmp"));
+    ASSERT_TRUE(m_storage);
+    m_autoBackup = std::make_unique<AutoBackup>(clock, m_storage->getBackupStatusFile());
+    AppStoreServices services = servicesWith(clock, errors.handler());
+    services.storage = m_storage.get();
+    services.autoBackup = m_autoBackup.get();
+    window.install(services);
+    services.closeLogging = [this] {
+        return closeLoggingHook ? closeLoggingHook() : QtFuture::makeReadyFuture();
+    };
+    services.stopDiscovery = [this] {
+        return stopDiscoveryHook ? stopDiscoveryHook() : QtFuture::makeReadyFuture();
+    };
+    m_app = makeAppStore(std::move(services));
+}
+
+void ShowfileFlowTest::TearDown()
+{
+    // The store first: its tasks and the backup writer it installed go before the services.
+    m_app.store.reset();
+    m_autoBackup.reset();
+    m_storage.reset();
+}
+
+std::string ShowfileFlowTest::statusText() const
+{
+    QFile file(QString::fromStdString(m_storage->getBackupStatusFile().string()));
+    if (!file.open(QIODevice::ReadOnly))
+        return "";
+    return file.readAll().toStdString();
+}
+
+bool ShowfileFlowTest::drive(const std::function<bool()> &done, std::chrono::milliseconds step)
+{
+    QDeadlineTimer deadline(std::chrono::seconds(30));
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        if (!done())
+            clock.advance(step);
+    }
+    return true;
+}
+
+void ShowfileFlowTest::drainStorage()
+{
+    awaitFinished(m_storage->whenIdle());
+}
+
+void ShowfileFlowTest::dispatchAndDrive(const Action &action)
+{
+    store().dispatch(action);
+    if (!drive([this] { return store().tasks().pendingCount() == 0; }))
+        throw std::runtime_error("the action did not finish");
+}
+
+void ShowfileFlowTest::addSlideWithBox()
+{
+    SlideModel slide;
+    slide.uid = "s1";
+    slide.name = "Opening";
+    slide.elements = mapOf({ops_testing::box("b", 100, 100, 50, 50)});
+    store().dispatch(AddNewSlide{slide});
+}
+
+void ShowfileFlowTest::moveBox(double x)
+{
+    store().dispatch(UpdateElementProperties{{ops_testing::eref("b")},
+                                             "s1",
+                                             ElementProperty::xPos,
+                                             ElementPropertyValue::text(std::to_string(int(x)))});
+}
+
+fs::path ShowfileFlowTest::writeShowFile(const std::string &name, std::int64_t fileVersion)
+{
+    WriteCurrentShowArguments show;
+    show.slides = state().slidesState->slides;
+    show.presets = state().showState->presets;
+    show.manifest.fileName = "ignored";
+    show.manifest.showId = "show-" + name;
+    show.manifest.fileVersion = fileVersion;
+    show.targetFile = scratch() / (name + ".tavrel");
+    const FileWriteResult written = awaitFuture(m_storage->writeCurrentShowToArchive(show));
+    if (!written.success)
+        throw std::runtime_error("the show file was not written");
+    return show.targetFile;
+}
+
+} // namespace tavrel::testing

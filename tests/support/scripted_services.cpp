@@ -1,0 +1,251 @@
+#include "support/scripted_services.h"
+
+#include "app/store/app_store_services.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace tavrel::testing {
+
+namespace {
+
+template <class T> QFuture<T> readyFuture(T value)
+{
+    QPromise<T> promise;
+    QFuture<T> future = promise.future();
+    promise.start();
+    promise.addResult(std::move(value));
+    promise.finish();
+    return future;
+}
+
+template <class T> T takeFront(std::deque<T> &queue, T fallback)
+{
+    if (queue.empty())
+        return fallback;
+    T front = std::move(queue.front());
+    queue.pop_front();
+    return front;
+}
+
+} // namespace
+
+int DialogStack::push(std::string name)
+{
+    const int id = m_nextId++;
+    m_entries.push_back({id, std::move(name)});
+    return id;
+}
+
+void DialogStack::remove(int id)
+{
+    std::erase_if(m_entries, [id](const Entry &entry) { return entry.id == id; });
+}
+
+bool DialogStack::contains(int id) const
+{
+    return std::ranges::any_of(m_entries, [id](const Entry &entry) { return entry.id == id; });
+}
+
+std::vector<std::string> DialogStack::names() const
+{
+    std::vector<std::string> names;
+    for (const Entry &entry : m_entries)
+        names.push_back(entry.name);
+    return names;
+}
+
+QFuture<std::optional<int>> ScriptedAppDialogs::showAlert(AlertSpec spec)
+{
+    const std::string name = "alert:" + (spec.title.empty() ? spec.text : spec.title);
+    alerts.push_back({std::move(spec), m_clock.elapsed(), std::nullopt, std::nullopt});
+    PendingAlert pending{alerts.size() - 1, m_stack.push(name),
+                         std::make_shared<QPromise<std::optional<int>>>()};
+    QFuture<std::optional<int>> future = pending.promise->future();
+    pending.promise->start();
+    if (!m_alertAnswers.empty()) {
+        const std::optional<int> answer = takeFront(m_alertAnswers, std::optional<int>());
+        close(std::move(pending), answer);
+    } else {
+        m_pending.push_back(std::move(pending));
+    }
+    return future;
+}
+
+bool ScriptedAppDialogs::answerOpenAlert(std::optional<int> button)
+{
+    if (m_pending.empty())
+        return false;
+    PendingAlert pending = std::move(m_pending.back());
+    m_pending.pop_back();
+    close(std::move(pending), button);
+    return true;
+}
+
+std::size_t ScriptedAppDialogs::openAlertCount() const
+{
+    return m_pending.size();
+}
+
+void ScriptedAppDialogs::close(PendingAlert pending, std::optional<int> button)
+{
+    ShownAlert &alert = alerts[pending.index];
+    alert.closedAt = m_clock.elapsed();
+    alert.answer = button;
+    m_stack.remove(pending.stackId);
+    pending.promise->addResult(button);
+    pending.promise->finish();
+}
+
+QFuture<std::optional<LoadingFontsDialogResult>>
+ScriptedAppDialogs::showLoadingFontsDialog(std::vector<FontModel> fonts)
+{
+    fontsDialogs.push_back(fonts);
+    FontsAnswer answer;
+    if (m_fontsAnswers.empty()) {
+        LoadingFontsDialogResult all;
+        for (const FontModel &font : fonts)
+            all.loadedFontUids.push_back(font.ref.uid);
+        answer.result = std::move(all);
+    } else {
+        answer = std::move(m_fontsAnswers.front());
+        m_fontsAnswers.pop_front();
+    }
+    if (answer.error) {
+        QPromise<std::optional<LoadingFontsDialogResult>> promise;
+        QFuture<std::optional<LoadingFontsDialogResult>> future = promise.future();
+        promise.start();
+        promise.setException(answer.error);
+        promise.finish();
+        return future;
+    }
+    return readyFuture(std::move(answer.result));
+}
+
+void ScriptedAppDialogs::queueFontsResult(std::optional<LoadingFontsDialogResult> result)
+{
+    m_fontsAnswers.push_back({std::move(result), nullptr});
+}
+
+void ScriptedAppDialogs::failNextFontsDialog(std::exception_ptr error)
+{
+    m_fontsAnswers.push_back({std::nullopt, std::move(error)});
+}
+
+namespace {
+
+class ScriptedOpenDialog final : public OpenDialog
+{
+public:
+    ScriptedOpenDialog(FakeClock &clock, DialogStack &stack,
+                       std::shared_ptr<std::vector<WaitingDialogRecord>> records, std::size_t index,
+                       int stackId)
+        : m_clock(clock), m_stack(stack), m_records(std::move(records)), m_index(index),
+          m_stackId(stackId)
+    {}
+
+    void close() override
+    {
+        WaitingDialogRecord &record = m_records->at(m_index);
+        ++record.closeCalls;
+        if (record.closedAt)
+            return;
+        record.closedAt = m_clock.elapsed();
+        m_stack.remove(m_stackId);
+    }
+    bool isOpen() const override { return !m_records->at(m_index).closedAt; }
+
+private:
+    FakeClock &m_clock;
+    DialogStack &m_stack;
+    std::shared_ptr<std::vector<WaitingDialogRecord>> m_records;
+    std::size_t m_index;
+    int m_stackId;
+};
+
+} // namespace
+
+std::unique_ptr<OpenDialog>
+ScriptedWaitingDialogs::openGeneralWaitingDialog(std::string message,
+                                                 std::optional<std::string> subMessage)
+{
+    const int stackId = m_stack.push("waiting:" + message);
+    records->push_back(
+        {std::move(message), std::move(subMessage), m_clock.elapsed(), std::nullopt, 0});
+    return std::make_unique<ScriptedOpenDialog>(m_clock, m_stack, records, records->size() - 1,
+                                                stackId);
+}
+
+QFuture<void> ScriptedWaitingDialogs::showStreamProgressDialog(QFuture<void> feed,
+                                                               std::string firstSubMessage)
+{
+    streamSubMessages.push_back(std::move(firstSubMessage));
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> closed = promise->future();
+    promise->start();
+    feed.then([promise] { promise->finish(); }).onFailed([promise] { promise->finish(); });
+    return closed;
+}
+
+std::size_t ScriptedWaitingDialogs::openCount() const
+{
+    return std::size_t(std::ranges::count_if(
+        *records, [](const WaitingDialogRecord &record) { return !record.closedAt; }));
+}
+
+void ScriptedNotices::show(Notice notice)
+{
+    shown.push_back({std::move(notice), m_clock.elapsed()});
+}
+
+std::vector<std::string> ScriptedNotices::messages() const
+{
+    std::vector<std::string> messages;
+    for (const ShownNotice &notice : shown)
+        messages.push_back(notice.notice.message);
+    return messages;
+}
+
+QFuture<FileResult> ScriptedFilePanels::showOpenFileDialog(std::vector<FileType> fileTypes,
+                                                           std::string confirmButtonText,
+                                                           std::string directoryPath)
+{
+    openCalls.push_back(
+        {std::move(fileTypes), std::move(confirmButtonText), std::move(directoryPath)});
+    const std::optional<std::string> path = takeFront(m_openFiles, std::optional<std::string>());
+    if (!path)
+        return readyFuture(FileResult{});
+    return readyFuture(FileResult{true, path, path});
+}
+
+QFuture<std::optional<std::string>>
+ScriptedFilePanels::showSaveFileDialog(std::vector<FileType> fileTypes,
+                                       std::optional<std::string> suggestedName)
+{
+    saveCalls.push_back({std::move(fileTypes), std::move(suggestedName)});
+    return readyFuture(takeFront(m_savePaths, std::optional<std::string>()));
+}
+
+QFuture<std::optional<std::string>>
+ScriptedFilePanels::showOpenDirectoryDialog(std::string confirmButtonText,
+                                            std::optional<std::string>)
+{
+    directoryCalls.push_back(std::move(confirmButtonText));
+    return readyFuture(takeFront(m_directories, std::optional<std::string>()));
+}
+
+void ScriptedFilePanels::queueOpenFile(std::optional<std::string> path)
+{
+    m_openFiles.push_back(std::move(path));
+}
+
+void ScriptedServices::install(AppStoreServices &services)
+{
+    services.dialogs = &dialogs;
+    services.waitingDialogs = &waitingDialogs;
+    services.notices = &notices;
+    services.filePanels = &filePanels;
+    services.urlLauncher = &urlLauncher;
+}
+
+} // namespace tavrel::testing
