@@ -76,8 +76,11 @@ void Home::showDestination(PrimaryRoute route)
         m_destination->deleteLater();
     }
     m_destination = m_makeDestination ? m_makeDestination(route) : nullptr;
-    if (m_destination)
+    if (m_destination) {
         m_destinationArea->layout()->addWidget(m_destination);
+        // Shown now, not on the next turn of the event loop, so it answers at once.
+        m_destination->show();
+    }
 }
 
 } // namespace tavrel

@@ -1,0 +1,92 @@
+#include "app/app_context.h"
+
+#include "app/main_window.h"
+#include "app/services/qt_app_dialogs.h"
+#include "app/services/qt_file_panels.h"
+#include "app/services/qt_notices.h"
+#include "app/services/qt_url_launcher.h"
+#include "app/services/qt_waiting_dialogs.h"
+#include "app/store/backup/auto_backup.h"
+#include "core/async/qt_clock.h"
+#include "core/image_compressor/image_compressor.h"
+#include "core/storage/media/storage_media.h"
+#include "core/storage/storage.h"
+
+#include <stdexcept>
+
+namespace tavrel {
+
+AppContext::AppContext(AppContextOptions options)
+{
+    if (!options.storage)
+        throw std::invalid_argument("AppContext needs the storage service");
+    m_storage = options.storage;
+    if (!options.clock) {
+        m_ownClock = std::make_unique<QtClock>();
+        options.clock = m_ownClock.get();
+    }
+    m_clock = options.clock;
+    m_media = std::make_unique<StorageMedia>(StorageMedia::of(*m_storage));
+    m_imageCompressor = std::make_unique<ImageCompressor>();
+    // Requests made before the worker runs are held, so nothing waits for it here.
+    m_imageCompressor->spinUp();
+
+    const MinimumDurations &durations = options.minimumDurations;
+    m_dialogs = std::make_unique<QtAppDialogs>(*m_clock, m_storage, durations.loadingFonts);
+    m_waitingDialogs = std::make_unique<QtWaitingDialogs>(*m_clock, durations.progress);
+    m_notices = std::make_unique<QtNotices>();
+    FilePanels *filePanels = options.filePanels;
+    if (!filePanels) {
+        m_ownFilePanels = std::make_unique<QtFilePanels>();
+        filePanels = m_ownFilePanels.get();
+    }
+    UrlLauncher *urlLauncher = options.urlLauncher;
+    if (!urlLauncher) {
+        m_ownUrlLauncher = std::make_unique<QtUrlLauncher>();
+        urlLauncher = m_ownUrlLauncher.get();
+    }
+    m_autoBackup = std::make_unique<AutoBackup>(*m_clock, m_storage->getBackupStatusFile());
+
+    AppStoreServices services;
+    services.clock = m_clock;
+    services.storage = m_storage;
+    services.media = m_media.get();
+    services.imageCompressor = m_imageCompressor.get();
+    services.onNothingToUndo = [notices = m_notices.get()] {
+        notices->show({NoticeKind::plain, "No more actions to undo"});
+    };
+    services.onAsyncError = std::move(options.onAsyncError);
+    services.dialogs = m_dialogs.get();
+    services.waitingDialogs = m_waitingDialogs.get();
+    services.notices = m_notices.get();
+    services.filePanels = filePanels;
+    services.urlLauncher = urlLauncher;
+    services.autoBackup = m_autoBackup.get();
+    services.minimumDurations = durations;
+    services.closeLogging = std::move(options.closeLogging);
+    services.stopDiscovery = std::move(options.stopDiscovery);
+    m_appStore = makeAppStore(std::move(services));
+
+    m_window = std::make_unique<MainWindow>(*m_clock);
+    m_dialogs->setHost(&m_window->dialogHost());
+    m_waitingDialogs->setHost(&m_window->dialogHost());
+    m_notices->setHost(&m_window->noticeHost());
+    if (m_ownFilePanels)
+        m_ownFilePanels->setParentWindow(m_window.get());
+}
+
+AppContext::~AppContext()
+{
+    // The window first (its screens hold subscriptions and the hosts), then the store with the
+    // actions still waiting, then the services they used.
+    m_window.reset();
+    m_appStore.store.reset();
+}
+
+void AppContext::showHome()
+{
+    m_window->showHome(store());
+    m_window->show();
+}
+
+} // namespace tavrel

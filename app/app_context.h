@@ -1,0 +1,80 @@
+#pragma once
+
+#include "app/store/app_store.h"
+#include "app/store/app_store_services.h"
+
+#include <QFuture>
+
+#include <functional>
+#include <memory>
+
+namespace tavrel {
+
+class AutoBackup;
+class Clock;
+class FilePanels;
+class ImageCompressor;
+class MainWindow;
+class QtAppDialogs;
+class QtClock;
+class QtFilePanels;
+class QtNotices;
+class QtUrlLauncher;
+class QtWaitingDialogs;
+class Storage;
+class StorageMedia;
+class UrlLauncher;
+
+// What the application is built from. Null boundaries get their real forms; tests replace the
+// clock, the file panels and the URL launcher, and nothing else.
+struct AppContextOptions
+{
+    // Required; outlives the context.
+    Storage *storage = nullptr;
+    Clock *clock = nullptr;
+    FilePanels *filePanels = nullptr;
+    UrlLauncher *urlLauncher = nullptr;
+    MinimumDurations minimumDurations;
+    std::function<QFuture<void>()> closeLogging;
+    std::function<QFuture<void>()> stopDiscovery;
+    AsyncErrorHandler onAsyncError;
+};
+
+// The running application: the clock, the media and the image compressor, the window's
+// services, the automatic backup, the store, and the main window wired to all of them. The
+// runner and the window tests build it the same way.
+class AppContext final
+{
+public:
+    explicit AppContext(AppContextOptions options);
+    ~AppContext();
+    AppContext(const AppContext &) = delete;
+    AppContext &operator=(const AppContext &) = delete;
+
+    Clock &clock() const { return *m_clock; }
+    Storage &storage() const { return *m_storage; }
+    Store &store() const { return *m_appStore.store; }
+    const AppStore &appStore() const { return m_appStore; }
+    AutoBackup &autoBackup() const { return *m_autoBackup; }
+    MainWindow &window() const { return *m_window; }
+
+    // Shows the window on the home screen.
+    void showHome();
+
+private:
+    std::unique_ptr<QtClock> m_ownClock;
+    Clock *m_clock;
+    Storage *m_storage;
+    std::unique_ptr<StorageMedia> m_media;
+    std::unique_ptr<ImageCompressor> m_imageCompressor;
+    std::unique_ptr<QtAppDialogs> m_dialogs;
+    std::unique_ptr<QtWaitingDialogs> m_waitingDialogs;
+    std::unique_ptr<QtNotices> m_notices;
+    std::unique_ptr<QtFilePanels> m_ownFilePanels;
+    std::unique_ptr<QtUrlLauncher> m_ownUrlLauncher;
+    std::unique_ptr<AutoBackup> m_autoBackup;
+    AppStore m_appStore;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+} // namespace tavrel

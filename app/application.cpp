@@ -1,0 +1,93 @@
+#include "app/application.h"
+
+#include "app/app_context.h"
+#include "app/main_window.h"
+#include "app/startup_failure.h"
+#include "core/async/background_work.h"
+#include "core/logging/logging_manager.h"
+#include "core/storage/storage.h"
+
+#include <QApplication>
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+namespace tavrel {
+
+namespace {
+
+// Opened files and the single instance come with the activation service; nothing to do yet.
+void initializeActivation(int, char **) {}
+
+// The device discovery has a service of its own (none yet); start-up goes on without it.
+void initializeDiscovery(const std::function<void()> &initialize)
+{
+    if (!initialize)
+        return;
+    try {
+        initialize();
+    } catch (...) {
+        LoggingManager::instance().general().warning(
+            "Lumeno Discovery Service failed to initialize.",
+            describeException(std::current_exception()));
+    }
+}
+
+QString textOf(std::exception_ptr error)
+{
+    return QString::fromStdString(describeException(error));
+}
+
+QFuture<void> closeLogging()
+{
+    // Lines logged later wait in the queue; closing is quick and stays on this thread.
+    LoggingManager::instance().close();
+    return QtFuture::makeReadyFuture();
+}
+
+} // namespace
+
+int runApplication(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    // No application display name: the window title must read exactly "Tavrel Orvant".
+    QGuiApplication::setDesktopFileName(QStringLiteral("tavrel-orvant"));
+
+    try {
+        LoggingManager::initialize();
+    } catch (...) {
+        reportStartupFailure(QStringLiteral("The log folder could not be created: ") +
+                             textOf(std::current_exception()));
+        return 1;
+    }
+    initializeActivation(argc, argv);
+    try {
+        waitForResult(Storage::initialize());
+    } catch (...) {
+        reportStartupFailure(textOf(std::current_exception()));
+        return 1;
+    }
+    if (!Storage::isInitialized()) {
+        reportStartupFailure(QStringLiteral(
+            "A folder of its working storage could not be created. Nothing was deleted; see "
+            "the log file for the folder and the reason."));
+        return 1;
+    }
+    initializeDiscovery({});
+
+    std::unique_ptr<AppContext> context;
+    try {
+        AppContextOptions options;
+        options.storage = &Storage::instance();
+        options.closeLogging = closeLogging;
+        context = std::make_unique<AppContext>(std::move(options));
+        context->showHome();
+    } catch (...) {
+        reportStartupFailure(textOf(std::current_exception()));
+        return 1;
+    }
+    return QApplication::exec();
+}
+
+} // namespace tavrel

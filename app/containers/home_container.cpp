@@ -1,0 +1,71 @@
+#include "app/containers/home_container.h"
+
+#include "app/containers/file_manager_container.h"
+#include "app/containers/later_actions.h"
+#include "app/screens/home/destinations.h"
+#include "app/screens/home/home.h"
+#include "app/screens/placeholder/placeholder_screen.h"
+#include "app/store/close/application_close.h"
+#include "app/store/file/showfile_actions.h"
+#include "app/store/nav/change_primary_route.h"
+#include "app/store/window/window_actions.h"
+#include "app/store/window/zoom_to_fit.h"
+
+#include <QVBoxLayout>
+
+namespace tavrel {
+
+HomeViewModel buildHomeViewModel(const AppState &state, Connector<HomeViewModel> &connector)
+{
+    HomeViewModel viewModel;
+    viewModel.selectedRoute = state.navState->primaryRoute;
+    viewModel.onPrimaryRouteChanged = [&connector](PrimaryRoute route) {
+        connector.dispatch(changePrimaryRoute(route));
+    };
+    viewModel.onWindowSizeSettled = [&connector](const QSizeF &size) {
+        connector.dispatch(settleWindowSize(size));
+    };
+    viewModel.onWindowSizeChanged = [&connector](const QSizeF &size) {
+        connector.dispatch(SetWindowSize{size});
+    };
+    viewModel.onSave = connector.dispatcher([] { return saveShowfileAction(); });
+    viewModel.onSaveAs = connector.dispatcher([] { return saveShowfileAsAction(); });
+    viewModel.onOpen = connector.dispatcher([] { return openShowfile(); });
+    viewModel.onNew = connector.dispatcher([] { return createNewShowfile(); });
+    viewModel.onClose = [&connector](std::function<void()> destroyWindow) {
+        connector.dispatch(handleApplicationClose(std::move(destroyWindow)));
+    };
+    if (!state.slidesState->slides.empty())
+        viewModel.onExportSlides = connector.dispatcher([] { return exportSlidesToImages(); });
+    viewModel.onHelp = connector.dispatcher([] { return viewExternalDocs(); });
+    return viewModel;
+}
+
+HomeContainer::HomeContainer(Store &store, WindowControl &window, QWidget *parent)
+    : QWidget(parent), m_store(store),
+      m_home(new Home(
+          window, store.clock(), [this](PrimaryRoute route) { return makeDestination(route); },
+          this)),
+      m_connector(
+          store, "HomeContainer",
+          [this](const AppState &state) { return buildHomeViewModel(state, m_connector); },
+          [this](const HomeViewModel &viewModel) { m_home->apply(viewModel); })
+{
+    setObjectName(QStringLiteral("homeContainer"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_home);
+    m_connector.refresh();
+}
+
+HomeContainer::~HomeContainer() = default;
+
+QWidget *HomeContainer::makeDestination(PrimaryRoute route)
+{
+    if (route == PrimaryRoute::fileManager)
+        return new FileManagerContainer(m_store);
+    // The other destinations get their screens later.
+    return new PlaceholderScreen(QString::fromUtf8(destinationOf(route).appBarTitle));
+}
+
+} // namespace tavrel

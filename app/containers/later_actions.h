@@ -1,0 +1,18 @@
+#pragma once
+
+#include "app/store/async/async_action.h"
+
+namespace tavrel {
+
+// Actions whose screens come later; dispatching them does nothing yet.
+inline AsyncAction exportSlidesToImages()
+{
+    return asyncAction("exportSlidesToImages", [](Store &) -> Task<void> { co_return; });
+}
+
+inline AsyncAction viewExternalDocs()
+{
+    return asyncAction("viewExternalDocs", [](Store &) -> Task<void> { co_return; });
+}
+
+} // namespace tavrel

@@ -1,0 +1,72 @@
+#include "app/main_window.h"
+
+#include "app/containers/home_container.h"
+#include "app/containers/ui_guard.h"
+#include "app/services/dialog_host.h"
+#include "app/services/notice_host.h"
+#include "app/services/overlay_stacking.h"
+
+#include <QCloseEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tavrel {
+
+MainWindow::MainWindow(Clock &clock, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(QString::fromUtf8(kTitle));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_dialogHost = new DialogHost(this);
+    m_noticeHost = new NoticeHost(this, clock);
+}
+
+MainWindow::~MainWindow()
+{
+    // The home screen's window view lets go of this window while the window is still whole.
+    delete m_home;
+}
+
+void MainWindow::showHome(Store &store)
+{
+    delete m_home;
+    m_home = new HomeContainer(store, *this, this);
+    layout()->addWidget(m_home);
+    raiseOverlays(this);
+}
+
+void MainWindow::setCloseHandler(CloseHandler handler)
+{
+    m_closeHandler = std::move(handler);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_closeAllowed || !m_closeHandler) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    raise();
+    activateWindow();
+    const CloseHandler handler = m_closeHandler;
+    QPointer<MainWindow> self(this);
+    guardUi("MainWindow::closeEvent", [&] {
+        handler([self] {
+            if (self)
+                self->destroyWindow();
+        });
+    });
+}
+
+void MainWindow::destroyWindow()
+{
+    m_closeAllowed = true;
+    // Not inside the close flow's own call stack: the window's children go with it.
+    QTimer::singleShot(0, this, [this] { close(); });
+}
+
+} // namespace tavrel
