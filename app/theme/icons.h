@@ -32,6 +32,8 @@ inline constexpr IconGlyph connectedTv{IconFont::material, 0xE998};
 inline constexpr IconGlyph permMedia{IconFont::material, 0xE8A7};
 inline constexpr IconGlyph help{IconFont::material, 0xE887};
 inline constexpr IconGlyph openInNew{IconFont::material, 0xE89E};
+inline constexpr IconGlyph expandMore{IconFont::material, 0xE5CF};
+inline constexpr IconGlyph expandLess{IconFont::material, 0xE5CE};
 } // namespace icons
 
 // The glyph painted in colour on a transparent square of pixelSize (device-independent pixels).

@@ -43,6 +43,8 @@ TEST(IconGlyphs, EveryNamedGlyphIsTheIconOfItsName)
         {"perm_media", icons::permMedia},
         {"help", icons::help},
         {"open_in_new", icons::openInNew},
+        {"expand_more", icons::expandMore},
+        {"expand_less", icons::expandLess},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.ligature);
