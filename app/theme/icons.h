@@ -25,13 +25,15 @@ namespace icons {
 inline constexpr IconGlyph error{IconFont::material, 0xE000};
 inline constexpr IconGlyph check{IconFont::material, 0xE5CA};
 inline constexpr IconGlyph folder{IconFont::material, 0xE2C7};
-inline constexpr IconGlyph videoSettings{IconFont::material, 0xE063};
+inline constexpr IconGlyph videoSettings{IconFont::material, 0xEA75};
 inline constexpr IconGlyph slideshow{IconFont::material, 0xE41B};
 inline constexpr IconGlyph settings{IconFont::material, 0xE8B8};
-inline constexpr IconGlyph connectedTv{IconFont::material, 0xE83B};
+inline constexpr IconGlyph connectedTv{IconFont::material, 0xE998};
 inline constexpr IconGlyph permMedia{IconFont::material, 0xE8A7};
 inline constexpr IconGlyph help{IconFont::material, 0xE887};
 inline constexpr IconGlyph openInNew{IconFont::material, 0xE89E};
+inline constexpr IconGlyph expandMore{IconFont::material, 0xE5CF};
+inline constexpr IconGlyph expandLess{IconFont::material, 0xE5CE};
 } // namespace icons
 
 // The glyph painted in colour on a transparent square of pixelSize (device-independent pixels).

@@ -1,0 +1,193 @@
+#include "app/controls/property_field.h"
+
+#include "app/controls/blur_listener.h"
+#include "app/controls/guarded_call.h"
+#include "app/theme/theme.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tavrel {
+
+namespace {
+
+constexpr int kBoxHeight = 28;
+constexpr int kInnerSpace = 12;
+constexpr int kFieldTextSize = 14;
+constexpr qreal kCornerRadius = 4;
+
+// The outlined box: a 1-wide black outline with rounded corners, the primary colour while the
+// field has the focus.
+class FieldBox final : public QWidget
+{
+public:
+    explicit FieldBox(QWidget *parent) : QWidget(parent) {}
+
+    void watchFocusOf(QWidget *input) { input->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            update();
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        const QWidget *focus = QApplication::focusWidget();
+        const bool focused = focus && isAncestorOf(focus);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(focused ? theme::colors().primary : QColor(Qt::black), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius,
+                                kCornerRadius);
+    }
+};
+
+} // namespace
+
+PropertyField::PropertyField(QWidget *parent) : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *box = new FieldBox(this);
+    m_box = box;
+    m_box->setObjectName(QStringLiteral("propertyField.box"));
+    m_box->setFixedHeight(kBoxHeight);
+    auto *row = new QHBoxLayout(m_box);
+    row->setContentsMargins(kInnerSpace, 0, kInnerSpace, 0);
+    row->setSpacing(4);
+
+    const QFont fieldFont = theme::font(theme::TextStyle::bodyLarge, kFieldTextSize);
+    m_input = new QLineEdit(m_box);
+    m_input->setObjectName(QStringLiteral("propertyField.input"));
+    m_input->setFrame(false);
+    m_input->setFont(fieldFont);
+    m_input->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_input->setFixedHeight(kBoxHeight);
+    m_input->setTextMargins(0, 0, 0, 0);
+    QPalette inputPalette = m_input->palette();
+    inputPalette.setColor(QPalette::Base, Qt::transparent);
+    m_input->setPalette(inputPalette);
+    row->addWidget(m_input, 1);
+    box->watchFocusOf(m_input);
+
+    m_suffix = new QLabel(m_box);
+    m_suffix->setObjectName(QStringLiteral("propertyField.suffix"));
+    m_suffix->setTextFormat(Qt::PlainText);
+    m_suffix->setFont(fieldFont);
+    m_suffix->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    m_suffix->setFixedHeight(kBoxHeight);
+    m_suffix->setContentsMargins(0, 1, 0, 0);
+    theme::setTextColor(m_suffix, [] {
+        QColor hint = theme::colors().onSurface;
+        hint.setAlphaF(0.6f);
+        return hint;
+    }());
+    m_suffix->hide();
+    row->addWidget(m_suffix);
+    column->addWidget(m_box);
+
+    m_label = new QLabel(this);
+    m_label->setObjectName(QStringLiteral("propertyField.label"));
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    theme::setTextStyle(m_label, theme::TextStyle::bodySmall);
+    m_label->hide();
+    column->addWidget(m_label);
+
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setEnabled(false);
+
+    QObject::connect(m_input, &QLineEdit::textEdited, this,
+                     [this](const QString &edited) { handleEdit(edited); });
+    m_blurListener = new BlurListener(m_box, [this] { handleBlur(); });
+}
+
+PropertyField::~PropertyField()
+{
+    // The children go after this body; a focus-out sent while they are destroyed must not
+    // reach a field that is gone.
+    m_blurListener->setOnBlur({});
+}
+
+void PropertyField::setValue(const std::optional<QString> &value)
+{
+    if (value == m_value)
+        return;
+    m_value = value;
+    m_lastText = value.value_or(QString());
+    m_editedSinceValue = false;
+    const QSignalBlocker blocker(m_input);
+    m_input->setText(m_lastText);
+}
+
+void PropertyField::setLabel(const QString &label)
+{
+    m_label->setText(label);
+    m_label->setVisible(!label.isEmpty());
+}
+
+void PropertyField::setSuffix(const QString &suffix)
+{
+    m_suffix->setText(suffix);
+    m_suffix->setVisible(!suffix.isEmpty());
+}
+
+void PropertyField::setInputFilters(InputFilters filters)
+{
+    m_filters = std::move(filters);
+}
+
+void PropertyField::setOnChanged(OnChanged onChanged)
+{
+    m_onChanged = std::move(onChanged);
+    setEnabled(bool(m_onChanged));
+}
+
+QString PropertyField::text() const
+{
+    return m_input->text();
+}
+
+void PropertyField::handleEdit(const QString &edited)
+{
+    const QString kept = applyInputFilters(m_filters, m_lastText, edited);
+    if (kept != edited) {
+        // The characters dropped are the ones just typed or pasted, before the cursor.
+        const int cursor = std::clamp(
+            int(m_input->cursorPosition() - (edited.size() - kept.size())), 0, int(kept.size()));
+        const QSignalBlocker blocker(m_input);
+        m_input->setText(kept);
+        m_input->setCursorPosition(cursor);
+    }
+    if (kept != m_lastText)
+        m_editedSinceValue = true;
+    m_lastText = kept;
+}
+
+void PropertyField::handleBlur()
+{
+    if (!m_onChanged)
+        return;
+    // A mixed value's empty text is a placeholder, not the user's choice.
+    if (!m_value && !m_editedSinceValue)
+        return;
+    m_editedSinceValue = false;
+    const QString committed = m_input->text();
+    controls::callGuarded("the change callback of a property field",
+                          [&] { m_onChanged(committed); });
+}
+
+} // namespace tavrel

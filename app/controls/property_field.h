@@ -1,0 +1,69 @@
+#pragma once
+
+#include "app/controls/input_filters.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+
+namespace tavrel {
+
+class BlurListener;
+
+// A one-line text field that reports its text only when it loses the keyboard focus, never on
+// a keystroke or on Enter, so one edit reaches the store as one change. Under the 28-high
+// outlined box an optional label, centred.
+//
+// The shown value and the user's typing are kept apart: setValue replaces the text only when
+// the value differs from the previous value, so the value set again by every state change
+// leaves the typing alone. A field whose value is none (a mixed value) reports nothing when
+// the focus only passes through it; once the user has changed its text it reports as any other.
+//
+// Object names: the QLineEdit is "propertyField.input", the suffix "propertyField.suffix", the
+// label "propertyField.label".
+class PropertyField final : public QWidget
+{
+public:
+    using OnChanged = std::function<void(const QString &text)>;
+
+    explicit PropertyField(QWidget *parent = nullptr);
+    ~PropertyField() override;
+
+    void setValue(const std::optional<QString> &value);
+    const std::optional<QString> &value() const { return m_value; }
+
+    // Empty: no text under the box.
+    void setLabel(const QString &label);
+    // Text at the end inside the box ("°", "secs"); empty: none.
+    void setSuffix(const QString &suffix);
+    // Applied in order to every edit the user makes; values set by setValue are shown as given.
+    void setInputFilters(InputFilters filters);
+    // Receives the text on every loss of focus; without one the field is disabled.
+    void setOnChanged(OnChanged onChanged);
+
+    QString text() const;
+    QLineEdit *input() const { return m_input; }
+
+private:
+    void handleEdit(const QString &edited);
+    void handleBlur();
+
+    std::optional<QString> m_value;
+    InputFilters m_filters;
+    OnChanged m_onChanged;
+    // The text after the last edit or setValue: what a refused edit goes back to.
+    QString m_lastText;
+    bool m_editedSinceValue = false;
+    QWidget *m_box = nullptr;
+    QLineEdit *m_input = nullptr;
+    QLabel *m_suffix = nullptr;
+    QLabel *m_label = nullptr;
+    BlurListener *m_blurListener = nullptr;
+};
+
+} // namespace tavrel

@@ -1,0 +1,32 @@
+#include "app/controls/property_group_title.h"
+
+#include "app/theme/theme.h"
+
+namespace tavrel {
+
+PropertyGroupTitle::PropertyGroupTitle(QWidget *parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignCenter);
+    applyStyle();
+}
+
+void PropertyGroupTitle::setHighlighted(bool highlighted)
+{
+    if (highlighted == m_highlighted)
+        return;
+    m_highlighted = highlighted;
+    applyStyle();
+}
+
+void PropertyGroupTitle::applyStyle()
+{
+    if (m_highlighted) {
+        theme::setTextStyle(this, theme::TextStyle::titleMedium, theme::colors().secondary);
+    } else {
+        theme::setTextStyle(this, theme::TextStyle::bodyLarge);
+        setPalette(QPalette());
+    }
+}
+
+} // namespace tavrel

@@ -1,0 +1,254 @@
+#include "app/theme/theme.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
+
+namespace tavrel::theme {
+
+namespace {
+
+// Orange 500 and its lighter and darker shades for hover and press.
+const QColor kOrange400(0xFF, 0xA7, 0x26);
+const QColor kOrange600(0xFB, 0x8C, 0x00);
+
+const char *const kFontFiles[] = {
+    ":/tavrel/fonts/Poppins-Regular.ttf", ":/tavrel/fonts/Poppins-Italic.ttf",
+    ":/tavrel/fonts/Poppins-Medium.ttf",  ":/tavrel/fonts/Poppins-SemiBold.ttf",
+    ":/tavrel/fonts/Poppins-Bold.ttf",
+};
+
+QString rgba(const QColor &color)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
+}
+
+QColor withAlpha(QColor color, double opacity)
+{
+    color.setAlphaF(float(opacity));
+    return color;
+}
+
+QPalette darkPalette()
+{
+    const ColorRoles &c = colors();
+    const QColor disabledText = withAlpha(c.onSurface, 0.38);
+    QPalette palette;
+    palette.setColor(QPalette::Window, c.background);
+    palette.setColor(QPalette::WindowText, c.onBackground);
+    palette.setColor(QPalette::Base, c.surface);
+    palette.setColor(QPalette::AlternateBase, c.surface.lighter(115));
+    palette.setColor(QPalette::Text, c.onSurface);
+    palette.setColor(QPalette::PlaceholderText, withAlpha(c.onSurface, 0.6));
+    palette.setColor(QPalette::Button, c.surface);
+    palette.setColor(QPalette::ButtonText, c.onSurface);
+    palette.setColor(QPalette::BrightText, c.error);
+    palette.setColor(QPalette::Highlight, c.primary);
+    palette.setColor(QPalette::HighlightedText, c.onPrimary);
+    palette.setColor(QPalette::Link, c.secondary);
+    palette.setColor(QPalette::LinkVisited, c.secondary.darker(120));
+    palette.setColor(QPalette::ToolTipBase, QColor(0x30, 0x30, 0x30));
+    palette.setColor(QPalette::ToolTipText, c.onSurface);
+    palette.setColor(QPalette::Light, c.surface.lighter(150));
+    palette.setColor(QPalette::Midlight, c.surface.lighter(125));
+    palette.setColor(QPalette::Mid, c.surface.darker(125));
+    palette.setColor(QPalette::Dark, c.surface.darker(150));
+    palette.setColor(QPalette::Shadow, Qt::black);
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Disabled, role, disabledText);
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Highlight, withAlpha(c.onSurface, 0.12));
+    return palette;
+}
+
+} // namespace
+
+const ColorRoles &colors()
+{
+    // ColorScheme built from the orange swatch for a dark theme, blue accent as secondary.
+    static const ColorRoles roles{
+        .primary = QColor(0xFF, 0x98, 0x00),
+        .onPrimary = QColor(0x00, 0x00, 0x00),
+        .secondary = QColor(0x44, 0x8A, 0xFF),
+        .onSecondary = QColor(0xFF, 0xFF, 0xFF),
+        .background = QColor(0x61, 0x61, 0x61),
+        .onBackground = QColor(0xFF, 0xFF, 0xFF),
+        .surface = QColor(0x42, 0x42, 0x42),
+        .onSurface = QColor(0xFF, 0xFF, 0xFF),
+        .error = QColor(0xD3, 0x2F, 0x2F),
+        .onError = QColor(0x00, 0x00, 0x00),
+    };
+    return roles;
+}
+
+QFont font(TextStyle style, int pixelSize)
+{
+    QFont result(QString::fromLatin1(kFontFamily));
+    int size = 14;
+    QFont::Weight weight = QFont::Normal;
+    qreal letterSpacing = 0;
+    switch (style) {
+    case TextStyle::bodySmall:
+        size = 12;
+        letterSpacing = 0.4;
+        break;
+    case TextStyle::bodyMedium:
+        size = 14;
+        letterSpacing = 0.25;
+        break;
+    case TextStyle::bodyLarge:
+        size = 16;
+        letterSpacing = 0.5;
+        break;
+    case TextStyle::titleMedium:
+        size = 16;
+        weight = QFont::Medium;
+        letterSpacing = 0.15;
+        break;
+    case TextStyle::headlineSmall:
+        size = 24;
+        break;
+    }
+    result.setPixelSize(pixelSize > 0 ? pixelSize : size);
+    result.setWeight(weight);
+    result.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    return result;
+}
+
+void setTextColor(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    widget->setPalette(palette);
+}
+
+void setTextStyle(QWidget *widget, TextStyle style, const QColor &color)
+{
+    widget->setFont(font(style));
+    if (color.isValid())
+        setTextColor(widget, color);
+}
+
+void setButtonVariant(QAbstractButton *button, ButtonVariant variant)
+{
+    const char *name = "raised";
+    switch (variant) {
+    case ButtonVariant::raised:
+        break;
+    case ButtonVariant::outlined:
+        name = "outlined";
+        break;
+    case ButtonVariant::text:
+        name = "text";
+        break;
+    }
+    if (button->property(kVariantProperty).toString() == QLatin1String(name))
+        return;
+    button->setProperty(kVariantProperty, QString::fromLatin1(name));
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+    button->update();
+}
+
+bool registerFonts()
+{
+    static const bool registered = [] {
+        bool all = true;
+        for (const char *file : kFontFiles)
+            all = QFontDatabase::addApplicationFont(QString::fromLatin1(file)) >= 0 && all;
+        return all;
+    }();
+    return registered;
+}
+
+QString styleSheet()
+{
+    const ColorRoles &c = colors();
+    const QString primary = rgba(c.primary);
+    const QString disabledFill = rgba(withAlpha(c.onSurface, 0.12));
+    const QString disabledText = rgba(withAlpha(c.onSurface, 0.38));
+    const QString outline = rgba(withAlpha(c.onSurface, 0.12));
+    const QString hoverOverlay = rgba(withAlpha(c.primary, 0.08));
+    const QString pressOverlay = rgba(withAlpha(c.primary, 0.16));
+    // Compact density: buttons 28 high with 12 at the sides. Every variant has a 1-pixel border
+    // (transparent where it shows none) so that the three are the same size.
+    QString sheet = QStringLiteral(R"(
+QPushButton, QToolButton[variant="raised"], QToolButton[variant="outlined"],
+QToolButton[variant="text"] {
+    min-height: 26px;
+    padding: 0px 12px;
+    border-radius: 4px;
+    font-weight: 500;
+}
+QPushButton, QPushButton[variant="raised"], QToolButton[variant="raised"] {
+    background-color: %1;
+    color: %2;
+    border: 1px solid transparent;
+}
+QPushButton:hover, QPushButton[variant="raised"]:hover, QToolButton[variant="raised"]:hover {
+    background-color: %3;
+}
+QPushButton:pressed, QPushButton[variant="raised"]:pressed,
+QToolButton[variant="raised"]:pressed {
+    background-color: %4;
+}
+QPushButton:disabled, QPushButton[variant="raised"]:disabled,
+QToolButton[variant="raised"]:disabled {
+    background-color: %5;
+    color: %6;
+}
+QPushButton[variant="outlined"], QToolButton[variant="outlined"] {
+    background-color: transparent;
+    color: %1;
+    border: 1px solid %7;
+}
+QPushButton[variant="text"], QToolButton[variant="text"] {
+    background-color: transparent;
+    color: %1;
+    border: 1px solid transparent;
+}
+QPushButton[variant="outlined"]:hover, QToolButton[variant="outlined"]:hover,
+QPushButton[variant="text"]:hover, QToolButton[variant="text"]:hover {
+    background-color: %8;
+}
+QPushButton[variant="outlined"]:pressed, QToolButton[variant="outlined"]:pressed,
+QPushButton[variant="text"]:pressed, QToolButton[variant="text"]:pressed {
+    background-color: %9;
+}
+QPushButton[variant="outlined"]:disabled, QToolButton[variant="outlined"]:disabled,
+QPushButton[variant="text"]:disabled, QToolButton[variant="text"]:disabled {
+    background-color: transparent;
+    color: %6;
+}
+QToolTip {
+    color: %10;
+    background-color: #303030;
+    border: none;
+    padding: 4px 8px;
+}
+)");
+    return sheet
+        .arg(primary, rgba(c.onPrimary), rgba(kOrange400), rgba(kOrange600), disabledFill,
+             disabledText, outline, hoverOverlay, pressOverlay)
+        .arg(rgba(c.onSurface));
+}
+
+void applyTheme(QApplication &app)
+{
+    registerFonts();
+    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app.setPalette(darkPalette());
+    app.setFont(font(TextStyle::bodyMedium));
+    app.setStyleSheet(styleSheet());
+}
+
+} // namespace tavrel::theme
