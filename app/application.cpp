@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "app/main_window.h"
 #include "app/startup_failure.h"
+#include "app/theme/theme.h"
 #include "core/async/background_work.h"
 #include "core/logging/logging_manager.h"
 #include "core/storage/storage.h"
@@ -75,6 +76,7 @@ int runApplication(int argc, char **argv)
         return 1;
     }
     initializeDiscovery({});
+    theme::applyTheme(application);
 
     std::unique_ptr<AppContext> context;
     try {

@@ -2,6 +2,7 @@
 
 #include "app/screens/settings_screen/settings_card.h"
 #include "app/theme/icons.h"
+#include "app/theme/theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -18,11 +19,11 @@ FileManager::FileManager(QWidget *parent) : QWidget(parent)
     m_fileName = new QLabel(content);
     m_fileName->setObjectName(QStringLiteral("fileManager.fileName"));
     m_fileName->setTextFormat(Qt::PlainText);
-    m_fileName->setProperty("textStyle", QStringLiteral("bodyMedium"));
+    theme::setTextStyle(m_fileName, theme::TextStyle::bodyMedium);
     m_path = new QLabel(content);
     m_path->setObjectName(QStringLiteral("fileManager.path"));
     m_path->setTextFormat(Qt::PlainText);
-    m_path->setProperty("textStyle", QStringLiteral("bodySmall"));
+    theme::setTextStyle(m_path, theme::TextStyle::bodySmall);
     m_path->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     m_new = addButton(QStringLiteral("fileManager.new"), QStringLiteral("New"),
@@ -36,7 +37,7 @@ FileManager::FileManager(QWidget *parent) : QWidget(parent)
     m_exportSlides =
         addButton(QStringLiteral("fileManager.exportSlides"), QStringLiteral("Export Slides"),
                   &FileManagerViewModel::onExportSlides);
-    m_exportSlides->setIcon(iconOf(icons::permMedia, palette().color(QPalette::ButtonText)));
+    m_exportSlides->setIcon(iconOf(icons::permMedia, theme::colors().primary));
 
     auto *divider = new QFrame(content);
     divider->setFrameShape(QFrame::HLine);
@@ -75,7 +76,7 @@ QPushButton *FileManager::addButton(const QString &objectName, const QString &te
     auto *button = new QPushButton(text);
     button->setObjectName(objectName);
     button->setAutoDefault(false);
-    button->setProperty("variant", QStringLiteral("outlined"));
+    theme::setButtonVariant(button, theme::ButtonVariant::outlined);
     button->setEnabled(false);
     connect(button, &QPushButton::clicked, this, [this, callback] {
         // A copy: the callback may apply a new view model while it runs.

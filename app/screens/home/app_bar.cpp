@@ -3,6 +3,7 @@
 #include "app/screens/home/destinations.h"
 #include "app/theme/geometry.h"
 #include "app/theme/icons.h"
+#include "app/theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,7 +22,7 @@ QToolButton *makeAction(QWidget *parent, const QString &objectName, const QStrin
     button->setAccessibleName(toolTip);
     button->setAutoRaise(true);
     button->setIconSize(QSize(24, 24));
-    button->setIcon(iconOf(icon, parent->palette().color(QPalette::ButtonText)));
+    button->setIcon(iconOf(icon, theme::colors().onSurface));
     button->setFixedSize(geometry::kAppBarActionWidth, geometry::kAppBarHeight);
     button->setFocusPolicy(Qt::TabFocus);
     return button;
@@ -37,7 +38,6 @@ AppBar::AppBar(QWidget *parent) : QWidget(parent)
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("home.appbar.title"));
     m_title->setTextFormat(Qt::PlainText);
-    m_title->setProperty("textStyle", QStringLiteral("titleLarge"));
     m_exportSlides = makeAction(this, QStringLiteral("home.appbar.exportSlides"),
                                 QStringLiteral("Export Slides"), icons::permMedia);
     m_help =

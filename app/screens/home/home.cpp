@@ -1,5 +1,6 @@
 #include "app/screens/home/home.h"
 
+#include "app/global_shortcuts.h"
 #include "app/screens/home/app_bar.h"
 #include "app/screens/home/navigation_rail.h"
 #include "app/screens/home/window_manager.h"
@@ -31,16 +32,29 @@ Home::Home(WindowControl &window, Clock &clock, DestinationFactory makeDestinati
     auto *destinationLayout = new QVBoxLayout(m_destinationArea);
     destinationLayout->setContentsMargins(0, 0, 0, 0);
 
+    // The app bar, the rail and the destination: everything the document shortcuts cover.
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("home.content"));
     auto *body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
     body->addWidget(m_rail);
     body->addWidget(m_destinationArea, 1);
-    auto *frame = new QVBoxLayout(this);
+    auto *frame = new QVBoxLayout(content);
     frame->setContentsMargins(0, 0, 0, 0);
     frame->setSpacing(0);
     frame->addWidget(m_appBar);
     frame->addLayout(body, 1);
+
+    DocumentShortcutCallbacks shortcuts;
+    shortcuts.onSave = [this] { call(&HomeViewModel::onSave); };
+    shortcuts.onSaveAs = [this] { call(&HomeViewModel::onSaveAs); };
+    shortcuts.onOpen = [this] { call(&HomeViewModel::onOpen); };
+    shortcuts.onNew = [this] { call(&HomeViewModel::onNew); };
+    auto *shortcutArea = new GlobalShortcuts(content, std::move(shortcuts), this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(shortcutArea);
 
     WindowManager::Callbacks callbacks;
     callbacks.onWindowSizeSettled = [this](const QSizeF &size) {

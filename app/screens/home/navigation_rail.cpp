@@ -2,6 +2,7 @@
 
 #include "app/screens/home/destinations.h"
 #include "app/theme/geometry.h"
+#include "app/theme/theme.h"
 
 #include <QToolButton>
 #include <QVBoxLayout>

@@ -1,5 +1,7 @@
 #include "app/screens/settings_screen/settings_card.h"
 
+#include "app/theme/theme.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -12,6 +14,7 @@ SettingsCard::SettingsCard(const QString &title, QWidget *content, QWidget *pare
     setFrameShape(QFrame::StyledPanel);
     m_title->setObjectName(QStringLiteral("settingsCard.title"));
     m_title->setTextFormat(Qt::PlainText);
+    theme::setTextStyle(m_title, theme::TextStyle::titleMedium);
 
     auto *divider = new QFrame(this);
     divider->setObjectName(QStringLiteral("settingsCard.divider"));
