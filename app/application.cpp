@@ -51,6 +51,12 @@ QFuture<void> closeLogging()
 
 int runApplication(int argc, char **argv)
 {
+    return runApplication(argc, argv, {});
+}
+
+int runApplication(int argc, char **argv,
+                   const std::function<void(MainWindow &window)> &onWindowShown)
+{
     QApplication application(argc, argv);
     // No application display name: the window title must read exactly "Tavrel Orvant".
     QGuiApplication::setDesktopFileName(QStringLiteral("tavrel-orvant"));
@@ -85,6 +91,8 @@ int runApplication(int argc, char **argv)
         options.closeLogging = closeLogging;
         context = std::make_unique<AppContext>(std::move(options));
         context->showHome();
+        if (onWindowShown)
+            onWindowShown(context->window());
     } catch (...) {
         reportStartupFailure(textOf(std::current_exception()));
         return 1;
