@@ -151,6 +151,24 @@ TEST_F(DialogHostTest, CoversTheWindowAboveLaterChildrenAndGivesTheFocusBack)
     EXPECT_FALSE(host->isVisible());
 }
 
+TEST_F(DialogHostTest, PlacedCardKeepsItsCornerWhenTheWindowResizes)
+{
+    auto *card = new QWidget;
+    card->setFixedSize(400, 120);
+    DialogCardOptions options;
+    options.dismissible = true;
+    options.alignment = Qt::AlignTop | Qt::AlignRight;
+    options.margins = QMargins(0, 56, 8, 0);
+    std::unique_ptr<OpenDialog> handle = host->push(card, options);
+
+    EXPECT_EQ(card->geometry(), QRect(800 - 8 - 400, 56, 400, 120));
+    window.setFixedSize(1000, 700);
+    ASSERT_TRUE(eventually([&] { return host->geometry() == window.rect(); }));
+    EXPECT_EQ(card->geometry(), QRect(1000 - 8 - 400, 56, 400, 120));
+    handle->close();
+    EXPECT_FALSE(handle->isOpen());
+}
+
 TEST(DialogHostLifeTest, ClosingTheWindowEndsItsOpenDialogsWithoutAResult)
 {
     FakeClock clock;
