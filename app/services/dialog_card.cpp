@@ -11,6 +11,7 @@ DialogCard::DialogCard(QWidget *parent) : QFrame(parent)
     setProperty("dialogCard", true);
     QPalette colours = palette();
     colours.setColor(QPalette::WindowText, service_look::onDialogSurface());
+    colours.setColor(QPalette::ButtonText, service_look::onDialogSurface());
     setPalette(colours);
 }
 

@@ -84,6 +84,14 @@ DialogHost::~DialogHost()
 {
     if (m_window)
         m_window->removeEventFilter(this);
+    // The cards are deleted with the host, after this body: they must not call back into it.
+    for (const Entry &entry : m_entries) {
+        if (entry.alive) {
+            entry.alive->removeEventFilter(this);
+            disconnect(entry.alive, nullptr, this, nullptr);
+        }
+    }
+    m_entries.clear();
 }
 
 std::unique_ptr<OpenDialog> DialogHost::push(QWidget *card, DialogCardOptions options)
@@ -165,6 +173,7 @@ void DialogHost::removeAt(std::size_t index)
 
     if (entry.alive) {
         entry.alive->removeEventFilter(this);
+        disconnect(entry.alive, nullptr, this, nullptr);
         entry.alive->hide();
         entry.alive->deleteLater();
     }

@@ -14,10 +14,8 @@ namespace tavrel {
 template <class R> class OutcomePromise final
 {
 public:
-    explicit OutcomePromise(R fallback = R{}) : m_fallback(std::move(fallback))
-    {
-        m_promise.start();
-    }
+    OutcomePromise() : m_fallback() { m_promise.start(); }
+    explicit OutcomePromise(R fallback) : m_fallback(std::move(fallback)) { m_promise.start(); }
     ~OutcomePromise() { finish(std::move(m_fallback)); }
     OutcomePromise(const OutcomePromise &) = delete;
     OutcomePromise &operator=(const OutcomePromise &) = delete;
@@ -82,15 +80,10 @@ private:
     bool m_done = false;
 };
 
-template <class R> QFuture<R> finishedFuture(R value)
+// A future already finished with a value-initialised R (nullopt, a cancelled result).
+template <class R = void> QFuture<R> finishedFuture()
 {
-    OutcomePromise<R> promise(std::move(value));
-    return promise.future();
-}
-
-inline QFuture<void> finishedFuture()
-{
-    OutcomePromise<void> promise;
+    OutcomePromise<R> promise;
     return promise.future();
 }
 

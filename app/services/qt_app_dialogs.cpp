@@ -48,7 +48,7 @@ void QtAppDialogs::setHost(DialogHost *host)
 QFuture<std::optional<int>> QtAppDialogs::showAlert(AlertSpec spec)
 {
     if (!m_host)
-        return finishedFuture(std::optional<int>());
+        return finishedFuture<std::optional<int>>();
 
     auto outcome = std::make_shared<OutcomePromise<std::optional<int>>>();
     auto *card = new DialogCard;
@@ -114,7 +114,7 @@ QFuture<std::optional<LoadingFontsDialogResult>>
 QtAppDialogs::showLoadingFontsDialog(std::vector<FontModel> fonts)
 {
     if (!m_host)
-        return finishedFuture(std::optional<LoadingFontsDialogResult>());
+        return finishedFuture<std::optional<LoadingFontsDialogResult>>();
 
     auto outcome = std::make_shared<OutcomePromise<std::optional<LoadingFontsDialogResult>>>();
     auto *dialog =

@@ -77,7 +77,7 @@ QFuture<FileResult> QtFilePanels::showOpenFileDialog(std::vector<FileType> fileT
                                                      std::string directoryPath)
 {
     if (!m_window)
-        return finishedFuture(FileResult{});
+        return finishedFuture<FileResult>();
     QFileDialog *panel = makePanel(m_window, QFileDialog::AcceptOpen, QFileDialog::ExistingFile);
     panel->setNameFilters(nameFiltersOf(fileTypes));
     panel->setLabelText(QFileDialog::Accept, QString::fromStdString(confirmButtonText));
@@ -95,7 +95,7 @@ QtFilePanels::showSaveFileDialog(std::vector<FileType> fileTypes,
                                  std::optional<std::string> suggestedName)
 {
     if (!m_window)
-        return finishedFuture(std::optional<std::string>());
+        return finishedFuture<std::optional<std::string>>();
     QFileDialog *panel = makePanel(m_window, QFileDialog::AcceptSave, QFileDialog::AnyFile);
     panel->setNameFilters(nameFiltersOf(fileTypes));
     panel->selectFile(QString::fromStdString(suggestedName.value_or("File")));
@@ -110,7 +110,7 @@ QtFilePanels::showOpenDirectoryDialog(std::string confirmButtonText,
                                       std::optional<std::string> initialDirectoryPath)
 {
     if (!m_window)
-        return finishedFuture(std::optional<std::string>());
+        return finishedFuture<std::optional<std::string>>();
     QFileDialog *panel = makePanel(m_window, QFileDialog::AcceptOpen, QFileDialog::Directory);
     panel->setOption(QFileDialog::ShowDirsOnly);
     panel->setLabelText(QFileDialog::Accept, QString::fromStdString(confirmButtonText));

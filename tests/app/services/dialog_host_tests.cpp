@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPromise>
 #include <QPushButton>
 
 namespace tavrel::testing {
@@ -148,6 +149,54 @@ TEST_F(DialogHostTest, CoversTheWindowAboveLaterChildrenAndGivesTheFocusBack)
     EXPECT_EQ(answer.result(), 0);
     EXPECT_EQ(QApplication::focusWidget(), field);
     EXPECT_FALSE(host->isVisible());
+}
+
+TEST_F(DialogHostTest, PlacedCardKeepsItsCornerWhenTheWindowResizes)
+{
+    auto *card = new QWidget;
+    card->setFixedSize(400, 120);
+    DialogCardOptions options;
+    options.dismissible = true;
+    options.alignment = Qt::AlignTop | Qt::AlignRight;
+    options.margins = QMargins(0, 56, 8, 0);
+    std::unique_ptr<OpenDialog> handle = host->push(card, options);
+
+    EXPECT_EQ(card->geometry(), QRect(800 - 8 - 400, 56, 400, 120));
+    window.setFixedSize(1000, 700);
+    ASSERT_TRUE(eventually([&] { return host->geometry() == window.rect(); }));
+    EXPECT_EQ(card->geometry(), QRect(1000 - 8 - 400, 56, 400, 120));
+    handle->close();
+    EXPECT_FALSE(handle->isOpen());
+}
+
+TEST(DialogHostLifeTest, ClosingTheWindowEndsItsOpenDialogsWithoutAResult)
+{
+    FakeClock clock;
+    QtAppDialogs dialogs(clock, nullptr, 3s);
+    QtWaitingDialogs waiting(clock, 2s);
+    QPromise<void> feed;
+    feed.start();
+
+    auto window = std::make_unique<QWidget>();
+    window->setFixedSize(640, 480);
+    auto *host = new DialogHost(window.get());
+    dialogs.setHost(host);
+    waiting.setHost(host);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    std::unique_ptr<OpenDialog> busy = waiting.openGeneralWaitingDialog("Saving...", std::nullopt);
+    QFuture<void> progress = waiting.showStreamProgressDialog(feed.future(), "");
+    QFuture<std::optional<int>> alert = dialogs.showAlert({"", "Still there?", {"Yes"}});
+    ASSERT_EQ(host->cardCount(), 3);
+
+    window.reset();
+    EXPECT_FALSE(busy->isOpen());
+    busy->close();
+    ASSERT_TRUE(alert.isFinished());
+    EXPECT_EQ(alert.result(), std::nullopt);
+    EXPECT_TRUE(progress.isFinished());
+    EXPECT_EQ(clock.activeTimerCount(), 0u);
 }
 
 } // namespace
