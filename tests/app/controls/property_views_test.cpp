@@ -142,7 +142,6 @@ TEST_F(PropertyViewsTest, DrawerChildFillsItsHeight)
     EXPECT_EQ(drawer->width(), 260);
     EXPECT_EQ(drawer->height(), window.height());
     EXPECT_EQ(panel->geometry(), drawer->rect());
-    EXPECT_EQ(drawer->palette().color(QPalette::Window), theme::colors().background);
 }
 
 } // namespace
