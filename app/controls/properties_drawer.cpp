@@ -2,6 +2,7 @@
 
 #include "app/theme/theme.h"
 
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace tavrel {
@@ -10,13 +11,14 @@ PropertiesDrawer::PropertiesDrawer(QWidget *parent, int width) : QWidget(parent)
 {
     setFixedWidth(width);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, theme::colors().background);
-    setPalette(background);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+}
+
+void PropertiesDrawer::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), theme::colors().background);
 }
 
 void PropertiesDrawer::setChild(QWidget *child)

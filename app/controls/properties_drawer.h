@@ -18,6 +18,9 @@ public:
     void setChild(QWidget *child);
     QWidget *child() const { return m_child; }
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     QWidget *m_child = nullptr;
 };

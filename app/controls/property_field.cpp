@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kBoxHeight = 28;
 constexpr int kInnerSpace = 12;
+constexpr int kOutline = 1;
 constexpr int kFieldTextSize = 14;
 constexpr qreal kCornerRadius = 4;
 
@@ -66,7 +67,8 @@ PropertyField::PropertyField(QWidget *parent) : QWidget(parent)
     m_box->setObjectName(QStringLiteral("propertyField.box"));
     m_box->setFixedHeight(kBoxHeight);
     auto *row = new QHBoxLayout(m_box);
-    row->setContentsMargins(kInnerSpace, 0, kInnerSpace, 0);
+    // 12 at the sides; above and below only the outline, which the input must not cover.
+    row->setContentsMargins(kInnerSpace, kOutline, kInnerSpace, kOutline);
     row->setSpacing(4);
 
     const QFont fieldFont = theme::font(theme::TextStyle::bodyLarge, kFieldTextSize);
@@ -75,11 +77,9 @@ PropertyField::PropertyField(QWidget *parent) : QWidget(parent)
     m_input->setFrame(false);
     m_input->setFont(fieldFont);
     m_input->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_input->setFixedHeight(kBoxHeight);
+    m_input->setFixedHeight(kBoxHeight - 2 * kOutline);
     m_input->setTextMargins(0, 0, 0, 0);
-    QPalette inputPalette = m_input->palette();
-    inputPalette.setColor(QPalette::Base, Qt::transparent);
-    m_input->setPalette(inputPalette);
+    m_input->setProperty(theme::kFieldFrameProperty, QStringLiteral("none"));
     row->addWidget(m_input, 1);
     box->watchFocusOf(m_input);
 
@@ -88,13 +88,8 @@ PropertyField::PropertyField(QWidget *parent) : QWidget(parent)
     m_suffix->setTextFormat(Qt::PlainText);
     m_suffix->setFont(fieldFont);
     m_suffix->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    m_suffix->setFixedHeight(kBoxHeight);
-    m_suffix->setContentsMargins(0, 1, 0, 0);
-    theme::setTextColor(m_suffix, [] {
-        QColor hint = theme::colors().onSurface;
-        hint.setAlphaF(0.6f);
-        return hint;
-    }());
+    m_suffix->setFixedHeight(kBoxHeight - 2 * kOutline);
+    theme::setTextColor(m_suffix, theme::TextColor::hint);
     m_suffix->hide();
     row->addWidget(m_suffix);
     column->addWidget(m_box);

@@ -22,10 +22,9 @@ void PropertyGroupTitle::setHighlighted(bool highlighted)
 void PropertyGroupTitle::applyStyle()
 {
     if (m_highlighted) {
-        theme::setTextStyle(this, theme::TextStyle::titleMedium, theme::colors().secondary);
+        theme::setTextStyle(this, theme::TextStyle::titleMedium, theme::TextColor::secondary);
     } else {
         theme::setTextStyle(this, theme::TextStyle::bodyLarge);
-        setPalette(QPalette());
     }
 }
 

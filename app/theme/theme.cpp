@@ -123,19 +123,99 @@ QFont font(TextStyle style, int pixelSize)
     return result;
 }
 
-void setTextColor(QWidget *widget, const QColor &color)
+namespace {
+
+const char *textStyleName(TextStyle style)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
+    switch (style) {
+    case TextStyle::bodySmall:
+        return "bodySmall";
+    case TextStyle::bodyMedium:
+        return "bodyMedium";
+    case TextStyle::bodyLarge:
+        return "bodyLarge";
+    case TextStyle::titleMedium:
+        return "titleMedium";
+    case TextStyle::headlineSmall:
+        return "headlineSmall";
+    }
+    return "bodyMedium";
 }
 
-void setTextStyle(QWidget *widget, TextStyle style, const QColor &color)
+const char *textColorName(TextColor color)
 {
-    widget->setFont(font(style));
-    if (color.isValid())
-        setTextColor(widget, color);
+    switch (color) {
+    case TextColor::normal:
+        return "normal";
+    case TextColor::primary:
+        return "primary";
+    case TextColor::secondary:
+        return "secondary";
+    case TextColor::hint:
+        return "hint";
+    case TextColor::error:
+        return "error";
+    }
+    return "normal";
+}
+
+// Sets a property the style sheet selects by; true when it changed.
+bool setStyleProperty(QWidget *widget, const char *property, const char *value)
+{
+    if (widget->property(property).toString() == QLatin1String(value))
+        return false;
+    widget->setProperty(property, QString::fromLatin1(value));
+    return true;
+}
+
+// The sheet reads the properties only on polish.
+void repolish(QWidget *widget)
+{
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
+QString textStyleRules()
+{
+    QString rules;
+    for (const TextStyle style : {TextStyle::bodySmall, TextStyle::bodyMedium, TextStyle::bodyLarge,
+                                  TextStyle::titleMedium, TextStyle::headlineSmall}) {
+        const QFont f = font(style);
+        rules += QStringLiteral("*[%1=\"%2\"] { font-size: %3px; font-weight: %4; }\n")
+                     .arg(QLatin1String(kTextStyleProperty), QLatin1String(textStyleName(style)))
+                     .arg(f.pixelSize())
+                     .arg(int(f.weight()));
+    }
+    const ColorRoles &c = colors();
+    const std::pair<TextColor, QColor> textColors[] = {
+        {TextColor::primary, c.primary},
+        {TextColor::secondary, c.secondary},
+        {TextColor::hint, withAlpha(c.onSurface, 0.6)},
+        {TextColor::error, c.error},
+    };
+    for (const auto &[role, color] : textColors) {
+        rules += QStringLiteral("*[%1=\"%2\"] { color: %3; }\n")
+                     .arg(QLatin1String(kTextColorProperty), QLatin1String(textColorName(role)),
+                          rgba(color));
+    }
+    return rules;
+}
+
+} // namespace
+
+void setTextStyle(QWidget *widget, TextStyle style, TextColor color)
+{
+    const bool styleChanged = setStyleProperty(widget, kTextStyleProperty, textStyleName(style));
+    const bool colorChanged = setStyleProperty(widget, kTextColorProperty, textColorName(color));
+    if (styleChanged || colorChanged)
+        repolish(widget);
+}
+
+void setTextColor(QWidget *widget, TextColor color)
+{
+    if (setStyleProperty(widget, kTextColorProperty, textColorName(color)))
+        repolish(widget);
 }
 
 void setButtonVariant(QAbstractButton *button, ButtonVariant variant)
@@ -151,12 +231,8 @@ void setButtonVariant(QAbstractButton *button, ButtonVariant variant)
         name = "text";
         break;
     }
-    if (button->property(kVariantProperty).toString() == QLatin1String(name))
-        return;
-    button->setProperty(kVariantProperty, QString::fromLatin1(name));
-    button->style()->unpolish(button);
-    button->style()->polish(button);
-    button->update();
+    if (setStyleProperty(button, kVariantProperty, name))
+        repolish(button);
 }
 
 bool registerFonts()
@@ -229,6 +305,11 @@ QPushButton[variant="text"]:disabled, QToolButton[variant="text"]:disabled {
     background-color: transparent;
     color: %6;
 }
+QLineEdit[%11="none"] {
+    background-color: transparent;
+    border: none;
+    padding: 0px;
+}
 QToolTip {
     color: %10;
     background-color: #303030;
@@ -237,9 +318,10 @@ QToolTip {
 }
 )");
     return sheet
-        .arg(primary, rgba(c.onPrimary), rgba(kOrange400), rgba(kOrange600), disabledFill,
-             disabledText, outline, hoverOverlay, pressOverlay)
-        .arg(rgba(c.onSurface));
+               .arg(primary, rgba(c.onPrimary), rgba(kOrange400), rgba(kOrange600), disabledFill,
+                    disabledText, outline, hoverOverlay, pressOverlay)
+               .arg(rgba(c.onSurface), QLatin1String(kFieldFrameProperty)) +
+           textStyleRules();
 }
 
 void applyTheme(QApplication &app)

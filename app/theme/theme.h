@@ -42,9 +42,23 @@ inline constexpr const char *kFontFamily = "Poppins";
 // body style at 14).
 QFont font(TextStyle style, int pixelSize = 0);
 
-// Sets the widget's font to the style and, when color is valid, its text colour.
-void setTextStyle(QWidget *widget, TextStyle style, const QColor &color = QColor());
-void setTextColor(QWidget *widget, const QColor &color);
+// Text colours by role; normal is the palette's text colour (onSurface).
+enum class TextColor {
+    normal,
+    primary,
+    secondary,
+    hint,
+    error,
+};
+
+// The dynamic properties the style sheet reads a widget's text style and colour from. Under an
+// application style sheet a font or palette set on a widget after it was polished is undone at
+// the next polish (a new parent, a variant change): the look goes through the sheet instead.
+inline constexpr const char *kTextStyleProperty = "textStyle";
+inline constexpr const char *kTextColorProperty = "textColor";
+
+void setTextStyle(QWidget *widget, TextStyle style, TextColor color = TextColor::normal);
+void setTextColor(QWidget *widget, TextColor color);
 
 enum class ButtonVariant {
     raised,
@@ -58,6 +72,10 @@ inline constexpr const char *kVariantProperty = "variant";
 // Sets the variant and polishes the button again, as the style sheet reads the property only on
 // polish.
 void setButtonVariant(QAbstractButton *button, ButtonVariant variant);
+
+// A line edit with this property set to "none" draws neither frame nor background: it sits
+// inside a box that draws its own outline.
+inline constexpr const char *kFieldFrameProperty = "fieldFrame";
 
 // Registers the vendored Poppins faces (once per process); false when a face failed to load.
 bool registerFonts();

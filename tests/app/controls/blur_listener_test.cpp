@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenu>
 
 namespace tavrel {
 namespace {
@@ -49,6 +50,20 @@ TEST_F(BlurListenerTest, OnlyLeavingTheObservedSubtreeIsABlur)
     click(second);
     click(outside);
     EXPECT_EQ(blurs, 2) << "a child added after the listener is watched too";
+}
+
+TEST_F(BlurListenerTest, APopupOverTheFieldIsNoBlur)
+{
+    // The field's own context menu (Paste) must not commit a half-typed value.
+    click(first);
+    QMenu menu(&window);
+    menu.addAction(QStringLiteral("Paste"));
+    menu.popup(first->mapToGlobal(QPoint(4, 4)));
+    QTRY_VERIFY(menu.isVisible());
+    menu.close();
+    QTRY_VERIFY(!menu.isVisible());
+    EXPECT_EQ(blurs, 0);
+    EXPECT_EQ(QApplication::focusWidget(), first);
 }
 
 TEST_F(BlurListenerTest, HidingTheFocusedWidgetOrLeavingTheWindowIsABlur)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/theme/theme.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -9,10 +11,14 @@
 
 namespace tavrel::testing {
 
-// A shown, active top-level window of fixed size: focus only moves inside an active window.
+// A shown, active top-level window, themed as the application is, of fixed size: focus only moves
+// inside an active window.
 class ShownWindow : public ::testing::Test
 {
 protected:
+    // The application's look: the style sheet changes how fonts and colours hold.
+    static void SetUpTestSuite() { theme::applyTheme(*qApp); }
+
     void SetUp() override
     {
         window.resize(400, 300);

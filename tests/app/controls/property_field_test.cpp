@@ -250,6 +250,18 @@ TEST_F(PropertyFieldTest, BoxAndLabelGeometry)
     EXPECT_EQ(width->input()->font().pixelSize(), 14);
     EXPECT_TRUE(width->input()->alignment() & Qt::AlignLeft);
 
+    // The outline shows all round, the input covering none of it and drawing no background
+    // over the window's.
+    click(height->input());
+    const QImage image = box->grab().toImage();
+    const int middle = image.width() / 2;
+    for (const QPoint edge : {QPoint(middle, 0), QPoint(middle, 27), QPoint(0, 14)}) {
+        SCOPED_TRACE(edge.y());
+        const QColor color = image.pixelColor(edge);
+        EXPECT_LT(color.value(), 40) << color.name().toStdString();
+    }
+    EXPECT_EQ(image.pixelColor(middle, 14), theme::colors().background);
+
     width->setLabel(QStringLiteral("Hold Time"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(label->isVisible());

@@ -6,6 +6,7 @@
 #include "controls_test_support.h"
 
 #include <QAbstractButton>
+#include <QFontInfo>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -67,17 +68,32 @@ TEST_F(PropertyViewsTest, GroupCardTakesNoSpaceWhenHiddenAndHasNoTitleRowWithout
     EXPECT_EQ(below->y(), 0);
 }
 
-TEST_F(PropertyViewsTest, HighlightedTitleUsesTheSecondaryColour)
+TEST_F(PropertyViewsTest, HighlightedTitleKeepsItsLookWhenTheCardMoves)
 {
-    PropertyGroupTitle title;
-    title.setTitle(QStringLiteral("Text"));
-    const QColor plain = title.palette().color(QPalette::WindowText);
-    title.setHighlighted(true);
-    EXPECT_EQ(title.palette().color(QPalette::WindowText), theme::colors().secondary);
-    EXPECT_EQ(title.font().weight(), QFont::Medium);
-    title.setHighlighted(false);
-    EXPECT_EQ(title.palette().color(QPalette::WindowText), plain);
-    EXPECT_EQ(title.font().pixelSize(), 16);
+    auto *card = new PropertyGroupCard(&window);
+    card->setTitle(QStringLiteral("Text"));
+    column->addWidget(card);
+    card->show();
+    settle();
+    PropertyGroupTitle *title = card->titleView();
+    EXPECT_EQ(title->palette().color(QPalette::WindowText), theme::colors().onSurface);
+
+    // Highlighted once shown, then moved into another container, as a panel rebuild does.
+    card->setHighlightTitle(true);
+    auto *holder = new QWidget(&window);
+    column->addWidget(holder);
+    card->setParent(holder);
+    card->show();
+    holder->show();
+    settle();
+    EXPECT_EQ(title->palette().color(QPalette::WindowText), theme::colors().secondary);
+    EXPECT_EQ(QFontInfo(title->font()).weight(), QFont::Medium);
+    EXPECT_EQ(QFontInfo(title->font()).pixelSize(), 16);
+
+    card->setHighlightTitle(false);
+    settle();
+    EXPECT_EQ(title->palette().color(QPalette::WindowText), theme::colors().onSurface);
+    EXPECT_EQ(QFontInfo(title->font()).weight(), QFont::Normal);
 }
 
 TEST_F(PropertyViewsTest, ExpandingPanelStartsCollapsedAndReportsEachChange)
@@ -126,7 +142,6 @@ TEST_F(PropertyViewsTest, DrawerChildFillsItsHeight)
     EXPECT_EQ(drawer->width(), 260);
     EXPECT_EQ(drawer->height(), window.height());
     EXPECT_EQ(panel->geometry(), drawer->rect());
-    EXPECT_EQ(drawer->palette().color(QPalette::Window), theme::colors().background);
 }
 
 } // namespace

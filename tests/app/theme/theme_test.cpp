@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -62,28 +63,38 @@ TEST_F(ThemeTest, EveryFaceResolvesToItsOwnFile)
     }
 }
 
-TEST_F(ThemeTest, TextStylesResolveAtTheirSizes)
+TEST_F(ThemeTest, TextStylesHoldWhenAPolishedLabelMoves)
 {
     struct Case
     {
         TextStyle style;
+        TextColor color;
         int pixelSize;
         QFont::Weight weight;
+        QColor shown;
     };
     const Case cases[] = {
-        {TextStyle::bodySmall, 12, QFont::Normal},     {TextStyle::bodyMedium, 14, QFont::Normal},
-        {TextStyle::bodyLarge, 16, QFont::Normal},     {TextStyle::titleMedium, 16, QFont::Medium},
-        {TextStyle::headlineSmall, 24, QFont::Normal},
+        {TextStyle::bodySmall, TextColor::hint, 12, QFont::Normal, QColor(255, 255, 255, 153)},
+        {TextStyle::bodyMedium, TextColor::normal, 14, QFont::Normal, colors().onSurface},
+        {TextStyle::bodyLarge, TextColor::error, 16, QFont::Normal, colors().error},
+        {TextStyle::titleMedium, TextColor::secondary, 16, QFont::Medium, colors().secondary},
+        {TextStyle::headlineSmall, TextColor::primary, 24, QFont::Normal, colors().primary},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pixelSize);
-        QWidget label;
-        setTextStyle(&label, c.style, colors().secondary);
-        const QFontInfo info(label.font());
+        QWidget first;
+        QWidget second;
+        auto *label = new QLabel(QStringLiteral("Text"), &first);
+        label->ensurePolished();
+        // Styled after its first polish, then given a new parent, which polishes it again.
+        setTextStyle(label, c.style, c.color);
+        label->setParent(&second);
+        label->ensurePolished();
+        const QFontInfo info(label->font());
         EXPECT_EQ(info.family(), QStringLiteral("Poppins"));
         EXPECT_EQ(info.pixelSize(), c.pixelSize);
         EXPECT_EQ(info.weight(), c.weight);
-        EXPECT_EQ(label.palette().color(QPalette::WindowText), colors().secondary);
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), c.shown);
     }
     EXPECT_EQ(QFontInfo(font(TextStyle::bodyLarge, 14)).pixelSize(), 14);
 }
