@@ -141,7 +141,9 @@ TEST_F(FileManagerTest, ARefusedFileGivesItsNoticeAndTheOpenShowStaysWhole)
 TEST_F(FileManagerTest, SavingIntoAReadOnlyFolderShowsTheSaveErrorAndTheShowStaysUnsaved)
 {
     const ReadOnlyFolder locked(folder() / "locked");
-    ASSERT_TRUE(locked.isReadOnly());
+    if (!locked.isReadOnly())
+        GTEST_SKIP() << "no way to make a folder read-only here (root without a private mount "
+                        "namespace)";
     SlideModel slide;
     slide.uid = "slide-1";
     store().dispatch(AddNewSlide{slide});

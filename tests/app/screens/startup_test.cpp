@@ -81,7 +81,9 @@ TEST(Startup, AStorageFolderThatCannotBeCreatedIsReported)
     ASSERT_TRUE(home.isValid());
     const fs::path locked = fs::path(home.path().toStdString()) / "locked";
     const testing::ReadOnlyFolder readOnly(locked);
-    ASSERT_TRUE(readOnly.isReadOnly());
+    if (!readOnly.isReadOnly())
+        GTEST_SKIP() << "no way to make a folder read-only here (root without a private mount "
+                        "namespace)";
 
     const RunResult run = runProgram(home.path().toStdString(), locked / "tmp");
 
