@@ -340,8 +340,8 @@ TEST_F(ShowfileActionsTest, ABackupFallingDueWhileAShowOpensWaitsForTheOpenToEnd
     source.sourceFile = newer;
     auto opening = start(openShowfileFrom(store(), source));
     clock.advance(600s);
-    drainStorage();
-    EXPECT_FALSE(fs::exists(backupFile()));
+    EXPECT_FALSE(opening->done);
+    EXPECT_EQ(autoBackup().backupsStarted(), 0);
     ASSERT_TRUE(drive([&] { return opening->done; }));
     // Refused: the show that was open is still unsaved, and its backup is written now.
     EXPECT_EQ(opening->value, false);
