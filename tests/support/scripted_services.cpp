@@ -101,16 +101,14 @@ QFuture<std::optional<LoadingFontsDialogResult>>
 ScriptedAppDialogs::showLoadingFontsDialog(std::vector<FontModel> fonts)
 {
     fontsDialogs.push_back(fonts);
-    FontsAnswer answer;
     if (m_fontsAnswers.empty()) {
         LoadingFontsDialogResult all;
         for (const FontModel &font : fonts)
             all.loadedFontUids.push_back(font.ref.uid);
-        answer.result = std::move(all);
-    } else {
-        answer = std::move(m_fontsAnswers.front());
-        m_fontsAnswers.pop_front();
+        return readyFuture(std::optional<LoadingFontsDialogResult>(std::move(all)));
     }
+    FontsAnswer answer = std::move(m_fontsAnswers.front());
+    m_fontsAnswers.pop_front();
     if (answer.error) {
         QPromise<std::optional<LoadingFontsDialogResult>> promise;
         QFuture<std::optional<LoadingFontsDialogResult>> future = promise.future();

@@ -49,6 +49,8 @@ struct AutoBackup::Watch
     Watch &operator=(const Watch &) = delete;
     ~Watch()
     {
+        if (!watcher)
+            return;
         watcher->disconnect();
         watcher->deleteLater();
     }
@@ -58,7 +60,12 @@ AutoBackup::AutoBackup(Clock &clock, std::filesystem::path statusFile)
     : m_clock(clock), m_statusFile(std::move(statusFile))
 {}
 
-AutoBackup::~AutoBackup() = default;
+AutoBackup::~AutoBackup()
+{
+    // Never from inside the watcher's own signal, so it can go at once.
+    if (m_watch)
+        delete std::exchange(m_watch->watcher, nullptr);
+}
 
 bool AutoBackup::getUnsavedChangesStatus()
 {

@@ -299,6 +299,39 @@ TEST_F(ShowfileActionsTest, RefusedFilesGiveTheirNoticeAndKeepTheOpenShowWhole)
     }
 }
 
+TEST_F(ShowfileActionsTest, AFileThatCannotBeReadFailsAfterTheBusyDialogWithoutANotice)
+{
+    const AppStatePtr before = store().state();
+    EXPECT_ANY_THROW(openFile(scratch() / "gone.tavrel"));
+    EXPECT_TRUE(window.notices.shown.empty());
+    EXPECT_EQ(store().state(), before);
+    ASSERT_EQ(window.waitingDialogs.records->size(), 1u);
+    EXPECT_GE(*lastWaitingDialog().closedAt - lastWaitingDialog().openedAt, 3000ms);
+}
+
+TEST_F(ShowfileActionsTest, AFontsDialogThatFailsOpensTheShowWithoutFonts)
+{
+    FontModel font;
+    font.ref = FontRef{"font-1", ".ttf"};
+    font.familyName = "Alpha";
+    WriteCurrentShowArguments show;
+    show.slides = state().slidesState->slides;
+    show.manifest.fileVersion = 4;
+    show.manifest.requiredFonts = {font};
+    show.targetFile = scratch() / "Fonts.tavrel";
+    std::ofstream(storage().getFontFile(font.ref)) << "font bytes";
+    ASSERT_TRUE(awaitFuture(storage().writeCurrentShowToArchive(show)).success);
+    window.dialogs.failNextFontsDialog(
+        std::make_exception_ptr(std::runtime_error("font file unreadable")));
+
+    ASSERT_TRUE(openFile(show.targetFile));
+    EXPECT_TRUE(state().fontsState->fonts.empty());
+    EXPECT_EQ(state().fileState->manifest.fileName, "Fonts");
+    ASSERT_EQ(errors.entries.size(), 1u);
+    EXPECT_EQ(errors.entries[0].first, "LoadingFontsDialog");
+    EXPECT_EQ(window.notices.messages(), std::vector<std::string>{"Show File Loaded"});
+}
+
 TEST_F(ShowfileActionsTest, ABackupFallingDueWhileAShowOpensWaitsForTheOpenToEnd)
 {
     const fs::path newer = writeShowFile("Newer", 5);
@@ -307,8 +340,8 @@ TEST_F(ShowfileActionsTest, ABackupFallingDueWhileAShowOpensWaitsForTheOpenToEnd
     source.sourceFile = newer;
     auto opening = start(openShowfileFrom(store(), source));
     clock.advance(600s);
-    drainStorage();
-    EXPECT_FALSE(fs::exists(backupFile()));
+    EXPECT_FALSE(opening->done);
+    EXPECT_EQ(autoBackup().backupsStarted(), 0);
     ASSERT_TRUE(drive([&] { return opening->done; }));
     // Refused: the show that was open is still unsaved, and its backup is written now.
     EXPECT_EQ(opening->value, false);
