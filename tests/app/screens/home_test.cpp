@@ -55,6 +55,9 @@ TEST_F(HomeTest, TheRailMovesBetweenTheFiveDestinationsAndTheTitleFollows)
                                                      : Qt::ToolButtonIconOnly)
                 << other.button;
         }
+        if (row.route != PrimaryRoute::fileManager) {
+            EXPECT_EQ(textOf("placeholder.title"), row.title);
+        }
         // A new screen on every visit.
         EXPECT_NE(shown("home.destination")->findChild<QWidget *>(), before);
     }
