@@ -93,5 +93,30 @@ TEST(Startup, AStorageFolderThatCannotBeCreatedIsReported)
         << run.standardError.toStdString();
 }
 
+TEST(Startup, AFolderInsideTheStorageThatCannotBeCreatedIsReportedAndNothingIsDeleted)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const fs::path temporaryDirectory = fs::path(home.path().toStdString()) / "tmp";
+    fs::path activeShow;
+    {
+        const std::shared_ptr<Storage> earlier = waitForResult(Storage::create(temporaryDirectory));
+        ASSERT_TRUE(earlier);
+        activeShow = earlier->appPaths().activeShow;
+    }
+    // A file of the user's where the active show's folder belongs.
+    fs::remove_all(activeShow);
+    std::ofstream(activeShow) << "not a folder";
+
+    const RunResult run = runProgram(home.path().toStdString(), temporaryDirectory);
+
+    EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.standardError.contains(QStringLiteral("Tavrel Orvant could not start")) &&
+                run.standardError.contains(QStringLiteral("folder")))
+        << run.standardError.toStdString();
+    EXPECT_TRUE(fs::is_regular_file(activeShow));
+}
+
 } // namespace
 } // namespace tavrel
