@@ -101,6 +101,12 @@ QFuture<std::optional<LoadingFontsDialogResult>>
 ScriptedAppDialogs::showLoadingFontsDialog(std::vector<FontModel> fonts)
 {
     fontsDialogs.push_back(fonts);
+    if (m_holdFonts) {
+        auto promise = std::make_shared<QPromise<std::optional<LoadingFontsDialogResult>>>();
+        promise->start();
+        m_heldFonts.push_back(promise);
+        return promise->future();
+    }
     if (m_fontsAnswers.empty()) {
         LoadingFontsDialogResult all;
         for (const FontModel &font : fonts)
@@ -118,6 +124,17 @@ ScriptedAppDialogs::showLoadingFontsDialog(std::vector<FontModel> fonts)
         return future;
     }
     return readyFuture(std::move(answer.result));
+}
+
+bool ScriptedAppDialogs::finishHeldFontsDialog(std::optional<LoadingFontsDialogResult> result)
+{
+    if (m_heldFonts.empty())
+        return false;
+    const auto promise = m_heldFonts.front();
+    m_heldFonts.pop_front();
+    promise->addResult(std::move(result));
+    promise->finish();
+    return true;
 }
 
 void ScriptedAppDialogs::queueFontsResult(std::optional<LoadingFontsDialogResult> result)

@@ -76,6 +76,9 @@ public:
     // The next loading-fonts dialog closes with this result (nullopt: dismissed) or fails.
     void queueFontsResult(std::optional<LoadingFontsDialogResult> result);
     void failNextFontsDialog(std::exception_ptr error);
+    // While held, loading-fonts dialogs stay open until finishHeldFontsDialog closes the oldest.
+    void holdFontsDialogs(bool hold) { m_holdFonts = hold; }
+    bool finishHeldFontsDialog(std::optional<LoadingFontsDialogResult> result);
 
     std::vector<ShownAlert> alerts;
     std::vector<std::vector<FontModel>> fontsDialogs;
@@ -99,6 +102,8 @@ private:
     std::deque<std::optional<int>> m_alertAnswers;
     std::vector<PendingAlert> m_pending;
     std::deque<FontsAnswer> m_fontsAnswers;
+    bool m_holdFonts = false;
+    std::deque<std::shared_ptr<QPromise<std::optional<LoadingFontsDialogResult>>>> m_heldFonts;
 };
 
 struct WaitingDialogRecord

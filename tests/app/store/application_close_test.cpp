@@ -9,9 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <fstream>
-#include <future>
 #include <stdexcept>
 
 namespace tavrel::testing {
@@ -185,25 +182,10 @@ TEST_F(ApplicationCloseTest, BackupsStopAndTheStorageQueueDrainsBeforeTheWindowC
     clock.advance(600s);
     ASSERT_EQ(autoBackup().backupsStarted(), 1);
 
-    // Something long is queued on the storage behind it: a load held in its migration.
-    const ShowStoragePaths older(scratch() / "older");
-    older.createDirectories();
-    for (const fs::path &document : {older.showData, older.slideData, older.playbackState})
-        std::ofstream(document) << "null";
-    std::ofstream(older.manifest) << R"({"fileVersion": 2})";
-    std::promise<void> gate;
-    const std::shared_future<void> released = gate.get_future().share();
-    std::atomic<bool> migrating = false;
-    storage().setShowfileMigrator(
-        [&](const fs::path &, ImportedShowData data, const fs::path &, std::stop_token) {
-            migrating = true;
-            released.wait();
-            return data;
-        });
-    QFuture<ImportedShowData> load = storage().loadShowData(older.root);
-    bool loadFinishedAtClose = false;
-    windowClosedHook = [&] { loadFinishedAtClose = load.isFinished(); };
-    ASSERT_TRUE(waitUntil([&] { return migrating.load(); }));
+    // Something long is queued on the storage behind it.
+    StorageQueueHold hold(storage(), scratch());
+    bool queueReleasedAtClose = false;
+    windowClosedHook = [&] { queueReleasedAtClose = hold.isReleased(); };
 
     discovery.finish();
     for (int turn = 0; turn < 20; ++turn) {
@@ -213,10 +195,10 @@ TEST_F(ApplicationCloseTest, BackupsStopAndTheStorageQueueDrainsBeforeTheWindowC
     EXPECT_EQ(windowClosed, 0);
     EXPECT_FALSE(autoBackup().isPeriodicBackupRunning());
 
-    gate.set_value();
+    hold.release();
     ASSERT_TRUE(drive([&] { return store().tasks().pendingCount() == 0; }));
     EXPECT_EQ(windowClosed, 1);
-    EXPECT_TRUE(loadFinishedAtClose);
+    EXPECT_TRUE(queueReleasedAtClose);
     EXPECT_FALSE(backupRunningAtClose);
     EXPECT_TRUE(awaitFuture(storage().validateShowfile(backupFile())).isValid);
     clock.advance(1200s);

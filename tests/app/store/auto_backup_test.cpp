@@ -313,10 +313,12 @@ TEST_F(AutobackupFlowTest, ATickDuringASaveWaitsInTheStorageQueueBehindIt)
 {
     moveBox(300);
     const fs::path saved = state().fileState->currentFilePath;
-    // The save is queued on the storage and running when the backup falls due.
+    // The save is queued on the storage, and not finished, when the backup falls due.
+    StorageQueueHold hold(storage(), scratch());
     auto saving = start(saveShowfile(store()));
     clock.advance(600s);
     EXPECT_EQ(autoBackup().backupsStarted(), 1);
+    hold.release();
     ASSERT_TRUE(drive([&] { return saving->done; }));
     ASSERT_TRUE(saving->value.value_or(false));
     drainStorage();

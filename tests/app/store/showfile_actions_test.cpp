@@ -332,22 +332,37 @@ TEST_F(ShowfileActionsTest, AFontsDialogThatFailsOpensTheShowWithoutFonts)
     EXPECT_EQ(window.notices.messages(), std::vector<std::string>{"Show File Loaded"});
 }
 
-TEST_F(ShowfileActionsTest, ABackupFallingDueWhileAShowOpensWaitsForTheOpenToEnd)
+// While the fonts dialog of an opening show is up, the active show's files are the new show's
+// and the store still holds the old one: a backup then would write a mixture of both.
+TEST_F(ShowfileActionsTest, NoBackupIsWrittenWhileAShowIsBeingOpened)
 {
-    const fs::path newer = writeShowFile("Newer", 5);
+    FontModel font;
+    font.ref = FontRef{"font-1", ".ttf"};
+    font.familyName = "Alpha";
+    WriteCurrentShowArguments show;
+    show.manifest.fileVersion = 4;
+    show.manifest.requiredFonts = {font};
+    show.targetFile = scratch() / "Other.tavrel";
+    std::ofstream(storage().getFontFile(font.ref)) << "font bytes";
+    ASSERT_TRUE(awaitFuture(storage().writeCurrentShowToArchive(show)).success);
+
     moveBox(300);
+    window.dialogs.holdFontsDialogs(true);
     OpenShowfileSource source;
-    source.sourceFile = newer;
+    source.sourceFile = show.targetFile;
     auto opening = start(openShowfileFrom(store(), source));
+    ASSERT_TRUE(drive([&] { return !window.dialogs.fontsDialogs.empty(); }));
     clock.advance(600s);
-    EXPECT_FALSE(opening->done);
     EXPECT_EQ(autoBackup().backupsStarted(), 0);
+
+    // The open succeeds: the show is the file's, and the held backup is not needed any more.
+    ASSERT_TRUE(window.dialogs.finishHeldFontsDialog(LoadingFontsDialogResult{{"font-1"}}));
     ASSERT_TRUE(drive([&] { return opening->done; }));
-    // Refused: the show that was open is still unsaved, and its backup is written now.
-    EXPECT_EQ(opening->value, false);
-    EXPECT_EQ(autoBackup().backupsStarted(), 1);
+    EXPECT_EQ(opening->value, true);
+    EXPECT_EQ(autoBackup().backupsStarted(), 0);
+    EXPECT_FALSE(autoBackup().isPeriodicBackupRunning());
     drainStorage();
-    EXPECT_TRUE(awaitFuture(storage().validateShowfile(backupFile())).isValid);
+    EXPECT_FALSE(fs::exists(backupFile()));
 }
 
 TEST_F(ShowfileActionsTest, OpenShowfileAsksFirstAndShowsTheEditorWhateverHappened)
@@ -426,6 +441,10 @@ TEST_F(RecoveryTest, TheRecoveredBackupIsSavedWhereTheUserChooses)
     window.filePanels.queueSavePath((scratch() / "Gala_RECOVERED.tavrel").string());
     dispatchAndDrive(recoverShowfile("Gala", [&] { ++leftStartScreen; }));
 
+    EXPECT_EQ(window.notices.messages(),
+              (std::vector<std::string>{"Show File Loaded", "Show Saved"}));
+    for (const auto &[name, error] : errors.entries)
+        ADD_FAILURE() << name << ": " << error;
     EXPECT_EQ(window.dialogs.alerts.back().spec.title, "Gala recovered");
     EXPECT_EQ(window.filePanels.saveCalls.back().suggestedName, "Gala_RECOVERED.tavrel");
     EXPECT_EQ(state().fileState->currentFilePath, (scratch() / "Gala_RECOVERED.tavrel").string());

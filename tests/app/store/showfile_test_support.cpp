@@ -6,9 +6,15 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
 
+#include <atomic>
+#include <fstream>
+#include <future>
 #include <stdexcept>
+#include <utility>
 
 namespace tavrel::testing {
 
@@ -48,6 +54,46 @@ void awaitFinished(const QFuture<void> &future)
     QCoreApplication::processEvents();
 }
 
+struct StorageQueueHold::Gate
+{
+    std::promise<void> opened;
+    std::shared_future<void> released = opened.get_future().share();
+    std::atomic<bool> migrating = false;
+    bool releasedOnce = false;
+};
+
+StorageQueueHold::StorageQueueHold(Storage &storage, const fs::path &scratchFolder)
+    : m_gate(std::make_shared<Gate>())
+{
+    const ShowStoragePaths older(scratchFolder / "held-older-show");
+    older.createDirectories();
+    for (const fs::path &document : {older.showData, older.slideData, older.playbackState})
+        std::ofstream(document) << "null";
+    std::ofstream(older.manifest) << R"({"fileVersion": 2})";
+    storage.setShowfileMigrator([gate = m_gate](const fs::path &, ImportedShowData data,
+                                                const fs::path &, std::stop_token) {
+        gate->migrating = true;
+        gate->released.wait();
+        return data;
+    });
+    m_load = storage.loadShowData(older.root);
+    QDeadlineTimer deadline(std::chrono::minutes(1));
+    while (!m_gate->migrating && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
+StorageQueueHold::~StorageQueueHold()
+{
+    release();
+    awaitFinished(QFuture<void>(m_load));
+}
+
+void StorageQueueHold::release()
+{
+    if (!std::exchange(m_gate->releasedOnce, true))
+        m_gate->opened.set_value();
+}
+
 void ShowfileFlowTest::SetUp()
 {
     ASSERT_TRUE(m_temp.isValid());
@@ -85,11 +131,17 @@ std::string ShowfileFlowTest::statusText() const
 
 bool ShowfileFlowTest::drive(const std::function<bool()> &done, std::chrono::milliseconds step)
 {
+    // Each turn runs the event loop for 5 ms of real time before the fake clock moves on, so
+    // fake time passes at most 20 times as fast as real time: the busy dialogs' minimum times
+    // go by quickly, while real work that is slow under load cannot let a backup (600 s) fall
+    // due on the way.
     QDeadlineTimer deadline(std::chrono::seconds(30));
     while (!done()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QEventLoop turn;
+        QTimer::singleShot(5, &turn, &QEventLoop::quit);
+        turn.exec();
         if (!done())
             clock.advance(step);
     }

@@ -33,6 +33,25 @@ using namespace std::chrono_literals;
 template <class T> T awaitFuture(QFuture<T> future);
 void awaitFinished(const QFuture<void> &future);
 
+// Keeps the storage's queue busy from construction until release(): a load of an older show
+// held in its migration. Whatever is queued meanwhile waits behind it.
+class StorageQueueHold final
+{
+public:
+    StorageQueueHold(Storage &storage, const fs::path &scratchFolder);
+    ~StorageQueueHold();
+    StorageQueueHold(const StorageQueueHold &) = delete;
+    StorageQueueHold &operator=(const StorageQueueHold &) = delete;
+
+    void release();
+    bool isReleased() const { return m_load.isFinished(); }
+
+private:
+    struct Gate;
+    std::shared_ptr<Gate> m_gate;
+    QFuture<ImportedShowData> m_load;
+};
+
 // The outcome of a task started by a test.
 template <class T> struct TaskOutcome
 {
@@ -73,8 +92,8 @@ protected:
     // The status file's text, "" when missing.
     std::string statusText() const;
 
-    // Runs the event loop and moves the fake clock on by step each turn until done() holds;
-    // false when it did not within 30 s of real time.
+    // Runs the event loop and moves the fake clock on by step every 5 ms of real time until
+    // done() holds; false when it did not within 30 s of real time.
     bool drive(const std::function<bool()> &done, std::chrono::milliseconds step = 100ms);
     // Runs the event loop until the storage's queue is empty (the clock stands still).
     void drainStorage();
