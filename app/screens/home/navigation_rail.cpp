@@ -27,6 +27,8 @@ NavigationRail::NavigationRail(QWidget *parent) : QWidget(parent)
         button->setFixedWidth(geometry::kNavigationRailWidth);
         button->setMinimumHeight(56);
         button->setFocusPolicy(Qt::TabFocus);
+        // The rail is 72 wide: the small body style keeps "Save/Load" whole.
+        theme::setTextStyle(button, theme::TextStyle::bodySmall);
         const PrimaryRoute route = destination.route;
         connect(button, &QToolButton::clicked, this, [this, route] {
             // The check mark follows the state, not the click.
