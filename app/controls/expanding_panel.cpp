@@ -1,5 +1,7 @@
 #include "app/controls/expanding_panel.h"
 
+#include "app/controls/child_slot.h"
+
 #include "app/controls/guarded_call.h"
 #include "app/theme/icons.h"
 
@@ -114,16 +116,7 @@ void ExpandingPanel::setTrailing(QWidget *trailing)
 
 void ExpandingPanel::setChild(QWidget *child)
 {
-    if (child == m_child)
-        return;
-    if (m_child) {
-        m_body->layout()->removeWidget(m_child);
-        m_child->hide();
-        m_child->deleteLater();
-    }
-    m_child = child;
-    if (m_child)
-        m_body->layout()->addWidget(m_child);
+    replaceChild(static_cast<QBoxLayout *>(m_body->layout()), m_child, child);
 }
 
 void ExpandingPanel::toggle()

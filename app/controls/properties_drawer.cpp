@@ -1,5 +1,7 @@
 #include "app/controls/properties_drawer.h"
 
+#include "app/controls/child_slot.h"
+
 #include "app/theme/theme.h"
 
 #include <QPainter>
@@ -23,16 +25,7 @@ void PropertiesDrawer::paintEvent(QPaintEvent *)
 
 void PropertiesDrawer::setChild(QWidget *child)
 {
-    if (child == m_child)
-        return;
-    if (m_child) {
-        layout()->removeWidget(m_child);
-        m_child->hide();
-        m_child->deleteLater();
-    }
-    m_child = child;
-    if (m_child)
-        static_cast<QVBoxLayout *>(layout())->addWidget(m_child, 1);
+    replaceChild(static_cast<QBoxLayout *>(layout()), m_child, child, 1);
 }
 
 } // namespace tavrel

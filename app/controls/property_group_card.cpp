@@ -1,5 +1,7 @@
 #include "app/controls/property_group_card.h"
 
+#include "app/controls/child_slot.h"
+
 #include "app/controls/property_group_title.h"
 #include "app/theme/theme.h"
 
@@ -50,16 +52,7 @@ void PropertyGroupCard::setHighlightTitle(bool highlight)
 
 void PropertyGroupCard::setChild(QWidget *child)
 {
-    if (child == m_child)
-        return;
-    if (m_child) {
-        m_body->layout()->removeWidget(m_child);
-        m_child->hide();
-        m_child->deleteLater();
-    }
-    m_child = child;
-    if (m_child)
-        m_body->layout()->addWidget(m_child);
+    replaceChild(static_cast<QBoxLayout *>(m_body->layout()), m_child, child);
 }
 
 void PropertyGroupCard::paintEvent(QPaintEvent *)

@@ -1,5 +1,7 @@
 #include "app_window_fixture.h"
 
+#include "support/scratch_user_folders.h"
+
 #include "core/async/background_work.h"
 #include "core/logging/logging_manager.h"
 #include "core/storage/storage.h"
@@ -14,26 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The storage logs to the program's log service, which lives for the process: its folder too.
-class LoggingEnvironment final : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        if (LoggingManager::isInitialized())
-            return;
-        m_stateHome = std::make_unique<QTemporaryDir>();
-        ASSERT_TRUE(m_stateHome->isValid());
-        qputenv("XDG_STATE_HOME", m_stateHome->path().toUtf8());
-        LoggingManager::initialize();
-    }
-
-private:
-    std::unique_ptr<QTemporaryDir> m_stateHome;
-};
-
 [[maybe_unused]] ::testing::Environment *const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new LoggingEnvironment);
+    ::testing::AddGlobalTestEnvironment(new ScratchUserFolders);
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "showfile_test_support.h"
 
+#include "support/scratch_user_folders.h"
+
 #include "app/store/slides/slides_actions.h"
 #include "app/utils/element_ops_test_support.h"
 #include "core/logging/logging_manager.h"
@@ -20,26 +22,8 @@ namespace tavrel::testing {
 
 namespace {
 
-// The storage logs to the program's log service, which lives for the process: its folder too.
-class LoggingEnvironment final : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        if (LoggingManager::isInitialized())
-            return;
-        m_stateHome = std::make_unique<QTemporaryDir>();
-        ASSERT_TRUE(m_stateHome->isValid());
-        qputenv("XDG_STATE_HOME", m_stateHome->path().toUtf8());
-        LoggingManager::initialize();
-    }
-
-private:
-    std::unique_ptr<QTemporaryDir> m_stateHome;
-};
-
 [[maybe_unused]] ::testing::Environment *const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new LoggingEnvironment);
+    ::testing::AddGlobalTestEnvironment(new ScratchUserFolders);
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "storage_test_support.h"
 
+#include "support/scratch_user_folders.h"
+
 #include "core/logging/logging_manager.h"
 #include "core/models/manifest_model.h"
 #include "core/models/json_fields.h"
@@ -16,32 +18,8 @@ namespace tavrel::testing {
 
 namespace {
 
-// Every test process gets its own scratch folders for the temporary, cache, state and data
-// directories, and the log service the storage writes to.
-class StorageTestEnvironment final : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        m_scratch = std::make_unique<QTemporaryDir>();
-        ASSERT_TRUE(m_scratch->isValid());
-        const QByteArray root = m_scratch->path().toUtf8();
-        for (const char *name : {"tmp", "home", "cache", "state", "data"})
-            fs::create_directories(fs::path(root.toStdString()) / name);
-        qputenv("TMPDIR", root + "/tmp");
-        qputenv("HOME", root + "/home");
-        qputenv("XDG_CACHE_HOME", root + "/cache");
-        qputenv("XDG_STATE_HOME", root + "/state");
-        qputenv("XDG_DATA_HOME", root + "/data");
-        LoggingManager::initialize();
-    }
-
-private:
-    std::unique_ptr<QTemporaryDir> m_scratch;
-};
-
 [[maybe_unused]] ::testing::Environment *const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new StorageTestEnvironment);
+    ::testing::AddGlobalTestEnvironment(new ScratchUserFolders);
 
 } // namespace
 
