@@ -174,13 +174,24 @@ std::vector<FontModel> requiredFontsOf(const AppState &state)
     return fonts;
 }
 
+// A write that fails before packing (a medium missing from the active show, the staging folder)
+// is a failed save to the user too: it is logged and the save-error dialog follows, instead of
+// the busy dialog closing without a word.
 Task<FileWriteResult> writeUnderSavingDialog(Store &store, WriteCurrentShowArguments arguments)
 {
     QFuture<FileWriteResult> writing =
         storageOf(store).writeCurrentShowToArchive(std::move(arguments));
     Task<FileWriteResult> waiting = showGeneralWaitingDialog(
         store, std::move(writing), "Saving...", store.services().minimumDurations.saving);
-    co_return co_await std::move(waiting);
+    std::exception_ptr error;
+    try {
+        FileWriteResult result = co_await std::move(waiting);
+        co_return result;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    store.reportAsyncError("writeCurrentShowToArchive", error);
+    co_return FileWriteResult{false, describeException(error)};
 }
 
 // The file created as the save-as target goes again when the write fails.
@@ -322,16 +333,9 @@ Task<bool> saveShowfileAs(Store &store, std::optional<std::string> suggestedName
     manifest.requiredFonts = requiredFontsOf(*state);
     manifest.isDemoShow = false;
 
-    FileWriteResult result;
-    try {
-        Task<FileWriteResult> writing =
-            writeUnderSavingDialog(store, showWriteArguments(*state, manifest, file));
-        result = co_await std::move(writing);
-    } catch (...) {
-        if (createdHere)
-            removeCreatedPlaceholder(file);
-        throw;
-    }
+    Task<FileWriteResult> writing =
+        writeUnderSavingDialog(store, showWriteArguments(*state, manifest, file));
+    const FileWriteResult result = co_await std::move(writing);
     if (!result.success) {
         if (createdHere)
             removeCreatedPlaceholder(file);

@@ -172,17 +172,36 @@ TEST_F(ShowfileActionsTest, AFailedSaveAsLeavesNoEmptyFileAndKeepsTheOldPath)
     EXPECT_EQ(window.notices.messages(), std::vector<std::string>{"Show Saved"});
 }
 
-TEST_F(ShowfileActionsTest, AStagingErrorAfterTheFileWasCreatedRemovesItAndReachesTheCaller)
+// A medium missing from the active show fails the write before packing: the user sees the
+// save-error dialog (not a busy dialog that just goes), a file created for it goes again, the
+// saved file stays as it was and the show stays unsaved, for save and save as alike.
+TEST_F(ShowfileActionsTest, AStagingErrorIsAFailedSaveTheUserIsTold)
 {
+    ASSERT_TRUE(saveAs(scratch() / "Gala"));
+    const auto savedSize = fs::file_size(scratch() / "Gala.tavrel");
     SlideModel slide = state().slidesState->slides.at("s1");
     slide.backgroundRef = ImageRef{"missing-background", ".jpg"};
     store().dispatch(UpdateSlide{slide});
-    window.filePanels.queueSavePath((scratch() / "Gala").string());
-    EXPECT_ANY_THROW(run(saveShowfileAs(store())));
-    EXPECT_FALSE(fs::exists(scratch() / "Gala.tavrel"));
-    EXPECT_EQ(state().fileState->currentFilePath, "");
-    ASSERT_EQ(window.waitingDialogs.records->size(), 1u);
+    const std::string saveError =
+        "Uh oh, an error occured whilst saving the file. Please try again.";
+
+    window.dialogs.queueAlertAnswer(0);
+    EXPECT_FALSE(run(saveShowfile(store())));
+    ASSERT_EQ(window.dialogs.alerts.size(), 1u);
+    EXPECT_EQ(window.dialogs.alerts[0].spec.text, saveError);
     EXPECT_TRUE(lastWaitingDialog().closedAt);
+    EXPECT_EQ(fs::file_size(scratch() / "Gala.tavrel"), savedSize);
+
+    window.filePanels.queueSavePath((scratch() / "Other").string());
+    window.dialogs.queueAlertAnswer(0);
+    EXPECT_FALSE(run(saveShowfileAs(store())));
+    ASSERT_EQ(window.dialogs.alerts.size(), 2u);
+    EXPECT_EQ(window.dialogs.alerts[1].spec.text, saveError);
+    EXPECT_FALSE(fs::exists(scratch() / "Other.tavrel"));
+
+    EXPECT_EQ(state().fileState->currentFilePath, (scratch() / "Gala.tavrel").string());
+    EXPECT_EQ(statusText(), "unsavedChanges=true");
+    EXPECT_EQ(window.notices.messages(), std::vector<std::string>{"Show Saved"});
 }
 
 TEST_F(ShowfileActionsTest, AnExistingFileIsOnlyReplacedByASuccessfulWrite)
@@ -193,7 +212,8 @@ TEST_F(ShowfileActionsTest, AnExistingFileIsOnlyReplacedByASuccessfulWrite)
     slide.backgroundRef = ImageRef{"missing-background", ".jpg"};
     store().dispatch(UpdateSlide{slide});
     window.filePanels.queueSavePath(file.string());
-    EXPECT_ANY_THROW(run(saveShowfileAs(store())));
+    window.dialogs.queueAlertAnswer(0);
+    EXPECT_FALSE(run(saveShowfileAs(store())));
     std::ifstream in(file);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier content");
 }
