@@ -34,6 +34,7 @@ inline constexpr IconGlyph help{IconFont::material, 0xE887};
 inline constexpr IconGlyph openInNew{IconFont::material, 0xE89E};
 inline constexpr IconGlyph expandMore{IconFont::material, 0xE5CF};
 inline constexpr IconGlyph expandLess{IconFont::material, 0xE5CE};
+inline constexpr IconGlyph sentimentDissatisfied{IconFont::material, 0xE811};
 } // namespace icons
 
 // The glyph painted in colour on a transparent square of pixelSize (device-independent pixels).

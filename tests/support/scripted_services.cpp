@@ -3,6 +3,7 @@
 #include "app/store/app_store_services.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 namespace tavrel::testing {
@@ -26,6 +27,31 @@ template <class T> T takeFront(std::deque<T> &queue, T fallback)
     T front = std::move(queue.front());
     queue.pop_front();
     return front;
+}
+
+// The next answer, or no result; emplaced rather than moved whole, which GCC 12 misreads as a
+// read of an empty optional's payload.
+template <class T> std::optional<T> takeAnswer(std::deque<std::optional<T>> &queue)
+{
+    std::optional<T> answer;
+    if (queue.empty())
+        return answer;
+    if (queue.front())
+        answer.emplace(std::move(*queue.front()));
+    queue.pop_front();
+    return answer;
+}
+
+template <class T>
+std::vector<std::string> withTitles(std::vector<std::string> arguments, const T &titled)
+{
+    for (const auto &item : titled) {
+        if constexpr (std::is_convertible_v<decltype(item), std::string>)
+            arguments.push_back(item);
+        else
+            arguments.push_back(item.title);
+    }
+    return arguments;
 }
 
 } // namespace
@@ -252,6 +278,81 @@ ScriptedFilePanels::showOpenDirectoryDialog(std::string confirmButtonText,
 void ScriptedFilePanels::queueOpenFile(std::optional<std::string> path)
 {
     m_openFiles.push_back(std::move(path));
+}
+
+QFuture<std::optional<AddNewArtistDialogResult>> ScriptedSetupDialogs::showAddNewArtistDialog()
+{
+    calls.push_back({"addNewArtist", {}});
+    return readyFuture(takeFront(m_artists, std::optional<AddNewArtistDialogResult>()));
+}
+
+QFuture<std::optional<AddNewTrackDialogResult>>
+ScriptedSetupDialogs::showAddNewTrackDialog(std::set<std::string> existingInternalTitles)
+{
+    calls.push_back({"addNewTrack", withTitles({}, existingInternalTitles)});
+    return readyFuture(takeFront(m_tracks, std::optional<AddNewTrackDialogResult>()));
+}
+
+QFuture<std::optional<bool>> ScriptedSetupDialogs::showDeleteActorDialog(std::string name)
+{
+    calls.push_back({"deleteActor", {std::move(name)}});
+    return readyFuture(takeFront(m_confirmations, std::optional<bool>()));
+}
+
+QFuture<std::optional<bool>> ScriptedSetupDialogs::showDeleteTrackDialog(std::string name)
+{
+    calls.push_back({"deleteTrack", {std::move(name)}});
+    return readyFuture(takeFront(m_confirmations, std::optional<bool>()));
+}
+
+QFuture<std::optional<std::string>>
+ScriptedSetupDialogs::showInsertDividerDialog(std::string listWord,
+                                              std::set<std::string> existingTitles)
+{
+    calls.push_back({"insertDivider", withTitles({std::move(listWord)}, existingTitles)});
+    return readyFuture(takeFront(m_texts, std::optional<std::string>()));
+}
+
+QFuture<std::optional<std::string>>
+ScriptedSetupDialogs::showEditDividerDialog(std::string currentTitle,
+                                            std::set<std::string> otherTitles)
+{
+    calls.push_back({"editDivider", withTitles({std::move(currentTitle)}, otherTitles)});
+    return readyFuture(takeFront(m_texts, std::optional<std::string>()));
+}
+
+QFuture<std::optional<bool>> ScriptedSetupDialogs::showDeleteDividerDialog(std::string title)
+{
+    calls.push_back({"deleteDivider", {std::move(title)}});
+    return readyFuture(takeFront(m_confirmations, std::optional<bool>()));
+}
+
+QFuture<std::optional<std::vector<TrackIndexDivider>>>
+ScriptedSetupDialogs::showReorderTrackDividersDialog(std::vector<TrackIndexDivider> dividers)
+{
+    calls.push_back({"reorderTrackDividers", withTitles({}, dividers)});
+    return readyFuture(takeAnswer(m_trackDividers));
+}
+
+QFuture<std::optional<std::vector<ActorIndexDivider>>>
+ScriptedSetupDialogs::showReorderActorDividersDialog(std::vector<ActorIndexDivider> dividers)
+{
+    calls.push_back({"reorderActorDividers", withTitles({}, dividers)});
+    return readyFuture(takeAnswer(m_actorDividers));
+}
+
+QFuture<std::optional<std::string>>
+ScriptedSetupDialogs::showRenameSubtitleFieldDialog(std::string fieldName)
+{
+    calls.push_back({"renameSubtitleField", {std::move(fieldName)}});
+    return readyFuture(takeFront(m_texts, std::optional<std::string>()));
+}
+
+QFuture<std::optional<bool>>
+ScriptedSetupDialogs::showDeleteSubtitleFieldDialog(std::string fieldName)
+{
+    calls.push_back({"deleteSubtitleField", {std::move(fieldName)}});
+    return readyFuture(takeFront(m_confirmations, std::optional<bool>()));
 }
 
 void ScriptedServices::install(AppStoreServices &services)

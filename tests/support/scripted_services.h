@@ -3,6 +3,7 @@
 #include "app/services/app_dialogs.h"
 #include "app/services/file_panels.h"
 #include "app/services/notices.h"
+#include "app/services/setup_dialogs.h"
 #include "app/services/url_launcher.h"
 #include "app/services/waiting_dialogs.h"
 #include "support/fake_clock.h"
@@ -16,6 +17,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -214,6 +216,72 @@ public:
     bool result = true;
 };
 
+struct SetupDialogCall
+{
+    // "addNewArtist", "addNewTrack", "deleteActor", "deleteTrack", "insertDivider",
+    // "editDivider", "deleteDivider", "reorderTrackDividers", "reorderActorDividers",
+    // "renameSubtitleField", "deleteSubtitleField".
+    std::string dialog;
+    // What the dialog was given, in parameter order; a set or a list of separators adds its
+    // titles one by one.
+    std::vector<std::string> arguments;
+};
+
+// Each setup dialog gives the next queued answer of its kind at once; with none queued it
+// counts as dismissed (no result).
+class ScriptedSetupDialogs final : public SetupDialogs
+{
+public:
+    QFuture<std::optional<AddNewArtistDialogResult>> showAddNewArtistDialog() override;
+    QFuture<std::optional<AddNewTrackDialogResult>>
+    showAddNewTrackDialog(std::set<std::string> existingInternalTitles) override;
+    QFuture<std::optional<bool>> showDeleteActorDialog(std::string name) override;
+    QFuture<std::optional<bool>> showDeleteTrackDialog(std::string name) override;
+    QFuture<std::optional<std::string>>
+    showInsertDividerDialog(std::string listWord, std::set<std::string> existingTitles) override;
+    QFuture<std::optional<std::string>>
+    showEditDividerDialog(std::string currentTitle, std::set<std::string> otherTitles) override;
+    QFuture<std::optional<bool>> showDeleteDividerDialog(std::string title) override;
+    QFuture<std::optional<std::vector<TrackIndexDivider>>>
+    showReorderTrackDividersDialog(std::vector<TrackIndexDivider> dividers) override;
+    QFuture<std::optional<std::vector<ActorIndexDivider>>>
+    showReorderActorDividersDialog(std::vector<ActorIndexDivider> dividers) override;
+    QFuture<std::optional<std::string>>
+    showRenameSubtitleFieldDialog(std::string fieldName) override;
+    QFuture<std::optional<bool>> showDeleteSubtitleFieldDialog(std::string fieldName) override;
+
+    void queueArtist(std::optional<AddNewArtistDialogResult> answer)
+    {
+        m_artists.push_back(std::move(answer));
+    }
+    void queueTrack(std::optional<AddNewTrackDialogResult> answer)
+    {
+        m_tracks.push_back(std::move(answer));
+    }
+    // The delete confirmations of artists, tracks, separators and subtitle fields.
+    void queueConfirmation(std::optional<bool> answer) { m_confirmations.push_back(answer); }
+    // The separator title dialogs and the subtitle field rename.
+    void queueText(std::optional<std::string> answer) { m_texts.push_back(std::move(answer)); }
+    void queueTrackDividers(std::optional<std::vector<TrackIndexDivider>> answer)
+    {
+        m_trackDividers.push_back(std::move(answer));
+    }
+    void queueActorDividers(std::optional<std::vector<ActorIndexDivider>> answer)
+    {
+        m_actorDividers.push_back(std::move(answer));
+    }
+
+    std::vector<SetupDialogCall> calls;
+
+private:
+    std::deque<std::optional<AddNewArtistDialogResult>> m_artists;
+    std::deque<std::optional<AddNewTrackDialogResult>> m_tracks;
+    std::deque<std::optional<bool>> m_confirmations;
+    std::deque<std::optional<std::string>> m_texts;
+    std::deque<std::optional<std::vector<TrackIndexDivider>>> m_trackDividers;
+    std::deque<std::optional<std::vector<ActorIndexDivider>>> m_actorDividers;
+};
+
 // The whole scripted window on one fake clock.
 class ScriptedServices final
 {
@@ -233,6 +301,7 @@ public:
     ScriptedNotices notices;
     ScriptedFilePanels filePanels;
     ScriptedUrlLauncher urlLauncher;
+    ScriptedSetupDialogs setupDialogs;
 };
 
 } // namespace tavrel::testing

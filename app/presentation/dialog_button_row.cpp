@@ -1,0 +1,56 @@
+#include "app/presentation/dialog_button_row.h"
+
+#include "app/controls/guarded_call.h"
+#include "app/theme/theme.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace tavrel {
+
+namespace {
+
+QPushButton *rowButton(const std::string &text, std::function<void()> callback,
+                       theme::ButtonVariant variant, const QString &name, QWidget *parent)
+{
+    auto *button = new QPushButton(QString::fromStdString(text), parent);
+    button->setObjectName(name);
+    // Enter does what each field says, never "the default button".
+    button->setAutoDefault(false);
+    theme::setButtonVariant(button, variant);
+    button->setEnabled(bool(callback));
+    if (callback) {
+        QObject::connect(button, &QPushButton::clicked, button, [callback = std::move(callback)] {
+            controls::callGuarded("A dialog button failed", callback);
+        });
+    }
+    return button;
+}
+
+} // namespace
+
+DialogButtonRow::DialogButtonRow(DialogButtonRowSpec spec, const QString &objectNamePrefix,
+                                 QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(objectNamePrefix + ".buttons");
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addStretch();
+    if (!spec.negativeText.empty()) {
+        m_negative =
+            rowButton(spec.negativeText, std::move(spec.onNegative), theme::ButtonVariant::outlined,
+                      objectNamePrefix + ".negative", this);
+        row->addWidget(m_negative);
+        row->addSpacing(8);
+    }
+    if (!spec.affirmativeText.empty()) {
+        m_affirmative =
+            rowButton(spec.affirmativeText, std::move(spec.onAffirmative),
+                      theme::ButtonVariant::raised, objectNamePrefix + ".affirmative", this);
+        row->addWidget(m_affirmative);
+    }
+}
+
+} // namespace tavrel
