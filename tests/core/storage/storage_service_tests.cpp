@@ -10,6 +10,7 @@
 #include <future>
 #include <iterator>
 #include <thread>
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -274,6 +275,46 @@ char threadState(pid_t tid)
 
 class StorageQueueTest : public StorageTest
 {
+protected:
+    // Starts the load of an older show and holds it in its migration, which keeps the queue
+    // busy until the gate opens; the migration then fails when failMigration is set.
+    QFuture<ImportedShowData> startHeldLoad(bool failMigration = false)
+    {
+        const ShowStoragePaths older(temporaryDirectory() / "older");
+        older.createDirectories();
+        writeBytes(older.manifest, manifestJson(2));
+        writeBytes(older.showData, "null");
+        writeBytes(older.slideData, "null");
+        writeBytes(older.playbackState, "null");
+        storage().setShowfileMigrator([this, failMigration](const fs::path &, ImportedShowData,
+                                                            const fs::path &, std::stop_token) {
+            m_migrating = true;
+            m_opened.wait();
+            if (failMigration)
+                throw StorageException("migration refused");
+            return ImportedShowData{};
+        });
+        QFuture<ImportedShowData> load = storage().loadShowData(older.root);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_migrating.load(); }, 60'000));
+        return load;
+    }
+    void releaseHeldLoad()
+    {
+        if (!std::exchange(m_released, true))
+            m_gate.set_value();
+    }
+    // A test that stopped early must not leave the storage's worker waiting.
+    void TearDown() override
+    {
+        releaseHeldLoad();
+        StorageTest::TearDown();
+    }
+
+private:
+    bool m_released = false;
+    std::promise<void> m_gate;
+    std::shared_future<void> m_opened = m_gate.get_future().share();
+    std::atomic<bool> m_migrating = false;
 };
 
 // Loads, writes and clears share the active show and the staging folder. A thread that blocks on
@@ -281,24 +322,7 @@ class StorageQueueTest : public StorageTest
 // while the one before it is still in progress.
 TEST_F(StorageQueueTest, WaitingOnAQueuedOperationDoesNotRunItAheadOfTurn)
 {
-    // A load held in its migration keeps the queue busy until the test lets it go.
-    const ShowStoragePaths older(temporaryDirectory() / "older");
-    older.createDirectories();
-    writeBytes(older.manifest, manifestJson(2));
-    writeBytes(older.showData, "null");
-    writeBytes(older.slideData, "null");
-    writeBytes(older.playbackState, "null");
-    std::promise<void> gate;
-    const std::shared_future<void> opened = gate.get_future().share();
-    std::atomic<bool> migrating = false;
-    storage().setShowfileMigrator(
-        [&](const fs::path &, ImportedShowData, const fs::path &, std::stop_token) {
-            migrating = true;
-            opened.wait();
-            return ImportedShowData{};
-        });
-    QFuture<ImportedShowData> load = storage().loadShowData(older.root);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return migrating.load(); }, 60'000));
+    QFuture<ImportedShowData> load = startHeldLoad();
 
     writeBytes(active().headshots / "open.jpg", "the open show's photo");
     QFuture<void> clear = storage().deleteActiveShow();
@@ -317,7 +341,7 @@ TEST_F(StorageQueueTest, WaitingOnAQueuedOperationDoesNotRunItAheadOfTurn)
     EXPECT_FALSE(clear.isFinished()) << "the clear ran while the load was in progress";
     EXPECT_TRUE(fs::exists(active().headshots / "open.jpg"));
 
-    gate.set_value();
+    releaseHeldLoad();
     await(load);
     blocked.join();
     EXPECT_TRUE(clear.isFinished());
@@ -330,30 +354,14 @@ TEST_F(StorageQueueTest, WhenIdleFinishesAfterEverythingQueuedBeforeIt)
 {
     await(storage().whenIdle());
 
-    const ShowStoragePaths older(temporaryDirectory() / "older");
-    older.createDirectories();
-    writeBytes(older.manifest, manifestJson(2));
-    writeBytes(older.showData, "null");
-    writeBytes(older.slideData, "null");
-    writeBytes(older.playbackState, "null");
-    std::promise<void> gate;
-    const std::shared_future<void> opened = gate.get_future().share();
-    std::atomic<bool> migrating = false;
-    storage().setShowfileMigrator([&](const fs::path &, ImportedShowData, const fs::path &,
-                                      std::stop_token) -> ImportedShowData {
-        migrating = true;
-        opened.wait();
-        throw StorageException("migration refused");
-    });
-    QFuture<ImportedShowData> load = storage().loadShowData(older.root);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return migrating.load(); }, 60'000));
+    QFuture<ImportedShowData> load = startHeldLoad(/*failMigration=*/true);
     writeBytes(active().headshots / "open.jpg", "the open show's photo");
     QFuture<void> clear = storage().deleteActiveShow();
     QFuture<void> idle = storage().whenIdle();
 
     QTest::qWait(50);
     EXPECT_FALSE(idle.isFinished());
-    gate.set_value();
+    releaseHeldLoad();
     await(idle);
     EXPECT_TRUE(load.isFinished());
     EXPECT_TRUE(clear.isFinished());
