@@ -29,7 +29,7 @@ QPushButton *rowButton(const std::string &text, std::function<void()> callback,
 
 } // namespace
 
-DialogButtonRow::DialogButtonRow(DialogButtonRowSpec spec, const QString &objectNamePrefix,
+DialogButtonRow::DialogButtonRow(DialogButtons buttons, const QString &objectNamePrefix,
                                  QWidget *parent)
     : QWidget(parent)
 {
@@ -38,16 +38,16 @@ DialogButtonRow::DialogButtonRow(DialogButtonRowSpec spec, const QString &object
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addStretch();
-    if (!spec.negativeText.empty()) {
+    if (!buttons.negativeText.empty()) {
         m_negative =
-            rowButton(spec.negativeText, std::move(spec.onNegative), theme::ButtonVariant::outlined,
-                      objectNamePrefix + ".negative", this);
+            rowButton(buttons.negativeText, std::move(buttons.onNegative),
+                      theme::ButtonVariant::outlined, objectNamePrefix + ".negative", this);
         row->addWidget(m_negative);
         row->addSpacing(8);
     }
-    if (!spec.affirmativeText.empty()) {
+    if (!buttons.affirmativeText.empty()) {
         m_affirmative =
-            rowButton(spec.affirmativeText, std::move(spec.onAffirmative),
+            rowButton(buttons.affirmativeText, std::move(buttons.onAffirmative),
                       theme::ButtonVariant::raised, objectNamePrefix + ".affirmative", this);
         row->addWidget(m_affirmative);
     }

@@ -11,7 +11,7 @@ namespace tavrel {
 
 // The closing buttons of a dialog, right aligned: the outlined negative button left of the
 // raised affirmative one. An empty text omits its button; an absent callback disables it.
-struct DialogButtonRowSpec
+struct DialogButtons
 {
     std::string affirmativeText;
     std::string negativeText;
@@ -25,7 +25,7 @@ class DialogButtonRow final : public QWidget
 
 public:
     // The buttons are named objectNamePrefix + ".affirmative" and ".negative".
-    DialogButtonRow(DialogButtonRowSpec spec, const QString &objectNamePrefix,
+    DialogButtonRow(DialogButtons buttons, const QString &objectNamePrefix,
                     QWidget *parent = nullptr);
 
     // Null when omitted.

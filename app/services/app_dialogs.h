@@ -12,7 +12,7 @@ namespace tavrel {
 
 // An alert: an optional title, a text and a row of text buttons in the given order (left to
 // right). Pressing a button closes it with the button's index.
-struct AlertSpec
+struct AlertContent
 {
     // "" shows no title.
     std::string title;
@@ -37,7 +37,7 @@ public:
     virtual ~AppDialogs() = default;
 
     // The index of the pressed button.
-    virtual QFuture<std::optional<int>> showAlert(AlertSpec spec) = 0;
+    virtual QFuture<std::optional<int>> showAlert(AlertContent alert) = 0;
 
     // "Loading Custom Fonts": reads every font file of the active show, registers the fonts and
     // closes no earlier than its minimum time after it opened. A read or registration that

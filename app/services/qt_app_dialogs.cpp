@@ -45,7 +45,7 @@ void QtAppDialogs::setHost(DialogHost *host)
     m_host = host;
 }
 
-QFuture<std::optional<int>> QtAppDialogs::showAlert(AlertSpec spec)
+QFuture<std::optional<int>> QtAppDialogs::showAlert(AlertContent alert)
 {
     if (!m_host)
         return finishedFuture<std::optional<int>>();
@@ -56,14 +56,14 @@ QFuture<std::optional<int>> QtAppDialogs::showAlert(AlertSpec spec)
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(24, 24, 16, 8);
     column->setSpacing(0);
-    if (!spec.title.empty()) {
+    if (!alert.title.empty()) {
         QLabel *title =
-            alertLabel(spec.title, "dialog.alert.title", service_look::dialogTitleFont(), card);
+            alertLabel(alert.title, "dialog.alert.title", service_look::dialogTitleFont(), card);
         title->setProperty("textStyle", "headlineSmall");
         column->addWidget(title);
         column->addSpacing(16);
     }
-    QLabel *text = alertLabel(spec.text, "dialog.alert.text", service_look::bodyFont(), card);
+    QLabel *text = alertLabel(alert.text, "dialog.alert.text", service_look::bodyFont(), card);
     text->setProperty("textStyle", "bodyMedium");
     column->addWidget(text);
     column->addSpacing(24);
@@ -73,8 +73,8 @@ QFuture<std::optional<int>> QtAppDialogs::showAlert(AlertSpec spec)
     row->setSpacing(8);
     row->addStretch();
     std::vector<QPushButton *> buttons;
-    for (std::size_t i = 0; i < spec.buttons.size(); ++i) {
-        auto *button = new QPushButton(QString::fromStdString(spec.buttons[i]), card);
+    for (std::size_t i = 0; i < alert.buttons.size(); ++i) {
+        auto *button = new QPushButton(QString::fromStdString(alert.buttons[i]), card);
         button->setObjectName(QString("dialog.alert.button%1").arg(i));
         button->setAutoDefault(false);
         button->setFlat(true);
@@ -96,7 +96,7 @@ QFuture<std::optional<int>> QtAppDialogs::showAlert(AlertSpec spec)
     card->setMaximumWidth(kAlertMaximumWidth);
 
     DialogCardOptions options;
-    options.dismissible = spec.barrierDismissible;
+    options.dismissible = alert.barrierDismissible;
     options.onDismissed = [outcome] { outcome->finish(std::nullopt); };
     std::shared_ptr<OpenDialog> handle = m_host->push(card, std::move(options));
     for (std::size_t i = 0; i < buttons.size(); ++i) {

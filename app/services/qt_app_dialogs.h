@@ -22,7 +22,7 @@ public:
     // nullptr: no window mounted.
     void setHost(DialogHost *host);
 
-    QFuture<std::optional<int>> showAlert(AlertSpec spec) override;
+    QFuture<std::optional<int>> showAlert(AlertContent alert) override;
     QFuture<std::optional<LoadingFontsDialogResult>>
     showLoadingFontsDialog(std::vector<FontModel> fonts) override;
 

@@ -81,10 +81,10 @@ std::vector<std::string> DialogStack::names() const
     return names;
 }
 
-QFuture<std::optional<int>> ScriptedAppDialogs::showAlert(AlertSpec spec)
+QFuture<std::optional<int>> ScriptedAppDialogs::showAlert(AlertContent alert)
 {
-    const std::string name = "alert:" + (spec.title.empty() ? spec.text : spec.title);
-    alerts.push_back({std::move(spec), m_clock.elapsed(), std::nullopt, std::nullopt});
+    const std::string name = "alert:" + (alert.title.empty() ? alert.text : alert.title);
+    alerts.push_back({std::move(alert), m_clock.elapsed(), std::nullopt, std::nullopt});
     PendingAlert pending{alerts.size() - 1, m_stack.push(name),
                          std::make_shared<QPromise<std::optional<int>>>()};
     QFuture<std::optional<int>> future = pending.promise->future();

@@ -53,7 +53,7 @@ private:
 
 struct ShownAlert
 {
-    AlertSpec spec;
+    AlertContent content;
     milliseconds shownAt{0};
     std::optional<milliseconds> closedAt;
     std::optional<int> answer;
@@ -66,7 +66,7 @@ class ScriptedAppDialogs final : public AppDialogs
 public:
     ScriptedAppDialogs(FakeClock &clock, DialogStack &stack) : m_clock(clock), m_stack(stack) {}
 
-    QFuture<std::optional<int>> showAlert(AlertSpec spec) override;
+    QFuture<std::optional<int>> showAlert(AlertContent alert) override;
     QFuture<std::optional<LoadingFontsDialogResult>>
     showLoadingFontsDialog(std::vector<FontModel> fonts) override;
 

@@ -16,36 +16,36 @@ constexpr int kYes = 1;
 
 } // namespace
 
-AlertSpec unsavedChangesAlert()
+AlertContent unsavedChangesAlert()
 {
-    return AlertSpec{"Open Show File", kUnsavedChangesLost, {"No", "Yes"}, false};
+    return AlertContent{"Open Show File", kUnsavedChangesLost, {"No", "Yes"}, false};
 }
 
-AlertSpec startNewShowAlert()
+AlertContent startNewShowAlert()
 {
-    return AlertSpec{"Start New Show", kUnsavedChangesLost, {"No", "Yes"}, true};
+    return AlertContent{"Start New Show", kUnsavedChangesLost, {"No", "Yes"}, true};
 }
 
-AlertSpec fileSaveErrorAlert()
+AlertContent fileSaveErrorAlert()
 {
-    return AlertSpec{
+    return AlertContent{
         "", "Uh oh, an error occured whilst saving the file. Please try again.", {"Okay"}, false};
 }
 
-AlertSpec shutdownConfirmationAlert(const std::string &fileName)
+AlertContent shutdownConfirmationAlert(const std::string &fileName)
 {
-    return AlertSpec{"Close Orvant",
-                     "Do you want to save changes to " + fileName + "?",
-                     {"Cancel", "Don't Save", "Save"},
-                     false};
+    return AlertContent{"Close Orvant",
+                        "Do you want to save changes to " + fileName + "?",
+                        {"Cancel", "Don't Save", "Save"},
+                        false};
 }
 
-AlertSpec showRecoveredAlert(const std::string &showName)
+AlertContent showRecoveredAlert(const std::string &showName)
 {
-    return AlertSpec{showName + " recovered",
-                     "Please select a location to save the file too.",
-                     {"Select"},
-                     false};
+    return AlertContent{showName + " recovered",
+                        "Please select a location to save the file too.",
+                        {"Select"},
+                        false};
 }
 
 std::optional<ShutdownConfirmationDialogResult>
@@ -65,12 +65,12 @@ shutdownConfirmationResult(std::optional<int> pressedButton)
     }
 }
 
-Task<std::optional<int>> showAlert(Store &store, AlertSpec spec)
+Task<std::optional<int>> showAlert(Store &store, AlertContent alert)
 {
     AppDialogs *dialogs = store.services().dialogs;
     if (!dialogs)
         co_return std::nullopt;
-    QFuture<std::optional<int>> closed = dialogs->showAlert(std::move(spec));
+    QFuture<std::optional<int>> closed = dialogs->showAlert(std::move(alert));
     co_return co_await awaited(std::move(closed));
 }
 

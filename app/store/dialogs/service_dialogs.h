@@ -16,22 +16,22 @@ class Store;
 // The alerts that the show-file actions and the close flow show, and how their buttons read.
 
 // "Open Show File": "No" (0) or "Yes" (1).
-AlertSpec unsavedChangesAlert();
+AlertContent unsavedChangesAlert();
 // "Start New Show": the same question; a press outside dismisses it.
-AlertSpec startNewShowAlert();
+AlertContent startNewShowAlert();
 // No title; one button "Okay".
-AlertSpec fileSaveErrorAlert();
+AlertContent fileSaveErrorAlert();
 // "Close Orvant": "Cancel", "Don't Save", "Save".
-AlertSpec shutdownConfirmationAlert(const std::string &fileName);
+AlertContent shutdownConfirmationAlert(const std::string &fileName);
 // After a recovered backup has opened; one button "Select", not dismissible.
-AlertSpec showRecoveredAlert(const std::string &showName);
+AlertContent showRecoveredAlert(const std::string &showName);
 
 // The button index of the shutdown question as its result; none when dismissed.
 std::optional<ShutdownConfirmationDialogResult>
 shutdownConfirmationResult(std::optional<int> pressedButton);
 
 // Shows the alert through store.services().dialogs; nullopt when dismissed or without a host.
-Task<std::optional<int>> showAlert(Store &store, AlertSpec spec);
+Task<std::optional<int>> showAlert(Store &store, AlertContent alert);
 // True only when "Yes" was pressed.
 Task<bool> showUnsavedChangesDialog(Store &store);
 Task<std::optional<ShutdownConfirmationDialogResult>>

@@ -109,7 +109,7 @@ TEST_F(FileManagerTest, ARefusedFileGivesItsNoticeAndTheOpenShowStaysWhole)
         {"newer version", folder() / "Future.tavrel", kNewerShowfileMessage},
         {"zip without manifest", folder() / "Empty.tavrel", kInvalidShowfileMessage},
     };
-    writeShowFile(cases[0].file, ShowFileSpec{.fileVersion = kCurrentShowFileVersion + 1});
+    writeShowFile(cases[0].file, ShowFileContents{.fileVersion = kCurrentShowFileVersion + 1});
     writeZipWithoutManifest(cases[1].file);
 
     for (const Case &row : cases) {

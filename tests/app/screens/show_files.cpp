@@ -17,7 +17,7 @@ namespace tavrel::testing {
 
 namespace fs = std::filesystem;
 
-void writeShowFile(const fs::path &target, const ShowFileSpec &spec)
+void writeShowFile(const fs::path &target, const ShowFileContents &contents)
 {
     QTemporaryDir scratch;
     const std::shared_ptr<Storage> writer =
@@ -29,7 +29,7 @@ void writeShowFile(const fs::path &target, const ShowFileSpec &spec)
     ActorModel actor;
     actor.ref = ActorRef{"actor-1"};
     actor.name = "Ada Lovelace";
-    if (spec.withHeadshot) {
+    if (contents.withHeadshot) {
         actor.headshotRef = ImageRef{kHeadshotUid, ".jpg"};
         std::ofstream(writer->activeShowPaths().headshots / (std::string(kHeadshotUid) + ".jpg"),
                       std::ios::binary)
@@ -37,7 +37,7 @@ void writeShowFile(const fs::path &target, const ShowFileSpec &spec)
     }
     show.actors.insert(actor.ref, actor);
     show.actorIndex.push_back(ActorIndex{actor.ref});
-    for (int s = 0; s < spec.slides; ++s) {
+    for (int s = 0; s < contents.slides; ++s) {
         SlideModel slide;
         slide.uid = "slide-" + std::to_string(s);
         slide.index = s;
@@ -54,9 +54,10 @@ void writeShowFile(const fs::path &target, const ShowFileSpec &spec)
         slide.elements.insert(element.uid, element);
         show.slides.insert(slide.uid, slide);
     }
-    show.manifest.showId = spec.showId;
+    show.manifest.showId = contents.showId;
     show.manifest.fileName = fs::path(target).stem().string();
-    show.manifest.fileVersion = spec.fileVersion > 0 ? spec.fileVersion : kCurrentShowFileVersion;
+    show.manifest.fileVersion =
+        contents.fileVersion > 0 ? contents.fileVersion : kCurrentShowFileVersion;
     show.targetFile = target;
     const FileWriteResult result = waitForResult(writer->writeCurrentShowToArchive(show));
     if (!result.success)

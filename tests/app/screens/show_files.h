@@ -8,7 +8,7 @@
 namespace tavrel::testing {
 
 // Show files for the window tests, written by a storage service of their own.
-struct ShowFileSpec
+struct ShowFileContents
 {
     std::string showId = "test-show";
     int fileVersion = 0; // 0: the current version
@@ -17,11 +17,11 @@ struct ShowFileSpec
     bool withHeadshot = true;
 };
 
-// The uid of the spec's headshot and of its slides ("slide-0", "slide-1", ...).
+// The uid of the written show's headshot and of its slides ("slide-0", "slide-1", ...).
 inline constexpr const char *kHeadshotUid = "headshot-1";
 inline constexpr const char *kTextElementPrefix = "text-";
 
-void writeShowFile(const std::filesystem::path &target, const ShowFileSpec &spec = {});
+void writeShowFile(const std::filesystem::path &target, const ShowFileContents &contents = {});
 
 // A zip archive of one entry that is no manifest.
 void writeZipWithoutManifest(const std::filesystem::path &target);

@@ -38,10 +38,10 @@ protected:
 
 TEST_F(AlertTest, ShowsTitleTextAndButtonsInTheirOrderRightAligned)
 {
-    const AlertSpec spec{"Close Orvant",
-                         "Do you want to save changes to <b>Spring Gala</b>?",
-                         {"Cancel", "Don't Save", "Save"}};
-    QFuture<std::optional<int>> answer = dialogs.showAlert(spec);
+    const AlertContent alert{"Close Orvant",
+                             "Do you want to save changes to <b>Spring Gala</b>?",
+                             {"Cancel", "Don't Save", "Save"}};
+    QFuture<std::optional<int>> answer = dialogs.showAlert(alert);
     QWidget *card = shown(host, "dialog.alert");
     ASSERT_NE(card, nullptr);
 
@@ -58,7 +58,7 @@ TEST_F(AlertTest, ShowsTitleTextAndButtonsInTheirOrderRightAligned)
     for (int i = 0; i < 3; ++i) {
         auto *button = shown<QPushButton>(card, QString("dialog.alert.button%1").arg(i));
         ASSERT_NE(button, nullptr) << i;
-        EXPECT_EQ(button->text().toStdString(), spec.buttons[std::size_t(i)]);
+        EXPECT_EQ(button->text().toStdString(), alert.buttons[std::size_t(i)]);
         EXPECT_FALSE(button->autoDefault());
         EXPECT_GT(button->x(), previousRight);
         previousRight = button->geometry().right();

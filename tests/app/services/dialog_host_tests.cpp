@@ -75,8 +75,8 @@ TEST_F(DialogHostTest, BarrierSwallowsPressesAndClosesOnlyDismissibleCards)
          {Case{"press, dismissible", true, false}, Case{"press, not dismissible", false, false},
           Case{"Escape, dismissible", true, true}, Case{"Escape, not dismissible", false, true}}) {
         SCOPED_TRACE(row.name);
-        AlertSpec spec{"", "Question", {"No", "Yes"}, row.dismissible};
-        QFuture<std::optional<int>> answer = dialogs.showAlert(spec);
+        AlertContent alert{"", "Question", {"No", "Yes"}, row.dismissible};
+        QFuture<std::optional<int>> answer = dialogs.showAlert(alert);
         ASSERT_NE(shown(host, "dialog.alert"), nullptr);
 
         if (row.byEscape)

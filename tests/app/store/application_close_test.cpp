@@ -43,7 +43,8 @@ protected:
     {
         std::vector<std::string> titles;
         for (const ShownAlert &alert : window.dialogs.alerts)
-            titles.push_back(alert.spec.title.empty() ? alert.spec.text : alert.spec.title);
+            titles.push_back(alert.content.title.empty() ? alert.content.text
+                                                         : alert.content.title);
         return titles;
     }
     std::vector<std::string> waitingMessages() const
@@ -105,9 +106,9 @@ TEST_F(ApplicationCloseTest, UnsavedChangesAskAndTheAnswerDecides)
         window.dialogs.queueAlertAnswer(c.answer);
         dispatchAndDrive(closeAction());
         EXPECT_EQ(windowClosed, c.closes);
-        EXPECT_EQ(window.dialogs.alerts.back().spec.title, "Close Orvant");
+        EXPECT_EQ(window.dialogs.alerts.back().content.title, "Close Orvant");
         // A show never saved has no name yet.
-        EXPECT_EQ(window.dialogs.alerts.back().spec.text,
+        EXPECT_EQ(window.dialogs.alerts.back().content.text,
                   "Do you want to save changes to Untitled?");
     }
     EXPECT_EQ(waitingMessages(), std::vector<std::string>{"Shutting down"});
@@ -123,7 +124,7 @@ TEST_F(ApplicationCloseTest, SaveWritesTheShowFileThenCloses)
     window.dialogs.queueAlertAnswer(save);
     dispatchAndDrive(closeAction());
 
-    EXPECT_EQ(window.dialogs.alerts.back().spec.text, "Do you want to save changes to Gala?");
+    EXPECT_EQ(window.dialogs.alerts.back().content.text, "Do you want to save changes to Gala?");
     EXPECT_EQ(waitingMessages(),
               (std::vector<std::string>{"Saving...", "Saving...", "Shutting down"}));
     EXPECT_EQ(window.notices.messages(), (std::vector<std::string>{"Show Saved", "Show Saved"}));

@@ -163,7 +163,7 @@ TEST_F(ShowfileActionsTest, AFailedSaveAsLeavesNoEmptyFileAndKeepsTheOldPath)
 
     EXPECT_FALSE(fs::exists(fs::path(tooLong).replace_extension(".tavrel")));
     ASSERT_EQ(window.dialogs.alerts.size(), 1u);
-    EXPECT_EQ(window.dialogs.alerts[0].spec.text,
+    EXPECT_EQ(window.dialogs.alerts[0].content.text,
               "Uh oh, an error occured whilst saving the file. Please try again.");
     EXPECT_EQ(state().fileState->currentFilePath, (scratch() / "Gala.tavrel").string());
     EXPECT_EQ(state().fileState->manifest.fileName, "Gala");
@@ -188,7 +188,7 @@ TEST_F(ShowfileActionsTest, AStagingErrorIsAFailedSaveTheUserIsTold)
     window.dialogs.queueAlertAnswer(0);
     EXPECT_FALSE(run(saveShowfile(store())));
     ASSERT_EQ(window.dialogs.alerts.size(), 1u);
-    EXPECT_EQ(window.dialogs.alerts[0].spec.text, saveError);
+    EXPECT_EQ(window.dialogs.alerts[0].content.text, saveError);
     EXPECT_TRUE(lastWaitingDialog().closedAt);
     EXPECT_EQ(fs::file_size(scratch() / "Gala.tavrel"), savedSize);
 
@@ -196,7 +196,7 @@ TEST_F(ShowfileActionsTest, AStagingErrorIsAFailedSaveTheUserIsTold)
     window.dialogs.queueAlertAnswer(0);
     EXPECT_FALSE(run(saveShowfileAs(store())));
     ASSERT_EQ(window.dialogs.alerts.size(), 2u);
-    EXPECT_EQ(window.dialogs.alerts[1].spec.text, saveError);
+    EXPECT_EQ(window.dialogs.alerts[1].content.text, saveError);
     EXPECT_FALSE(fs::exists(scratch() / "Other.tavrel"));
 
     EXPECT_EQ(state().fileState->currentFilePath, (scratch() / "Gala.tavrel").string());
@@ -409,7 +409,7 @@ TEST_F(ShowfileActionsTest, OpenShowfileAsksFirstAndShowsTheEditorWhateverHappen
         EXPECT_EQ(window.filePanels.openCalls.size(), c.openPanels);
         EXPECT_EQ(state().navState->primaryRoute == PrimaryRoute::editor, c.editor);
     }
-    EXPECT_EQ(window.dialogs.alerts[0].spec.title, "Open Show File");
+    EXPECT_EQ(window.dialogs.alerts[0].content.title, "Open Show File");
     EXPECT_EQ(window.filePanels.openCalls[0].confirmButtonText, "Open");
     EXPECT_EQ(window.filePanels.openCalls[0].fileTypes[0].extensions,
               std::vector<std::string>{"tavrel"});
@@ -431,8 +431,8 @@ TEST_F(ShowfileActionsTest, ANewShowOnlyAfterYes)
     EXPECT_EQ(state().navState->primaryRoute, PrimaryRoute::setup);
     EXPECT_EQ(state().navState->showSetupPage, ShowSetupPage::artists);
     EXPECT_FALSE(fs::exists(storage().getHeadshotFile(ImageRef{"photo", ".jpg"}).value()));
-    EXPECT_TRUE(window.dialogs.alerts[0].spec.barrierDismissible);
-    EXPECT_EQ(window.dialogs.alerts[0].spec.title, "Start New Show");
+    EXPECT_TRUE(window.dialogs.alerts[0].content.barrierDismissible);
+    EXPECT_EQ(window.dialogs.alerts[0].content.title, "Start New Show");
     // The new show is a change of its own.
     EXPECT_EQ(statusText(), "unsavedChanges=true");
 }
@@ -465,7 +465,7 @@ TEST_F(RecoveryTest, TheRecoveredBackupIsSavedWhereTheUserChooses)
               (std::vector<std::string>{"Show File Loaded", "Show Saved"}));
     for (const auto &[name, error] : errors.entries)
         ADD_FAILURE() << name << ": " << error;
-    EXPECT_EQ(window.dialogs.alerts.back().spec.title, "Gala recovered");
+    EXPECT_EQ(window.dialogs.alerts.back().content.title, "Gala recovered");
     EXPECT_EQ(window.filePanels.saveCalls.back().suggestedName, "Gala_RECOVERED.tavrel");
     EXPECT_EQ(state().fileState->currentFilePath, (scratch() / "Gala_RECOVERED.tavrel").string());
     EXPECT_EQ(state().slidesState->slides.size(), 1u);

@@ -143,7 +143,7 @@ TEST(ServiceDialogTexts, AlertsAreBuiltWithTheirExactTextsAndButtons)
     const std::string lost = "Any unsaved changes will be lost. Are you sure you want to continue?";
     struct Case
     {
-        AlertSpec spec;
+        AlertContent content;
         std::string title;
         std::string text;
         std::vector<std::string> buttons;
@@ -170,10 +170,10 @@ TEST(ServiceDialogTexts, AlertsAreBuiltWithTheirExactTextsAndButtons)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.title + c.text);
-        EXPECT_EQ(c.spec.title, c.title);
-        EXPECT_EQ(c.spec.text, c.text);
-        EXPECT_EQ(c.spec.buttons, c.buttons);
-        EXPECT_EQ(c.spec.barrierDismissible, c.dismissible);
+        EXPECT_EQ(c.content.title, c.title);
+        EXPECT_EQ(c.content.text, c.text);
+        EXPECT_EQ(c.content.buttons, c.buttons);
+        EXPECT_EQ(c.content.barrierDismissible, c.dismissible);
     }
     EXPECT_EQ(shutdownConfirmationResult(0), ShutdownConfirmationDialogResult::cancel);
     EXPECT_EQ(shutdownConfirmationResult(1), ShutdownConfirmationDialogResult::dontSave);
@@ -194,7 +194,7 @@ TEST_F(WaitingDialogTest, TheUnsavedChangesQuestionIsTrueOnlyForYes)
         ASSERT_TRUE(outcome->done);
         EXPECT_EQ(outcome->value, c.answer);
     }
-    EXPECT_EQ(window.dialogs.alerts.back().spec.title, "Open Show File");
+    EXPECT_EQ(window.dialogs.alerts.back().content.title, "Open Show File");
 
     FakeClock bareClock;
     AppStore bare = makeAppStore(servicesWith(bareClock));
