@@ -141,7 +141,7 @@ void StreamedWaitingDialog::onFeedFinished()
     try {
         waitForResult(m_feed);
     } catch (...) {
-        logSevereError("The progress feed failed", std::current_exception());
+        logSevere("The progress feed failed", std::current_exception());
         close();
         return;
     }

@@ -1,8 +1,7 @@
 #include "app/shortcut_activators/shortcut_area.h"
 
-#include "core/logging/logging_manager.h"
+#include "core/logging/log_fallback.h"
 
-#include <QDebug>
 #include <QShortcut>
 #include <QWidget>
 
@@ -16,22 +15,11 @@ namespace {
 // An exception must not cross the Qt event loop.
 void runGuarded(const std::function<void()> &action)
 {
-    std::string error;
     try {
         action();
-        return;
-    } catch (const std::exception &e) {
-        error = e.what();
     } catch (...) {
-        error = "unknown error";
+        logSevere("Unhandled error in a keyboard shortcut", std::current_exception());
     }
-    const std::string message = "Unhandled error in a keyboard shortcut";
-    if (LoggingManager::isInitialized()) {
-        LoggingManager::instance().general().severe(message, error);
-        return;
-    }
-    qCritical().noquote() << QString::fromStdString(message) << ":"
-                          << QString::fromStdString(error);
 }
 
 } // namespace

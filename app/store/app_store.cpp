@@ -3,9 +3,6 @@
 #include "app/store/middleware/async_action_runner.h"
 #include "app/store/middleware/autobackup_middleware.h"
 #include "app/store/middleware/tour_trigger_middleware.h"
-#include "core/logging/logging_manager.h"
-
-#include <QDebug>
 
 #include <stdexcept>
 #include <string>
@@ -32,15 +29,7 @@ AppStore makeAppStore(AppStoreServices services)
 
 void logAsyncActionError(std::string_view actionName, std::exception_ptr error)
 {
-    const std::string text = describeException(error);
-    if (LoggingManager::isInitialized()) {
-        LoggingManager::instance().general().severe(
-            "Unhandled error in asynchronous action " + std::string(actionName), text);
-        return;
-    }
-    qCritical().noquote() << "Unhandled error in" << QString::fromUtf8(actionName.data(),
-                                                                     qsizetype(actionName.size()))
-                          << ":" << QString::fromStdString(text);
+    logSevere("Unhandled error in asynchronous action " + std::string(actionName), error);
 }
 
 } // namespace tavrel

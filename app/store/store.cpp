@@ -16,8 +16,7 @@ void Next::operator()(const Action &action) const
 
 Subscription::Subscription(Subscription &&other) noexcept
     : m_listeners(std::move(other.m_listeners)), m_id(std::exchange(other.m_id, 0))
-{
-}
+{}
 
 Subscription &Subscription::operator=(Subscription &&other) noexcept
 {
@@ -39,10 +38,8 @@ void Subscription::reset()
 
 Store::Store(AppStatePtr initial, Reducer reducer, std::vector<Middleware> middleware,
              AppStoreServices services)
-    : m_state(std::move(initial)),
-      m_reducer(std::move(reducer)),
-      m_middleware(std::move(middleware)),
-      m_services(std::move(services)),
+    : m_state(std::move(initial)), m_reducer(std::move(reducer)),
+      m_middleware(std::move(middleware)), m_services(std::move(services)),
       m_onAsyncError(m_services.onAsyncError),
       m_listeners(std::make_shared<Subscription::Listeners>()),
       m_eventContext(std::make_unique<QObject>())
@@ -128,23 +125,10 @@ void Store::reportAsyncError(std::string_view actionName, std::exception_ptr err
         // Falls through to the plain log below, so the error is not lost.
     }
     try {
-        qCritical().noquote() << "Unhandled error in" << QString::fromUtf8(actionName.data(),
-                                                                         qsizetype(actionName.size()))
+        qCritical().noquote() << "Unhandled error in"
+                              << QString::fromUtf8(actionName.data(), qsizetype(actionName.size()))
                               << ":" << QString::fromStdString(describeException(error));
     } catch (...) {
-    }
-}
-
-std::string describeException(std::exception_ptr error)
-{
-    if (!error)
-        return "no error";
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
     }
 }
 

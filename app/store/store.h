@@ -3,6 +3,7 @@
 #include "app/store/action.h"
 #include "app/store/app_store_services.h"
 #include "app/store/async/task.h"
+#include "core/logging/log_fallback.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -70,8 +71,7 @@ private:
     };
     Subscription(std::weak_ptr<Listeners> listeners, std::uint64_t id)
         : m_listeners(std::move(listeners)), m_id(id)
-    {
-    }
+    {}
 
     std::weak_ptr<Listeners> m_listeners;
     std::uint64_t m_id = 0;
@@ -100,7 +100,10 @@ public:
     // Exceptions of the reducers reach the caller; the state is then left as it was.
     void dispatch(const Action &action);
     // dispatch bound to this store, for view models.
-    Dispatch dispatcher() { return [this](const Action &action) { dispatch(action); }; }
+    Dispatch dispatcher()
+    {
+        return [this](const Action &action) { dispatch(action); };
+    }
 
     Subscription subscribe(StateListener listener);
 
@@ -137,8 +140,5 @@ private:
     // Last, so waiting tasks are destroyed before anything they might touch.
     TaskScope m_tasks;
 };
-
-// The text of an escaped exception for a log line.
-std::string describeException(std::exception_ptr error);
 
 } // namespace tavrel

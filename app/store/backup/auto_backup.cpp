@@ -2,9 +2,8 @@
 
 #include "core/async/background_work.h"
 #include "core/async/clock.h"
-#include "core/logging/logging_manager.h"
+#include "core/logging/log_fallback.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QFutureWatcher>
 #include <QRegularExpression>
@@ -28,13 +27,8 @@ QString qPath(const std::filesystem::path &path)
 
 void logBackupFailure(const std::string &error)
 {
-    const std::string message = "The automatic backup could not be written; it is tried again "
-                                "at the next change";
-    if (LoggingManager::isInitialized()) {
-        LoggingManager::instance().general().warning(message, error);
-        return;
-    }
-    qWarning().noquote() << QString::fromStdString(message) << QString::fromStdString(error);
+    logWarning("The automatic backup could not be written; it is tried again at the next change",
+               error);
 }
 
 } // namespace
@@ -155,13 +149,9 @@ void AutoBackup::writeBackup()
     QFuture<FileWriteResult> write;
     try {
         write = m_writer();
-    } catch (const std::exception &error) {
-        m_retryOnChange = true;
-        logBackupFailure(error.what());
-        return;
     } catch (...) {
         m_retryOnChange = true;
-        logBackupFailure("Unknown error");
+        logBackupFailure(describeException(std::current_exception()));
         return;
     }
     ++m_backupsStarted;
@@ -178,10 +168,8 @@ void AutoBackup::backupFinished()
         const FileWriteResult result = waitForResult(m_watch->watcher->future());
         if (!result.success)
             failure = result.message.empty() ? "The write did not succeed." : result.message;
-    } catch (const std::exception &error) {
-        failure = error.what();
     } catch (...) {
-        failure = "Unknown error";
+        failure = describeException(std::current_exception());
     }
     if (!failure.empty()) {
         m_retryOnChange = true;

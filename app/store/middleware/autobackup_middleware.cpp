@@ -7,8 +7,6 @@
 #include "core/logging/logging_manager.h"
 #include "core/storage/storage.h"
 
-#include <QDebug>
-
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -34,12 +32,7 @@ QFuture<FileWriteResult> writeBackup(Store &store)
 
 void logStatusFailure(const std::exception &error)
 {
-    const char *message = "The unsaved-changes status could not be written";
-    if (LoggingManager::isInitialized()) {
-        LoggingManager::instance().general().warning(message, error);
-        return;
-    }
-    qWarning() << message << error.what();
+    logWarning("The unsaved-changes status could not be written", error.what());
 }
 
 // The writer installed in AutoBackup belongs to the store whose middleware installed it: when
