@@ -42,7 +42,13 @@ public:
         guardUi(m_name, [this] {
             do {
                 m_dirty = false;
-                m_apply(m_build(*m_store.state()));
+                // The store tells every reduced state, often after this screen already applied
+                // the newest one: an apply of the same state would change nothing.
+                const AppStatePtr state = m_store.state();
+                if (state == m_applied)
+                    break;
+                m_applied = state;
+                m_apply(m_build(*state));
             } while (m_dirty);
         });
         m_applying = false;
@@ -57,10 +63,7 @@ public:
     // A callback that dispatches the action made when it runs.
     template <class MakeAction> std::function<void()> dispatcher(MakeAction makeAction)
     {
-        return [this, makeAction] {
-            guardUi(m_name, [&] { m_store.dispatch(makeAction()); });
-            refresh();
-        };
+        return [this, makeAction] { dispatch(makeAction()); };
     }
 
 private:
@@ -69,6 +72,7 @@ private:
     Build m_build;
     Apply m_apply;
     Subscription m_subscription;
+    AppStatePtr m_applied;
     bool m_applying = false;
     bool m_dirty = false;
 };

@@ -60,8 +60,6 @@ FileManager::FileManager(QWidget *parent) : QWidget(parent)
     column->addLayout(saveRow);
     column->addWidget(divider);
     column->addWidget(m_exportSlides, 0, Qt::AlignLeft);
-    for (QPushButton *button : {m_new, m_open, m_save, m_saveAs, m_exportSlides})
-        button->setParent(content);
 
     auto *card = new SettingsCard(QStringLiteral("Local Files"), content, this);
     auto *page = new QVBoxLayout(this);
