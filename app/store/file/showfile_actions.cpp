@@ -202,6 +202,28 @@ void removeCreatedPlaceholder(const fs::path &file)
         fs::remove(file, ec);
 }
 
+// The manifest fields every save writes alike.
+void stampSaveFields(ManifestModel &manifest, const AppState &state)
+{
+    manifest.fileVersion = kCurrentShowFileVersion;
+    manifest.createdByVersion = kApplicationVersion;
+    manifest.requiredFonts = requiredFontsOf(state);
+}
+
+// The end of a save: the save-error dialog after a failed write; after a good one the
+// "Show Saved" notice, and the show on disk is the store's.
+Task<bool> finishSave(Store &store, bool written)
+{
+    if (!written) {
+        Task<void> telling = showFileSaveErrorDialog(store);
+        co_await std::move(telling);
+        co_return false;
+    }
+    showNotice(store, NoticeKind::plain, "Show Saved");
+    markSaved(store);
+    co_return true;
+}
+
 Task<void> openShowfileThenEditor(Store &store)
 {
     Task<bool> asking = showUnsavedChangesDialog(store);
@@ -236,7 +258,7 @@ Task<void> recoverBackup(Store &store, std::string showName, std::function<void(
 
     Task<std::optional<int>> telling = showAlert(store, showRecoveredAlert(showName));
     co_await std::move(telling);
-    Task<bool> saving = saveShowfileAs(store, showName + "_RECOVERED.tavrel");
+    Task<bool> saving = saveShowfileAs(store, showName + "_RECOVERED" + kShowfileExtension);
     bool saved = false;
     std::exception_ptr saveError;
     try {
@@ -273,30 +295,22 @@ Task<bool> openShowfileFrom(Store &store, OpenShowfileSource source)
 
 Task<bool> saveShowfile(Store &store)
 {
-    const std::string path = store.state()->fileState->currentFilePath;
+    const AppStatePtr state = store.state();
+    const std::string path = state->fileState->currentFilePath;
     std::error_code ec;
     if (path.empty() || !fs::exists(fs::path(path), ec)) {
         Task<bool> savingAs = saveShowfileAs(store);
         co_return co_await std::move(savingAs);
     }
-    const AppStatePtr state = store.state();
     ManifestModel manifest = state->fileState->manifest;
     manifest.modified = manifestTimestamp(store.clock().currentDateTime());
-    manifest.fileVersion = kCurrentShowFileVersion;
-    manifest.createdByVersion = kApplicationVersion;
-    manifest.requiredFonts = requiredFontsOf(*state);
+    stampSaveFields(manifest, *state);
 
     Task<FileWriteResult> writing =
         writeUnderSavingDialog(store, showWriteArguments(*state, std::move(manifest), path));
     const FileWriteResult result = co_await std::move(writing);
-    if (!result.success) {
-        Task<void> telling = showFileSaveErrorDialog(store);
-        co_await std::move(telling);
-        co_return false;
-    }
-    showNotice(store, NoticeKind::plain, "Show Saved");
-    markSaved(store);
-    co_return true;
+    Task<bool> finishing = finishSave(store, result.success);
+    co_return co_await std::move(finishing);
 }
 
 Task<bool> saveShowfileAs(Store &store, std::optional<std::string> suggestedName)
@@ -328,25 +342,18 @@ Task<bool> saveShowfileAs(Store &store, std::optional<std::string> suggestedName
     if (manifest.showId.empty())
         manifest.showId = getUid();
     manifest.fileName = file.stem().string();
-    manifest.fileVersion = kCurrentShowFileVersion;
-    manifest.createdByVersion = kApplicationVersion;
-    manifest.requiredFonts = requiredFontsOf(*state);
     manifest.isDemoShow = false;
+    stampSaveFields(manifest, *state);
 
     Task<FileWriteResult> writing =
         writeUnderSavingDialog(store, showWriteArguments(*state, manifest, file));
     const FileWriteResult result = co_await std::move(writing);
-    if (!result.success) {
-        if (createdHere)
-            removeCreatedPlaceholder(file);
-        Task<void> telling = showFileSaveErrorDialog(store);
-        co_await std::move(telling);
-        co_return false;
-    }
-    store.dispatch(UpdateCurrentFileDetails{std::move(manifest), file.string()});
-    showNotice(store, NoticeKind::plain, "Show Saved");
-    markSaved(store);
-    co_return true;
+    if (result.success)
+        store.dispatch(UpdateCurrentFileDetails{std::move(manifest), file.string()});
+    else if (createdHere)
+        removeCreatedPlaceholder(file);
+    Task<bool> finishing = finishSave(store, result.success);
+    co_return co_await std::move(finishing);
 }
 
 Task<void> createShowfile(Store &store)
