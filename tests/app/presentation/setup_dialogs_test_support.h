@@ -3,6 +3,7 @@
 #include "app/presentation/qt_setup_dialogs.h"
 #include "app/services/dialog_host.h"
 #include "support/scripted_services.h"
+#include "support/widget_lookup.h"
 
 #include <QApplication>
 #include <QFuture>
@@ -17,25 +18,6 @@
 #include <optional>
 
 namespace tavrel::testing {
-
-// The visible child of root with that object name, or null.
-template <class W = QWidget> W *shown(const QWidget *root, const QString &name)
-{
-    for (W *widget : root->findChildren<W *>(name)) {
-        if (widget->isVisible())
-            return widget;
-    }
-    return nullptr;
-}
-
-// Runs the queued events: panel continuations, deferred deletes of closed cards.
-inline void drainEvents()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
 
 // The outcome once the future has finished; fails the test while it is still open.
 template <class T> std::optional<T> outcomeOf(QFuture<std::optional<T>> future)

@@ -1,6 +1,7 @@
 #include "showfile_test_support.h"
 
 #include "support/scratch_user_folders.h"
+#include "support/wait_until.h"
 
 #include "app/store/slides/slides_actions.h"
 #include "app/utils/element_ops_test_support.h"
@@ -29,12 +30,8 @@ namespace {
 
 void awaitFinished(const QFuture<void> &future)
 {
-    QDeadlineTimer deadline(std::chrono::minutes(1));
-    while (!future.isFinished()) {
-        if (deadline.hasExpired())
-            throw std::runtime_error("the future did not finish within a minute");
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    }
+    if (!waitUntil([&] { return future.isFinished(); }, std::chrono::minutes(1)))
+        throw std::runtime_error("the future did not finish within a minute");
     QCoreApplication::processEvents();
 }
 
