@@ -12,12 +12,6 @@ namespace tavrel {
 
 class Store;
 
-inline constexpr const char *kImageDecodingErrorMessage =
-    "Image was unable to be decoded. Please ensure it is a valid image file.";
-inline constexpr const char *kUnknownErrorMessage = "An unknown error occured. Please try again.";
-
-// The error notice for a picture that does not decode.
-void showImageDecodingErrorSnackbar(Store &store);
 // The alert that lists the photos of a folder import that were not stored; completes when it
 // closes (at once without a dialog host).
 Task<void> showFailedHeadshotsAlertDialog(Store &store, std::vector<std::string> fileNames);
