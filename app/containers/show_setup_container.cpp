@@ -1,0 +1,239 @@
+#include "app/containers/show_setup_container.h"
+
+#include "app/screens/ShowSetup/artists_setup_page.h"
+#include "app/screens/ShowSetup/show_setup_base.h"
+#include "app/screens/ShowSetup/tracks_setup_page.h"
+#include "app/store/config_editor/config_editor_actions.h"
+#include "app/store/media/headshot_actions.h"
+#include "app/store/nav/nav_actions.h"
+#include "app/store/selectors/cast_change_selectors.h"
+#include "app/store/selectors/setup_selectors.h"
+#include "app/store/setup/actor_actions.h"
+#include "app/store/setup/divider_actions.h"
+#include "app/store/setup/subtitle_field_actions.h"
+#include "app/store/setup/track_actions.h"
+#include "app/store/show/show_actions.h"
+#include "core/models/get_uid.h"
+#include "core/storage/storage.h"
+
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tavrel {
+
+namespace {
+
+template <class Entries> bool holdsDivider(const Entries &entries)
+{
+    return std::any_of(entries.begin(), entries.end(),
+                       [](const auto &entry) { return entry.asDivider() != nullptr; });
+}
+
+bool someSlideHasElements(const AppState &state)
+{
+    const SlideMap &slides = state.slidesState->slides;
+    return std::any_of(slides.begin(), slides.end(),
+                       [](const auto &slide) { return !slide.second.elements.empty(); });
+}
+
+// The selection as it is when a callback runs, not when the view model was built.
+const ConfigEditorState &selection(const Connector<ShowSetupViewModel> &connector)
+{
+    return *connector.store().state()->configEditorState;
+}
+
+SubtitlesViewModel buildSubtitlesViewModel(const AppState &state,
+                                           Connector<ShowSetupViewModel> &connector,
+                                           const ViewContext &context)
+{
+    SubtitlesViewModel viewModel;
+    viewModel.fieldValues =
+        selectSubtitleFieldValues(state, state.configEditorState->selectedActorRef);
+    for (const auto &field : state.showState->subtitlesFields)
+        viewModel.fields.push_back(field.second);
+    viewModel.onAddField = connector.dispatcher([] { return AddSubtitleField{}; });
+    viewModel.onDeleteField = [&connector, context](const std::string &fieldId) {
+        connector.dispatch(removeSubtitleField(context, fieldId));
+    };
+    viewModel.onRenameField = [&connector, context](const std::string &fieldId) {
+        connector.dispatch(renameSubtitleField(context, fieldId));
+    };
+    viewModel.onFieldValueChanged = [&connector](const std::string &fieldId,
+                                                 const std::string &text) {
+        connector.dispatch(
+            UpdateSubtitleFieldValue{selection(connector).selectedActorRef, fieldId, text});
+    };
+    return viewModel;
+}
+
+} // namespace
+
+ShowSetupViewModel buildShowSetupViewModel(const AppState &state,
+                                           Connector<ShowSetupViewModel> &connector,
+                                           std::function<void()> returnFocus)
+{
+    const ViewContext context{std::move(returnFocus)};
+    const ShowStatePtr &show = state.showState;
+    ShowSetupViewModel viewModel;
+    viewModel.selectedActorRef = state.configEditorState->selectedActorRef;
+    viewModel.selectedTrackRef = state.configEditorState->selectedTrackRef;
+    viewModel.selectedPresetId = state.configEditorState->selectedPresetId;
+    // Shared with the state: the maps are never copied for a view model.
+    viewModel.actors = std::shared_ptr<const OrderedMap<ActorRef, ActorModel>>(show, &show->actors);
+    viewModel.actorViewModels = ActorIndexBase::toViewModels(show->actors, show->actorIndex);
+    viewModel.tracks = std::shared_ptr<const OrderedMap<TrackRef, TrackModel>>(show, &show->tracks);
+    viewModel.trackViewModels = selectTrackViewModels(state);
+    for (const auto &entry : show->trackRefsByName)
+        viewModel.existingInternalTitles.insert(entry.first);
+    for (const auto &preset : show->presets)
+        viewModel.presetList.push_back(preset.second);
+    viewModel.presets = std::shared_ptr<const PresetMap>(show, &show->presets);
+    viewModel.fonts = state.fontsState->fonts;
+    viewModel.requiredFonts = state.fileState->manifest.requiredFonts;
+    viewModel.nestedPresets = selectNestedPresets(state);
+    viewModel.showSetupPage = state.navState->showSetupPage;
+    viewModel.slideOrientation = show->slideOrientation;
+    viewModel.slideSizeChangeRequiresConfirmation = someSlideHasElements(state);
+
+    viewModel.onAddNewActor = [&connector, context] { connector.dispatch(addNewActor(context)); };
+    viewModel.onActorNameChanged = [&connector](const std::string &name) {
+        connector.dispatch(UpdateActorName{selection(connector).selectedActorRef, name});
+    };
+    viewModel.onActorHeadshotChanged = [&connector](const std::filesystem::path &file) {
+        connector.dispatch(updateActorHeadshot(file));
+    };
+    viewModel.onRemoveActor = [&connector, context](const ActorRef &actor) {
+        connector.dispatch(removeActor(context, actor));
+    };
+    viewModel.onAddNewTrack = [&connector, context] { connector.dispatch(addNewTrack(context)); };
+    viewModel.onRemoveTrack = [&connector, context](const TrackRef &track) {
+        connector.dispatch(removeTrack(context, track));
+    };
+    viewModel.onDuplicateTrack = [&connector](const TrackRef &track) {
+        const auto state = connector.store().state();
+        connector.dispatch(
+            DuplicateTrack{track, TrackRef{getUid()}, selectTrackInsertIndex(*state)});
+    };
+    viewModel.onDuplicateActor = [&connector](const ActorRef &actor) {
+        connector.dispatch(duplicateActor(actor));
+    };
+    viewModel.onTrackTitleChanged = [&connector](const std::string &title) {
+        connector.dispatch(UpdateTrackTitle{selection(connector).selectedTrackRef, title});
+    };
+    viewModel.onTrackInternalTitleChanged = [&connector](const std::string &internalTitle) {
+        connector.dispatch(
+            UpdateTrackInternalTitle{selection(connector).selectedTrackRef, internalTitle});
+    };
+    viewModel.onShowSetupPageChanged = [&connector](ShowSetupPage page) {
+        connector.dispatch(SetShowSetupPage{page});
+    };
+    viewModel.onActorSelected = [&connector](const ActorRef &actor) {
+        connector.dispatch(SelectActor{actor});
+    };
+    viewModel.onTrackSelected = [&connector](const TrackRef &track) {
+        connector.dispatch(SelectTrack{track});
+    };
+    viewModel.onAddActorsFromFolder = connector.dispatcher([] { return addActorsFromDirectory(); });
+    viewModel.onClearHeadshot = connector.dispatcher([] { return clearHeadshot(); });
+    viewModel.onReorderActor = [&connector](std::int64_t oldIndex, std::int64_t newIndex) {
+        connector.dispatch(ReorderActor{oldIndex, newIndex});
+    };
+    if (!show->actors.empty()) {
+        viewModel.onInsertActorDivider = [&connector, context] {
+            connector.dispatch(insertActorDivider(context, selection(connector).selectedActorRef));
+        };
+    }
+    viewModel.onEditActorDivider = [&connector, context](const std::string &title,
+                                                         std::int64_t index) {
+        connector.dispatch(editActorDivider(context, title, index));
+    };
+    viewModel.onDeleteActorDivider = [&connector, context](const std::string &title,
+                                                           std::int64_t index) {
+        connector.dispatch(deleteActorDivider(context, title, index));
+    };
+    if (holdsDivider(show->actorIndex)) {
+        viewModel.onReorderActorDividers = [&connector, context] {
+            connector.dispatch(reorderActorDividers(context));
+        };
+    }
+    if (holdsDivider(show->trackIndex)) {
+        viewModel.onReorderTrackDividers = [&connector, context] {
+            connector.dispatch(reorderTrackDividers(context));
+        };
+    }
+    if (!show->tracks.empty()) {
+        viewModel.onInsertTrackDivider = [&connector, context] {
+            connector.dispatch(insertTrackDivider(context, selection(connector).selectedTrackRef));
+        };
+    }
+    viewModel.onReorderTrack = [&connector](std::int64_t oldIndex, std::int64_t newIndex) {
+        connector.dispatch(ReorderTrack{oldIndex, newIndex});
+    };
+    viewModel.onEditTrackDivider = [&connector, context](const std::string &title,
+                                                         std::int64_t index) {
+        connector.dispatch(editTrackDivider(context, title, index));
+    };
+    viewModel.onDeleteTrackDivider = [&connector, context](const std::string &title,
+                                                           std::int64_t index) {
+        connector.dispatch(deleteTrackDivider(context, title, index));
+    };
+    viewModel.subtitlesViewModel = buildSubtitlesViewModel(state, connector, context);
+    return viewModel;
+}
+
+namespace {
+
+std::optional<std::filesystem::path> headshotFileOf(Store &store, const ImageRef &ref)
+{
+    if (const Storage *storage = store.services().storage)
+        return storage->getHeadshotFile(ref);
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> thumbnailFileOf(Store &store, const ImageRef &ref)
+{
+    if (const Storage *storage = store.services().storage)
+        return storage->getThumbnailFile(ref);
+    return std::nullopt;
+}
+
+} // namespace
+
+ShowSetupContainer::ShowSetupContainer(Store &store, QWidget *parent)
+    : QWidget(parent),
+      m_frame(new ShowSetupBase(
+          [&store](ShowSetupPage page, std::function<void()> onFocusReturned) -> SetupPage * {
+              switch (page) {
+              case ShowSetupPage::artists:
+                  return new ArtistsSetupPage(
+                      std::move(onFocusReturned),
+                      [&store](const ImageRef &ref) { return headshotFileOf(store, ref); },
+                      [&store](const ImageRef &ref) { return thumbnailFileOf(store, ref); });
+              case ShowSetupPage::tracks:
+                  return new TracksSetupPage(std::move(onFocusReturned));
+              case ShowSetupPage::presets:
+              case ShowSetupPage::configuration:
+                  break;
+              }
+              // The cast changes and the show configuration get their pages later.
+              return nullptr;
+          },
+          this)),
+      m_connector(
+          store, "ShowSetupContainer",
+          [this](const AppState &state) {
+              return buildShowSetupViewModel(state, m_connector, m_frame->focusReturner());
+          },
+          [this](const ShowSetupViewModel &viewModel) { m_frame->apply(viewModel); })
+{
+    setObjectName(QStringLiteral("showSetupContainer"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_frame);
+    m_connector.refresh();
+}
+
+ShowSetupContainer::~ShowSetupContainer() = default;
+
+} // namespace tavrel
