@@ -18,7 +18,7 @@
 namespace tavrel::testing {
 namespace {
 
-// The artist and track actions on the real store and storage, answered by the scripted setup
+// The setup actions on the real store and storage, answered by the scripted setup
 // dialogs. Lists are written as names: an artist or track by its uid, a divider as "=" + title.
 class SetupActionsTest : public ShowfileFlowTest
 {
@@ -46,11 +46,11 @@ protected:
         return file;
     }
 
-    static ActorModel artist(const std::string &uid, const std::string &name = {})
+    static ActorModel artist(const std::string &uid)
     {
         ActorModel actor;
         actor.ref = ActorRef{uid};
-        actor.name = name.empty() ? uid : name;
+        actor.name = uid;
         return actor;
     }
 
@@ -63,9 +63,11 @@ protected:
     }
 
     // An artist made through the create dialog with a photo, left selected.
-    ActorModel addArtistWithPhoto(const std::string &name)
+    ActorModel addArtistWithPhoto(const std::string &name, const std::string &extension = ".jpg")
     {
-        window.setupDialogs.queueArtist(AddNewArtistDialogResult{name, photo(name + ".jpg")});
+        const char *format = extension == ".png" ? "PNG" : "JPEG";
+        window.setupDialogs.queueArtist(
+            AddNewArtistDialogResult{name, photo(name + extension, format)});
         dispatchAndDrive(addNewActor(context()));
         return *state().showState->actors.find(state().configEditorState->selectedActorRef);
     }
@@ -319,7 +321,7 @@ TEST_F(SetupActionsTest, ADuplicateHasItsOwnPhotoFilesAndComesRightAfterTheOrigi
 {
     addArtists({"a", "b"});
     store().dispatch(SelectActor{ActorRef{"a"}});
-    const ActorModel ann = addArtistWithPhoto("Ann");
+    const ActorModel ann = addArtistWithPhoto("Ann", ".png");
     store().dispatch(UpdateSubtitleFieldValue{ann.ref, "f1", "Soprano"});
     ASSERT_EQ(artistList(), (std::vector<std::string>{"a", ann.ref.uid, "b"}));
     ASSERT_EQ(state().configEditorState->selectedActorRef, ann.ref);
