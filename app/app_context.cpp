@@ -1,6 +1,7 @@
 #include "app/app_context.h"
 
 #include "app/main_window.h"
+#include "app/presentation/qt_setup_dialogs.h"
 #include "app/services/qt_app_dialogs.h"
 #include "app/services/qt_file_panels.h"
 #include "app/services/qt_notices.h"
@@ -45,6 +46,7 @@ AppContext::AppContext(AppContextOptions options)
         m_ownUrlLauncher = std::make_unique<QtUrlLauncher>();
         urlLauncher = m_ownUrlLauncher.get();
     }
+    m_setupDialogs = std::make_unique<QtSetupDialogs>(*filePanels);
     m_autoBackup = std::make_unique<AutoBackup>(*m_clock, m_storage->getBackupStatusFile());
 
     AppStoreServices services;
@@ -61,6 +63,7 @@ AppContext::AppContext(AppContextOptions options)
     services.notices = m_notices.get();
     services.filePanels = filePanels;
     services.urlLauncher = urlLauncher;
+    services.setupDialogs = m_setupDialogs.get();
     services.autoBackup = m_autoBackup.get();
     services.minimumDurations = durations;
     services.closeLogging = std::move(options.closeLogging);
@@ -69,6 +72,7 @@ AppContext::AppContext(AppContextOptions options)
 
     m_window = std::make_unique<MainWindow>(*m_clock);
     m_dialogs->setHost(&m_window->dialogHost());
+    m_setupDialogs->setHost(&m_window->dialogHost());
     m_waitingDialogs->setHost(&m_window->dialogHost());
     m_notices->setHost(&m_window->noticeHost());
     if (m_ownFilePanels)

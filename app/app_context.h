@@ -19,6 +19,7 @@ class QtAppDialogs;
 class QtClock;
 class QtFilePanels;
 class QtNotices;
+class QtSetupDialogs;
 class QtUrlLauncher;
 class QtWaitingDialogs;
 class Storage;
@@ -72,6 +73,8 @@ private:
     std::unique_ptr<QtNotices> m_notices;
     std::unique_ptr<QtFilePanels> m_ownFilePanels;
     std::unique_ptr<QtUrlLauncher> m_ownUrlLauncher;
+    // After the file panels: its headshot picker chooses through them.
+    std::unique_ptr<QtSetupDialogs> m_setupDialogs;
     std::unique_ptr<AutoBackup> m_autoBackup;
     AppStore m_appStore;
     std::unique_ptr<MainWindow> m_window;

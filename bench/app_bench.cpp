@@ -83,7 +83,7 @@ AppContextOptions benchOptions(Storage &storage, FilePanels *panels)
     options.filePanels = panels;
     options.minimumDurations = MinimumDurations{
         std::chrono::milliseconds(0), std::chrono::milliseconds(0), std::chrono::milliseconds(0),
-        std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
+        std::chrono::milliseconds(0), std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
     return options;
 }
 

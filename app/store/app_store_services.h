@@ -16,6 +16,7 @@ class Clock;
 class FilePanels;
 class ImageCompressor;
 class Notices;
+class SetupDialogs;
 class Storage;
 class StorageMedia;
 class UrlLauncher;
@@ -29,6 +30,7 @@ struct MinimumDurations
     std::chrono::milliseconds shuttingDown = std::chrono::seconds(3);
     std::chrono::milliseconds loadingFonts = std::chrono::seconds(3);
     std::chrono::milliseconds progress = std::chrono::seconds(2);
+    std::chrono::milliseconds processingPhoto = std::chrono::seconds(1);
 };
 
 // Whether the close flow is running: a second close request meanwhile does nothing. One per
@@ -67,6 +69,7 @@ struct AppStoreServices
     Notices *notices = nullptr;
     FilePanels *filePanels = nullptr;
     UrlLauncher *urlLauncher = nullptr;
+    SetupDialogs *setupDialogs = nullptr;
 
     // The unsaved-changes flag and the periodic backup; may be null (no backups).
     AutoBackup *autoBackup = nullptr;

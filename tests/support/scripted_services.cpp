@@ -362,6 +362,7 @@ void ScriptedServices::install(AppStoreServices &services)
     services.notices = &notices;
     services.filePanels = &filePanels;
     services.urlLauncher = &urlLauncher;
+    services.setupDialogs = &setupDialogs;
 }
 
 } // namespace tavrel::testing

@@ -83,6 +83,8 @@ void ShowfileFlowTest::SetUp()
     m_autoBackup = std::make_unique<AutoBackup>(clock, m_storage->getBackupStatusFile());
     AppStoreServices services = servicesWith(clock, errors.handler());
     services.storage = m_storage.get();
+    m_media = std::make_unique<StorageMedia>(StorageMedia::of(*m_storage));
+    services.media = m_media.get();
     services.autoBackup = m_autoBackup.get();
     window.install(services);
     services.closeLogging = [this] {
@@ -99,6 +101,7 @@ void ShowfileFlowTest::TearDown()
     // The store first: its tasks and the backup writer it installed go before the services.
     m_app.store.reset();
     m_autoBackup.reset();
+    m_media.reset();
     m_storage.reset();
 }
 

@@ -4,6 +4,7 @@
 #include "app/store/async/async_action.h"
 #include "app/store/backup/auto_backup.h"
 #include "core/async/background_work.h"
+#include "core/storage/media/storage_media.h"
 #include "core/storage/storage.h"
 #include "store_test_support.h"
 #include "support/fake_clock.h"
@@ -135,6 +136,7 @@ protected:
 private:
     QTemporaryDir m_temp;
     std::shared_ptr<Storage> m_storage;
+    std::unique_ptr<StorageMedia> m_media;
     std::unique_ptr<AutoBackup> m_autoBackup;
     AppStore m_app;
 };
