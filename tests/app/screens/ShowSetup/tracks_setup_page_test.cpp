@@ -124,6 +124,15 @@ TEST_F(TracksPageTest, InternalTitlesAreCheckedWhenTheFieldLosesTheFocus)
     }
 }
 
+TEST_F(TracksPageTest, ClickingAnotherTrackCommitsTheTypedTitleFirst)
+{
+    window.click(internalTitle());
+    internalTitle()->selectAll();
+    window.type(QStringLiteral("PRINCE"));
+    window.click(row("t3")->mapTo(window.widget(), QPoint(24, row("t3")->height() / 2)));
+    EXPECT_EQ(log.take(), (Calls{"onTrackInternalTitleChanged(PRINCE)", "onTrackSelected(t3)"}));
+}
+
 TEST_F(TracksPageTest, NothingIsCheckedWhileTyping)
 {
     window.click(internalTitle());
