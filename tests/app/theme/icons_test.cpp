@@ -45,6 +45,16 @@ TEST(IconGlyphs, EveryNamedGlyphIsTheIconOfItsName)
         {"open_in_new", icons::openInNew},
         {"expand_more", icons::expandMore},
         {"expand_less", icons::expandLess},
+        {"expand", icons::expand},
+        {"low_priority", icons::lowPriority},
+        {"drag_handle", icons::dragHandle},
+        {"content_copy", icons::contentCopy},
+        {"delete", icons::deleteIcon},
+        {"edit", icons::edit},
+        {"theater_comedy", icons::theaterComedy},
+        {"tram", icons::tram},
+        {"sticky_note_2", icons::stickyNote2},
+        {"display_settings", icons::displaySettings},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.ligature);
