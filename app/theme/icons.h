@@ -35,6 +35,8 @@ inline constexpr IconGlyph openInNew{IconFont::material, 0xE89E};
 inline constexpr IconGlyph expandMore{IconFont::material, 0xE5CF};
 inline constexpr IconGlyph expandLess{IconFont::material, 0xE5CE};
 inline constexpr IconGlyph sentimentDissatisfied{IconFont::material, 0xE811};
+inline constexpr IconGlyph addCircle{IconFont::material, 0xE147};
+inline constexpr IconGlyph moreVert{IconFont::material, 0xE5D4};
 } // namespace icons
 
 // The glyph painted in colour on a transparent square of pixelSize (device-independent pixels).

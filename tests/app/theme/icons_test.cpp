@@ -45,6 +45,8 @@ TEST(IconGlyphs, EveryNamedGlyphIsTheIconOfItsName)
         {"open_in_new", icons::openInNew},
         {"expand_more", icons::expandMore},
         {"expand_less", icons::expandLess},
+        {"add_circle", icons::addCircle},
+        {"more_vert", icons::moreVert},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.ligature);
