@@ -35,6 +35,16 @@ inline constexpr IconGlyph openInNew{IconFont::material, 0xE89E};
 inline constexpr IconGlyph expandMore{IconFont::material, 0xE5CF};
 inline constexpr IconGlyph expandLess{IconFont::material, 0xE5CE};
 inline constexpr IconGlyph sentimentDissatisfied{IconFont::material, 0xE811};
+inline constexpr IconGlyph expand{IconFont::material, 0xE94F};
+inline constexpr IconGlyph lowPriority{IconFont::material, 0xE16D};
+inline constexpr IconGlyph dragHandle{IconFont::material, 0xE25D};
+inline constexpr IconGlyph contentCopy{IconFont::material, 0xE14D};
+inline constexpr IconGlyph deleteIcon{IconFont::material, 0xE872};
+inline constexpr IconGlyph edit{IconFont::material, 0xE3C9};
+inline constexpr IconGlyph theaterComedy{IconFont::material, 0xEA66};
+inline constexpr IconGlyph tram{IconFont::material, 0xE571};
+inline constexpr IconGlyph stickyNote2{IconFont::material, 0xF1FC};
+inline constexpr IconGlyph displaySettings{IconFont::material, 0xEB97};
 inline constexpr IconGlyph addCircle{IconFont::material, 0xE147};
 inline constexpr IconGlyph moreVert{IconFont::material, 0xE5D4};
 } // namespace icons
