@@ -4,11 +4,28 @@
 #include "app/screens/ShowSetup/actor_list.h"
 #include "app/screens/ShowSetup/setup_page_title.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace tavrel {
+
+namespace {
+
+// A 1-wide line in the dark scheme's divider colour (white at 12 %).
+class VerticalRule final : public QWidget
+{
+public:
+    explicit VerticalRule(QWidget *parent) : QWidget(parent) { setFixedWidth(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), QColor(255, 255, 255, 31));
+    }
+};
+
+} // namespace
 
 ArtistsSetupPage::ArtistsSetupPage(std::function<void()> onFocusReturned, FileLookup headshotFileOf,
                                    FileLookup thumbnailFileOf, FilePanels &panels, QWidget *parent)
@@ -28,10 +45,8 @@ ArtistsSetupPage::ArtistsSetupPage(std::function<void()> onFocusReturned, FileLo
     row->setSpacing(0);
     m_list = new ActorList(std::move(thumbnailFileOf), this);
     row->addWidget(m_list);
-    auto *rule = new QFrame(this);
+    auto *rule = new VerticalRule(this);
     rule->setObjectName("setup.artists.rule");
-    rule->setFrameShape(QFrame::VLine);
-    rule->setFrameShadow(QFrame::Plain);
     row->addWidget(rule);
     m_detailsArea = new QWidget(this);
     auto *detailsLayout = new QVBoxLayout(m_detailsArea);
