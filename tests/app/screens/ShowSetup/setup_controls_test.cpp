@@ -1,11 +1,12 @@
 #include "app/screens/ShowSetup/hover_action_list_tile.h"
 #include "app/screens/ShowSetup/item_divider_toolbar.h"
 #include "app/screens/ShowSetup/setup_row_list.h"
+#include "app/screens/ShowSetup/setup_screens_test_support.h"
 #include "app/screens/ShowSetup/show_setup_sub_header.h"
 #include "app/screens/ShowSetup/small_icon_button.h"
-#include "support/widget_lookup.h"
 
 #include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -19,54 +20,11 @@ namespace {
 
 using testing::drainEvents;
 
-// A shown top-level window of fixed size holding the widget under test.
-class Window
-{
-public:
-    Window() : m_window(std::make_unique<QWidget>())
-    {
-        m_window->resize(400, 300);
-        m_layout = new QVBoxLayout(m_window.get());
-        m_layout->setContentsMargins(0, 0, 0, 0);
-    }
-
-    template <class W> W *add(W *widget)
-    {
-        m_layout->addWidget(widget);
-        return widget;
-    }
-
-    void show()
-    {
-        m_window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-        drainEvents();
-    }
-
-    QWidget *widget() const { return m_window.get(); }
-
-private:
-    std::unique_ptr<QWidget> m_window;
-    QVBoxLayout *m_layout = nullptr;
-};
+using Window = testing::TestWindow;
 
 QPoint centreIn(QWidget *widget, QWidget *window)
 {
     return widget->mapTo(window, widget->rect().center());
-}
-
-// Pointer input through the window, as the platform delivers it: enter and leave, and the
-// implicit grab of a pressed button, work as for a user.
-void moveTo(QWidget *window, QPoint at)
-{
-    QTest::mouseMove(window->windowHandle(), at);
-    drainEvents();
-}
-
-void click(QWidget *window, QPoint at)
-{
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
-    drainEvents();
 }
 
 TEST(SetupIconButtons, AnEmptyCallbackDisablesTheButtonAndAClickCallsIt)
@@ -133,7 +91,7 @@ TEST(HoverActionListTile, ActionsShowOnlyWhileThePointerIsOverTheRow)
     tile->setOnTap([&] { ++taps; });
     window.show();
     // The pointer may still be where an earlier test left it.
-    moveTo(window.widget(), centreIn(other, window.widget()));
+    window.moveTo(centreIn(other, window.widget()));
 
     EXPECT_FALSE(tile->isHovering());
     EXPECT_FALSE(copy->isVisible());
@@ -141,17 +99,17 @@ TEST(HoverActionListTile, ActionsShowOnlyWhileThePointerIsOverTheRow)
     EXPECT_FALSE(tile->findChild<QLabel *>("tile.subtitle")->isVisible());
     EXPECT_EQ(tile->height(), 40);
 
-    moveTo(window.widget(), centreIn(tile, window.widget()));
+    window.moveTo(centreIn(tile, window.widget()));
     EXPECT_TRUE(tile->isHovering());
     EXPECT_TRUE(copy->isVisible());
 
-    click(window.widget(), centreIn(copy, window.widget()));
+    window.click(centreIn(copy, window.widget()));
     EXPECT_EQ(copies, 1);
     EXPECT_EQ(taps, 0);
-    click(window.widget(), tile->mapTo(window.widget(), QPoint(20, tile->height() / 2)));
+    window.click(tile->mapTo(window.widget(), QPoint(20, tile->height() / 2)));
     EXPECT_EQ(taps, 1);
 
-    moveTo(window.widget(), centreIn(other, window.widget()));
+    window.moveTo(centreIn(other, window.widget()));
     EXPECT_FALSE(tile->isHovering());
     EXPECT_FALSE(copy->isVisible());
 }
@@ -213,7 +171,7 @@ protected:
     {
         QWidget *top = window.widget();
         HoverActionListTile *source = row(from);
-        moveTo(top, centreIn(source, top));
+        window.moveTo(centreIn(source, top));
         auto *handle = testing::shown(top, source->objectName() + QStringLiteral(".drag"));
         ASSERT_NE(handle, nullptr);
         EXPECT_EQ(handle->cursor().shape(), Qt::SizeAllCursor);
@@ -222,7 +180,7 @@ protected:
         EXPECT_TRUE(list->isDragging());
         HoverActionListTile *target = row(to);
         const QPoint over = target->mapTo(top, QPoint(target->width() / 2, yInTarget));
-        moveTo(top, over);
+        window.moveTo(over);
         QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, {}, over);
         drainEvents();
         EXPECT_FALSE(list->isDragging());
@@ -256,6 +214,29 @@ TEST_F(RowListTest, RowsWhoseKeyStaysKeepTheirWidgetInTheNewOrder)
     EXPECT_EQ(c->y(), 0);
     EXPECT_EQ(list->rowAt(1)->y(), c->height());
     EXPECT_EQ(a->y(), c->height() + list->rowAt(1)->height());
+}
+
+TEST_F(RowListTest, AnApplyKeepsTheScrollPositionAndTheHoveredRow)
+{
+    std::vector<std::string> keys;
+    for (int i = 0; i < 100; ++i)
+        keys.push_back("k" + std::to_string(i));
+    setRows(keys);
+    QScrollBar *bar = list->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum() / 2);
+    const int scrolled = bar->value();
+    HoverActionListTile *hovered = list->rowAt(50);
+    window.moveTo(centreIn(hovered, window.widget()));
+    ASSERT_TRUE(hovered->isHovering());
+
+    keys.erase(keys.begin() + 70);
+    keys.push_back("new");
+    setRows(keys);
+    EXPECT_EQ(bar->value(), scrolled);
+    EXPECT_EQ(list->rowAt(50), hovered);
+    EXPECT_TRUE(hovered->isHovering());
+    EXPECT_TRUE(hovered->actions().front()->isVisible());
 }
 
 TEST_F(RowListTest, DroppingARowReportsTheIndexBeforeTheRowIsTakenOut)
