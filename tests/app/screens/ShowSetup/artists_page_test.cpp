@@ -8,6 +8,7 @@
 #include "app/screens/ShowSetup/artists_setup_page.h"
 #include "app/screens/ShowSetup/hover_action_list_tile.h"
 #include "app/screens/ShowSetup/setup_row_list.h"
+#include "app/screens/ShowSetup/show_setup_base.h"
 #include "app/screens/ShowSetup/small_icon_button.h"
 #include "app/theme/theme.h"
 #include "support/scripted_services.h"
@@ -517,6 +518,55 @@ TEST_F(ArtistsPageTest, DetailsCarryTheSubtitleFieldsOfTheSelectedArtist)
     Subtitles *subtitles = details()->subtitles();
     click(shown(subtitles, "setup.subtitles.add"));
     EXPECT_EQ(log, std::vector<std::string>{"addField"});
+}
+
+// In the real frame: the committed name gives the focus back to it, so its keys act on the
+// selected artist without a click on the list.
+TEST_F(ArtistsPageTest, AfterTheNameCommitTheFramesKeysActOnTheSelectedArtist)
+{
+    window.hide();
+    show.addActor("a1", "Ada");
+    show.addActor("a2", "Bea");
+    selected = ActorRef{"a2"};
+    QWidget frameWindow;
+    frameWindow.setFixedSize(1600, 800);
+    auto *frame = new ShowSetupBase(
+        [this](ShowSetupPage shown, std::function<void()> onFocusReturned) -> SetupPage * {
+            if (shown != ShowSetupPage::artists)
+                return nullptr;
+            return new ArtistsSetupPage(
+                std::move(onFocusReturned), [](const ImageRef &) { return std::nullopt; },
+                [](const ImageRef &) { return std::nullopt; }, panels);
+        },
+        &frameWindow);
+    frame->setGeometry(frameWindow.rect());
+    frameWindow.show();
+    frameWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frameWindow));
+    frame->apply(viewModel());
+    drainEvents();
+
+    auto *name = shown<PropertyField>(&frameWindow, "setup.artists.name");
+    ASSERT_NE(name, nullptr);
+    const auto clickAt = [&](QWidget *widget, QPoint at) {
+        QTest::mouseClick(frameWindow.windowHandle(), Qt::LeftButton, {},
+                          widget->mapTo(&frameWindow, at));
+        drainEvents();
+    };
+    clickAt(name->input(), QPoint(10, 10));
+    QTest::keyClick(name->input(), Qt::Key_End);
+    QTest::keyClicks(name->input(), "x");
+    // A press on the empty part of the list, where nothing takes the focus.
+    auto *rows = shown(&frameWindow, "setup.artists.rows");
+    ASSERT_NE(rows, nullptr);
+    clickAt(rows, QPoint(200, rows->height() - 20));
+    QTRY_COMPARE(QApplication::focusWidget(), frame);
+
+    QTest::keyClick(frameWindow.windowHandle(), Qt::Key_D, Qt::ControlModifier);
+    drainEvents();
+    QTest::keyClick(frameWindow.windowHandle(), Qt::Key_Delete);
+    drainEvents();
+    EXPECT_EQ(log, (std::vector<std::string>{"name Beax", "duplicate a2", "remove a2"}));
 }
 
 } // namespace
