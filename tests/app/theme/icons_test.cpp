@@ -55,6 +55,8 @@ TEST(IconGlyphs, EveryNamedGlyphIsTheIconOfItsName)
         {"tram", icons::tram},
         {"sticky_note_2", icons::stickyNote2},
         {"display_settings", icons::displaySettings},
+        {"add_circle", icons::addCircle},
+        {"more_vert", icons::moreVert},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.ligature);
