@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace tavrel {
 
@@ -34,7 +35,7 @@ bool someSlideHasElements(const AppState &state)
 {
     const SlideMap &slides = state.slidesState->slides;
     return std::any_of(slides.begin(), slides.end(),
-                       [](const auto &slide) { return !slide.second.elements.empty(); });
+                       [](const auto &slide) { return !slide.value->elements.empty(); });
 }
 
 // The selection as it is when a callback runs, not when the view model was built.
@@ -51,7 +52,7 @@ SubtitlesViewModel buildSubtitlesViewModel(const AppState &state,
     viewModel.fieldValues =
         selectSubtitleFieldValues(state, state.configEditorState->selectedActorRef);
     for (const auto &field : state.showState->subtitlesFields)
-        viewModel.fields.push_back(field.second);
+        viewModel.fields.push_back(*field.value);
     viewModel.onAddField = connector.dispatcher([] { return AddSubtitleField{}; });
     viewModel.onDeleteField = [&connector, context](const std::string &fieldId) {
         connector.dispatch(removeSubtitleField(context, fieldId));
@@ -85,9 +86,9 @@ ShowSetupViewModel buildShowSetupViewModel(const AppState &state,
     viewModel.tracks = std::shared_ptr<const OrderedMap<TrackRef, TrackModel>>(show, &show->tracks);
     viewModel.trackViewModels = selectTrackViewModels(state);
     for (const auto &entry : show->trackRefsByName)
-        viewModel.existingInternalTitles.insert(entry.first);
+        viewModel.existingInternalTitles.insert(entry.key);
     for (const auto &preset : show->presets)
-        viewModel.presetList.push_back(preset.second);
+        viewModel.presetList.push_back(*preset.value);
     viewModel.presets = std::shared_ptr<const PresetMap>(show, &show->presets);
     viewModel.fonts = state.fontsState->fonts;
     viewModel.requiredFonts = state.fileState->manifest.requiredFonts;
@@ -111,9 +112,9 @@ ShowSetupViewModel buildShowSetupViewModel(const AppState &state,
         connector.dispatch(removeTrack(context, track));
     };
     viewModel.onDuplicateTrack = [&connector](const TrackRef &track) {
-        const auto state = connector.store().state();
+        const auto now = connector.store().state();
         connector.dispatch(
-            DuplicateTrack{track, TrackRef{getUid()}, selectTrackInsertIndex(*state)});
+            DuplicateTrack{track, TrackRef{getUid()}, selectTrackInsertIndex(*now)});
     };
     viewModel.onDuplicateActor = [&connector](const ActorRef &actor) {
         connector.dispatch(duplicateActor(actor));
@@ -198,6 +199,14 @@ std::optional<std::filesystem::path> thumbnailFileOf(Store &store, const ImageRe
     return std::nullopt;
 }
 
+FilePanels &filePanelsOf(Store &store)
+{
+    FilePanels *panels = store.services().filePanels;
+    if (!panels)
+        throw std::logic_error("The show setup screen needs the window's file panels.");
+    return *panels;
+}
+
 } // namespace
 
 ShowSetupContainer::ShowSetupContainer(Store &store, QWidget *parent)
@@ -209,7 +218,8 @@ ShowSetupContainer::ShowSetupContainer(Store &store, QWidget *parent)
                   return new ArtistsSetupPage(
                       std::move(onFocusReturned),
                       [&store](const ImageRef &ref) { return headshotFileOf(store, ref); },
-                      [&store](const ImageRef &ref) { return thumbnailFileOf(store, ref); });
+                      [&store](const ImageRef &ref) { return thumbnailFileOf(store, ref); },
+                      filePanelsOf(store));
               case ShowSetupPage::tracks:
                   return new TracksSetupPage(std::move(onFocusReturned));
               case ShowSetupPage::presets:

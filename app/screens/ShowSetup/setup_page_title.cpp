@@ -7,9 +7,11 @@ SetupPageTitle::SetupPageTitle(QString text, QWidget *parent) : QLabel(std::move
     setObjectName(QStringLiteral("setup.pageTitle"));
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
-    setContentsMargins(8, 16, 8, 16);
-    // The theme's scale has no small title (14, medium weight): a rule of the label's own.
-    setStyleSheet(QStringLiteral("QLabel { font-size: 14px; font-weight: 500; }"));
+    // The theme's scale has no small title (14, medium weight): a rule of the label's own. The
+    // space around it is padding of the same rule, since polishing a styled label drops contents
+    // margins set on it.
+    setStyleSheet(
+        QStringLiteral("QLabel { font-size: 14px; font-weight: 500; padding: 16px 8px; }"));
 }
 
 } // namespace tavrel
