@@ -223,6 +223,7 @@ QFuture<void> ScriptedWaitingDialogs::showStreamProgressDialog(QFuture<void> fee
                                                                std::string firstSubMessage)
 {
     streamSubMessages.push_back(std::move(firstSubMessage));
+    streamFeeds.push_back(feed);
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> closed = promise->future();
     promise->start();

@@ -132,6 +132,8 @@ public:
     std::shared_ptr<std::vector<WaitingDialogRecord>> records =
         std::make_shared<std::vector<WaitingDialogRecord>>();
     std::vector<std::string> streamSubMessages;
+    // The feeds of the progress dialogs, in the order shown.
+    std::vector<QFuture<void>> streamFeeds;
 
     const WaitingDialogRecord &record(std::size_t index) const { return records->at(index); }
     std::size_t openCount() const;
