@@ -184,6 +184,8 @@ void BM_AddActorsFromDirectory(benchmark::State &state)
     tavrel::AppStoreServices services;
     services.clock = &clock;
     services.storage = storage.get();
+    tavrel::StorageMedia media = tavrel::StorageMedia::of(*storage);
+    services.media = &media;
     window.install(services);
     tavrel::AppStore app = tavrel::makeAppStore(std::move(services));
     const tavrel::ShowStoragePaths &show = storage->activeShowPaths();

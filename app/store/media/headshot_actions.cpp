@@ -43,7 +43,6 @@ constexpr std::array<std::string_view, 8> kPhotoSubtypes{"jpg",  "jpeg", "jpe", 
                                                          "wbmp", "webp", "gif", "png"};
 constexpr const char *kThumbnailsMessage =
     "Creating thumbnails... You can continue what you're doing.";
-constexpr std::chrono::seconds kProcessingPhotoMinimum{1};
 
 Storage &storageOf(Store &store)
 {
@@ -53,11 +52,12 @@ Storage &storageOf(Store &store)
     return *storage;
 }
 
-StorageMedia mediaOf(Store &store)
+const StorageMedia &mediaOf(Store &store)
 {
-    if (const StorageMedia *media = store.services().media)
-        return *media;
-    return StorageMedia::of(storageOf(store));
+    const StorageMedia *media = store.services().media;
+    if (!media)
+        throw std::logic_error("The headshot actions need the media service.");
+    return *media;
 }
 
 ImageRef newHeadshotRef()
@@ -248,9 +248,9 @@ Task<void> updateActorHeadshotTask(Store &store, fs::path file)
         co_return;
     const ImageRef newRef = newHeadshotRef();
     QFuture<void> updating = mediaOf(store).updateHeadshot(actor->headshotRef, newRef.uid, file);
-    Task<void> waiting = showGeneralWaitingDialog(
-        store, std::move(updating), "Processing photo",
-        std::chrono::duration_cast<std::chrono::milliseconds>(kProcessingPhotoMinimum));
+    Task<void> waiting =
+        showGeneralWaitingDialog(store, std::move(updating), "Processing photo",
+                                 store.services().minimumDurations.processingPhoto);
     try {
         co_await std::move(waiting);
     } catch (const StorageException &) {
