@@ -90,34 +90,30 @@ std::vector<fs::path> photosIn(const fs::path &folder)
     return photos;
 }
 
-int percentOf(int done, int total)
-{
-    return total > 0 ? (done * 100 + total - 1) / total : 100;
-}
-
 std::string countText(int done, int total)
 {
     return std::to_string(done) + " of " + std::to_string(total);
 }
 
-// The progress dialog's feed: each import record as its percentage and its "n of total" text,
-// and the import's end (or failure) as the feed's.
-QFuture<void> progressFeedOf(QFuture<HeadshotProgress> import)
+// The progress dialog's feed: each import record as its count of the total, which the dialog
+// shows as the percentage rounded up, with the text "n of total"; the import's end (or failure)
+// as the feed's. The count, not the percentage, is the value: a feed drops a value that does not
+// grow, and with it its text.
+QFuture<void> progressFeedOf(QFuture<HeadshotProgress> import, int total)
 {
     auto feed = std::make_shared<QPromise<void>>();
     feed->start();
-    feed->setProgressRange(0, 100);
+    feed->setProgressRange(0, total);
     QFuture<void> future = feed->future();
     auto *watcher = new QFutureWatcher<HeadshotProgress>();
-    QObject::connect(watcher, &QFutureWatcherBase::resultsReadyAt, watcher,
-                     [watcher, feed](int begin, int end) {
-                         for (int i = begin; i < end; ++i) {
-                             const HeadshotProgress record = watcher->future().resultAt(i);
-                             feed->setProgressValueAndText(
-                                 percentOf(record.done, record.total),
-                                 QString::fromStdString(countText(record.done, record.total)));
-                         }
-                     });
+    QObject::connect(
+        watcher, &QFutureWatcherBase::resultsReadyAt, watcher, [watcher, feed](int begin, int end) {
+            for (int i = begin; i < end; ++i) {
+                const HeadshotProgress record = watcher->future().resultAt(i);
+                feed->setProgressValueAndText(
+                    record.done, QString::fromStdString(countText(record.done, record.total)));
+            }
+        });
     QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, feed] {
         try {
             waitForResult(QFuture<void>(watcher->future()));
@@ -164,8 +160,9 @@ Task<void> addActorsFromDirectoryTask(Store &store)
 
     QFuture<HeadshotProgress> importing = mediaOf(store).addHeadshots(std::move(headshots));
     if (WaitingDialogs *dialogs = store.services().waitingDialogs) {
-        QFuture<void> closed = dialogs->showStreamProgressDialog(progressFeedOf(importing),
-                                                                 countText(0, int(photos.size())));
+        const int total = int(photos.size());
+        QFuture<void> closed = dialogs->showStreamProgressDialog(progressFeedOf(importing, total),
+                                                                 countText(0, total));
         co_await awaited(std::move(closed));
     }
     // Ends with the import's error when it failed (the dialog has closed by then).

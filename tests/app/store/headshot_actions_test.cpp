@@ -127,8 +127,9 @@ TEST_F(HeadshotActionsTest, AFolderImportAddsAnArtistPerGoodPhotoAndListsTheBrok
     ASSERT_EQ(window.waitingDialogs.streamSubMessages, std::vector<std::string>{"0 of 3"});
     ASSERT_EQ(window.waitingDialogs.streamFeeds.size(), 1u);
     const QFuture<void> &feed = window.waitingDialogs.streamFeeds[0];
-    EXPECT_EQ(feed.progressText(), "3 of 3");
-    EXPECT_EQ(feed.progressValue(), 100);
+    EXPECT_EQ(feed.progressText().toStdString(), "3 of 3");
+    EXPECT_EQ(feed.progressValue(), 3);
+    EXPECT_EQ(feed.progressMaximum(), 3);
 
     const auto artists = artistsByName();
     ASSERT_EQ(artists.size(), 2u);
@@ -207,6 +208,24 @@ TEST_F(HeadshotActionsTest, PhotosAreToldByTheirExtension)
         if (text.find("\n" + std::string(row.name) + "\n") != std::string::npos)
             listed.insert(row.name);
     EXPECT_EQ(listed, expected);
+    EXPECT_TRUE(state().showState->actors.empty());
+}
+
+// More photos than percentage points: the last count still reaches the progress dialog.
+TEST_F(HeadshotActionsTest, AFolderImportOfManyPhotosReportsEveryCount)
+{
+    const int total = 150;
+    for (int i = 0; i < total; ++i)
+        textFile("p" + std::to_string(i) + ".jpg", "not a picture");
+    window.filePanels.queueDirectory(folder().string());
+    window.dialogs.queueAlertAnswer(0);
+
+    dispatchAndDrive(addActorsFromDirectory());
+
+    ASSERT_EQ(window.waitingDialogs.streamFeeds.size(), 1u);
+    const QFuture<void> &feed = window.waitingDialogs.streamFeeds[0];
+    EXPECT_EQ(feed.progressText().toStdString(), "150 of 150");
+    EXPECT_EQ(feed.progressValue(), feed.progressMaximum());
     EXPECT_TRUE(state().showState->actors.empty());
 }
 
