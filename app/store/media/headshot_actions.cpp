@@ -127,12 +127,6 @@ QFuture<void> progressFeedOf(QFuture<HeadshotProgress> import, int total)
     return future;
 }
 
-struct ImportedArtist
-{
-    ActorModel actor;
-    fs::path source;
-};
-
 Task<void> addActorsFromDirectoryTask(Store &store)
 {
     FilePanels *panels = store.services().filePanels;
@@ -147,7 +141,7 @@ Task<void> addActorsFromDirectoryTask(Store &store)
     if (photos.empty())
         co_return;
 
-    std::vector<ImportedArtist> artists;
+    std::vector<ActorModel> artists;
     OrderedMap<std::string, fs::path> headshots;
     for (const fs::path &photo : photos) {
         ActorModel actor;
@@ -155,7 +149,7 @@ Task<void> addActorsFromDirectoryTask(Store &store)
         actor.name = photo.stem().string();
         actor.headshotRef = newHeadshotRef();
         headshots.insert(actor.headshotRef.uid, photo);
-        artists.push_back({std::move(actor), photo});
+        artists.push_back(std::move(actor));
     }
 
     QFuture<HeadshotProgress> importing = mediaOf(store).addHeadshots(std::move(headshots));
@@ -178,11 +172,11 @@ Task<void> addActorsFromDirectoryTask(Store &store)
     }
     std::vector<ActorModel> added;
     std::vector<ImageRef> refs;
-    for (ImportedArtist &artist : artists) {
-        if (failedUids.contains(artist.actor.headshotRef.uid))
+    for (ActorModel &artist : artists) {
+        if (failedUids.contains(artist.headshotRef.uid))
             continue;
-        refs.push_back(artist.actor.headshotRef);
-        added.push_back(std::move(artist.actor));
+        refs.push_back(artist.headshotRef);
+        added.push_back(std::move(artist));
     }
     if (!failedNames.empty()) {
         Task<void> alert = showFailedHeadshotsAlertDialog(store, std::move(failedNames));
