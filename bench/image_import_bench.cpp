@@ -1,15 +1,22 @@
 // A batch import of 50 camera photos of 4000 by 3000 as headshots: each is scaled to 1080 pixels
-// high and stored as a JPEG of quality 75, then all get 64-pixel-wide PNG thumbnails. The same
-// job run by Python's Pillow is the reference.
+// high and stored as a JPEG of quality 75, then all get 64-pixel-wide PNG thumbnails. Timed as the
+// storage calls the folder import makes, and as the whole action through a real store with the
+// scripted window. The same job run by Python's Pillow is the reference.
 //
 // Then one 100-megapixel photo imported as a slide background and as an image element's picture,
 // with the peak memory the import adds to the process.
+#include "app/store/app_state.h"
+#include "app/store/app_store.h"
+#include "app/store/media/headshot_actions.h"
 #include "core/image_compressor/compression_config.h"
 #include "core/image_compressor/image_compressor.h"
 #include "core/image_compressor/image_import.h"
 #include "core/image_compressor/thumbnails.h"
 #include "core/logging/logging_manager.h"
 #include "core/storage/media/storage_media.h"
+#include "core/storage/storage.h"
+#include "support/fake_clock.h"
+#include "support/scripted_services.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -160,6 +167,54 @@ void BM_ImportHeadshots(benchmark::State &state)
         kPhotos, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The folder import as the artists page starts it: the folder panel answers with the photos'
+// folder, the progress dialog and the thumbnail notice are the scripted window's.
+void BM_AddActorsFromDirectory(benchmark::State &state)
+{
+    const auto &sources = photos();
+    const fs::path root = fs::path(QDir::tempPath().toStdString()) / "tavrel_image_import_bench";
+    fs::remove_all(root / "storage");
+    std::shared_ptr<tavrel::Storage> storage = wait(tavrel::Storage::create(root / "storage"));
+    if (!storage) {
+        state.SkipWithError("the storage could not be set up");
+        return;
+    }
+    tavrel::testing::FakeClock clock;
+    tavrel::testing::ScriptedServices window(clock);
+    tavrel::AppStoreServices services;
+    services.clock = &clock;
+    services.storage = storage.get();
+    tavrel::StorageMedia media = tavrel::StorageMedia::of(*storage);
+    services.media = &media;
+    window.install(services);
+    tavrel::AppStore app = tavrel::makeAppStore(std::move(services));
+    const tavrel::ShowStoragePaths &show = storage->activeShowPaths();
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const fs::path &folder : {show.headshots, show.thumbs}) {
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+        }
+        window.filePanels.queueDirectory(sources.front().parent_path().string());
+        state.ResumeTiming();
+        app.store->dispatch(tavrel::addActorsFromDirectory());
+        while (app.store->tasks().pendingCount() > 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        state.PauseTiming();
+        const std::size_t thumbs =
+            std::distance(fs::directory_iterator(show.thumbs), fs::directory_iterator());
+        if (thumbs != sources.size()) {
+            state.SkipWithError("not every photo became an artist with its thumbnail");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    app.store.reset();
+    state.counters["photos"] = kPhotos;
+    state.counters["ms_per_photo"] = benchmark::Counter(
+        kPhotos, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 const char *kPillowScript = R"PY(
 import os, sys
 from PIL import Image, ImageOps
@@ -191,8 +246,29 @@ for headshot, thumb in made:
         im.resize((64, int(im.height / im.width * 64)), Image.NEAREST).save(thumb, "PNG")
 )PY";
 
+const char *pythonProgram()
+{
+    return QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+}
+
+// Whether the reference can run at all: Pillow is a package of its own.
+bool hasPillow()
+{
+    QProcess probe;
+    probe.start(pythonProgram(), {"-c", "import PIL"});
+    return probe.waitForFinished(60000) && probe.exitStatus() == QProcess::NormalExit &&
+           probe.exitCode() == 0;
+}
+
 void runPillow(benchmark::State &state, const char *mode)
 {
+    static const bool pillow = hasPillow();
+    if (!pillow) {
+        const std::string message = "Pillow (python3-pil) is not installed for " +
+                                    std::string(pythonProgram()) + "; the reference was not run.";
+        state.SkipWithError(message.c_str());
+        return;
+    }
     const auto &sources = photos();
     const fs::path script =
         fs::path(QDir::tempPath().toStdString()) / "tavrel_image_import_bench" / "pillow_import.py";
@@ -202,7 +278,7 @@ void runPillow(benchmark::State &state, const char *mode)
         const fs::path out = freshOutput(std::string("pillow_") + mode);
         state.ResumeTiming();
         QProcess python;
-        python.start(QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3",
+        python.start(pythonProgram(),
                      {QString::fromStdString(script.string()),
                       QString::fromStdString(sources.front().parent_path().string()),
                       QString::fromStdString(out.string()), QString::fromLatin1(mode)});
@@ -316,6 +392,7 @@ void BM_ImportLargeImage(benchmark::State &state)
 }
 
 BENCHMARK(BM_ImportHeadshots)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_AddActorsFromDirectory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ImportHeadshotsPillow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ImportHeadshotsPillowDraft)
     ->Unit(benchmark::kMillisecond)

@@ -4,12 +4,16 @@
 #include "app/services/service_look.h"
 #include "app/services/services_log.h"
 #include "app/theme/icons.h"
+#include "app/theme/theme.h"
 
 #include <QChildEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
+#include <QTimer>
 
+#include <algorithm>
 #include <optional>
 
 namespace tavrel {
@@ -17,6 +21,38 @@ namespace tavrel {
 namespace {
 
 constexpr int kIconSize = 24;
+constexpr int kSpinnerSize = 16;
+
+// A quarter-open ring that turns while it is shown.
+class Spinner final : public QWidget
+{
+public:
+    explicit Spinner(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName("notice.spinner");
+        setFixedSize(kSpinnerSize, kSpinnerSize);
+        m_turn.setInterval(50);
+        QObject::connect(&m_turn, &QTimer::timeout, this, [this] {
+            m_angle = (m_angle + 30) % 360;
+            update();
+        });
+    }
+
+protected:
+    void showEvent(QShowEvent *) override { m_turn.start(); }
+    void hideEvent(QHideEvent *) override { m_turn.stop(); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(service_look::onNotice(), 2, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), -m_angle * 16, 270 * 16);
+    }
+
+private:
+    QTimer m_turn;
+    int m_angle = 0;
+};
 
 class NoticeCard final : public QWidget
 {
@@ -38,6 +74,7 @@ struct NoticeLook
 {
     QColor background;
     std::optional<IconGlyph> icon;
+    bool spinner = false;
     int gap = 0;
     QFont font;
     const char *textStyle = "";
@@ -47,21 +84,26 @@ NoticeLook lookOf(NoticeKind kind)
 {
     switch (kind) {
     case NoticeKind::error:
-        return {service_look::errorNotice(), icons::error, 16, service_look::mediumTitleFont(),
-                "titleMedium"};
+        return {service_look::errorNotice(),     icons::error, false, 16,
+                service_look::mediumTitleFont(), "titleMedium"};
     case NoticeKind::success:
-        return {service_look::successNotice(), icons::check, 16, service_look::mediumTitleFont(),
-                "titleMedium"};
+        return {service_look::successNotice(),   icons::check, false, 16,
+                service_look::mediumTitleFont(), "titleMedium"};
     case NoticeKind::plainWithErrorIcon:
-        return {service_look::defaultNotice(), icons::error, 24, service_look::bodyFont(),
-                "bodyMedium"};
+        return {service_look::defaultNotice(), icons::error, false, 24,
+                service_look::bodyFont(),      "bodyMedium"};
+    case NoticeKind::progress:
+        return {service_look::progressNotice(), std::nullopt, true, 16,
+                service_look::bodyFont(),       "bodyMedium"};
     case NoticeKind::plain:
         break;
     }
-    return {service_look::defaultNotice(), std::nullopt, 0, service_look::bodyFont(), "bodyMedium"};
+    return {service_look::defaultNotice(), std::nullopt, false, 0,
+            service_look::bodyFont(),      "bodyMedium"};
 }
 
-QWidget *buildNotice(const Notice &notice, QWidget *parent)
+// onAction runs when the notice's action button is pressed.
+QWidget *buildNotice(const Notice &notice, QWidget *parent, const std::function<void()> &onAction)
 {
     const NoticeLook look = lookOf(notice.kind);
     auto *card = new NoticeCard(look.background, parent);
@@ -74,6 +116,9 @@ QWidget *buildNotice(const Notice &notice, QWidget *parent)
         icon->setPixmap(iconPixmap(*look.icon, service_look::onNotice(), kIconSize));
         icon->setFixedSize(kIconSize, kIconSize);
         row->addWidget(icon);
+        row->addSpacing(look.gap);
+    } else if (look.spinner) {
+        row->addWidget(new Spinner(card));
         row->addSpacing(look.gap);
     }
     auto *text = new QLabel(card);
@@ -88,6 +133,16 @@ QWidget *buildNotice(const Notice &notice, QWidget *parent)
     text->setPalette(colours);
     text->setText(QString::fromStdString(notice.message));
     row->addWidget(text, 1);
+    if (notice.action) {
+        auto *button = new QPushButton(QString::fromStdString(notice.action->label), card);
+        button->setObjectName("notice.action");
+        button->setProperty(theme::kVariantProperty, "text");
+        button->setAutoDefault(false);
+        button->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(button, &QPushButton::clicked, card, onAction);
+        row->addSpacing(8);
+        row->addWidget(button);
+    }
     return card;
 }
 
@@ -108,11 +163,28 @@ NoticeHost::~NoticeHost()
         m_window->removeEventFilter(this);
 }
 
-void NoticeHost::enqueue(Notice notice)
+int NoticeHost::enqueue(Notice notice)
 {
-    m_queue.push_back(std::move(notice));
+    const int id = m_nextId++;
+    m_queue.push_back({id, std::move(notice)});
     if (!m_current)
         showNext();
+    return id;
+}
+
+void NoticeHost::close(int id)
+{
+    if (m_current && id == m_currentId) {
+        endCurrent();
+        return;
+    }
+    std::erase_if(m_queue, [id](const Queued &queued) { return queued.id == id; });
+}
+
+bool NoticeHost::isPending(int id) const
+{
+    return (m_current && id == m_currentId) ||
+           std::ranges::any_of(m_queue, [id](const Queued &queued) { return queued.id == id; });
 }
 
 void NoticeHost::showNext()
@@ -121,9 +193,19 @@ void NoticeHost::showNext()
         hide();
         return;
     }
-    const Notice notice = std::move(m_queue.front());
+    const Queued next = std::move(m_queue.front());
     m_queue.pop_front();
-    m_current = buildNotice(notice, this);
+    const Notice &notice = next.notice;
+    const int id = next.id;
+    std::function<void()> onPressed = notice.action ? notice.action->onPressed : nullptr;
+    m_currentId = id;
+    m_current = buildNotice(notice, this, [this, id, onPressed] {
+        runGuarded("A notice's action failed", [&] {
+            close(id);
+            if (onPressed)
+                onPressed();
+        });
+    });
     m_current->show();
     place();
     show();
@@ -141,6 +223,7 @@ void NoticeHost::endCurrent()
         m_current->deleteLater();
         m_current = nullptr;
     }
+    m_currentId = 0;
     showNext();
 }
 

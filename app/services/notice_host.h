@@ -22,7 +22,12 @@ public:
     NoticeHost(QWidget *window, Clock &clock);
     ~NoticeHost() override;
 
-    void enqueue(Notice notice);
+    // The notice's id, for close() and isPending().
+    int enqueue(Notice notice);
+    // Ends that notice when it shows (the next one follows) or drops it from the queue.
+    void close(int id);
+    // Showing or waiting.
+    bool isPending(int id) const;
     // The notices waiting behind the one showing.
     int queuedCount() const { return int(m_queue.size()); }
     // Null while none is showing.
@@ -36,10 +41,18 @@ private:
     void endCurrent();
     void place();
 
+    struct Queued
+    {
+        int id;
+        Notice notice;
+    };
+
     Clock &m_clock;
     QPointer<QWidget> m_window;
-    std::deque<Notice> m_queue;
+    std::deque<Queued> m_queue;
     QPointer<QWidget> m_current;
+    int m_currentId = 0;
+    int m_nextId = 1;
     std::unique_ptr<Timer> m_timer;
 };
 

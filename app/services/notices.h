@@ -1,7 +1,11 @@
 #pragma once
 
+#include "app/services/waiting_dialogs.h"
+
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace tavrel {
@@ -15,6 +19,17 @@ enum class NoticeKind {
     error,
     // Cyan 800 (#00838F), white check-mark icon, gap 16, white text.
     success,
+    // Grey (#9E9E9E), a small spinning indicator, gap 16, white text: work that goes on in the
+    // background.
+    progress,
+};
+
+// A text button at the end of a notice. Pressing it hides the notice, then runs onPressed (which
+// may be empty).
+struct NoticeAction
+{
+    std::string label;
+    std::function<void()> onPressed;
 };
 
 struct Notice
@@ -22,6 +37,7 @@ struct Notice
     NoticeKind kind = NoticeKind::plain;
     std::string message;
     std::chrono::milliseconds duration = std::chrono::seconds(4);
+    std::optional<NoticeAction> action = std::nullopt;
 };
 
 // The window's notices (snackbars): a new notice queues behind the one showing. Dropped without
@@ -31,6 +47,10 @@ class Notices
 public:
     virtual ~Notices() = default;
     virtual void show(Notice notice) = 0;
+    // Shows the notice as show() does and gives a handle that closes exactly this notice: off the
+    // screen while it shows, out of the queue while it waits, nothing once it is gone. Null while
+    // no notice host is mounted.
+    virtual std::unique_ptr<OpenDialog> open(Notice notice) = 0;
 };
 
 inline void showErrorSnackbar(Notices *notices, std::string message)

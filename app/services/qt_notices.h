@@ -15,6 +15,7 @@ public:
     // nullptr: no window mounted.
     void setHost(NoticeHost *host);
     void show(Notice notice) override;
+    std::unique_ptr<OpenDialog> open(Notice notice) override;
 
 private:
     QPointer<NoticeHost> m_host;

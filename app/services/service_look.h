@@ -35,6 +35,11 @@ inline QColor defaultNotice()
 {
     return QColor(0x32, 0x32, 0x32);
 }
+// Grey 500, for work going on in the background.
+inline QColor progressNotice()
+{
+    return QColor(0x9E, 0x9E, 0x9E);
+}
 inline QColor onNotice()
 {
     return QColor(0xFF, 0xFF, 0xFF);

@@ -122,10 +122,22 @@ void StreamedWaitingDialog::onMinimumElapsed()
         m_mayClose = true;
 }
 
-void StreamedWaitingDialog::onProgressValue(int percent)
+void StreamedWaitingDialog::onProgressValue(int value)
 {
     if (!m_closed)
-        m_bar->setValue(std::clamp(percent, 0, 100));
+        m_bar->setValue(percentOf(value));
+}
+
+int StreamedWaitingDialog::percentOf(int value) const
+{
+    const qint64 minimum = m_feed.progressMinimum();
+    const qint64 maximum = m_feed.progressMaximum();
+    if (maximum <= minimum)
+        return std::clamp(value, 0, 100);
+    // Rounded up, so that a step shows as soon as it is taken.
+    const qint64 span = maximum - minimum;
+    const qint64 done = std::clamp<qint64>(value - minimum, 0, span);
+    return int((done * 100 + span - 1) / span);
 }
 
 void StreamedWaitingDialog::onProgressText(const QString &text)
@@ -146,7 +158,7 @@ void StreamedWaitingDialog::onFeedFinished()
         return;
     }
     // Updates arriving faster than the future reports them are merged; show the last one.
-    if (m_feed.progressValue() > m_bar->value())
+    if (percentOf(m_feed.progressValue()) > m_bar->value())
         onProgressValue(m_feed.progressValue());
     if (!m_feed.progressText().isNull())
         onProgressText(m_feed.progressText());

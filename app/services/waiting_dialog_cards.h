@@ -28,8 +28,9 @@ public:
                          QWidget *parent = nullptr);
 };
 
-// The progress dialog of a feed (400 by 140): the bar shows the feed's last percentage and the
-// sub-message its last text. It closes at the later of the feed's end and its minimum time after
+// The progress dialog of a feed (400 by 140): the bar shows the feed's last value as a percentage
+// of its progress range (the value itself when no range is set) and the sub-message its last
+// text. It closes at the later of the feed's end and its minimum time after
 // start(), at once when the feed fails, and exactly once.
 class StreamedWaitingDialog final : public DialogCard
 {
@@ -48,7 +49,10 @@ public:
 private:
     void onMinimumElapsed();
     void onFeedFinished();
-    void onProgressValue(int percent);
+    void onProgressValue(int value);
+    // The feed's value within the feed's progress range as a percentage; without a range the
+    // value is one.
+    int percentOf(int value) const;
     void onProgressText(const QString &text);
     void close();
 

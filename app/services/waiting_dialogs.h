@@ -27,11 +27,14 @@ public:
 
     // Shows GeneralWaitingDialog (no buttons, cannot be dismissed). Null when no dialog host is
     // mounted.
-    virtual std::unique_ptr<OpenDialog> openGeneralWaitingDialog(std::string message,
-                                                                 std::optional<std::string> subMessage) = 0;
+    virtual std::unique_ptr<OpenDialog>
+    openGeneralWaitingDialog(std::string message, std::optional<std::string> subMessage) = 0;
 
     // Shows StreamedWaitingDialog "Processing photos..." for a progress feed: the feed's
-    // progress value (0 to 100) fills the bar and its progress text replaces the sub-message.
+    // progress value fills the bar (as a share of the feed's progress range, rounded up; a value
+    // from 0 to 100 without a range) and its progress text replaces the sub-message. A feed only
+    // reports a value greater than the last, so one with many steps sets a range: percentages
+    // would repeat and drop the texts that come with them.
     // The dialog closes at the later of the feed's end and its minimum time, and at once when the
     // feed fails (the error is logged at SEVERE on "GENERAL"). The future finishes when the
     // dialog has closed; at once when no host is mounted.

@@ -42,10 +42,8 @@ QFuture<QByteArray> maybeCompressHeadshot(ImageCompressor &compressor, QByteArra
         .unwrap();
 }
 
-QFuture<QByteArray> maybeCompressHeadshot(ImageCompressor &compressor, const DecodeResult &decoded)
+ImageOutputParameters headshotOutputParameters(const DecodeResult &decoded)
 {
-    if (!decoded.success)
-        return spinDownAndFail(compressor);
     const CompressionConfig config = CompressionConfig::instance();
     ImageOutputParameters parameters;
     const int height = config.headshotMaxHeight;
@@ -58,7 +56,14 @@ QFuture<QByteArray> maybeCompressHeadshot(ImageCompressor &compressor, const Dec
     parameters.quality = config.headshotQuality;
     parameters.interpolation = ImageInterpolationType::average;
     parameters.imageType = ImageType::jpeg;
-    return compressImage(compressor, decoded, parameters);
+    return parameters;
+}
+
+QFuture<QByteArray> maybeCompressHeadshot(ImageCompressor &compressor, const DecodeResult &decoded)
+{
+    if (!decoded.success)
+        return spinDownAndFail(compressor);
+    return compressImage(compressor, decoded, headshotOutputParameters(decoded));
 }
 
 QFuture<QByteArray> maybeCompressImage(ImageCompressor &compressor, int maxHeight, int maxWidth,

@@ -32,6 +32,10 @@ QFuture<QByteArray> maybeCompressHeadshot(ImageCompressor &compressor, const Dec
 QFuture<QByteArray> maybeCompressImage(ImageCompressor &compressor, int maxHeight, int maxWidth,
                                        ImageType imageType, QByteArray bytes);
 
+// The output of a headshot over 1080 pixels high: 1080 high, the width in proportion to its size
+// in the file, quality 75, average, JPEG.
+ImageOutputParameters headshotOutputParameters(const DecodeResult &decoded);
+
 // A decoded picture re-encoded with the parameters.
 QFuture<QByteArray> compressImage(ImageCompressor &compressor, const DecodeResult &decoded,
                                   const ImageOutputParameters &parameters);

@@ -3,6 +3,8 @@
 #include "app/store/app_store_services.h"
 
 #include <algorithm>
+#include <functional>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 
@@ -221,6 +223,7 @@ QFuture<void> ScriptedWaitingDialogs::showStreamProgressDialog(QFuture<void> fee
                                                                std::string firstSubMessage)
 {
     streamSubMessages.push_back(std::move(firstSubMessage));
+    streamFeeds.push_back(feed);
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> closed = promise->future();
     promise->start();
@@ -237,6 +240,55 @@ std::size_t ScriptedWaitingDialogs::openCount() const
 void ScriptedNotices::show(Notice notice)
 {
     shown.push_back({std::move(notice), m_clock.elapsed()});
+    m_closedAt->push_back(std::nullopt);
+}
+
+namespace {
+
+class ScriptedOpenNotice final : public OpenDialog
+{
+public:
+    ScriptedOpenNotice(FakeClock &clock,
+                       std::shared_ptr<std::vector<std::optional<milliseconds>>> closedAt,
+                       std::size_t index)
+        : m_clock(clock), m_closedAt(std::move(closedAt)), m_index(index)
+    {}
+    void close() override
+    {
+        if (isOpen())
+            m_closedAt->at(m_index) = m_clock.elapsed();
+    }
+    bool isOpen() const override { return !m_closedAt->at(m_index); }
+
+private:
+    FakeClock &m_clock;
+    std::shared_ptr<std::vector<std::optional<milliseconds>>> m_closedAt;
+    std::size_t m_index;
+};
+
+} // namespace
+
+std::unique_ptr<OpenDialog> ScriptedNotices::open(Notice notice)
+{
+    show(std::move(notice));
+    return std::make_unique<ScriptedOpenNotice>(m_clock, m_closedAt, shown.size() - 1);
+}
+
+std::optional<milliseconds> ScriptedNotices::closedAt(std::size_t index) const
+{
+    return m_closedAt->at(index);
+}
+
+void ScriptedNotices::pressAction(std::size_t index)
+{
+    const Notice &notice = shown.at(index).notice;
+    if (!notice.action)
+        throw std::logic_error("The notice has no action.");
+    const std::function<void()> onPressed = notice.action->onPressed;
+    if (!m_closedAt->at(index))
+        m_closedAt->at(index) = m_clock.elapsed();
+    if (onPressed)
+        onPressed();
 }
 
 std::vector<std::string> ScriptedNotices::messages() const

@@ -132,6 +132,8 @@ public:
     std::shared_ptr<std::vector<WaitingDialogRecord>> records =
         std::make_shared<std::vector<WaitingDialogRecord>>();
     std::vector<std::string> streamSubMessages;
+    // The feeds of the progress dialogs, in the order shown.
+    std::vector<QFuture<void>> streamFeeds;
 
     const WaitingDialogRecord &record(std::size_t index) const { return records->at(index); }
     std::size_t openCount() const;
@@ -147,17 +149,28 @@ struct ShownNotice
     milliseconds shownAt{0};
 };
 
+// Every notice counts as shown at once; one opened with open() stays open until its handle or
+// pressAction closes it.
 class ScriptedNotices final : public Notices
 {
 public:
     explicit ScriptedNotices(FakeClock &clock) : m_clock(clock) {}
     void show(Notice notice) override;
+    std::unique_ptr<OpenDialog> open(Notice notice) override;
     std::vector<std::string> messages() const;
+
+    // When the notice shown[index] was closed; none while open or when shown without a handle.
+    std::optional<milliseconds> closedAt(std::size_t index) const;
+    // Presses the action of shown[index] as the notice host would: closes it, then runs it.
+    void pressAction(std::size_t index);
 
     std::vector<ShownNotice> shown;
 
 private:
     FakeClock &m_clock;
+    // Shared with the handles, so a handle may outlive this object.
+    std::shared_ptr<std::vector<std::optional<milliseconds>>> m_closedAt =
+        std::make_shared<std::vector<std::optional<milliseconds>>>();
 };
 
 struct OpenPanelCall

@@ -3,6 +3,7 @@
 #include "core/async/background_work.h"
 #include "core/async/future_task.h"
 #include "core/image_compressor/compression_config.h"
+#include "core/image_compressor/image_codec.h"
 #include "core/image_compressor/image_compressor.h"
 #include "core/image_compressor/image_import.h"
 #include "core/image_compressor/image_processing_error.h"
@@ -12,11 +13,18 @@
 #include "core/storage/storage.h"
 #include "core/storage/storage_exception.h"
 
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -138,52 +146,112 @@ FutureTask<fs::path> addHeadshotTask(ShowStoragePaths show, std::string uid, fs:
     co_return target;
 }
 
+// What a batch worker did with one photo.
+enum class BatchOutcome { stored, failed, missing, stopped };
+
+// The workers of one folder import. The flag is declared first so that it outlives the pool,
+// whose destruction waits for the jobs that read it.
+struct HeadshotBatch
+{
+    std::atomic_bool stop = false;
+    QThreadPool pool;
+};
+
+// The same scaling and encoding as the compressor's, on the calling thread.
+QByteArray encodeHeadshot(const DecodeResult &decoded)
+{
+    const ImageOutputParameters parameters = headshotOutputParameters(decoded);
+    const QSize source(decoded.width, decoded.height);
+    const QSize target = codec::targetSize(source, parameters.size.width, parameters.size.height);
+    const QByteArray pixels =
+        target == source ? decoded.bytes
+                         : codec::resizeRgba(decoded.bytes, source, target,
+                                             codec::resamplingFor(parameters.interpolation));
+    return codec::encodeRgba(pixels, target, parameters.imageType, parameters.quality);
+}
+
+// One photo of a batch, on a worker: read, decoded at the reduced scale that still covers 1080
+// pixels, scaled, encoded and written, so a worker holds the pixels of one photo at a time. A
+// photo that cannot be read, decoded or encoded fails alone; a failed write throws.
+BatchOutcome storeBatchPhoto(const std::atomic_bool &stop, const fs::path &source,
+                             const fs::path &target)
+{
+    if (stop)
+        return BatchOutcome::stopped;
+    if (!sourceExists(source))
+        return BatchOutcome::missing;
+    QByteArray bytes;
+    try {
+        bytes = readWholeFile(source);
+    } catch (const std::exception &) {
+        // Gone since the listing: passed over like a photo missing from the start.
+        return sourceExists(source) ? BatchOutcome::failed : BatchOutcome::missing;
+    }
+    if (const DecodeResult decoded = codec::decodeImageBytes(bytes, headshotDecodeOptions());
+        !decoded.success) {
+        return BatchOutcome::failed;
+    } else if (decoded.originalHeight > headshotMaxHeight()) {
+        try {
+            bytes = encodeHeadshot(decoded);
+        } catch (const std::exception &) {
+            return BatchOutcome::failed;
+        }
+    }
+    if (stop)
+        return BatchOutcome::stopped;
+    writeFileAtomically(target, bytes);
+    return BatchOutcome::stored;
+}
+
+// The photos go to a bounded pool in map order and their events come out in map order as they
+// are ready. After a write failure the jobs not yet started are dropped and the ones running are
+// waited for, so nothing is written once the sequence has ended.
 FutureTask<void> addHeadshotsTask(ShowStoragePaths show, OrderedMap<std::string, fs::path> photos,
                                   std::shared_ptr<QPromise<HeadshotProgress>> progress)
 {
     const std::string ext = CompressionConfig::instance().headshotExtension;
     const int total = int(photos.size());
     std::exception_ptr failure;
+    struct Entry
+    {
+        std::string uid;
+        fs::path source;
+        fs::path target;
+    };
+    std::vector<Entry> entries;
     try {
-        for (const auto &entry : photos)
-            (void)mediaFileName(entry.key, ext);
-        auto compressor = std::make_unique<ImageCompressor>();
-        co_await awaited(compressor->spinUp());
-        int done = 0;
-        try {
-            for (const auto &[uid, sourcePtr] : photos) {
-                const fs::path source = *sourcePtr;
-                if (!sourceExists(source))
-                    continue;
-                const HeadshotProcessingError entryError{uid, source.string()};
-                QByteArray bytes = co_await awaited(readInBackground(source));
-                const DecodeResult decoded =
-                    co_await awaited(compressor->decodeImage(bytes, headshotDecodeOptions()));
-                if (!decoded.success) {
-                    progress->addResult(HeadshotProgress{++done, total, entryError});
-                    continue;
-                }
-                if (decoded.originalHeight > headshotMaxHeight()) {
-                    bool compressed = false;
-                    try {
-                        bytes = co_await awaited(maybeCompressHeadshot(*compressor, decoded));
-                        compressed = true;
-                    } catch (const std::exception &) {
-                    }
-                    if (!compressed) {
-                        progress->addResult(HeadshotProgress{++done, total, entryError});
-                        continue;
-                    }
-                }
-                co_await awaited(writeInBackground(show.headshots / (uid + ext), std::move(bytes)));
-                progress->addResult(HeadshotProgress{++done, total, std::nullopt});
-            }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        co_await awaited(compressor->spinDown());
+        for (const auto &[uid, sourcePtr] : photos)
+            entries.push_back({uid, *sourcePtr, show.headshots / mediaFileName(uid, ext)});
     } catch (...) {
         failure = std::current_exception();
+    }
+    auto batch = std::make_unique<HeadshotBatch>();
+    batch->pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, std::max(total, 1)));
+    std::vector<QFuture<BatchOutcome>> outcomes;
+    if (!failure) {
+        const std::atomic_bool *stop = &batch->stop;
+        for (const Entry &entry : entries)
+            outcomes.push_back(
+                runInQueue(batch->pool, [stop, source = entry.source, target = entry.target] {
+                    return storeBatchPhoto(*stop, source, target);
+                }));
+    }
+    int done = 0;
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        BatchOutcome outcome = BatchOutcome::stopped;
+        try {
+            outcome = co_await awaited(outcomes[i]);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+            batch->stop = true;
+        }
+        if (failure || outcome == BatchOutcome::missing || outcome == BatchOutcome::stopped)
+            continue;
+        std::optional<HeadshotProcessingError> error;
+        if (outcome == BatchOutcome::failed)
+            error = HeadshotProcessingError{entries[i].uid, entries[i].source.string()};
+        progress->addResult(HeadshotProgress{++done, total, std::move(error)});
     }
     if (failure)
         progress->setException(failure);

@@ -22,7 +22,8 @@ class Storage;
 // failed operation has changed no file that the show's records name.
 //
 // Call from the UI thread, whose event loop runs: decoding and encoding happen on an image
-// compressor's worker, reads and writes on background workers. Errors are the futures':
+// compressor's worker (a folder import's on its own pool), reads and writes on background
+// workers. Errors are the futures':
 // StorageException (a missing source, an unsafe name), ImageProcessingError (a picture that does
 // not decode), std::filesystem::filesystem_error (a read or write that failed).
 class StorageMedia final
@@ -38,10 +39,13 @@ public:
     // higher; then its thumbnail thumbs / uid + ".png". Gives the headshot file.
     QFuture<std::filesystem::path> addHeadshot(std::string uid,
                                                std::filesystem::path sourcePath) const;
-    // A folder import without thumbnails, one photo after the other on one worker: one progress
-    // result per photo handled, in map order (a source that does not exist is passed over; one
-    // that does not decode or compress gives an event with its error). A read or write failure
-    // ends the sequence with that error.
+    // A folder import without thumbnails: the photos are decoded (at the reduced scale that
+    // still covers 1080 pixels), scaled and written by a pool of up to idealThreadCount workers,
+    // each holding one photo at a time. One progress result per photo handled, in map order, done
+    // counting 1, 2, ...: a source that does not exist (also one gone before it is read) is passed
+    // over; one that cannot be read, decoded or compressed gives an event with its error and
+    // leaves no file. An unsafe uid or a failed write ends the sequence with that error, after the
+    // photos in hand are finished; every headshot reported stored is complete under its name.
     QFuture<HeadshotProgress>
     addHeadshots(OrderedMap<std::string, std::filesystem::path> photos) const;
     // addHeadshot of the new photo, then deleteHeadshot of the old one. When adding fails the old

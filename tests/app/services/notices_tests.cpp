@@ -4,6 +4,7 @@
 #include "services_test_support.h"
 
 #include <QLabel>
+#include <QPushButton>
 
 namespace tavrel::testing {
 namespace {
@@ -68,6 +69,7 @@ TEST_F(NoticesTest, EachKindHasItsColourIconAndGap)
     for (const Case &row : {Case{NoticeKind::error, QColor(0xD3, 0x2F, 0x2F), 16},
                             Case{NoticeKind::success, QColor(0x00, 0x83, 0x8F), 16},
                             Case{NoticeKind::plain, QColor(0x32, 0x32, 0x32), 0},
+                            Case{NoticeKind::progress, QColor(0x9E, 0x9E, 0x9E), 16},
                             Case{NoticeKind::plainWithErrorIcon, QColor(0x32, 0x32, 0x32), 24}}) {
         SCOPED_TRACE(int(row.kind));
         notices.show({row.kind, "Message", 4s});
@@ -77,7 +79,8 @@ TEST_F(NoticesTest, EachKindHasItsColourIconAndGap)
         EXPECT_EQ(image.pixelColor(image.width() - 3, image.height() / 2).name(),
                   row.background.name());
 
-        QWidget *icon = shown(notice, "notice.icon");
+        QWidget *icon =
+            shown(notice, row.kind == NoticeKind::progress ? "notice.spinner" : "notice.icon");
         EXPECT_EQ(icon != nullptr, row.gap > 0);
         if (icon) {
             EXPECT_EQ(shown(notice, "notice.text")->x() - (icon->geometry().right() + 1), row.gap);
@@ -85,6 +88,66 @@ TEST_F(NoticesTest, EachKindHasItsColourIconAndGap)
         clock.advance(4s);
         drainEvents();
     }
+}
+
+TEST_F(NoticesTest, AnActionHidesItsNoticeThenRuns)
+{
+    int pressed = 0;
+    bool shownWhenPressed = true;
+    notices.show({NoticeKind::progress, "Working...", 4s,
+                  NoticeAction{"Hide", [&] {
+                                   ++pressed;
+                                   shownWhenPressed =
+                                       noticeHost->currentNotice() && shownText() == "Working...";
+                               }}});
+    showSuccessSnackbar(&notices, "Next");
+    auto *button = shown<QPushButton>(noticeHost, "notice.action");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "Hide");
+    EXPECT_FALSE(button->autoDefault());
+    button->click();
+    drainEvents();
+    EXPECT_EQ(pressed, 1);
+    EXPECT_FALSE(shownWhenPressed);
+    EXPECT_EQ(shownText(), "Next");
+    EXPECT_EQ(shown(noticeHost, "notice.action"), nullptr);
+}
+
+TEST_F(NoticesTest, AHandleClosesExactlyItsNotice)
+{
+    std::unique_ptr<OpenDialog> first = notices.open({NoticeKind::progress, "First"});
+    std::unique_ptr<OpenDialog> second = notices.open({NoticeKind::plain, "Second"});
+    showErrorSnackbar(&notices, "Third");
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(first->isOpen());
+    EXPECT_TRUE(second->isOpen());
+
+    // A waiting notice leaves the queue; the one showing stays for its time.
+    second->close();
+    EXPECT_FALSE(second->isOpen());
+    EXPECT_EQ(shownText(), "First");
+    EXPECT_EQ(noticeHost->queuedCount(), 1);
+
+    first->close();
+    drainEvents();
+    EXPECT_FALSE(first->isOpen());
+    EXPECT_EQ(shownText(), "Third");
+    // Gone already: closing again must not end the notice shown now.
+    first->close();
+    second->close();
+    EXPECT_EQ(shownText(), "Third");
+
+    // The notice ran out on its own.
+    std::unique_ptr<OpenDialog> fourth = notices.open({NoticeKind::plain, "Fourth", 1s});
+    clock.advance(4s);
+    drainEvents();
+    EXPECT_EQ(shownText(), "Fourth");
+    clock.advance(1s);
+    drainEvents();
+    EXPECT_FALSE(fourth->isOpen());
+
+    QtNotices unmounted;
+    EXPECT_EQ(unmounted.open({NoticeKind::plain, "Nowhere"}), nullptr);
 }
 
 TEST_F(NoticesTest, NoticeStaysAboveADialogPushedAfterIt)

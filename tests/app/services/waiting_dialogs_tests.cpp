@@ -92,6 +92,31 @@ TEST_F(WaitingDialogsTest, ProgressDialogShowsTheFeedsLastUpdate)
     EXPECT_TRUE(eventually([&] { return closed.isFinished(); }));
 }
 
+// 200 steps: several share a percentage, and each still shows its own text.
+TEST_F(WaitingDialogsTest, ProgressDialogScalesAFeedWithItsOwnRange)
+{
+    // Set before the dialog watches the feed, which then starts from it (the feed reports steps
+    // closer together than 40 ms only at its end).
+    feed.setProgressRange(0, 200);
+    feed.setProgressValueAndText(100, "100 of 200");
+    QFuture<void> closed = waiting.showStreamProgressDialog(feed.future(), "0 of 200");
+    QWidget *card = shown(host, "dialog.progress");
+    ASSERT_NE(card, nullptr);
+    auto *sub = shown<QLabel>(card, "dialog.progress.subMessage");
+    auto *bar = shown<QProgressBar>(card, "dialog.progress.bar");
+    ASSERT_TRUE(sub && bar);
+    ASSERT_TRUE(eventually([&] { return sub->text() == "100 of 200"; }));
+    EXPECT_EQ(bar->value(), 50);
+
+    feed.setProgressValueAndText(199, "199 of 200");
+    feed.setProgressValueAndText(200, "200 of 200");
+    feed.finish();
+    ASSERT_TRUE(eventually([&] { return sub->text() == "200 of 200"; }));
+    EXPECT_EQ(bar->value(), 100);
+    advanceTo(2s);
+    EXPECT_TRUE(eventually([&] { return closed.isFinished(); }));
+}
+
 TEST_F(WaitingDialogsTest, ProgressDialogClosesAtTheLaterOfFeedEndAndMinimumTime)
 {
     struct Case

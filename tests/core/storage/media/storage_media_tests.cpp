@@ -171,6 +171,60 @@ TEST_F(StorageMediaTest, AFolderImportReportsEachPhotoItHandled)
     EXPECT_TRUE(filesBelow(active().thumbs).empty());
 }
 
+// A photo that cannot be read fails alone, like one that does not decode; a failed write still
+// ends the batch.
+TEST_F(StorageMediaTest, AFolderImportGoesOnPastAPhotoThatCannotBeRead)
+{
+    const fs::path unreadable = sources() / "folder.jpg";
+    fs::create_directories(unreadable);
+    OrderedMap<std::string, fs::path> photos;
+    photos.insert("a", photo("a.jpg", 1500, 2000));
+    photos.insert("unreadable", unreadable);
+    photos.insert("b", photo("b.jpg", 300, 400));
+
+    QFuture<HeadshotProgress> events = media().addHeadshots(photos);
+    await(events);
+    const QList<HeadshotProgress> expected = {
+        {1, 3, std::nullopt},
+        {2, 3, HeadshotProcessingError{"unreadable", unreadable.string()}},
+        {3, 3, std::nullopt},
+    };
+    EXPECT_EQ(events.results(), expected);
+    const auto headshots = filesBelow(active().headshots);
+    EXPECT_EQ(headshots.size(), 2u);
+    EXPECT_EQ(decodeBytes(headshots.at("a.jpg")).size(), QSize(810, 1080));
+
+    fs::create_directories(active().headshots / "c.jpg.part" / "blocked");
+    OrderedMap<std::string, fs::path> blocked;
+    blocked.insert("c", photo("c.jpg", 300, 400));
+    EXPECT_NE(failure<fs::filesystem_error>(media().addHeadshots(blocked)), "<no error>");
+    EXPECT_FALSE(fs::exists(active().headshots / "c.jpg"));
+}
+
+// Many photos go through the workers at once; the events still come in map order.
+TEST_F(StorageMediaTest, ALargeFolderImportReportsInMapOrder)
+{
+    OrderedMap<std::string, fs::path> photos;
+    QList<HeadshotProgress> expected;
+    const int total = 24;
+    for (int i = 0; i < total; ++i) {
+        const std::string name = "p" + std::to_string(i);
+        const bool broken = i % 5 == 3;
+        photos.insert(name, broken ? source(name + ".jpg", "not a picture")
+                                   : photo(name + ".jpg", 1200 + 40 * i, 1600));
+        expected.append(HeadshotProgress{i + 1, total,
+                                         broken ? std::optional(HeadshotProcessingError{
+                                                      name, (sources() / (name + ".jpg")).string()})
+                                                : std::nullopt});
+    }
+    QFuture<HeadshotProgress> events = media().addHeadshots(photos);
+    await(events);
+    EXPECT_EQ(events.results(), expected);
+    const auto headshots = filesBelow(active().headshots);
+    EXPECT_EQ(headshots.size(), std::size_t(total - 5));
+    EXPECT_EQ(decodeBytes(headshots.at("p10.jpg")).size(), QSize(1080, 1080));
+}
+
 TEST_F(StorageMediaTest, UpdatingAHeadshotReplacesTheOldFiles)
 {
     await(media().addHeadshot("old", photo("old.jpg", 300, 400)));
