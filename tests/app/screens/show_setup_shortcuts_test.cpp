@@ -5,6 +5,7 @@
 #include "app/store/config_editor/config_editor_actions.h"
 #include "app/store/show/show_actions.h"
 #include "core/storage/media/storage_media.h"
+#include "core/storage/storage.h"
 #include "support/wait_until.h"
 #include "support/widget_lookup.h"
 
@@ -55,7 +56,8 @@ protected:
         click("home.rail.setup");
         ASSERT_TRUE(shown("setup.frame"));
         // The frame takes the focus when it is shown, so the shortcuts work without a click.
-        ASSERT_TRUE(eventually([&] { return QApplication::focusWidget() == shown("setup.frame"); }));
+        ASSERT_TRUE(
+            eventually([&] { return QApplication::focusWidget() == shown("setup.frame"); }));
     }
 
     bool focusInFrame() const
@@ -63,6 +65,14 @@ protected:
         QWidget *frame = shown("setup.frame");
         QWidget *focus = QApplication::focusWidget();
         return frame && focus && (focus == frame || frame->isAncestorOf(focus));
+    }
+
+    // The sidebar entries are rows, not buttons.
+    void clickEntry(const QString &name)
+    {
+        QWidget *entry = shown(name);
+        ASSERT_TRUE(entry) << name.toStdString() << " is not shown";
+        QTest::mouseClick(entry, Qt::LeftButton);
     }
 
     // A key as the user types it: to whatever holds the focus.
@@ -84,8 +94,8 @@ protected:
 
 TEST_F(ShowSetupShortcutsTest, CtrlNAddsTheNamedArtistRightAfterTheSelectedOneAndSelectsIt)
 {
-    addArtists({artist("a", "A"), artist("b", "B"), artist("c", "C"), artist("d", "D"),
-                artist("e", "E")});
+    addArtists(
+        {artist("a", "A"), artist("b", "B"), artist("c", "C"), artist("d", "D"), artist("e", "E")});
     store().dispatch(SelectActor{ActorRef{"c"}});
     openArtistsPage();
 
@@ -126,7 +136,8 @@ TEST_F(ShowSetupShortcutsTest, DeleteAsksAtOnceAfterANameIsCommittedAndBackspace
     EXPECT_FALSE(shown("dialog.deleteActor"));
     QTest::keyClicks(name, "Di");
     press(Qt::Key_Tab);
-    ASSERT_TRUE(eventually([&] { return state().showState->actors.at(ActorRef{"a"}).name == "Di"; }));
+    ASSERT_TRUE(
+        eventually([&] { return state().showState->actors.at(ActorRef{"a"}).name == "Di"; }));
     ASSERT_TRUE(eventually([&] { return QApplication::focusWidget() == shown("setup.frame"); }));
 
     press(Qt::Key_Backspace);
@@ -134,8 +145,27 @@ TEST_F(ShowSetupShortcutsTest, DeleteAsksAtOnceAfterANameIsCommittedAndBackspace
     EXPECT_FALSE(shown("dialog.deleteActor"));
     press(Qt::Key_Delete);
     ASSERT_TRUE(eventually([&] { return shown("dialog.deleteActor") != nullptr; }));
-    click("dialog.deleteActor.affirmative");
+    click("dialog.deleteActor.delete");
     ASSERT_TRUE(eventually([&] { return artistOrder() == std::vector<std::string>{"b"}; }));
+}
+
+TEST_F(ShowSetupShortcutsTest, CtrlNAndCtrlDStillActWhileATextFieldHoldsTheFocus)
+{
+    addArtists({artist("a", "Ann")});
+    store().dispatch(SelectActor{ActorRef{"a"}});
+    openArtistsPage();
+    QLineEdit *name = lineEditIn("setup.artists.name");
+    ASSERT_TRUE(name);
+    QTest::mouseClick(name, Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return QApplication::focusWidget() == name; }));
+
+    press(Qt::Key_D, Qt::ControlModifier);
+    ASSERT_TRUE(eventually([&] { return artistOrder().size() == 2; }));
+    EXPECT_EQ(state().showState->actors.at(ActorRef{artistOrder()[1]}).name, "Ann Copy");
+
+    QTest::mouseClick(lineEditIn("setup.artists.name"), Qt::LeftButton);
+    press(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(eventually([&] { return shown("dialog.addNewArtist") != nullptr; }));
 }
 
 TEST_F(ShowSetupShortcutsTest, CtrlDDuplicatesTheArtistWithItsOwnPhotoFiles)
@@ -145,7 +175,10 @@ TEST_F(ShowSetupShortcutsTest, CtrlDDuplicatesTheArtistWithItsOwnPhotoFiles)
     picture.fill(Qt::darkCyan);
     ASSERT_TRUE(picture.save(QString::fromStdString(photo.string())));
     const StorageMedia media = StorageMedia::of(storage());
-    ASSERT_NO_THROW(waitForResult(media.addHeadshot("photo-1", photo)));
+    // The media service needs this thread's event loop: wait by running it.
+    QFuture<fs::path> stored = media.addHeadshot("photo-1", photo);
+    ASSERT_TRUE(eventually([&] { return stored.isFinished(); }));
+    ASSERT_NO_THROW(stored.waitForFinished());
     addArtists({artist("a", "Ann", ImageRef{"photo-1", ".jpg"})});
     store().dispatch(SelectActor{ActorRef{"a"}});
     openArtistsPage();
@@ -168,13 +201,13 @@ TEST_F(ShowSetupShortcutsTest, TheShortcutsActOnTheTracksPageAndNotOnTheConfigur
 {
     store().dispatch(AddNewTrack{TrackModel{TrackRef{"t1"}, "Elphaba", "Elphaba"}, 0});
     openArtistsPage();
-    click("setup.sidebar.tracks");
+    clickEntry("setup.sidebar.tracks");
     ASSERT_TRUE(eventually([&] { return focusInFrame(); }));
 
     press(Qt::Key_D, Qt::ControlModifier);
     ASSERT_TRUE(eventually([&] { return state().showState->tracks.size() == 2; }));
 
-    click("setup.sidebar.configuration");
+    clickEntry("setup.sidebar.configuration");
     ASSERT_TRUE(eventually([&] { return focusInFrame(); }));
     press(Qt::Key_N, Qt::ControlModifier);
     press(Qt::Key_D, Qt::ControlModifier);
