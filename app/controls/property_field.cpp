@@ -2,6 +2,7 @@
 
 #include "app/controls/blur_listener.h"
 #include "app/controls/guarded_call.h"
+#include "app/controls/outlined_field_box.h"
 #include "app/theme/theme.h"
 
 #include <QApplication>
@@ -22,38 +23,6 @@ constexpr int kBoxHeight = 28;
 constexpr int kInnerSpace = 12;
 constexpr int kOutline = 1;
 constexpr int kFieldTextSize = 14;
-constexpr qreal kCornerRadius = 4;
-
-// The outlined box: a 1-wide black outline with rounded corners, the primary colour while the
-// field has the focus.
-class FieldBox final : public QWidget
-{
-public:
-    explicit FieldBox(QWidget *parent) : QWidget(parent) {}
-
-    void watchFocusOf(QWidget *input) { input->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
-            update();
-        return QWidget::eventFilter(watched, event);
-    }
-
-    void paintEvent(QPaintEvent *) override
-    {
-        const QWidget *focus = QApplication::focusWidget();
-        const bool focused = focus && isAncestorOf(focus);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(focused ? theme::colors().primary : QColor(Qt::black), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius,
-                                kCornerRadius);
-    }
-};
-
 } // namespace
 
 PropertyField::PropertyField(QWidget *parent) : QWidget(parent)
@@ -62,7 +31,7 @@ PropertyField::PropertyField(QWidget *parent) : QWidget(parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *box = new FieldBox(this);
+    auto *box = new OutlinedFieldBox(this);
     m_box = box;
     m_box->setObjectName(QStringLiteral("propertyField.box"));
     m_box->setFixedHeight(kBoxHeight);

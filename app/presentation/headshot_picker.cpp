@@ -22,12 +22,6 @@ constexpr int kCornerRadius = 16;
 constexpr int kButtonInset = 8;
 constexpr int kIconSize = 48;
 
-// The dark scheme's divider: white at 12 %.
-QColor dividerColor()
-{
-    return QColor(255, 255, 255, 31);
-}
-
 QPushButton *pickerButton(const QString &text, theme::ButtonVariant variant, const QString &name,
                           QWidget *parent)
 {
@@ -147,7 +141,7 @@ void HeadshotPicker::paintEvent(QPaintEvent *)
     }
     // The frame is drawn over the photo.
     painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(dividerColor(), kBorderWidth);
+    QPen pen(theme::colors().divider, kBorderWidth);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     const qreal half = kBorderWidth / 2.0;

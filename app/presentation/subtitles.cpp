@@ -36,12 +36,6 @@ constexpr int kMenuIconSize = 24;
 constexpr int kRowSpace = 8;
 constexpr int kFieldTop = 6;
 
-// The dark scheme's divider: white at 12 %.
-QColor dividerColor()
-{
-    return QColor(255, 255, 255, 31);
-}
-
 QToolButton *iconButton(IconGlyph glyph, const QColor &color, int iconSize, const QString &name,
                         QWidget *parent)
 {
@@ -293,7 +287,7 @@ void Subtitles::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(dividerColor(), kBorderWidth));
+    painter.setPen(QPen(theme::colors().divider, kBorderWidth));
     painter.setBrush(Qt::NoBrush);
     const qreal half = kBorderWidth / 2.0;
     painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), kCornerRadius,

@@ -85,6 +85,8 @@ const ColorRoles &colors()
         .onSurface = QColor(0xFF, 0xFF, 0xFF),
         .error = QColor(0xD3, 0x2F, 0x2F),
         .onError = QColor(0x00, 0x00, 0x00),
+        // The dark scheme's divider: white at 12 %.
+        .divider = QColor(255, 255, 255, 31),
     };
     return roles;
 }

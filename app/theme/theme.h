@@ -23,6 +23,8 @@ struct ColorRoles
     QColor onSurface;
     QColor error;
     QColor onError;
+    // Rules and outlines between parts of a screen.
+    QColor divider;
 };
 
 const ColorRoles &colors();

@@ -3,29 +3,12 @@
 #include "app/screens/ShowSetup/actor_details.h"
 #include "app/screens/ShowSetup/actor_list.h"
 #include "app/screens/ShowSetup/setup_page_title.h"
+#include "app/screens/ShowSetup/vertical_rule.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace tavrel {
-
-namespace {
-
-// A 1-wide line in the dark scheme's divider colour (white at 12 %).
-class VerticalRule final : public QWidget
-{
-public:
-    explicit VerticalRule(QWidget *parent) : QWidget(parent) { setFixedWidth(1); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter(this).fillRect(rect(), QColor(255, 255, 255, 31));
-    }
-};
-
-} // namespace
 
 ArtistsSetupPage::ArtistsSetupPage(std::function<void()> onFocusReturned, FileLookup headshotFileOf,
                                    FileLookup thumbnailFileOf, FilePanels &panels, QWidget *parent)

@@ -1,10 +1,10 @@
 #include "app/screens/ShowSetup/show_setup_sidebar.h"
 
 #include "app/screens/ShowSetup/hover_action_list_tile.h"
+#include "app/screens/ShowSetup/vertical_rule.h"
 #include "app/theme/icons.h"
 #include "app/theme/theme.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -80,10 +80,7 @@ ShowSetupSidebar::ShowSetupSidebar(QWidget *parent) : QWidget(parent)
     column->addStretch(1);
     row->addLayout(column, 1);
 
-    auto *rule = new QFrame(this);
-    rule->setFrameShape(QFrame::VLine);
-    rule->setFrameShadow(QFrame::Plain);
-    row->addWidget(rule);
+    row->addWidget(new VerticalRule(this));
 }
 
 void ShowSetupSidebar::apply(ShowSetupPage currentPage,

@@ -2,16 +2,17 @@
 
 #include "app/controls/blur_listener.h"
 #include "app/controls/guarded_call.h"
+#include "app/controls/outlined_field_box.h"
 #include "app/controls/property_field.h"
 #include "app/presentation/internal_title_validator.h"
 #include "app/screens/ShowSetup/setup_page_title.h"
 #include "app/screens/ShowSetup/show_setup_sub_header.h"
 #include "app/screens/ShowSetup/track_list.h"
+#include "app/screens/ShowSetup/vertical_rule.h"
 #include "app/theme/theme.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,53 +33,6 @@ constexpr int kFieldHeight = 28;
 constexpr int kFieldHeightWithError = 48;
 constexpr int kInnerSpace = 12;
 constexpr int kFieldTextSize = 14;
-constexpr qreal kCornerRadius = 4;
-
-// The 1-wide outline with rounded corners around the internal-title field: primary while the
-// field has the focus, the error colour while its text is refused.
-class OutlinedBox final : public QWidget
-{
-public:
-    explicit OutlinedBox(QWidget *parent) : QWidget(parent) {}
-
-    void watchFocusOf(QWidget *input) { input->installEventFilter(this); }
-
-    void setError(bool error)
-    {
-        if (error == m_error)
-            return;
-        m_error = error;
-        update();
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
-            update();
-        return QWidget::eventFilter(watched, event);
-    }
-
-    void paintEvent(QPaintEvent *) override
-    {
-        const QWidget *focus = QApplication::focusWidget();
-        QColor color = Qt::black;
-        if (m_error)
-            color = theme::colors().error;
-        else if (focus && isAncestorOf(focus))
-            color = theme::colors().primary;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(color, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius,
-                                kCornerRadius);
-    }
-
-private:
-    bool m_error = false;
-};
-
 } // namespace
 
 TracksSetupPage::TracksSetupPage(std::function<void()> onFocusReturned, QWidget *parent)
@@ -99,10 +53,7 @@ TracksSetupPage::TracksSetupPage(std::function<void()> onFocusReturned, QWidget 
     m_list = new TrackList(this);
     m_list->setFixedWidth(kListWidth);
     row->addWidget(m_list);
-    auto *rule = new QFrame(this);
-    rule->setFrameShape(QFrame::VLine);
-    rule->setFrameShadow(QFrame::Plain);
-    row->addWidget(rule);
+    row->addWidget(new VerticalRule(this));
 
     m_titles = new QWidget(this);
     m_titles->setObjectName(QStringLiteral("setup.tracks.titles"));
@@ -123,7 +74,7 @@ TracksSetupPage::TracksSetupPage(std::function<void()> onFocusReturned, QWidget 
     auto *form = new QVBoxLayout(m_internalTitleBox);
     form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(0);
-    auto *outline = new OutlinedBox(m_internalTitleBox);
+    auto *outline = new OutlinedFieldBox(m_internalTitleBox);
     outline->setFixedHeight(kFieldHeight);
     auto *inside = new QHBoxLayout(outline);
     inside->setContentsMargins(kInnerSpace, 1, kInnerSpace, 1);
@@ -252,7 +203,7 @@ void TracksSetupPage::setInternalTitleError(const std::optional<std::string> &er
 {
     m_internalTitleError->setText(error ? QString::fromStdString(*error) : QString());
     m_internalTitleError->setVisible(error.has_value());
-    static_cast<OutlinedBox *>(m_internalTitle->parentWidget())->setError(error.has_value());
+    static_cast<OutlinedFieldBox *>(m_internalTitle->parentWidget())->setError(error.has_value());
     const int height = error ? kFieldHeightWithError : kFieldHeight;
     if (m_internalTitleBox->height() != height)
         m_internalTitleBox->setFixedHeight(height);

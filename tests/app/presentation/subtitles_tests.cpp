@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -132,6 +133,10 @@ TEST_F(SubtitlesTest, WithoutFieldsShowsOnlyTheHeaderAndAddScrollsToTheNewRow)
     EXPECT_EQ(adds, 1);
     ASSERT_NE(field("field-1"), nullptr);
     EXPECT_EQ(field("field-1")->findChild<QLabel *>("propertyField.label")->text(), "Subtitle 1");
+    // The first add's scroll runs on; let it end before the list grows.
+    auto *scroll = panel->findChild<QPropertyAnimation *>();
+    ASSERT_NE(scroll, nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(scroll->state(), QAbstractAnimation::Stopped, 2000);
 
     // With more rows than the box holds, the add scrolls, over a while, to the end.
     addFields(8);
