@@ -1,13 +1,17 @@
-// The application window: start-up to the first painted home screen, and opening the 300-headshot
+// The application window: start-up to the first painted home screen, opening the 300-headshot
 // show of the storage benchmark through the whole open flow (panel, validation, unpacking, store,
-// notices) beside Info-ZIP's `unzip` of the same file in the same run. The dialogs' minimum
+// notices) beside Info-ZIP's `unzip` of the same file in the same run, and one edit on the setup
+// screen of a large company. The dialogs' minimum
 // display times are zero; the clock is the real one.
 #include "bench/storage_bench_show.h"
 
 #include "app/app_context.h"
 #include "app/main_window.h"
 #include "app/store/async/async_action.h"
+#include "app/store/config_editor/config_editor_actions.h"
 #include "app/store/file/showfile_actions.h"
+#include "app/store/nav/change_primary_route.h"
+#include "app/store/show/show_actions.h"
 #include "app/store/store.h"
 #include "app/theme/theme.h"
 #include "core/async/background_work.h"
@@ -20,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -219,5 +224,56 @@ BENCHMARK(BM_OpenHeadshotShowThroughTheWindow)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(8);
+
+// One rename on the setup screen of a show with 500 artists (a separator before every 25th)
+// and 200 tracks, through the whole window: the reducers, every connector's view model and the
+// artists page's apply, until the new name shows.
+void BM_RenameOnTheArtistsPageThroughTheStore(benchmark::State &state)
+{
+    initializeLogging();
+    QTemporaryDir scratch;
+    const std::shared_ptr<Storage> storage =
+        waitForResult(Storage::create(fs::path(scratch.path().toStdString()) / "tmp"));
+    testing::ScriptedFilePanels panels;
+    AppContext context(benchOptions(*storage, &panels));
+    context.showHome();
+    runUntil([&] { return context.window().isVisible(); });
+    Store &store = context.store();
+    std::vector<ActorModel> actors;
+    for (int i = 0; i < 500; ++i)
+        actors.push_back(
+            {ActorRef{"artist-" + std::to_string(i)}, "Artist " + std::to_string(i), {}, {}});
+    store.dispatch(AddNewActors{actors});
+    for (int i = 0; i < 500; i += 25)
+        store.dispatch(InsertActorDivider{i + i / 25, {"divider-" + std::to_string(i), "Group"}});
+    for (int i = 0; i < 200; ++i) {
+        const std::string title = "Track " + std::to_string(i);
+        store.dispatch(AddNewTrack{{TrackRef{"track-" + std::to_string(i)}, title, title}, i});
+    }
+    store.dispatch(SelectActor{ActorRef{"artist-250"}});
+    store.dispatch(changePrimaryRoute(PrimaryRoute::setup));
+    QLineEdit *nameField = nullptr;
+    runUntil([&] {
+        QWidget *field =
+            context.window().findChild<QWidget *>(QStringLiteral("setup.artists.name"));
+        nameField =
+            field ? field->findChild<QLineEdit *>(QStringLiteral("propertyField.input")) : nullptr;
+        return nameField != nullptr;
+    });
+    int turn = 0;
+    for (auto _ : state) {
+        const std::string name = (turn++ % 2) ? "Artist 250" : "Artist Two Fifty";
+        const auto start = std::chrono::steady_clock::now();
+        store.dispatch(UpdateActorName{ActorRef{"artist-250"}, name});
+        // The store tells its listeners on the next turn of the event loop.
+        runUntil([&] { return nameField->text().toStdString() == name; });
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+}
+BENCHMARK(BM_RenameOnTheArtistsPageThroughTheStore)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(200);
 
 } // namespace
