@@ -27,13 +27,29 @@ bool isEditableField(const QWidget *widget)
     return false;
 }
 
+namespace {
+
+// A dialog card over the window holds the focus: the window's keys belong to the dialog. The
+// dialog host lives in the services layer; it is known here by its class name alone.
+bool isInDialog(const QWidget *widget)
+{
+    for (; widget; widget = widget->parentWidget()) {
+        if (widget->inherits("tavrel::DialogHost"))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void returnFocusAfterCommit(QWidget *owner)
 {
     if (!owner)
         return;
     // The owner is the timer's context: a deleted owner cancels the return.
     QTimer::singleShot(0, owner, [owner] {
-        if (isEditableField(QApplication::focusWidget()))
+        const QWidget *focus = QApplication::focusWidget();
+        if (isEditableField(focus) || isInDialog(focus))
             return;
         if (owner->isVisible() && owner->isEnabled())
             owner->setFocus(Qt::OtherFocusReason);

@@ -10,7 +10,8 @@ bool isEditableField(const QWidget *widget);
 
 // After a field committed on losing the focus, gives the focus back to the owner of the
 // shortcuts, one turn of the event loop later: by then the click that ended the edit has placed
-// the focus, and when it went to another editable field (Width to Height) it stays there.
+// the focus, and when it went to another editable field (Width to Height) or into a dialog that
+// opened over the window, it stays there.
 void returnFocusAfterCommit(QWidget *owner);
 
 } // namespace tavrel

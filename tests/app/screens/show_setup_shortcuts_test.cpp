@@ -168,6 +168,38 @@ TEST_F(ShowSetupShortcutsTest, CtrlNAndCtrlDStillActWhileATextFieldHoldsTheFocus
     EXPECT_TRUE(eventually([&] { return shown("dialog.addNewArtist") != nullptr; }));
 }
 
+// The field commits when the waiting dialog takes the focus; giving the focus back to the frame
+// must not take it from the dialog, or the frame's keys would act beneath it.
+TEST_F(ShowSetupShortcutsTest, AFieldLeftForADialogLeavesTheFocusInTheDialog)
+{
+    const fs::path photo = folder() / "ann.jpg";
+    QImage picture(400, 600, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(QString::fromStdString(photo.string())));
+    QFuture<fs::path> stored = StorageMedia::of(storage()).addHeadshot("photo-1", photo);
+    ASSERT_TRUE(eventually([&] { return stored.isFinished(); }));
+    addArtists({artist("a", "Ann", ImageRef{"photo-1", ".jpg"})});
+    store().dispatch(SelectActor{ActorRef{"a"}});
+    openArtistsPage();
+    QLineEdit *name = lineEditIn("setup.artists.name");
+    ASSERT_TRUE(name);
+    QTest::mouseClick(name, Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return QApplication::focusWidget() == name; }));
+
+    press(Qt::Key_D, Qt::ControlModifier);
+    QWidget *waiting = nullptr;
+    ASSERT_TRUE(eventually([&] { return (waiting = shown("dialog.waiting")) != nullptr; }));
+    // A few turns of the event loop, for the deferred return to have run.
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(shown("dialog.waiting"));
+    EXPECT_FALSE(focusInFrame());
+    QWidget *focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus && (focus == waiting || waiting->isAncestorOf(focus)));
+
+    ASSERT_TRUE(eventuallyAdvancing([&] { return artistOrder().size() == 2; }));
+}
+
 TEST_F(ShowSetupShortcutsTest, CtrlDDuplicatesTheArtistWithItsOwnPhotoFiles)
 {
     const fs::path photo = folder() / "ann.jpg";
