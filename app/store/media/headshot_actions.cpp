@@ -127,6 +127,19 @@ QFuture<void> progressFeedOf(QFuture<HeadshotProgress> import, int total)
     return future;
 }
 
+// Deletes whatever files of these artists' headshots exist; a failure is logged, not raised.
+Task<void> deleteHeadshotsOf(Store &store, const std::vector<ActorModel> &artists)
+{
+    for (const ActorModel &artist : artists) {
+        QFuture<void> deleting = mediaOf(store).deleteHeadshot(artist.headshotRef);
+        try {
+            co_await awaited(std::move(deleting));
+        } catch (...) {
+            store.reportAsyncError("deleteHeadshot", std::current_exception());
+        }
+    }
+}
+
 Task<void> addActorsFromDirectoryTask(Store &store)
 {
     FilePanels *panels = store.services().filePanels;
@@ -159,8 +172,20 @@ Task<void> addActorsFromDirectoryTask(Store &store)
                                                                  countText(0, total));
         co_await awaited(std::move(closed));
     }
-    // Ends with the import's error when it failed (the dialog has closed by then).
-    co_await awaited(QFuture<void>(importing));
+    // Ends with the import's error when it failed (the dialog has closed by then): no artist is
+    // added, and the photos stored before the failure (a full disk) go again.
+    std::exception_ptr failure;
+    try {
+        co_await awaited(QFuture<void>(importing));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        Task<void> removing = deleteHeadshotsOf(store, artists);
+        co_await std::move(removing);
+        showUnknownErrorSnackbar(store);
+        std::rethrow_exception(failure);
+    }
 
     std::set<std::string> failedUids;
     std::vector<std::string> failedNames;

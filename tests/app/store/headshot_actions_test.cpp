@@ -169,6 +169,29 @@ TEST_F(HeadshotActionsTest, AFolderImportAddsAnArtistPerGoodPhotoAndListsTheBrok
     EXPECT_TRUE(errors.entries.empty());
 }
 
+// A photo that cannot be written (a full disk) ends the import: no artist is added, the user is
+// told, and no headshot of the batch stays behind.
+TEST_F(HeadshotActionsTest, AFolderImportThatCannotWriteAddsNoArtistAndSaysSo)
+{
+    photo("a.jpg", 300, 400);
+    photo("b.jpg", 300, 400);
+    const fs::path headshots = show().headshots;
+    fs::remove_all(headshots);
+    std::ofstream(headshots) << "not a folder";
+    window.filePanels.queueDirectory(folder().string());
+
+    dispatchAndDrive(addActorsFromDirectory());
+
+    EXPECT_TRUE(state().showState->actors.empty());
+    ASSERT_EQ(window.notices.shown.size(), 1u);
+    EXPECT_EQ(window.notices.shown[0].notice.kind, NoticeKind::error);
+    EXPECT_EQ(window.notices.shown[0].notice.message, kUnknownErrorMessage);
+    EXPECT_FALSE(errors.entries.empty()) << "the failure is logged";
+    EXPECT_TRUE(namesIn(show().thumbs).empty());
+    fs::remove(headshots);
+    fs::create_directories(headshots);
+}
+
 // Photos are told by the extension of their name alone: a damaged photo is still imported (and
 // reported), a picture under another extension is not.
 TEST_F(HeadshotActionsTest, PhotosAreToldByTheirExtension)
