@@ -28,6 +28,9 @@ QPushButton *pickerButton(const QString &text, theme::ButtonVariant variant, con
     auto *button = new QPushButton(text, parent);
     button->setObjectName(name);
     button->setAutoDefault(false);
+    // A click leaves the focus where it was: each button hides itself once its choice is shown,
+    // and Qt would hand the focus on to the next field.
+    button->setFocusPolicy(Qt::TabFocus);
     theme::setButtonVariant(button, variant);
     return button;
 }

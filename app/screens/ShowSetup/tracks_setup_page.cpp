@@ -106,6 +106,9 @@ TracksSetupPage::TracksSetupPage(std::function<void()> onFocusReturned, QWidget 
     m_sameAsInternal = new QPushButton(QStringLiteral("Same as Internal"), titleColumn);
     m_sameAsInternal->setObjectName(QStringLiteral("setup.tracks.sameAsInternal"));
     m_sameAsInternal->setAutoDefault(false);
+    // A click leaves the focus with the frame: the button disables itself once the titles are
+    // equal, and Qt would hand the focus on to the title field.
+    m_sameAsInternal->setFocusPolicy(Qt::TabFocus);
     theme::setButtonVariant(m_sameAsInternal, theme::ButtonVariant::text);
     titleLayout->addWidget(m_sameAsInternal, 0, Qt::AlignRight);
     m_title = new PropertyField(titleColumn);

@@ -259,6 +259,34 @@ protected:
 
     ActorDetails *details() const { return shown<ActorDetails>(&window, "setup.artists.details"); }
 
+    // The artists page in the real frame, which owns the shortcuts, alone in a shown window.
+    ShowSetupBase *showInFrame(QWidget &frameWindow)
+    {
+        window.hide();
+        frameWindow.setFixedSize(1600, 800);
+        auto *frame = new ShowSetupBase(
+            [this](ShowSetupPage shown, std::function<void()> onFocusReturned) -> SetupPage * {
+                if (shown != ShowSetupPage::artists)
+                    return nullptr;
+                return new ArtistsSetupPage(
+                    std::move(onFocusReturned),
+                    [this](const ImageRef &ref) -> std::optional<std::filesystem::path> {
+                        if (ref.uid.empty())
+                            return std::nullopt;
+                        return root / "headshots" / ref.basename();
+                    },
+                    [](const ImageRef &) { return std::nullopt; }, panels);
+            },
+            &frameWindow);
+        frame->setGeometry(frameWindow.rect());
+        frameWindow.show();
+        frameWindow.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&frameWindow));
+        frame->apply(viewModel());
+        drainEvents();
+        return frame;
+    }
+
     QTemporaryDir folder;
     std::filesystem::path root;
     QWidget window;
@@ -524,27 +552,11 @@ TEST_F(ArtistsPageTest, DetailsCarryTheSubtitleFieldsOfTheSelectedArtist)
 // selected artist without a click on the list.
 TEST_F(ArtistsPageTest, AfterTheNameCommitTheFramesKeysActOnTheSelectedArtist)
 {
-    window.hide();
     show.addActor("a1", "Ada");
     show.addActor("a2", "Bea");
     selected = ActorRef{"a2"};
     QWidget frameWindow;
-    frameWindow.setFixedSize(1600, 800);
-    auto *frame = new ShowSetupBase(
-        [this](ShowSetupPage shown, std::function<void()> onFocusReturned) -> SetupPage * {
-            if (shown != ShowSetupPage::artists)
-                return nullptr;
-            return new ArtistsSetupPage(
-                std::move(onFocusReturned), [](const ImageRef &) { return std::nullopt; },
-                [](const ImageRef &) { return std::nullopt; }, panels);
-        },
-        &frameWindow);
-    frame->setGeometry(frameWindow.rect());
-    frameWindow.show();
-    frameWindow.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frameWindow));
-    frame->apply(viewModel());
-    drainEvents();
+    ShowSetupBase *frame = showInFrame(frameWindow);
 
     auto *name = shown<PropertyField>(&frameWindow, "setup.artists.name");
     ASSERT_NE(name, nullptr);
@@ -567,6 +579,37 @@ TEST_F(ArtistsPageTest, AfterTheNameCommitTheFramesKeysActOnTheSelectedArtist)
     QTest::keyClick(frameWindow.windowHandle(), Qt::Key_Delete);
     drainEvents();
     EXPECT_EQ(log, (std::vector<std::string>{"name Beax", "duplicate a2", "remove a2"}));
+}
+
+// "Clear" hides itself once the photo is gone: the focus must not pass on to the name field,
+// where Delete would edit the name instead of removing the artist.
+TEST_F(ArtistsPageTest, ClearingThePhotoLeavesTheFramesKeysWorking)
+{
+    const ImageRef headshot{"h1", ".png"};
+    writePicture(root / "headshots" / headshot.basename(), Qt::green);
+    show.addActor("a1", "Ada", headshot);
+    selected = ActorRef{"a1"};
+    QWidget frameWindow;
+    ShowSetupBase *frame = showInFrame(frameWindow);
+    ASSERT_EQ(QApplication::focusWidget(), frame);
+
+    auto *clear = shown<QPushButton>(&frameWindow, "headshotPicker.clear");
+    ASSERT_NE(clear, nullptr);
+    QTest::mouseClick(frameWindow.windowHandle(), Qt::LeftButton, {},
+                      clear->mapTo(&frameWindow, clear->rect().center()));
+    drainEvents();
+    // The store drops the photo.
+    show.remove("a1");
+    show.addActor("a1", "Ada");
+    frame->apply(viewModel());
+    drainEvents();
+    ASSERT_NE(shown(&frameWindow, "headshotPicker.choose"), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), frame);
+
+    QTest::keyClick(frameWindow.windowHandle(), Qt::Key_Delete);
+    drainEvents();
+    EXPECT_EQ(log, (std::vector<std::string>{"clearHeadshot", "remove a1"}));
+    EXPECT_EQ(shown<PropertyField>(&frameWindow, "setup.artists.name")->text(), "Ada");
 }
 
 } // namespace

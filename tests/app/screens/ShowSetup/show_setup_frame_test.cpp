@@ -5,6 +5,7 @@
 #include "app/screens/ShowSetup/show_setup_base.h"
 #include "app/screens/ShowSetup/tracks_setup_page.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -265,6 +266,28 @@ TEST_F(ShowSetupFrameTest, DeleteRemovesTheTrackRightAfterATitleIsCommitted)
     EXPECT_EQ(focus(), frame);
     window.key(Qt::Key_Delete);
     EXPECT_EQ(log.take(), (Calls{"onTrackTitleChanged(Hamlet I)", "onRemoveTrack(t1)"}));
+}
+
+TEST_F(ShowSetupFrameTest, SameAsInternalLeavesTheFocusWithTheFrame)
+{
+    realTracksPage = true;
+    applyPage(ShowSetupPage::tracks);
+    window.show();
+    auto *same = window.find<QAbstractButton>("setup.tracks.sameAsInternal");
+    ASSERT_NE(same, nullptr);
+    ASSERT_EQ(focus(), frame);
+    window.click(same);
+    // The store now holds equal titles, which turns the button off.
+    ShowSetupViewModel vm = log.viewModel();
+    vm.showSetupPage = ShowSetupPage::tracks;
+    vm.selectedTrackRef = TrackRef{"t1"};
+    testing::setTracks(vm, {testing::trackRow(testing::track("t1", "HAMLET", "HAMLET"))});
+    frame->apply(vm);
+    testing::drainEvents();
+    ASSERT_FALSE(same->isEnabled());
+    EXPECT_EQ(focus(), frame);
+    window.key(Qt::Key_Delete);
+    EXPECT_EQ(log.take(), (Calls{"onTrackTitleChanged(HAMLET)", "onRemoveTrack(t1)"}));
 }
 
 } // namespace
