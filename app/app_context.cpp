@@ -1,6 +1,7 @@
 #include "app/app_context.h"
 
 #include "app/main_window.h"
+#include "app/presentation/qt_preset_dialogs.h"
 #include "app/presentation/qt_setup_dialogs.h"
 #include "app/services/qt_app_dialogs.h"
 #include "app/services/qt_file_panels.h"
@@ -64,6 +65,7 @@ AppContext::AppContext(AppContextOptions options)
     services.filePanels = filePanels;
     services.urlLauncher = urlLauncher;
     services.setupDialogs = m_setupDialogs.get();
+    services.presetDialogs = (m_presetDialogs = std::make_unique<QtPresetDialogs>()).get();
     services.autoBackup = m_autoBackup.get();
     services.minimumDurations = durations;
     services.closeLogging = std::move(options.closeLogging);
@@ -73,6 +75,7 @@ AppContext::AppContext(AppContextOptions options)
     m_window = std::make_unique<MainWindow>(*m_clock);
     m_dialogs->setHost(&m_window->dialogHost());
     m_setupDialogs->setHost(&m_window->dialogHost());
+    m_presetDialogs->setHost(&m_window->dialogHost());
     m_waitingDialogs->setHost(&m_window->dialogHost());
     m_notices->setHost(&m_window->noticeHost());
     if (m_ownFilePanels)

@@ -19,6 +19,7 @@ class QtAppDialogs;
 class QtClock;
 class QtFilePanels;
 class QtNotices;
+class QtPresetDialogs;
 class QtSetupDialogs;
 class QtUrlLauncher;
 class QtWaitingDialogs;
@@ -75,6 +76,7 @@ private:
     std::unique_ptr<QtUrlLauncher> m_ownUrlLauncher;
     // After the file panels: its headshot picker chooses through them.
     std::unique_ptr<QtSetupDialogs> m_setupDialogs;
+    std::unique_ptr<QtPresetDialogs> m_presetDialogs;
     std::unique_ptr<AutoBackup> m_autoBackup;
     AppStore m_appStore;
     std::unique_ptr<MainWindow> m_window;

@@ -16,6 +16,7 @@ class Clock;
 class FilePanels;
 class ImageCompressor;
 class Notices;
+class PresetDialogs;
 class SetupDialogs;
 class Storage;
 class StorageMedia;
@@ -70,6 +71,7 @@ struct AppStoreServices
     FilePanels *filePanels = nullptr;
     UrlLauncher *urlLauncher = nullptr;
     SetupDialogs *setupDialogs = nullptr;
+    PresetDialogs *presetDialogs = nullptr;
 
     // The unsaved-changes flag and the periodic backup; may be null (no backups).
     AutoBackup *autoBackup = nullptr;

@@ -24,6 +24,8 @@ struct IconGlyph
 namespace icons {
 inline constexpr IconGlyph error{IconFont::material, 0xE000};
 inline constexpr IconGlyph check{IconFont::material, 0xE5CA};
+inline constexpr IconGlyph clear{IconFont::material, 0xE14C};
+inline constexpr IconGlyph mergeType{IconFont::material, 0xE252};
 inline constexpr IconGlyph folder{IconFont::material, 0xE2C7};
 inline constexpr IconGlyph videoSettings{IconFont::material, 0xEA75};
 inline constexpr IconGlyph slideshow{IconFont::material, 0xE41B};
