@@ -10,6 +10,7 @@
 #include "app/store/selectors/setup_selectors.h"
 #include "app/store/setup/actor_actions.h"
 #include "app/store/setup/divider_actions.h"
+#include "app/store/setup/preset_actions.h"
 #include "app/store/setup/subtitle_field_actions.h"
 #include "app/store/setup/track_actions.h"
 #include "app/store/show/show_actions.h"
@@ -113,8 +114,7 @@ ShowSetupViewModel buildShowSetupViewModel(const AppState &state,
     };
     viewModel.onDuplicateTrack = [&connector](const TrackRef &track) {
         const auto now = connector.store().state();
-        connector.dispatch(
-            DuplicateTrack{track, TrackRef{getUid()}, selectTrackInsertIndex(*now)});
+        connector.dispatch(DuplicateTrack{track, TrackRef{getUid()}, selectTrackInsertIndex(*now)});
     };
     viewModel.onDuplicateActor = [&connector](const ActorRef &actor) {
         connector.dispatch(duplicateActor(actor));
@@ -178,6 +178,32 @@ ShowSetupViewModel buildShowSetupViewModel(const AppState &state,
     viewModel.onDeleteTrackDivider = [&connector, context](const std::string &title,
                                                            std::int64_t index) {
         connector.dispatch(deleteTrackDivider(context, title, index));
+    };
+    viewModel.onAddNewPreset = [&connector, context] { connector.dispatch(addNewPreset(context)); };
+    viewModel.onRemovePreset = [&connector, context](const std::string &presetId) {
+        connector.dispatch(removePreset(context, presetId));
+    };
+    viewModel.onDuplicatePreset = [&connector](const std::string &presetId) {
+        connector.dispatch(DuplicatePreset{presetId});
+    };
+    viewModel.onPresetNameChanged = [&connector](const std::string &name) {
+        connector.dispatch(UpdatePresetName{selection(connector).selectedPresetId, name});
+    };
+    viewModel.onPresetDetailsChanged = [&connector](const std::string &details) {
+        connector.dispatch(UpdatePresetDetails{selection(connector).selectedPresetId, details});
+    };
+    viewModel.onPresetSelected = [&connector](const std::string &presetId) {
+        connector.dispatch(SelectPreset{presetId});
+    };
+    viewModel.onNestedPresetsChanged = [&connector](const std::vector<PresetModel> &presets) {
+        connector.dispatch(SetNestedPresets{presets});
+    };
+    viewModel.onPresetColorTagChanged = [&connector](int colorTagIndex) {
+        connector.dispatch(
+            UpdatePresetColorTag{selection(connector).selectedPresetId, colorTagIndex});
+    };
+    viewModel.onAssignmentChanged = [&connector](const TrackRef &track, const ActorRef &actor) {
+        connector.dispatch(UpdateAssignment{selection(connector).selectedPresetId, track, actor});
     };
     viewModel.subtitlesViewModel = buildSubtitlesViewModel(state, connector, context);
     return viewModel;
