@@ -14,6 +14,7 @@ class AppDialogs;
 class AutoBackup;
 class Clock;
 class FilePanels;
+class FontDialogs;
 class ImageCompressor;
 class Notices;
 class SetupDialogs;
@@ -70,6 +71,7 @@ struct AppStoreServices
     FilePanels *filePanels = nullptr;
     UrlLauncher *urlLauncher = nullptr;
     SetupDialogs *setupDialogs = nullptr;
+    FontDialogs *fontDialogs = nullptr;
 
     // The unsaved-changes flag and the periodic backup; may be null (no backups).
     AutoBackup *autoBackup = nullptr;
