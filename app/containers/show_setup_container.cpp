@@ -4,6 +4,7 @@
 #include "app/screens/ShowSetup/show_setup_base.h"
 #include "app/screens/ShowSetup/tracks_setup_page.h"
 #include "app/store/config_editor/config_editor_actions.h"
+#include "app/store/media/font_actions.h"
 #include "app/store/media/headshot_actions.h"
 #include "app/store/nav/nav_actions.h"
 #include "app/store/selectors/cast_change_selectors.h"
@@ -178,6 +179,12 @@ ShowSetupViewModel buildShowSetupViewModel(const AppState &state,
     viewModel.onDeleteTrackDivider = [&connector, context](const std::string &title,
                                                            std::int64_t index) {
         connector.dispatch(deleteTrackDivider(context, title, index));
+    };
+    viewModel.onAddCustomFont = [&connector, context] {
+        connector.dispatch(addCustomFont(context));
+    };
+    viewModel.onRemoveCustomFonts = [&connector, context](const std::set<std::string> &uids) {
+        connector.dispatch(removeCustomFont(context, uids));
     };
     viewModel.subtitlesViewModel = buildSubtitlesViewModel(state, connector, context);
     return viewModel;
