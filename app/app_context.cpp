@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "app/presentation/qt_preset_dialogs.h"
+#include "app/presentation/qt_font_dialogs.h"
 #include "app/presentation/qt_setup_dialogs.h"
 #include "app/services/qt_app_dialogs.h"
 #include "app/services/qt_file_panels.h"
@@ -48,6 +49,7 @@ AppContext::AppContext(AppContextOptions options)
         urlLauncher = m_ownUrlLauncher.get();
     }
     m_setupDialogs = std::make_unique<QtSetupDialogs>(*filePanels);
+    m_fontDialogs = std::make_unique<QtFontDialogs>();
     m_autoBackup = std::make_unique<AutoBackup>(*m_clock, m_storage->getBackupStatusFile());
 
     AppStoreServices services;
@@ -66,6 +68,7 @@ AppContext::AppContext(AppContextOptions options)
     services.urlLauncher = urlLauncher;
     services.setupDialogs = m_setupDialogs.get();
     services.presetDialogs = (m_presetDialogs = std::make_unique<QtPresetDialogs>()).get();
+    services.fontDialogs = m_fontDialogs.get();
     services.autoBackup = m_autoBackup.get();
     services.minimumDurations = durations;
     services.closeLogging = std::move(options.closeLogging);
@@ -76,6 +79,7 @@ AppContext::AppContext(AppContextOptions options)
     m_dialogs->setHost(&m_window->dialogHost());
     m_setupDialogs->setHost(&m_window->dialogHost());
     m_presetDialogs->setHost(&m_window->dialogHost());
+    m_fontDialogs->setHost(&m_window->dialogHost());
     m_waitingDialogs->setHost(&m_window->dialogHost());
     m_notices->setHost(&m_window->noticeHost());
     if (m_ownFilePanels)

@@ -21,6 +21,7 @@ class QtFilePanels;
 class QtNotices;
 class QtPresetDialogs;
 class QtSetupDialogs;
+class QtFontDialogs;
 class QtUrlLauncher;
 class QtWaitingDialogs;
 class Storage;
@@ -77,6 +78,7 @@ private:
     // After the file panels: its headshot picker chooses through them.
     std::unique_ptr<QtSetupDialogs> m_setupDialogs;
     std::unique_ptr<QtPresetDialogs> m_presetDialogs;
+    std::unique_ptr<QtFontDialogs> m_fontDialogs;
     std::unique_ptr<AutoBackup> m_autoBackup;
     AppStore m_appStore;
     std::unique_ptr<MainWindow> m_window;

@@ -4,6 +4,7 @@
 #include "app/screens/ShowSetup/show_setup_base.h"
 #include "app/screens/ShowSetup/tracks_setup_page.h"
 #include "app/store/config_editor/config_editor_actions.h"
+#include "app/store/media/font_actions.h"
 #include "app/store/media/headshot_actions.h"
 #include "app/store/nav/nav_actions.h"
 #include "app/store/selectors/cast_change_selectors.h"
@@ -204,6 +205,11 @@ ShowSetupViewModel buildShowSetupViewModel(const AppState &state,
     };
     viewModel.onAssignmentChanged = [&connector](const TrackRef &track, const ActorRef &actor) {
         connector.dispatch(UpdateAssignment{selection(connector).selectedPresetId, track, actor});
+    viewModel.onAddCustomFont = [&connector, context] {
+        connector.dispatch(addCustomFont(context));
+    };
+    viewModel.onRemoveCustomFonts = [&connector, context](const std::set<std::string> &uids) {
+        connector.dispatch(removeCustomFont(context, uids));
     };
     viewModel.subtitlesViewModel = buildSubtitlesViewModel(state, connector, context);
     return viewModel;

@@ -14,6 +14,7 @@ class AppDialogs;
 class AutoBackup;
 class Clock;
 class FilePanels;
+class FontDialogs;
 class ImageCompressor;
 class Notices;
 class PresetDialogs;
@@ -72,6 +73,7 @@ struct AppStoreServices
     UrlLauncher *urlLauncher = nullptr;
     SetupDialogs *setupDialogs = nullptr;
     PresetDialogs *presetDialogs = nullptr;
+    FontDialogs *fontDialogs = nullptr;
 
     // The unsaved-changes flag and the periodic backup; may be null (no backups).
     AutoBackup *autoBackup = nullptr;

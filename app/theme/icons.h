@@ -23,6 +23,7 @@ struct IconGlyph
 // The glyphs the screens use, by name; code points are mapped here and nowhere else.
 namespace icons {
 inline constexpr IconGlyph error{IconFont::material, 0xE000};
+inline constexpr IconGlyph downloadDone{IconFont::material, 0xF091};
 inline constexpr IconGlyph check{IconFont::material, 0xE5CA};
 inline constexpr IconGlyph clear{IconFont::material, 0xE14C};
 inline constexpr IconGlyph mergeType{IconFont::material, 0xE252};

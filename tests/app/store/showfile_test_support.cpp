@@ -93,6 +93,7 @@ void ShowfileFlowTest::SetUp()
     services.stopDiscovery = [this] {
         return stopDiscoveryHook ? stopDiscoveryHook() : QtFuture::makeReadyFuture();
     };
+    extendServices(services);
     m_app = makeAppStore(std::move(services));
 }
 

@@ -83,6 +83,8 @@ class ShowfileFlowTest : public ::testing::Test
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Adds a fixture's own services to the bundle before the store is made.
+    virtual void extendServices(AppStoreServices &) {}
 
     Store &store() { return *m_app.store; }
     const AppState &state() { return *m_app.store->state(); }

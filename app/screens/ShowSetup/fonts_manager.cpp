@@ -1,0 +1,167 @@
+#include "app/screens/ShowSetup/fonts_manager.h"
+
+#include "app/controls/guarded_call.h"
+#include "app/theme/icons.h"
+#include "app/theme/theme.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace tavrel {
+
+namespace {
+
+constexpr int kWidth = 500;
+constexpr int kTableHeight = 200;
+constexpr int kIconSize = 20;
+
+QString formatText(FontEncoding encoding)
+{
+    switch (encoding) {
+    case FontEncoding::ttf:
+        return QStringLiteral("TrueType Font");
+    case FontEncoding::otf:
+        return QStringLiteral("OpenType Font");
+    }
+    // A value read from a newer file.
+    return QStringLiteral("Unknown");
+}
+
+QTableWidgetItem *cell(const QString &text)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    return item;
+}
+
+} // namespace
+
+FontsManager::FontsManager(QWidget *parent) : SetupPage(parent)
+{
+    setObjectName("fontsManager");
+    setFixedWidth(kWidth);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(4, 0, 0, 0);
+    m_import = new QPushButton("Import Font", this);
+    m_import->setObjectName("fontsManager.import");
+    theme::setButtonVariant(m_import, theme::ButtonVariant::raised);
+    m_delete = new QPushButton("Delete", this);
+    m_delete->setObjectName("fontsManager.delete");
+    theme::setButtonVariant(m_delete, theme::ButtonVariant::text);
+    row->addWidget(m_import);
+    row->addStretch();
+    row->addWidget(m_delete);
+    column->addLayout(row);
+
+    auto *card = new QFrame(this);
+    card->setObjectName("fontsManager.card");
+    auto *cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(0, 0, 0, 0);
+    m_table = new QTableWidget(0, 3, card);
+    m_table->setObjectName("fontsManager.table");
+    m_table->setFixedSize(kWidth, kTableHeight);
+    m_table->setHorizontalHeaderLabels({"Name", "Format", "Loaded"});
+    m_table->horizontalHeader()->setFont(theme::font(theme::TextStyle::bodySmall));
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->verticalHeader()->hide();
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Rows are selected by taps only, through toggleRow.
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->setFocusPolicy(Qt::NoFocus);
+    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    cardLayout->addWidget(m_table);
+    column->addWidget(card);
+
+    connect(m_import, &QPushButton::clicked, this, [this] {
+        controls::callGuarded("Importing a font failed", [this] {
+            if (m_onImport)
+                m_onImport();
+        });
+    });
+    connect(m_delete, &QPushButton::clicked, this, [this] {
+        controls::callGuarded("Deleting fonts failed", [this] { removeSelected(); });
+    });
+    connect(m_table, &QTableWidget::cellClicked, this, [this](int tapped, int) {
+        controls::callGuarded("Selecting a font failed", [&] { toggleRow(tapped); });
+    });
+}
+
+void FontsManager::apply(const ShowSetupViewModel &viewModel)
+{
+    m_onImport = viewModel.onAddCustomFont;
+    m_onRemove = viewModel.onRemoveCustomFonts;
+    m_import->setEnabled(bool(m_onImport));
+
+    const int scroll = m_table->verticalScrollBar()->value();
+    const auto &fonts = viewModel.requiredFonts;
+    std::set<std::string> listed;
+    m_table->setRowCount(int(fonts.size()));
+    const QFont small = theme::font(theme::TextStyle::bodySmall);
+    for (int i = 0; i < int(fonts.size()); ++i) {
+        const FontModel &font = fonts[std::size_t(i)];
+        listed.insert(font.uid);
+        QTableWidgetItem *name = cell(QString::fromStdString(font.familyName));
+        name->setData(Qt::UserRole, QString::fromStdString(font.uid));
+        m_table->setItem(i, 0, name);
+        QTableWidgetItem *format = cell(formatText(font.encoding));
+        format->setFont(small);
+        m_table->setItem(i, 1, format);
+        const bool loaded = viewModel.fonts.contains(font.uid);
+        QTableWidgetItem *indicator = cell({});
+        indicator->setIcon(loaded
+                               ? iconOf(icons::downloadDone, theme::colors().onSurface, kIconSize)
+                               : iconOf(icons::error, theme::colors().error, kIconSize));
+        indicator->setToolTip(loaded ? QStringLiteral("Loaded Succesfully")
+                                     : QStringLiteral("Error Loading Font"));
+        indicator->setData(Qt::UserRole, loaded);
+        m_table->setItem(i, 2, indicator);
+    }
+    std::erase_if(m_selection, [&](const std::string &uid) { return !listed.contains(uid); });
+    showSelection();
+    m_table->verticalScrollBar()->setValue(scroll);
+}
+
+void FontsManager::toggleRow(int row)
+{
+    const QTableWidgetItem *name = m_table->item(row, 0);
+    if (!name)
+        return;
+    const std::string uid = name->data(Qt::UserRole).toString().toStdString();
+    if (!m_selection.erase(uid))
+        m_selection.insert(uid);
+    showSelection();
+}
+
+void FontsManager::showSelection()
+{
+    for (int row = 0; row < m_table->rowCount(); ++row) {
+        const QTableWidgetItem *name = m_table->item(row, 0);
+        const bool selected =
+            name && m_selection.contains(name->data(Qt::UserRole).toString().toStdString());
+        for (int col = 0; col < m_table->columnCount(); ++col)
+            if (QTableWidgetItem *item = m_table->item(row, col))
+                item->setSelected(selected);
+    }
+    m_delete->setEnabled(!m_selection.empty() && bool(m_onRemove));
+}
+
+void FontsManager::removeSelected()
+{
+    if (!m_selection.empty() && m_onRemove)
+        m_onRemove(m_selection);
+}
+
+} // namespace tavrel
