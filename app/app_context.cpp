@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "app/presentation/qt_setup_dialogs.h"
+#include "app/presentation/qt_slide_dialogs.h"
 #include "app/services/qt_app_dialogs.h"
 #include "app/services/qt_file_panels.h"
 #include "app/services/qt_notices.h"
@@ -47,6 +48,7 @@ AppContext::AppContext(AppContextOptions options)
         urlLauncher = m_ownUrlLauncher.get();
     }
     m_setupDialogs = std::make_unique<QtSetupDialogs>(*filePanels);
+    m_slideDialogs = std::make_unique<QtSlideDialogs>();
     m_autoBackup = std::make_unique<AutoBackup>(*m_clock, m_storage->getBackupStatusFile());
 
     AppStoreServices services;
@@ -64,6 +66,7 @@ AppContext::AppContext(AppContextOptions options)
     services.filePanels = filePanels;
     services.urlLauncher = urlLauncher;
     services.setupDialogs = m_setupDialogs.get();
+    services.slideDialogs = m_slideDialogs.get();
     services.autoBackup = m_autoBackup.get();
     services.minimumDurations = durations;
     services.closeLogging = std::move(options.closeLogging);
@@ -73,6 +76,7 @@ AppContext::AppContext(AppContextOptions options)
     m_window = std::make_unique<MainWindow>(*m_clock);
     m_dialogs->setHost(&m_window->dialogHost());
     m_setupDialogs->setHost(&m_window->dialogHost());
+    m_slideDialogs->setHost(&m_window->dialogHost());
     m_waitingDialogs->setHost(&m_window->dialogHost());
     m_notices->setHost(&m_window->noticeHost());
     if (m_ownFilePanels)

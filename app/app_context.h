@@ -20,6 +20,7 @@ class QtClock;
 class QtFilePanels;
 class QtNotices;
 class QtSetupDialogs;
+class QtSlideDialogs;
 class QtUrlLauncher;
 class QtWaitingDialogs;
 class Storage;
@@ -75,6 +76,7 @@ private:
     std::unique_ptr<QtUrlLauncher> m_ownUrlLauncher;
     // After the file panels: its headshot picker chooses through them.
     std::unique_ptr<QtSetupDialogs> m_setupDialogs;
+    std::unique_ptr<QtSlideDialogs> m_slideDialogs;
     std::unique_ptr<AutoBackup> m_autoBackup;
     AppStore m_appStore;
     std::unique_ptr<MainWindow> m_window;

@@ -17,6 +17,7 @@ class FilePanels;
 class ImageCompressor;
 class Notices;
 class SetupDialogs;
+class SlideDialogs;
 class Storage;
 class StorageMedia;
 class UrlLauncher;
@@ -70,6 +71,7 @@ struct AppStoreServices
     FilePanels *filePanels = nullptr;
     UrlLauncher *urlLauncher = nullptr;
     SetupDialogs *setupDialogs = nullptr;
+    SlideDialogs *slideDialogs = nullptr;
 
     // The unsaved-changes flag and the periodic backup; may be null (no backups).
     AutoBackup *autoBackup = nullptr;
