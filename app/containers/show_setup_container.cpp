@@ -1,6 +1,7 @@
 #include "app/containers/show_setup_container.h"
 
 #include "app/screens/ShowSetup/artists_setup_page.h"
+#include "app/screens/ShowSetup/show_configuration_page.h"
 #include "app/screens/ShowSetup/show_setup_base.h"
 #include "app/screens/ShowSetup/tracks_setup_page.h"
 #include "app/store/config_editor/config_editor_actions.h"
@@ -13,6 +14,7 @@
 #include "app/store/setup/subtitle_field_actions.h"
 #include "app/store/setup/track_actions.h"
 #include "app/store/show/show_actions.h"
+#include "app/store/slides/slide_orientation_actions.h"
 #include "core/models/get_uid.h"
 #include "core/storage/storage.h"
 
@@ -179,6 +181,12 @@ ShowSetupViewModel buildShowSetupViewModel(const AppState &state,
                                                            std::int64_t index) {
         connector.dispatch(deleteTrackDivider(context, title, index));
     };
+    viewModel.onSlideOrientationChanged = [&connector, context](SlideOrientation orientation) {
+        connector.dispatch(updateSlideOrientation(context, orientation));
+    };
+    viewModel.onSlideOrientationConfirmed = [&connector, context](SlideOrientation orientation) {
+        connector.dispatch(updateSlideOrientation(context, orientation));
+    };
     viewModel.subtitlesViewModel = buildSubtitlesViewModel(state, connector, context);
     return viewModel;
 }
@@ -223,10 +231,11 @@ ShowSetupContainer::ShowSetupContainer(Store &store, QWidget *parent)
               case ShowSetupPage::tracks:
                   return new TracksSetupPage(std::move(onFocusReturned));
               case ShowSetupPage::presets:
-              case ShowSetupPage::configuration:
                   break;
+              case ShowSetupPage::configuration:
+                  return new ShowConfigurationPage(nullptr);
               }
-              // The cast changes and the show configuration get their pages later.
+              // The cast changes get their page later.
               return nullptr;
           },
           this)),
