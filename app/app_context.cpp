@@ -1,9 +1,10 @@
 #include "app/app_context.h"
 
 #include "app/main_window.h"
-#include "app/presentation/qt_preset_dialogs.h"
 #include "app/presentation/qt_font_dialogs.h"
+#include "app/presentation/qt_preset_dialogs.h"
 #include "app/presentation/qt_setup_dialogs.h"
+#include "app/presentation/qt_slide_dialogs.h"
 #include "app/services/qt_app_dialogs.h"
 #include "app/services/qt_file_panels.h"
 #include "app/services/qt_notices.h"
@@ -50,6 +51,7 @@ AppContext::AppContext(AppContextOptions options)
     }
     m_setupDialogs = std::make_unique<QtSetupDialogs>(*filePanels);
     m_fontDialogs = std::make_unique<QtFontDialogs>();
+    m_slideDialogs = std::make_unique<QtSlideDialogs>();
     m_autoBackup = std::make_unique<AutoBackup>(*m_clock, m_storage->getBackupStatusFile());
 
     AppStoreServices services;
@@ -69,6 +71,7 @@ AppContext::AppContext(AppContextOptions options)
     services.setupDialogs = m_setupDialogs.get();
     services.presetDialogs = (m_presetDialogs = std::make_unique<QtPresetDialogs>()).get();
     services.fontDialogs = m_fontDialogs.get();
+    services.slideDialogs = m_slideDialogs.get();
     services.autoBackup = m_autoBackup.get();
     services.minimumDurations = durations;
     services.closeLogging = std::move(options.closeLogging);
@@ -80,6 +83,7 @@ AppContext::AppContext(AppContextOptions options)
     m_setupDialogs->setHost(&m_window->dialogHost());
     m_presetDialogs->setHost(&m_window->dialogHost());
     m_fontDialogs->setHost(&m_window->dialogHost());
+    m_slideDialogs->setHost(&m_window->dialogHost());
     m_waitingDialogs->setHost(&m_window->dialogHost());
     m_notices->setHost(&m_window->noticeHost());
     if (m_ownFilePanels)

@@ -22,6 +22,7 @@ class QtNotices;
 class QtPresetDialogs;
 class QtSetupDialogs;
 class QtFontDialogs;
+class QtSlideDialogs;
 class QtUrlLauncher;
 class QtWaitingDialogs;
 class Storage;
@@ -79,6 +80,7 @@ private:
     std::unique_ptr<QtSetupDialogs> m_setupDialogs;
     std::unique_ptr<QtPresetDialogs> m_presetDialogs;
     std::unique_ptr<QtFontDialogs> m_fontDialogs;
+    std::unique_ptr<QtSlideDialogs> m_slideDialogs;
     std::unique_ptr<AutoBackup> m_autoBackup;
     AppStore m_appStore;
     std::unique_ptr<MainWindow> m_window;

@@ -1,6 +1,8 @@
 #include "app/containers/show_setup_container.h"
 
 #include "app/screens/ShowSetup/artists_setup_page.h"
+#include "app/screens/ShowSetup/fonts_manager.h"
+#include "app/screens/ShowSetup/show_configuration_page.h"
 #include "app/screens/ShowSetup/show_setup_base.h"
 #include "app/screens/ShowSetup/tracks_setup_page.h"
 #include "app/store/config_editor/config_editor_actions.h"
@@ -15,6 +17,7 @@
 #include "app/store/setup/subtitle_field_actions.h"
 #include "app/store/setup/track_actions.h"
 #include "app/store/show/show_actions.h"
+#include "app/store/slides/slide_orientation_actions.h"
 #include "core/models/get_uid.h"
 #include "core/storage/storage.h"
 
@@ -205,11 +208,18 @@ ShowSetupViewModel buildShowSetupViewModel(const AppState &state,
     };
     viewModel.onAssignmentChanged = [&connector](const TrackRef &track, const ActorRef &actor) {
         connector.dispatch(UpdateAssignment{selection(connector).selectedPresetId, track, actor});
+    };
     viewModel.onAddCustomFont = [&connector, context] {
         connector.dispatch(addCustomFont(context));
     };
     viewModel.onRemoveCustomFonts = [&connector, context](const std::set<std::string> &uids) {
         connector.dispatch(removeCustomFont(context, uids));
+    };
+    viewModel.onSlideOrientationChanged = [&connector, context](SlideOrientation orientation) {
+        connector.dispatch(updateSlideOrientation(context, orientation));
+    };
+    viewModel.onSlideOrientationConfirmed = [&connector, context](SlideOrientation orientation) {
+        connector.dispatch(updateSlideOrientation(context, orientation));
     };
     viewModel.subtitlesViewModel = buildSubtitlesViewModel(state, connector, context);
     return viewModel;
@@ -255,10 +265,11 @@ ShowSetupContainer::ShowSetupContainer(Store &store, QWidget *parent)
               case ShowSetupPage::tracks:
                   return new TracksSetupPage(std::move(onFocusReturned));
               case ShowSetupPage::presets:
-              case ShowSetupPage::configuration:
                   break;
+              case ShowSetupPage::configuration:
+                  return new ShowConfigurationPage(new FontsManager);
               }
-              // The cast changes and the show configuration get their pages later.
+              // The cast changes get their page later.
               return nullptr;
           },
           this)),

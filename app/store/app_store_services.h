@@ -19,6 +19,7 @@ class ImageCompressor;
 class Notices;
 class PresetDialogs;
 class SetupDialogs;
+class SlideDialogs;
 class Storage;
 class StorageMedia;
 class UrlLauncher;
@@ -74,6 +75,7 @@ struct AppStoreServices
     SetupDialogs *setupDialogs = nullptr;
     PresetDialogs *presetDialogs = nullptr;
     FontDialogs *fontDialogs = nullptr;
+    SlideDialogs *slideDialogs = nullptr;
 
     // The unsaved-changes flag and the periodic backup; may be null (no backups).
     AutoBackup *autoBackup = nullptr;

@@ -50,6 +50,7 @@ inline constexpr IconGlyph stickyNote2{IconFont::material, 0xF1FC};
 inline constexpr IconGlyph displaySettings{IconFont::material, 0xEB97};
 inline constexpr IconGlyph addCircle{IconFont::material, 0xE147};
 inline constexpr IconGlyph moreVert{IconFont::material, 0xE5D4};
+inline constexpr IconGlyph arrowUpward{IconFont::material, 0xE5D8};
 } // namespace icons
 
 // The glyph painted in colour on a transparent square of pixelSize (device-independent pixels).
