@@ -2,19 +2,21 @@
 
 #include "core/controls/overlay.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QScrollBar>
+#include <QStaticText>
+#include <QStyleOptionSlider>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace tavrel {
 
@@ -67,59 +69,157 @@ QIcon searchIcon(const QColor &color)
 
 SearchDropdownView searchDropdownTextView(const QString &text, SearchDropdownTextStyle style)
 {
-    return [text, style](QPainter &painter, const QRect &rect, const QWidget &widget) {
+    // The laid-out text is kept between paints: the open list repaints its rows at every
+    // keystroke.
+    struct Shown
+    {
+        int width = -1;
+        QFont font;
+        QStaticText text;
+    };
+    auto shown = std::make_shared<Shown>();
+    return [text, style, shown](QPainter &painter, const QRect &rect, const QWidget &widget) {
         const bool heading = style == SearchDropdownTextStyle::heading;
         const QFont font = heading ? scaledFont(widget.font(), 0.86, QFont::Normal) : widget.font();
+        const QFontMetrics metrics(font);
+        if (shown->width != rect.width() || shown->font != font) {
+            shown->width = rect.width();
+            shown->font = font;
+            shown->text = QStaticText(metrics.elidedText(text, Qt::ElideRight, rect.width()));
+            shown->text.setTextFormat(Qt::PlainText);
+            shown->text.prepare(QTransform(), font);
+        }
         painter.setFont(font);
         painter.setPen(widget.palette().color(QPalette::Text));
-        const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width());
-        painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+        const int top = rect.top() + (rect.height() - metrics.height()) / 2;
+        painter.drawStaticText(QPoint(rect.left(), top), shown->text);
     };
 }
 
-// The rows of the filtered options, painted rather than built: a keystroke only changes which
-// rows there are.
-class SearchDropdownContent::OptionList final : public QWidget
+namespace {
+
+// Fills taller than about a hundred lines are handed to Qt's thread pool, whose hand-offs cost more
+// than the fill; the list paints in strips of one row.
+void fillInStrips(QPainter &painter, const QRect &area, const QColor &color)
+{
+    for (int y = area.top(); y <= area.bottom(); y += SearchDropdownContent::kRowHeight) {
+        const int height = std::min(SearchDropdownContent::kRowHeight, area.bottom() + 1 - y);
+        painter.fillRect(QRect(area.left(), y, area.width(), height), color);
+    }
+}
+
+// The list's scroll bar: a plain groove and handle, repainted at every keystroke as the range
+// follows the filter.
+class ListScrollBar final : public QScrollBar
 {
 public:
-    explicit OptionList(SearchDropdownContent *content) : QWidget(), m_content(content)
+    explicit ListScrollBar(QWidget *parent) : QScrollBar(Qt::Vertical, parent)
     {
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-    int rowAt(const QPoint &point) const
-    {
-        const int row = point.y() / kRowHeight;
-        if (point.y() < 0 || row >= static_cast<int>(m_content->m_filtered.size()))
-            return -1;
-        return row;
-    }
-
-    void refresh()
-    {
-        setFixedHeight(static_cast<int>(m_content->m_filtered.size()) * kRowHeight);
-        update();
+        setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
 protected:
     void paintEvent(QPaintEvent *event) override
     {
         QPainter painter(this);
+        fillInStrips(painter, event->rect(), palette().color(QPalette::Base));
+        if (maximum() <= minimum())
+            return;
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect handle = style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                     QStyle::SC_ScrollBarSlider, this);
+        fillInStrips(painter, handle.adjusted(3, 0, -3, 0), palette().color(QPalette::Mid));
+    }
+};
+
+} // namespace
+
+// The rows of the filtered options, painted rather than built, in a scroll area of their own: a
+// keystroke only changes which rows there are and the scroll bar's range, so nothing is laid out
+// again and nothing beyond the list is repainted.
+class SearchDropdownContent::OptionList final : public QAbstractScrollArea
+{
+public:
+    OptionList(SearchDropdownContent *content, QWidget *parent)
+        : QAbstractScrollArea(parent), m_content(content)
+    {
+        setObjectName("searchDropdown.list");
+        setFrameShape(QFrame::NoFrame);
+        setFocusPolicy(Qt::NoFocus);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBar(new ListScrollBar(this));
+        verticalScrollBar()->setSingleStep(kRowHeight);
+        // A scroll bar that comes and goes lays the list out again on a keystroke.
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        // Every row paints its own background, so nothing below needs painting first.
+        viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+        viewport()->setFocusPolicy(Qt::NoFocus);
+    }
+
+    int rowCount() const { return static_cast<int>(m_content->m_filtered.size()); }
+
+    // A row under a point of the viewport, or -1.
+    int rowAt(const QPoint &point) const
+    {
+        const int y = point.y() + verticalScrollBar()->value();
+        if (point.y() < 0 || y / kRowHeight >= rowCount())
+            return -1;
+        return y / kRowHeight;
+    }
+
+    QRect rowRectInViewport(int row) const
+    {
+        return QRect(0, row * kRowHeight - verticalScrollBar()->value(), viewport()->width(),
+                     kRowHeight);
+    }
+
+    void refresh()
+    {
+        updateRange();
+        viewport()->update();
+    }
+
+    void ensureRowVisible(int row)
+    {
+        QScrollBar *bar = verticalScrollBar();
+        const int top = row * kRowHeight;
+        if (top < bar->value())
+            bar->setValue(top);
+        else if (top + kRowHeight > bar->value() + viewport()->height())
+            bar->setValue(top + kRowHeight - viewport()->height());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QAbstractScrollArea::resizeEvent(event);
+        verticalScrollBar()->setPageStep(viewport()->height());
+        updateRange();
+    }
+
+    void scrollContentsBy(int, int) override { viewport()->update(); }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(viewport());
+        fillInStrips(painter, event->rect(), palette().color(QPalette::Base));
         const auto &filtered = m_content->m_filtered;
-        const int first = std::max(0, event->rect().top() / kRowHeight);
-        const int last =
-            std::min(static_cast<int>(filtered.size()) - 1, event->rect().bottom() / kRowHeight);
+        const int offset = verticalScrollBar()->value();
+        const int first = std::max(0, (event->rect().top() + offset) / kRowHeight);
+        const int last = std::min(rowCount() - 1, (event->rect().bottom() + offset) / kRowHeight);
         QColor highlight = palette().color(QPalette::Highlight);
         highlight.setAlpha(90);
         for (int row = first; row <= last; ++row) {
             const SearchDropdownItem &item =
                 m_content->m_items[static_cast<std::size_t>(filtered[row])];
-            const QRect rect(0, row * kRowHeight, width(), kRowHeight);
+            const QRect rect = rowRectInViewport(row);
             if (m_content->m_highlighted && *m_content->m_highlighted == item.value)
                 painter.fillRect(rect, highlight);
             if (item.child) {
                 painter.save();
-                item.child(painter, rect.adjusted(kRowTextInset, 0, -kRowTextInset, 0), *this);
+                item.child(painter, rect.adjusted(kRowTextInset, 0, -kRowTextInset, 0),
+                           *viewport());
                 painter.restore();
             }
         }
@@ -142,6 +242,12 @@ protected:
     }
 
 private:
+    void updateRange()
+    {
+        QScrollBar *bar = verticalScrollBar();
+        bar->setRange(0, std::max(0, rowCount() * kRowHeight - viewport()->height()));
+    }
+
     SearchDropdownContent *m_content;
     int m_pressed = -1;
 };
@@ -170,12 +276,8 @@ SearchDropdownContent::SearchDropdownContent(std::vector<SearchDropdownItem> ite
     sheet->setObjectName("searchDropdown.sheet");
     sheet->setAutoFillBackground(true);
     sheet->setBackgroundRole(QPalette::Base);
-    auto *shadow = new QGraphicsDropShadowEffect(sheet);
-    shadow->setBlurRadius(32);
-    shadow->setOffset(0, 8);
-    shadow->setColor(QColor(0, 0, 0, 110));
-    sheet->setGraphicsEffect(shadow);
     outer->addWidget(sheet);
+    m_sheet = sheet;
 
     auto *column = new QVBoxLayout(sheet);
     column->setContentsMargins(0, 0, 0, 0);
@@ -200,16 +302,9 @@ SearchDropdownContent::SearchDropdownContent(std::vector<SearchDropdownItem> ite
     upper->addWidget(m_searchField);
     column->addLayout(upper);
 
-    m_list = new OptionList(this);
-    m_scroll = new QScrollArea(sheet);
-    m_scroll->setObjectName("searchDropdown.list");
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setWidget(m_list);
+    m_list = new OptionList(this, sheet);
     m_list->refresh();
-    column->addWidget(m_scroll, 1);
+    column->addWidget(m_list, 1);
 
     // Only edits change the text: the pre-filled name never filters the list.
     connect(m_searchField, &QLineEdit::textChanged, this,
@@ -236,8 +331,8 @@ std::optional<QVariant> SearchDropdownContent::highlightedValue() const
 
 QRect SearchDropdownContent::rowRect(int filteredIndex) const
 {
-    const QRect inList(0, filteredIndex * kRowHeight, m_list->width(), kRowHeight);
-    return QRect(m_list->mapTo(this, inList.topLeft()), inList.size());
+    const QRect inList = m_list->rowRectInViewport(filteredIndex);
+    return QRect(m_list->viewport()->mapTo(this, inList.topLeft()), inList.size());
 }
 
 void SearchDropdownContent::handleTextChanged(const QString &text)
@@ -307,8 +402,22 @@ void SearchDropdownContent::moveHighlight(int step)
         m_highlighted = m_items[static_cast<std::size_t>(m_filtered[next])].value;
     const int shown = filteredIndexOf(*m_highlighted);
     if (shown >= 0)
-        m_scroll->ensureVisible(0, shown * kRowHeight + kRowHeight / 2, 0, kRowHeight / 2);
-    m_list->update();
+        m_list->ensureRowVisible(shown);
+    m_list->viewport()->update();
+}
+
+void SearchDropdownContent::paintEvent(QPaintEvent *)
+{
+    // The sheet's shadow, painted in the inset around it: a blur effect on the sheet would blur
+    // it again at every keystroke.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QRectF sheet = QRectF(m_sheet->geometry()).translated(0, 2);
+    for (int ring = kInset; ring > 0; --ring) {
+        painter.setBrush(QColor(0, 0, 0, 10 + 4 * (kInset - ring)));
+        painter.drawRoundedRect(sheet.adjusted(-ring, 0, ring, ring), ring, ring);
+    }
 }
 
 bool SearchDropdownContent::eventFilter(QObject *watched, QEvent *event)

@@ -12,7 +12,6 @@
 
 class QLineEdit;
 class QPainter;
-class QScrollArea;
 
 namespace tavrel {
 
@@ -69,6 +68,7 @@ public:
     QRect rowRect(int filteredIndex) const;
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -89,7 +89,7 @@ private:
     std::vector<int> m_filtered;
     std::optional<QVariant> m_highlighted;
     QLineEdit *m_searchField = nullptr;
-    QScrollArea *m_scroll = nullptr;
+    QWidget *m_sheet = nullptr;
     OptionList *m_list = nullptr;
 };
 
