@@ -33,7 +33,7 @@ QColor tagColorOf(const PresetModel &preset)
     return tag ? QColor::fromRgba(tag->toColor()) : QColor(Qt::transparent);
 }
 
-struct RowSpec
+struct RowInputs
 {
     bool first = false;
     std::vector<PresetModel> options;
@@ -42,7 +42,7 @@ struct RowSpec
     std::function<void()> onRemove;
 };
 
-QComboBox *makeSelector(const RowSpec &spec, const QString &name, QWidget *parent)
+QComboBox *makeSelector(const RowInputs &rowInputs, const QString &name, QWidget *parent)
 {
     auto *combo = new QComboBox(parent);
     combo->setObjectName(name);
@@ -50,14 +50,14 @@ QComboBox *makeSelector(const RowSpec &spec, const QString &name, QWidget *paren
     combo->setPlaceholderText("Select");
     theme::setTextStyle(combo, theme::TextStyle::bodyMedium);
     int current = -1;
-    for (const PresetModel &preset : spec.options) {
-        if (spec.value && preset.uid == *spec.value)
+    for (const PresetModel &preset : rowInputs.options) {
+        if (rowInputs.value && preset.uid == *rowInputs.value)
             current = combo->count();
         combo->addItem(QIcon(ColorTag::pixmap(tagColorOf(preset), 12)),
                        QString::fromStdString(preset.name), QString::fromStdString(preset.uid));
     }
     combo->setCurrentIndex(current);
-    auto onChanged = spec.onChanged;
+    auto onChanged = rowInputs.onChanged;
     QObject::connect(combo, &QComboBox::activated, combo, [combo, onChanged](int index) {
         const std::string uid = combo->itemData(index).toString().toStdString();
         controls::callGuarded("Combining a preset failed", [&] {
@@ -69,7 +69,7 @@ QComboBox *makeSelector(const RowSpec &spec, const QString &name, QWidget *paren
     return combo;
 }
 
-QWidget *makeRow(const RowSpec &spec, int index, QWidget *parent)
+QWidget *makeRow(const RowInputs &rowInputs, int index, QWidget *parent)
 {
     const QString prefix = QString("presetNesting.row.%1").arg(index);
     auto *row = new QWidget(parent);
@@ -84,7 +84,7 @@ QWidget *makeRow(const RowSpec &spec, int index, QWidget *parent)
     icon->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(icon);
 
-    auto *label = new QLabel(spec.first ? "Display combined with.." : "Then with..", row);
+    auto *label = new QLabel(rowInputs.first ? "Display combined with.." : "Then with..", row);
     label->setObjectName(prefix + ".label");
     label->setTextFormat(Qt::PlainText);
     label->setFixedWidth(125);
@@ -96,7 +96,7 @@ QWidget *makeRow(const RowSpec &spec, int index, QWidget *parent)
     box->setFixedWidth(240);
     auto *boxLayout = new QHBoxLayout(box);
     boxLayout->setContentsMargins(0, 0, 0, 0);
-    boxLayout->addWidget(makeSelector(spec, prefix + ".selector", box), 0, Qt::AlignLeft);
+    boxLayout->addWidget(makeSelector(rowInputs, prefix + ".selector", box), 0, Qt::AlignLeft);
     layout->addWidget(box);
     layout->addSpacing(12);
 
@@ -106,8 +106,8 @@ QWidget *makeRow(const RowSpec &spec, int index, QWidget *parent)
     remove->setIcon(iconOf(icons::clear, theme::colors().onSurface, 18));
     remove->setIconSize({18, 18});
     remove->setFixedSize(40, 40);
-    remove->setEnabled(bool(spec.onRemove));
-    auto onRemove = spec.onRemove;
+    remove->setEnabled(bool(rowInputs.onRemove));
+    auto onRemove = rowInputs.onRemove;
     QObject::connect(remove, &QToolButton::clicked, remove, [onRemove] {
         controls::callGuarded("Removing a combined preset failed", [&] {
             if (onRemove)
@@ -119,10 +119,10 @@ QWidget *makeRow(const RowSpec &spec, int index, QWidget *parent)
     return row;
 }
 
-std::vector<RowSpec> rowsOf(const PresetNestingInputs &inputs)
+std::vector<RowInputs> rowsOf(const PresetNestingInputs &inputs)
 {
     const std::vector<PresetModel> options = withoutBase(inputs.allPresets, inputs.basePresetId);
-    std::vector<RowSpec> rows;
+    std::vector<RowInputs> rows;
     if (inputs.nestedPresets.empty()) {
         rows.push_back({true, options, std::nullopt, inputs.onPresetNested, {}});
         return rows;
@@ -179,7 +179,7 @@ void PresetNesting::setInputs(PresetNestingInputs inputs)
     } else {
         column->setContentsMargins(8, 8, 8, 8);
         column->setSpacing(0);
-        const std::vector<RowSpec> rows = rowsOf(m_inputs);
+        const std::vector<RowInputs> rows = rowsOf(m_inputs);
         for (std::size_t i = 0; i < rows.size(); ++i)
             column->addWidget(makeRow(rows[i], int(i), content));
         column->addStretch();

@@ -1,8 +1,10 @@
 #include "app/containers/show_setup_container.h"
 #include "app/store/app_store.h"
 #include "app/store/show/show_actions.h"
-#include "app/store/store_test_support.h"
+#include "support/fake_clock.h"
 #include "support/scripted_preset_dialogs.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +22,8 @@ class ShowSetupPresetCallbacksTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        AppStoreServices services = servicesWith(clock);
+        AppStoreServices services;
+        services.clock = &clock;
         services.presetDialogs = &dialogs;
         m_app = makeAppStore(std::move(services));
         m_connector.emplace(
@@ -48,7 +51,7 @@ protected:
     void settle()
     {
         for (int i = 0; i < 100 && store().tasks().pendingCount() > 0; ++i)
-            deliverPostedEvents();
+            QCoreApplication::processEvents();
         ASSERT_EQ(store().tasks().pendingCount(), 0u);
     }
 
