@@ -420,6 +420,15 @@ void SearchDropdownContent::paintEvent(QPaintEvent *)
     }
 }
 
+void SearchDropdownContent::mousePressEvent(QMouseEvent *event)
+{
+    // A press on the sheet stays in the panel; one in the inset around it falls to the barrier.
+    if (m_sheet->geometry().contains(event->position().toPoint()))
+        event->accept();
+    else
+        event->ignore();
+}
+
 bool SearchDropdownContent::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_searchField && event->type() == QEvent::FocusIn) {

@@ -205,6 +205,30 @@ TEST_F(SearchDropdownTest, ArrowsWalkTheFilteredOptionsAndEnterSkipsHeadings)
     EXPECT_EQ(chosen, QStringList{"c"});
 }
 
+TEST_F(SearchDropdownTest, TheMarkedRowIsScrolledIntoView)
+{
+    dropdown->setItemsBuilder([] {
+        std::vector<SearchDropdownItem> many;
+        for (int i = 0; i < 60; ++i)
+            many.push_back(option(QString("Artist %1").arg(i), QString::number(i)));
+        return many;
+    });
+    *selected = "none";
+    SearchDropdownContent *content = open();
+    ASSERT_NE(content, nullptr);
+    const QWidget *list = content->findChild<QWidget *>("searchDropdown.list");
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < 40; ++i)
+        key(Qt::Key_Down);
+    EXPECT_EQ(content->highlightedValue(), QVariant("40"));
+    const QRect listRect(list->mapTo(content, QPoint(0, 0)), list->size());
+    EXPECT_TRUE(listRect.contains(content->rowRect(40))) << content->rowRect(40).y();
+    for (int i = 0; i < 40; ++i)
+        key(Qt::Key_Up);
+    EXPECT_EQ(content->highlightedValue(), QVariant("0"));
+    EXPECT_TRUE(listRect.contains(content->rowRect(0)));
+}
+
 TEST_F(SearchDropdownTest, EnterWithoutMatchesKeepsThePanelAndEscapeClosesWithoutAChoice)
 {
     SearchDropdownContent *content = open();
@@ -232,6 +256,11 @@ TEST_F(SearchDropdownTest, ClicksChooseSelectableRowsAndAClickBesideThePanelClos
     };
     clickRow(2);
     EXPECT_TRUE(chosen.isEmpty());
+    EXPECT_TRUE(dropdown->isOpen());
+    // The sheet's own margin, above the search field, is part of the panel.
+    const QWidget *sheet = content->findChild<QWidget *>("searchDropdown.sheet");
+    ASSERT_NE(sheet, nullptr);
+    QTest::mouseClick(content, Qt::LeftButton, {}, sheet->geometry().topLeft() + QPoint(3, 3));
     EXPECT_TRUE(dropdown->isOpen());
     clickRow(4);
     EXPECT_EQ(chosen, QStringList{"d"});
