@@ -1,9 +1,7 @@
 #include "app/presentation/qt_font_dialogs.h"
 
 #include "app/presentation/dialog_button_row.h"
-#include "app/services/dialog_host.h"
-#include "app/services/outcome_promise.h"
-#include "app/services/services_log.h"
+#include "app/presentation/dialog_card_push.h"
 #include "app/theme/theme.h"
 
 #include <QLabel>
@@ -20,34 +18,6 @@ namespace {
 constexpr int kWidth = 400;
 constexpr int kHeight = 175;
 constexpr int kInset = 16;
-
-// Pushes the card that make builds for the completion callback it is given; the future finishes
-// with the card's outcome and the card leaves the host then.
-template <class Make> QFuture<std::optional<bool>> showCard(DialogHost *host, Make make)
-{
-    if (!host)
-        return finishedFuture<std::optional<bool>>();
-    auto outcome = std::make_shared<OutcomePromise<std::optional<bool>>>();
-    auto handle = std::make_shared<std::unique_ptr<OpenDialog>>();
-    std::function<void(std::optional<bool>)> onClose = [outcome,
-                                                        handle](std::optional<bool> result) {
-        runGuarded("Closing a font dialog failed", [&] {
-            outcome->finish(result);
-            if (*handle)
-                (*handle)->close();
-        });
-    };
-    FontDialogCard *card = make(std::move(onClose));
-    DialogCardOptions options;
-    options.dismissible = true;
-    QPointer guard(card);
-    options.onDismissed = [guard] {
-        if (guard)
-            guard->dismiss();
-    };
-    *handle = host->push(card, std::move(options));
-    return outcome->future();
-}
 
 } // namespace
 
@@ -91,14 +61,14 @@ void QtFontDialogs::setHost(DialogHost *host)
 
 QFuture<std::optional<bool>> QtFontDialogs::showFontImportErrorDialog(std::string message)
 {
-    return showCard(m_host, [&](auto onClose) {
+    return showDialogCard<bool>(m_host, [&](auto onClose) {
         return new FontImportErrorDialog(message, std::move(onClose));
     });
 }
 
 QFuture<std::optional<bool>> QtFontDialogs::showRemoveFontsDialog(bool plural)
 {
-    return showCard(
+    return showDialogCard<bool>(
         m_host, [&](auto onClose) { return new RemoveFontsDialog(plural, std::move(onClose)); });
 }
 
