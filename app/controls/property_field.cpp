@@ -5,12 +5,9 @@
 #include "app/controls/outlined_field_box.h"
 #include "app/theme/theme.h"
 
-#include <QApplication>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include <algorithm>

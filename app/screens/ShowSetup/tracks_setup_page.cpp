@@ -11,12 +11,9 @@
 #include "app/screens/ShowSetup/vertical_rule.h"
 #include "app/theme/theme.h"
 
-#include <QApplication>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 

@@ -12,6 +12,7 @@
 #include "app/store/file/show_file_writing.h"
 #include "app/store/fonts/fonts_actions.h"
 #include "app/store/nav/change_primary_route.h"
+#include "app/store/required_services.h"
 #include "app/store/store.h"
 #include "core/async/future_awaiter.h"
 #include "core/models/get_uid.h"
@@ -40,10 +41,7 @@ constexpr const char *kShowfileExtension = ".tavrel";
 
 Storage &storageOf(Store &store)
 {
-    Storage *storage = store.services().storage;
-    if (!storage)
-        throw std::logic_error("The show-file actions need the storage service.");
-    return *storage;
+    return storageFor(store, "The show-file actions");
 }
 
 void showNotice(Store &store, NoticeKind kind, std::string message)

@@ -5,6 +5,7 @@
 #include "app/store/app_state.h"
 #include "app/store/file/file_actions.h"
 #include "app/store/fonts/fonts_actions.h"
+#include "app/store/required_services.h"
 #include "app/store/store.h"
 #include "core/async/future_awaiter.h"
 #include "core/font-loading/font_loading.h"
@@ -35,10 +36,7 @@ constexpr const char *kAlreadyImportedSuffix = " has already been previously imp
 
 const StorageMedia &mediaOf(Store &store)
 {
-    const StorageMedia *media = store.services().media;
-    if (!media)
-        throw std::logic_error("The font actions need the media service.");
-    return *media;
+    return mediaFor(store, "The font actions");
 }
 
 Task<void> showFontError(Store &store, std::string message)

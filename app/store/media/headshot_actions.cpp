@@ -7,6 +7,7 @@
 #include "app/store/async/waiting_dialog.h"
 #include "app/store/dialogs/service_dialogs.h"
 #include "app/store/media/media_notices.h"
+#include "app/store/required_services.h"
 #include "app/store/show/show_actions.h"
 #include "app/store/store.h"
 #include "core/async/future_awaiter.h"
@@ -46,18 +47,12 @@ constexpr const char *kThumbnailsMessage =
 
 Storage &storageOf(Store &store)
 {
-    Storage *storage = store.services().storage;
-    if (!storage)
-        throw std::logic_error("The headshot actions need the storage service.");
-    return *storage;
+    return storageFor(store, "The headshot actions");
 }
 
 const StorageMedia &mediaOf(Store &store)
 {
-    const StorageMedia *media = store.services().media;
-    if (!media)
-        throw std::logic_error("The headshot actions need the media service.");
-    return *media;
+    return mediaFor(store, "The headshot actions");
 }
 
 ImageRef newHeadshotRef()

@@ -4,6 +4,7 @@
 #include "app/store/app_state.h"
 #include "app/store/async/waiting_dialog.h"
 #include "app/store/media/media_notices.h"
+#include "app/store/required_services.h"
 #include "app/store/show/show_actions.h"
 #include "app/store/store.h"
 #include "core/async/future_awaiter.h"
@@ -30,18 +31,12 @@ constexpr const char *kHeadshotExtension = ".jpg";
 
 const StorageMedia &mediaOf(Store &store)
 {
-    const StorageMedia *media = store.services().media;
-    if (!media)
-        throw std::logic_error("The artist actions need the media service.");
-    return *media;
+    return mediaFor(store, "The artist actions");
 }
 
 const Storage &storageOf(Store &store)
 {
-    const Storage *storage = store.services().storage;
-    if (!storage)
-        throw std::logic_error("The artist actions need the storage service.");
-    return *storage;
+    return storageFor(store, "The artist actions");
 }
 
 // Stores the photo as the headshot headshotUid under the waiting dialog. On a storage or decoding
