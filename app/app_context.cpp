@@ -4,6 +4,7 @@
 #include "app/presentation/qt_font_dialogs.h"
 #include "app/presentation/qt_preset_dialogs.h"
 #include "app/presentation/qt_setup_dialogs.h"
+#include "app/presentation/qt_shell_dialogs.h"
 #include "app/presentation/qt_slide_dialogs.h"
 #include "app/services/qt_app_dialogs.h"
 #include "app/services/qt_file_panels.h"
@@ -15,6 +16,10 @@
 #include "core/image_compressor/image_compressor.h"
 #include "core/storage/media/storage_media.h"
 #include "core/storage/storage.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
 
 #include <stdexcept>
 
@@ -52,7 +57,10 @@ AppContext::AppContext(AppContextOptions options)
     m_setupDialogs = std::make_unique<QtSetupDialogs>(*filePanels);
     m_fontDialogs = std::make_unique<QtFontDialogs>();
     m_slideDialogs = std::make_unique<QtSlideDialogs>();
+    m_shellDialogs = std::make_unique<QtShellDialogs>(urlLauncher);
     m_autoBackup = std::make_unique<AutoBackup>(*m_clock, m_storage->getBackupStatusFile());
+    // Before the store: the store's actions leave the splash screen through it.
+    m_window = std::make_unique<MainWindow>(*m_clock);
 
     AppStoreServices services;
     services.clock = m_clock;
@@ -72,18 +80,20 @@ AppContext::AppContext(AppContextOptions options)
     services.presetDialogs = (m_presetDialogs = std::make_unique<QtPresetDialogs>()).get();
     services.fontDialogs = m_fontDialogs.get();
     services.slideDialogs = m_slideDialogs.get();
+    services.shellDialogs = m_shellDialogs.get();
+    services.rootNavigator = m_window.get();
     services.autoBackup = m_autoBackup.get();
     services.minimumDurations = durations;
     services.closeLogging = std::move(options.closeLogging);
     services.stopDiscovery = std::move(options.stopDiscovery);
     m_appStore = makeAppStore(std::move(services));
 
-    m_window = std::make_unique<MainWindow>(*m_clock);
     m_dialogs->setHost(&m_window->dialogHost());
     m_setupDialogs->setHost(&m_window->dialogHost());
     m_presetDialogs->setHost(&m_window->dialogHost());
     m_fontDialogs->setHost(&m_window->dialogHost());
     m_slideDialogs->setHost(&m_window->dialogHost());
+    m_shellDialogs->setHost(&m_window->dialogHost());
     m_waitingDialogs->setHost(&m_window->dialogHost());
     m_notices->setHost(&m_window->noticeHost());
     if (m_ownFilePanels)
@@ -101,6 +111,22 @@ AppContext::~AppContext()
 void AppContext::showHome()
 {
     m_window->showHome(store());
+    m_window->show();
+}
+
+void AppContext::showSplash(SplashStartup startup)
+{
+    m_window->showSplash(store(), std::move(startup));
+    // The home screen maximises the window; until then it opens at a size of its own, centred.
+    QSize size(1280, 720);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        size = size.boundedTo(available.size());
+        m_window->setGeometry(
+            QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, available));
+    } else {
+        m_window->resize(size);
+    }
     m_window->show();
 }
 

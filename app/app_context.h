@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/store/app_store.h"
+#include "app/containers/splash_screen_container.h"
 #include "app/store/app_store_services.h"
 
 #include <QFuture>
@@ -23,6 +24,7 @@ class QtPresetDialogs;
 class QtSetupDialogs;
 class QtFontDialogs;
 class QtSlideDialogs;
+class QtShellDialogs;
 class QtUrlLauncher;
 class QtWaitingDialogs;
 class Storage;
@@ -64,6 +66,8 @@ public:
 
     // Shows the window on the home screen.
     void showHome();
+    // Shows the window on the splash screen, which finishes the start-up.
+    void showSplash(SplashStartup startup);
 
 private:
     std::unique_ptr<QtClock> m_ownClock;
@@ -81,6 +85,7 @@ private:
     std::unique_ptr<QtPresetDialogs> m_presetDialogs;
     std::unique_ptr<QtFontDialogs> m_fontDialogs;
     std::unique_ptr<QtSlideDialogs> m_slideDialogs;
+    std::unique_ptr<QtShellDialogs> m_shellDialogs;
     std::unique_ptr<AutoBackup> m_autoBackup;
     AppStore m_appStore;
     std::unique_ptr<MainWindow> m_window;

@@ -90,7 +90,7 @@ int runApplication(int argc, char **argv,
         options.storage = &Storage::instance();
         options.closeLogging = closeLogging;
         context = std::make_unique<AppContext>(std::move(options));
-        context->showHome();
+        context->showSplash({});
         if (onWindowShown)
             onWindowShown(context->window());
     } catch (...) {

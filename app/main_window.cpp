@@ -30,8 +30,31 @@ MainWindow::~MainWindow()
     delete m_home;
 }
 
+void MainWindow::showSplash(Store &store, SplashStartup startup)
+{
+    m_store = &store;
+    delete m_splash;
+    m_splash = new SplashScreenContainer(store, std::move(startup), this);
+    layout()->addWidget(m_splash);
+    raiseOverlays(this);
+}
+
+void MainWindow::replaceSplashWithHome()
+{
+    if (m_home || !m_store)
+        return;
+    showHome(*m_store);
+}
+
 void MainWindow::showHome(Store &store)
 {
+    m_store = &store;
+    if (m_splash) {
+        // Later: the splash screen's own button may have started this.
+        m_splash->hide();
+        m_splash->deleteLater();
+        m_splash = nullptr;
+    }
     delete m_home;
     m_home = new HomeContainer(store, *this, this);
     layout()->addWidget(m_home);

@@ -1,4 +1,4 @@
-// The program as the runner starts it, ending at the first paint of its home screen:
+// The program as the runner starts it, ending at the first paint of its splash screen:
 //   startup_bench_child <CLOCK_MONOTONIC nanoseconds when the parent started it>
 // Prints the milliseconds from that moment to the first paint.
 #include "app/application.h"
@@ -54,7 +54,7 @@ int main(int argc, char **argv)
     FirstPaint watch(startedAt);
     int programArgc = 1;
     return tavrel::runApplication(programArgc, argv, [&](tavrel::MainWindow &window) {
-        auto *title = window.findChild<QLabel *>(QStringLiteral("home.appbar.title"));
+        auto *title = window.findChild<QLabel *>(QStringLiteral("splash.title"));
         if (title)
             title->installEventFilter(&watch);
     });

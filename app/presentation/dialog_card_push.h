@@ -14,11 +14,20 @@
 
 namespace tavrel {
 
-// Pushes the dismissible card that make builds for the completion callback it is given; the
-// future finishes with the card's outcome, and the card leaves the host then. A press outside
-// the card, or Escape, dismisses it with no result. Without a host nothing shows and the future
-// is finished with no result.
-template <class R, class Make> QFuture<std::optional<R>> showDialogCard(DialogHost *host, Make make)
+// How a pushed card can be closed besides its own buttons.
+enum class CardDismissal {
+    // A press outside the card, or Escape, closes it with no result.
+    byOutsidePress,
+    // Only its own buttons close it.
+    never,
+};
+
+// Pushes the card that make builds for the completion callback it is given; the future finishes
+// with the card's outcome, and the card leaves the host then. Without a host nothing shows and
+// the future is finished with no result.
+template <class R, class Make>
+QFuture<std::optional<R>> showDialogCard(DialogHost *host, Make make,
+                                         CardDismissal dismissal = CardDismissal::byOutsidePress)
 {
     if (!host)
         return finishedFuture<std::optional<R>>();
@@ -33,12 +42,14 @@ template <class R, class Make> QFuture<std::optional<R>> showDialogCard(DialogHo
     };
     auto *card = make(std::move(onClose));
     DialogCardOptions options;
-    options.dismissible = true;
-    QPointer guard(card);
-    options.onDismissed = [guard] {
-        if (guard)
-            guard->dismiss();
-    };
+    if (dismissal == CardDismissal::byOutsidePress) {
+        options.dismissible = true;
+        QPointer guard(card);
+        options.onDismissed = [guard] {
+            if (guard)
+                guard->dismiss();
+        };
+    }
     *handle = host->push(card, std::move(options));
     return outcome->future();
 }

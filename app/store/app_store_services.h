@@ -18,7 +18,9 @@ class FontDialogs;
 class ImageCompressor;
 class Notices;
 class PresetDialogs;
+class RootNavigator;
 class SetupDialogs;
+class ShellDialogs;
 class SlideDialogs;
 class Storage;
 class StorageMedia;
@@ -76,6 +78,9 @@ struct AppStoreServices
     PresetDialogs *presetDialogs = nullptr;
     FontDialogs *fontDialogs = nullptr;
     SlideDialogs *slideDialogs = nullptr;
+    ShellDialogs *shellDialogs = nullptr;
+    // Null while no window is mounted: leaving the splash screen then does nothing.
+    RootNavigator *rootNavigator = nullptr;
 
     // The unsaved-changes flag and the periodic backup; may be null (no backups).
     AutoBackup *autoBackup = nullptr;

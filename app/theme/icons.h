@@ -25,6 +25,8 @@ namespace icons {
 inline constexpr IconGlyph error{IconFont::material, 0xE000};
 inline constexpr IconGlyph downloadDone{IconFont::material, 0xF091};
 inline constexpr IconGlyph check{IconFont::material, 0xE5CA};
+inline constexpr IconGlyph pets{IconFont::material, 0xE91D};
+inline constexpr IconGlyph arrowBack{IconFont::material, 0xE5C4};
 inline constexpr IconGlyph clear{IconFont::material, 0xE14C};
 inline constexpr IconGlyph mergeType{IconFont::material, 0xE252};
 inline constexpr IconGlyph folder{IconFont::material, 0xE2C7};

@@ -118,6 +118,10 @@ QFont font(TextStyle style, int pixelSize)
     case TextStyle::headlineSmall:
         size = 24;
         break;
+    case TextStyle::displayLarge:
+        size = 57;
+        letterSpacing = -0.25;
+        break;
     }
     result.setPixelSize(pixelSize > 0 ? pixelSize : size);
     result.setWeight(weight);
@@ -140,6 +144,8 @@ const char *textStyleName(TextStyle style)
         return "titleMedium";
     case TextStyle::headlineSmall:
         return "headlineSmall";
+    case TextStyle::displayLarge:
+        return "displayLarge";
     }
     return "bodyMedium";
 }
@@ -182,7 +188,8 @@ QString textStyleRules()
 {
     QString rules;
     for (const TextStyle style : {TextStyle::bodySmall, TextStyle::bodyMedium, TextStyle::bodyLarge,
-                                  TextStyle::titleMedium, TextStyle::headlineSmall}) {
+                                  TextStyle::titleMedium, TextStyle::headlineSmall,
+                                  TextStyle::displayLarge}) {
         const QFont f = font(style);
         rules += QStringLiteral("*[%1=\"%2\"] { font-size: %3px; font-weight: %4; }\n")
                      .arg(QLatin1String(kTextStyleProperty), QLatin1String(textStyleName(style)))

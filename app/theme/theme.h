@@ -36,6 +36,7 @@ enum class TextStyle {
     bodyLarge,     // 16
     titleMedium,   // 16, medium weight
     headlineSmall, // 24
+    displayLarge,  // 57
 };
 
 inline constexpr const char *kFontFamily = "Poppins";

@@ -42,6 +42,11 @@ void AppWindowTest::SetUp()
         m_asyncErrors.push_back(std::string(name) + ": " + describeException(error));
     };
     m_context = std::make_unique<AppContext>(std::move(options));
+    mountFirstScreen();
+}
+
+void AppWindowTest::mountFirstScreen()
+{
     m_context->showHome();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
     // The window view sets the window up on the next turn of the event loop.

@@ -23,12 +23,15 @@
 namespace tavrel::testing {
 
 // The real window on the real store, reducers and storage (in a temporary folder), with only the
-// clock, the file panels and the URL launcher replaced. The window is shown, on the home screen.
+// clock, the file panels and the URL launcher replaced. The window is shown, on the home screen
+// unless the test mounts another first screen.
 class AppWindowTest : public ::testing::Test
 {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Shows the window on its first screen: the home screen unless a test starts elsewhere.
+    virtual void mountFirstScreen();
 
     Store &store() const { return m_context->store(); }
     const AppState &state() const { return *store().state(); }

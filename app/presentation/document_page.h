@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/presentation/setup_dialog_card.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QTextBrowser;
+class QVBoxLayout;
+
+namespace tavrel {
+
+class UrlLauncher;
+
+// A full-window card of Markdown pages: an app bar with a back button and the title, a column
+// of page entries on the left, the page's document on the right. Named prefix; its parts
+// prefix + ".back", ".entry<i>", ".document". Back closes it with no result.
+class DocumentPage : public SetupDialogCard<bool>
+{
+    Q_OBJECT
+
+public:
+    QTextBrowser *document() const { return m_document; }
+    QSize sizeHint() const override;
+
+protected:
+    // onEntryTapped empty: the entries cannot be tapped. Links with a target go to launcher
+    // (none: links do nothing).
+    DocumentPage(const QString &prefix, const QString &title, const QStringList &entries,
+                 int entryWidth, std::function<void(int)> onEntryTapped, UrlLauncher *launcher,
+                 OnClose onClose, QWidget *parent);
+
+    // Marks the entry of the shown page; checked entries carry a green check.
+    void showEntries(int current, const std::vector<bool> &checked);
+    void showDocument(const QString &markdown);
+    // Below the document, inside the right column.
+    QVBoxLayout *rightColumn() const { return m_right; }
+
+private:
+    QString m_prefix;
+    std::vector<QWidget *> m_entries;
+    QTextBrowser *m_document = nullptr;
+    QVBoxLayout *m_right = nullptr;
+};
+
+// The text of a Markdown resource, "" when it cannot be read.
+QString readMarkdownResource(const QString &path);
+
+} // namespace tavrel

@@ -1,0 +1,121 @@
+#include "app/presentation/onboarding_dialog.h"
+
+#include "app/theme/theme.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace tavrel {
+
+namespace {
+
+constexpr std::array<const char *, OnboardingDialog::kPageCount> kLegalResources{
+    ":/tavrel/legal/privacy_policy_v1.md",
+    ":/tavrel/legal/eula_v1.md",
+    ":/tavrel/legal/terms_and_conditions_v1.md",
+};
+
+const std::map<int, QString> &checkboxLabels()
+{
+    static const std::map<int, QString> labels{
+        {0, QStringLiteral("I have read and agree to the Privacy Policy")},
+        {1, QStringLiteral("I have read and agree to the End User License Agreement")},
+        {2, QStringLiteral("I have read and agree to the Terms and Conditions")},
+    };
+    return labels;
+}
+
+} // namespace
+
+OnboardingDialog::OnboardingDialog(OnClose onClose, QWidget *parent)
+    : DocumentPage(QStringLiteral("dialog.onboarding"), QStringLiteral("A few things first..."),
+                   {QStringLiteral("Privacy Policy"), QStringLiteral("EULA"),
+                    QStringLiteral("Terms and Conditions")},
+                   224, {}, nullptr, std::move(onClose), parent)
+{
+    for (int i = 0; i < kPageCount; ++i)
+        m_documents[std::size_t(i)] =
+            readMarkdownResource(QString::fromLatin1(kLegalResources[std::size_t(i)]));
+
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("dialog.onboarding.bar"));
+    bar->setAutoFillBackground(true);
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Window, theme::colors().surface);
+    bar->setPalette(palette);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 8, 8, 8);
+    row->setSpacing(0);
+    row->addStretch();
+    m_tick = new QCheckBox(bar);
+    m_tick->setObjectName(QStringLiteral("dialog.onboarding.tick"));
+    row->addWidget(m_tick);
+    row->addSpacing(16);
+    m_next = new QPushButton(QStringLiteral("Next"), bar);
+    m_next->setObjectName(QStringLiteral("dialog.onboarding.next"));
+    theme::setButtonVariant(m_next, theme::ButtonVariant::raised);
+    row->addWidget(m_next);
+    rightColumn()->addWidget(bar);
+
+    connect(m_tick, &QCheckBox::toggled, this, [this](bool ticked) {
+        m_ticked[m_pageIndex] = ticked;
+        showPage();
+    });
+    connect(m_next, &QPushButton::clicked, this, [this] { goOn(); });
+    showPage();
+    showDocument(m_documents[0]);
+}
+
+void OnboardingDialog::showPage()
+{
+    const auto found = m_ticked.find(m_pageIndex);
+    const bool ticked = found != m_ticked.end() && found->second == true;
+    const auto label = checkboxLabels().find(m_pageIndex);
+    m_tick->setText(label != checkboxLabels().end() ? label->second : QStringLiteral("I agree"));
+    {
+        const QSignalBlocker quiet(m_tick);
+        m_tick->setChecked(ticked);
+    }
+    m_next->setEnabled(ticked);
+    std::vector<bool> checked;
+    for (int i = 0; i < kPageCount; ++i) {
+        const auto entry = m_ticked.find(i);
+        checked.push_back(entry != m_ticked.end() && entry->second == true);
+    }
+    showEntries(m_pageIndex, checked);
+}
+
+void OnboardingDialog::goOn()
+{
+    const auto found = m_ticked.find(m_pageIndex);
+    if (found == m_ticked.end() || found->second != true)
+        return;
+    if (m_pageIndex == kPageCount - 1) {
+        finish(true);
+        return;
+    }
+    ++m_pageIndex;
+    showPage();
+    showDocument(m_documents[std::size_t(m_pageIndex)]);
+}
+
+ChangelogViewer::ChangelogViewer(UrlLauncher *launcher, OnClose onClose, QWidget *parent)
+    : DocumentPage(
+          QStringLiteral("dialog.changeLog"), QStringLiteral("Change Log"),
+          {QStringLiteral("Latest"), QStringLiteral("Previous")}, 200,
+          [this](int page) { showPage(page); }, launcher, std::move(onClose), parent),
+      m_latest(readMarkdownResource(QStringLiteral(":/tavrel/change_log/latest.md"))),
+      m_previous(readMarkdownResource(QStringLiteral(":/tavrel/change_log/previous.md")))
+{
+    showPage(0);
+}
+
+void ChangelogViewer::showPage(int page)
+{
+    m_latestShown = page == 0;
+    showEntries(page, {});
+    showDocument(m_latestShown ? m_latest : m_previous);
+}
+
+} // namespace tavrel

@@ -1,0 +1,31 @@
+#include "app/presentation/qt_shell_dialogs.h"
+
+#include "app/presentation/dialog_card_push.h"
+#include "app/presentation/onboarding_dialog.h"
+
+namespace tavrel {
+
+void QtShellDialogs::setHost(DialogHost *host)
+{
+    m_host = host;
+}
+
+QFuture<std::optional<bool>> QtShellDialogs::showOnboardingDialog()
+{
+    return showDialogCard<bool>(
+        m_host, [](auto onClose) { return new OnboardingDialog(std::move(onClose)); },
+        CardDismissal::never);
+}
+
+QFuture<void> QtShellDialogs::showChangelogViewer()
+{
+    return showDialogCard<bool>(
+               m_host,
+               [launcher = m_launcher](auto onClose) {
+                   return new ChangelogViewer(launcher, std::move(onClose));
+               },
+               CardDismissal::never)
+        .then([](std::optional<bool>) {});
+}
+
+} // namespace tavrel

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/view_models/splash_screen_view_model.h"
+#include "core/models/manifest_model.h"
+
+#include <QDateTime>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QStackedLayout;
+
+namespace tavrel {
+
+// The first screen: the title, a progress bar while the application loads, then the start
+// buttons and, when a backup was left unsaved, the card that offers to recover it. Named "splash";
+// its parts "splash.title", ".subtitle", ".legal", ".throbber", ".newShow", ".openShow",
+// ".openDemoShow", ".manageLumenos", ".recovery" (with ".recovery.finding" and ".recover").
+class SplashScreen final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kFadeMilliseconds = 350;
+
+    explicit SplashScreen(SplashScreenViewModel viewModel,
+                          std::function<QDateTime()> now = &QDateTime::currentDateTime,
+                          QWidget *parent = nullptr);
+
+    // The progress bar fades into the start buttons; once only.
+    void setReady();
+    bool isReady() const { return m_ready; }
+    // Shows the recovery card under the start buttons for the backup with this manifest.
+    void showUnsavedShow(const ManifestModel &manifest);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *buildButtons();
+    QWidget *buildRecoveryCard();
+
+    SplashScreenViewModel m_viewModel;
+    std::function<QDateTime()> m_now;
+    bool m_ready = false;
+    ManifestModel m_unsaved;
+    QWidget *m_throbber = nullptr;
+    QWidget *m_buttons = nullptr;
+    QWidget *m_recovery = nullptr;
+    QLabel *m_finding = nullptr;
+    QStackedLayout *m_fade = nullptr;
+};
+
+// The recovery card's first line for a backup of that name, modified that long ago ("5 minutes
+// ago").
+QString unsavedShowFinding(const std::string &fileName, const std::string &ago);
+
+} // namespace tavrel

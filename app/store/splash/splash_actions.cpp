@@ -1,0 +1,110 @@
+#include "app/store/splash/splash_actions.h"
+
+#include "app/services/root_navigator.h"
+#include "app/store/app_state.h"
+#include "app/store/file/file_actions.h"
+#include "app/store/file/showfile_actions.h"
+#include "app/store/nav/nav_actions.h"
+#include "core/async/delay.h"
+#include "core/logging/logging_manager.h"
+
+#include <QFile>
+
+#include <chrono>
+#include <optional>
+
+namespace tavrel {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kTourStartDelay = 5s;
+
+void leaveSplash(Store &store)
+{
+    if (RootNavigator *navigator = store.services().rootNavigator)
+        navigator->replaceSplashWithHome();
+}
+
+void scheduleSilentUpdateCheck(Store &) {}
+
+std::optional<QByteArray> readDemoShow()
+{
+    QFile file(QString::fromLatin1(kDemoShowResource));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+Task<void> newShow(Store &store)
+{
+    co_await createShowfile(store);
+    leaveSplash(store);
+    scheduleSilentUpdateCheck(store);
+}
+
+Task<void> openShow(Store &store)
+{
+    OpenShowfileSource fromPanel;
+    const bool opened = co_await openShowfileFrom(store, std::move(fromPanel));
+    if (opened)
+        leaveSplash(store);
+    scheduleSilentUpdateCheck(store);
+}
+
+Task<void> demoShow(Store &store)
+{
+    std::optional<QByteArray> bytes = readDemoShow();
+    if (!bytes) {
+        LoggingManager::instance().general().warning("The demonstration show could not be read.",
+                                                     kDemoShowResource);
+        co_return;
+    }
+    OpenShowfileSource source;
+    // Marked as the demo, so the device screen can offer its upload.
+    source.isDemoShow = true;
+    source.sourceByteData = std::move(bytes);
+    const bool opened = co_await openShowfileFrom(store, std::move(source));
+    if (!opened)
+        co_return;
+    ManifestModel manifest = store.state()->fileState->manifest;
+    manifest.fileName = kDemoShowName;
+    store.dispatch(UpdateCurrentManifest{std::move(manifest)});
+    store.dispatch(ChangePrimaryRoute{PrimaryRoute::fileManager});
+    leaveSplash(store);
+    co_await delay(*store.services().clock, kTourStartDelay);
+    scheduleSilentUpdateCheck(store);
+}
+
+Task<void> lumenosScreen(Store &store)
+{
+    co_await createShowfile(store);
+    store.dispatch(ChangePrimaryRoute{PrimaryRoute::lumenos});
+    leaveSplash(store);
+    scheduleSilentUpdateCheck(store);
+}
+
+} // namespace
+
+AsyncAction newShowFromSplash()
+{
+    return AsyncAction{"newShowFromSplash", newShow};
+}
+
+AsyncAction openShowFromSplash()
+{
+    return AsyncAction{"openShowFromSplash", openShow};
+}
+
+AsyncAction loadDemoShowFromSplash()
+{
+    return AsyncAction{"loadDemoShowFromSplash", demoShow};
+}
+
+AsyncAction goToLumenosScreenFromSplash()
+{
+    return AsyncAction{"goToLumenosScreenFromSplash", lumenosScreen};
+}
+
+} // namespace tavrel

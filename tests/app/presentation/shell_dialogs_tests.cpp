@@ -1,0 +1,123 @@
+#include "app/presentation/onboarding_dialog.h"
+#include "app/presentation/qt_shell_dialogs.h"
+#include "setup_dialogs_test_support.h"
+
+#include <QCheckBox>
+#include <QScrollBar>
+#include <QTextBrowser>
+
+namespace tavrel::testing {
+namespace {
+
+class ShellDialogsTest : public SetupDialogsTest
+{
+protected:
+    void SetUp() override
+    {
+        SetupDialogsTest::SetUp();
+        shellDialogs.setHost(host);
+    }
+
+    QCheckBox *tick() const { return shown<QCheckBox>(host, "dialog.onboarding.tick"); }
+    bool nextEnabled() const { return button("dialog.onboarding.next")->isEnabled(); }
+    void toggleTick()
+    {
+        QTest::mouseClick(tick(), Qt::LeftButton);
+        drainEvents();
+    }
+    QPushButton *entry(const QString &prefix, int index) const
+    {
+        return host->findChild<QPushButton *>(prefix + QStringLiteral(".entry%1").arg(index));
+    }
+    QTextBrowser *document(const QString &prefix) const
+    {
+        return shown<QTextBrowser>(host, prefix + ".document");
+    }
+
+    ScriptedUrlLauncher launcher;
+    QtShellDialogs shellDialogs{&launcher};
+};
+
+TEST_F(ShellDialogsTest, EachPageMustBeTickedBeforeNextAndTheLastNextAgrees)
+{
+    QFuture<std::optional<bool>> agreed = shellDialogs.showOnboardingDialog();
+    ASSERT_NE(shown(host, "dialog.onboarding"), nullptr);
+    // Full window.
+    EXPECT_EQ(shown(host, "dialog.onboarding")->size(), window.size());
+    EXPECT_EQ(shown<QLabel>(host, "dialog.onboarding.title")->text(), "A few things first...");
+
+    const QStringList labels{"I have read and agree to the Privacy Policy",
+                             "I have read and agree to the End User License Agreement",
+                             "I have read and agree to the Terms and Conditions"};
+    const QStringList headings{"Privacy Policy", "End User License Agreement",
+                               "Terms and Conditions"};
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(tick()->text(), labels[page]);
+        EXPECT_FALSE(tick()->isChecked());
+        EXPECT_TRUE(document("dialog.onboarding")->toPlainText().startsWith(headings[page]));
+        EXPECT_TRUE(entry("dialog.onboarding", page)->isChecked());
+        EXPECT_FALSE(nextEnabled());
+        toggleTick();
+        EXPECT_TRUE(nextEnabled());
+        toggleTick();
+        EXPECT_FALSE(nextEnabled());
+        toggleTick();
+        // Earlier pages keep their green check; this one has it once ticked.
+        for (int earlier = 0; earlier <= page; ++earlier)
+            EXPECT_FALSE(entry("dialog.onboarding", earlier)->icon().isNull()) << earlier;
+        if (page < 2) {
+            EXPECT_TRUE(entry("dialog.onboarding", page + 1)->icon().isNull());
+        }
+        // The next page starts at its top.
+        document("dialog.onboarding")
+            ->verticalScrollBar()
+            ->setValue(document("dialog.onboarding")->verticalScrollBar()->maximum());
+        EXPECT_FALSE(agreed.isFinished());
+        click("dialog.onboarding.next");
+        if (page < 2) {
+            EXPECT_EQ(document("dialog.onboarding")->verticalScrollBar()->value(), 0);
+        }
+    }
+    EXPECT_EQ(outcomeOf(agreed), std::optional<bool>(true));
+    EXPECT_EQ(shown(host, "dialog.onboarding"), nullptr);
+}
+
+TEST_F(ShellDialogsTest, TheAgreementClosesOnlyByItsButtonsAndBackGivesNoResult)
+{
+    QFuture<std::optional<bool>> agreed = shellDialogs.showOnboardingDialog();
+    clickOutside();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    drainEvents();
+    ASSERT_NE(shown(host, "dialog.onboarding"), nullptr);
+    EXPECT_FALSE(agreed.isFinished());
+    click("dialog.onboarding.back");
+    EXPECT_EQ(outcomeOf(agreed), std::nullopt);
+}
+
+TEST_F(ShellDialogsTest, TheChangeLogOpensOnLatestSwitchesPagesAndOpensLinksWithATarget)
+{
+    QFuture<void> closed = shellDialogs.showChangelogViewer();
+    ASSERT_NE(shown(host, "dialog.changeLog"), nullptr);
+    EXPECT_EQ(shown<QLabel>(host, "dialog.changeLog.title")->text(), "Change Log");
+    EXPECT_TRUE(entry("dialog.changeLog", 0)->isChecked());
+    const QString latest = document("dialog.changeLog")->toPlainText();
+    EXPECT_TRUE(latest.startsWith("What's new"));
+
+    QTest::mouseClick(entry("dialog.changeLog", 1), Qt::LeftButton);
+    drainEvents();
+    EXPECT_TRUE(entry("dialog.changeLog", 1)->isChecked());
+    EXPECT_FALSE(entry("dialog.changeLog", 0)->isChecked());
+    EXPECT_TRUE(document("dialog.changeLog")->toPlainText().startsWith("Earlier releases"));
+
+    emit document("dialog.changeLog")->anchorClicked(QUrl("https://example.org/notes"));
+    emit document("dialog.changeLog")->anchorClicked(QUrl());
+    EXPECT_EQ(launcher.opened, std::vector<QUrl>{QUrl("https://example.org/notes")});
+
+    EXPECT_FALSE(closed.isFinished());
+    click("dialog.changeLog.back");
+    EXPECT_TRUE(closed.isFinished());
+}
+
+} // namespace
+} // namespace tavrel::testing

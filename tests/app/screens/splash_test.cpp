@@ -1,0 +1,249 @@
+// The splash screen on the real window and store: the start-up it runs, its start buttons and
+// the recovery card. The services outside the store (agreement flag, launch file, update status)
+// are scripted through the start-up steps.
+#include "app_window_fixture.h"
+#include "show_files.h"
+
+#include "app/containers/splash_screen_container.h"
+#include "app/screens/splash/relative_time.h"
+#include "app/screens/splash/splash_screen.h"
+#include "app/store/backup/auto_backup.h"
+#include "core/storage/storage.h"
+#include "support/wait_until.h"
+#include "support/widget_lookup.h"
+
+#include <QApplication>
+
+#include <QCheckBox>
+#include <QTest>
+
+namespace tavrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+TEST(TimeAgo, EachSpanHasItsPhraseWithCountsRounded)
+{
+    const std::vector<std::pair<std::chrono::seconds, std::string>> cases{
+        {-5s, "a moment ago"},
+        {44s, "a moment ago"},
+        {45s, "a minute ago"},
+        {89s, "a minute ago"},
+        {90s, "2 minutes ago"},
+        {44min + 20s, "44 minutes ago"},
+        {45min, "about an hour ago"},
+        {89min, "about an hour ago"},
+        {90min, "2 hours ago"},
+        {23h + 40min, "24 hours ago"},
+        {24h, "a day ago"},
+        {47h, "a day ago"},
+        {48h, "2 days ago"},
+        {29 * 24h, "29 days ago"},
+        {30 * 24h, "about a month ago"},
+        {59 * 24h, "about a month ago"},
+        {60 * 24h, "2 months ago"},
+        {364 * 24h, "12 months ago"},
+        {365 * 24h, "about a year ago"},
+        {729 * 24h, "about a year ago"},
+        {730 * 24h, "2 years ago"},
+        {1000 * 24h, "3 years ago"},
+    };
+    for (const auto &[elapsed, phrase] : cases)
+        EXPECT_EQ(timeAgo(elapsed), phrase) << elapsed.count();
+}
+
+TEST(UnsavedShowFinding, NamedAndUntitledBackupsReadDifferently)
+{
+    EXPECT_EQ(unsavedShowFinding("Gala", "5 minutes ago"),
+              "An unsaved showfile called \"Gala\" was found from 5 minutes ago.");
+    EXPECT_EQ(unsavedShowFinding("", "a day ago"),
+              "An unsaved, untitled showfile was found from a day ago");
+}
+
+class SplashTest : public AppWindowTest
+{
+protected:
+    void mountFirstScreen() override
+    {
+        if (m_withBackup) {
+            writeShowFile(storage().getBackupFile());
+            context().autoBackup().setUnsavedChangesStatus(true);
+        }
+        SplashStartup startup;
+        startup.isOnboarded = [this] { return QtFuture::makeReadyFuture(m_onboarded); };
+        startup.setOnboardedFlag = [this] {
+            ++m_flagWrites;
+            return QtFuture::makeReadyFuture();
+        };
+        startup.activationFilePath = [this] { return QtFuture::makeReadyFuture(m_launchFile); };
+        startup.openStartupFile = [this](Store &, const std::string &path) {
+            m_openedAtStart.push_back(path);
+        };
+        startup.didJustUpdate = [this] { return QtFuture::makeReadyFuture(m_justUpdated); };
+        startup.onJustUpdated = [this](Store &) { ++m_justUpdatedCalls; };
+        startup.quit = [this] { ++m_quits; };
+        context().showSplash(std::move(startup));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    }
+
+    bool buttonsShown() const { return shown("splash.newShow") != nullptr; }
+    bool homeShown() const { return shown("home.destination") != nullptr; }
+
+    void agreeToEveryPage()
+    {
+        for (int page = 0; page < 3; ++page) {
+            ASSERT_FALSE(shownAs<QAbstractButton>("dialog.onboarding.next")->isEnabled());
+            QTest::mouseClick(shownAs<QCheckBox>("dialog.onboarding.tick"), Qt::LeftButton);
+            click("dialog.onboarding.next");
+        }
+    }
+
+    bool m_withBackup = false;
+    bool m_onboarded = true;
+    bool m_justUpdated = false;
+    QString m_launchFile;
+    int m_flagWrites = 0;
+    int m_quits = 0;
+    int m_justUpdatedCalls = 0;
+    std::vector<std::string> m_openedAtStart;
+};
+
+TEST_F(SplashTest, TheProgressBarGivesWayToTheStartButtonsAfterThePause)
+{
+    EXPECT_NE(shown("splash.throbber"), nullptr);
+    EXPECT_EQ(textOf("splash.title"), "Tavrel");
+    EXPECT_EQ(textOf("splash.subtitle"), "Orvant");
+    drainEvents();
+    EXPECT_FALSE(buttonsShown());
+    ASSERT_TRUE(eventuallyAdvancing([&] { return buttonsShown(); }));
+    EXPECT_EQ(shown("splash.throbber"), nullptr);
+    EXPECT_EQ(textOf("splash.openShow"), "Open Show");
+    EXPECT_EQ(textOf("splash.openDemoShow"), "Open Demo Show");
+    EXPECT_EQ(textOf("splash.manageLumenos"), "Manage Lumenos");
+    EXPECT_EQ(shown("splash.recovery"), nullptr);
+    EXPECT_EQ(shown("dialog.onboarding"), nullptr);
+    EXPECT_EQ(m_justUpdatedCalls, 0);
+}
+
+TEST_F(SplashTest, ALaunchFileIsOpenedAndTheStartButtonsNeverShow)
+{
+    // Set before the steps run: they start on the next turn of the event loop.
+    m_launchFile = QStringLiteral("/shows/Gala.tavrel");
+    ASSERT_TRUE(eventuallyAdvancing([&] { return !m_openedAtStart.empty(); }));
+    EXPECT_EQ(m_openedAtStart, std::vector<std::string>{"/shows/Gala.tavrel"});
+    drainEvents();
+    EXPECT_FALSE(buttonsShown());
+    EXPECT_NE(shown("splash.throbber"), nullptr);
+}
+
+class FirstRunSplashTest : public SplashTest
+{
+protected:
+    void mountFirstScreen() override
+    {
+        m_onboarded = false;
+        SplashTest::mountFirstScreen();
+    }
+};
+
+TEST_F(FirstRunSplashTest, TheAgreementComesAfterThePauseAndDecliningQuitsWithoutTheFlag)
+{
+    // The pause has begun once its timer runs.
+    ASSERT_TRUE(eventually([&] { return m_clock.activeTimerCount() > 0; }));
+    m_clock.advance(std::chrono::milliseconds(SplashScreenContainer::kAgreementDelayMilliseconds) -
+                    1ms);
+    drainEvents();
+    EXPECT_EQ(shown("dialog.onboarding"), nullptr);
+    ASSERT_TRUE(eventuallyAdvancing([&] { return shown("dialog.onboarding") != nullptr; }));
+    // Neither Escape nor a press outside closes it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    drainEvents();
+    ASSERT_NE(shown("dialog.onboarding"), nullptr);
+
+    click("dialog.onboarding.back");
+    ASSERT_TRUE(eventually([&] { return m_quits == 1; }));
+    EXPECT_EQ(m_flagWrites, 0);
+    EXPECT_FALSE(buttonsShown());
+}
+
+TEST_F(FirstRunSplashTest, AgreeingToTheThreePagesWritesTheFlagAndShowsTheButtons)
+{
+    ASSERT_TRUE(eventuallyAdvancing([&] { return shown("dialog.onboarding") != nullptr; }));
+    agreeToEveryPage();
+    ASSERT_TRUE(eventually([&] { return buttonsShown(); }));
+    EXPECT_EQ(m_flagWrites, 1);
+    EXPECT_EQ(m_quits, 0);
+    EXPECT_EQ(shown("dialog.onboarding"), nullptr);
+}
+
+class JustUpdatedSplashTest : public SplashTest
+{
+protected:
+    void mountFirstScreen() override
+    {
+        m_justUpdated = true;
+        SplashTest::mountFirstScreen();
+    }
+};
+
+TEST_F(JustUpdatedSplashTest, TheFirstStartAfterAnUpdateReportsIt)
+{
+    ASSERT_TRUE(eventually([&] { return m_justUpdatedCalls == 1; }));
+}
+
+TEST_F(SplashTest, NewShowLeavesForTheHomeScreenAndOpenCancelledStays)
+{
+    ASSERT_TRUE(eventuallyAdvancing([&] { return buttonsShown(); }));
+    m_panels.queueOpenFile(std::nullopt);
+    click("splash.openShow");
+    ASSERT_TRUE(eventually([&] { return store().tasks().pendingCount() == 0; }));
+    EXPECT_TRUE(buttonsShown());
+    EXPECT_FALSE(homeShown());
+
+    click("splash.newShow");
+    ASSERT_TRUE(eventuallyAdvancing([&] { return homeShown(); }));
+    EXPECT_EQ(shown("splash"), nullptr);
+    EXPECT_EQ(window().splashContainer(), nullptr);
+}
+
+TEST_F(SplashTest, ManageLumenosOpensTheDevicesDestination)
+{
+    ASSERT_TRUE(eventuallyAdvancing([&] { return buttonsShown(); }));
+    click("splash.manageLumenos");
+    ASSERT_TRUE(eventuallyAdvancing([&] { return homeShown(); }));
+    EXPECT_EQ(state().navState->primaryRoute, PrimaryRoute::lumenos);
+}
+
+class RecoverySplashTest : public SplashTest
+{
+protected:
+    void mountFirstScreen() override
+    {
+        m_withBackup = true;
+        SplashTest::mountFirstScreen();
+    }
+};
+
+TEST_F(RecoverySplashTest, AnUnsavedBackupIsOfferedUnderTheButtonsAndRecoveredIntoTheHomeScreen)
+{
+    ASSERT_TRUE(eventuallyAdvancing([&] { return buttonsShown() && shown("splash.recovery"); }));
+    const std::string backupName = storage().getBackupFile().stem().string();
+    EXPECT_EQ(textOf("splash.recovery.finding"),
+              QString::fromStdString("An unsaved showfile called \"" + backupName +
+                                     "\" was found from a moment ago."));
+    EXPECT_EQ(textOf("splash.recovery.question"), "Would you like to recover this file?");
+    EXPECT_TRUE(buttonsShown());
+
+    const fs::path saved = folder() / "Recovered.tavrel";
+    m_panels.queueSavePath(saved.string());
+    click("splash.recover");
+    ASSERT_TRUE(eventuallyAdvancing([&] { return shown("dialog.alert") != nullptr; }));
+    pressAlertButton("Select");
+    ASSERT_TRUE(eventuallyAdvancing([&] { return homeShown(); }));
+    ASSERT_TRUE(eventuallyAdvancing([&] { return fs::exists(saved); }));
+    EXPECT_EQ(state().fileState->currentFilePath, saved.string());
+}
+
+} // namespace
+} // namespace tavrel::testing
