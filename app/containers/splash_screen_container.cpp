@@ -10,6 +10,7 @@
 #include "app/store/splash/splash_actions.h"
 #include "core/async/delay.h"
 #include "core/async/future_awaiter.h"
+#include "core/logging/log_fallback.h"
 #include "core/logging/logging_manager.h"
 #include "core/models/last_orvant_export_settings_model.h"
 #include "core/storage/storage.h"
@@ -48,8 +49,8 @@ LastOrvantExportSettingsModel lastExportSettings(const Storage *storage)
 }
 
 // The view may go while the steps wait; each step after a wait checks it.
-Task<void> loadApp(Store &store, std::shared_ptr<SplashStartup> startup,
-                   QPointer<SplashScreen> screen)
+Task<void> loadSteps(Store &store, std::shared_ptr<SplashStartup> startup,
+                     QPointer<SplashScreen> screen)
 {
     if (startup->didJustUpdate) {
         QFuture<bool> checking = startup->didJustUpdate();
@@ -104,6 +105,25 @@ Task<void> loadApp(Store &store, std::shared_ptr<SplashStartup> startup,
         startup->openStartupFile(store, launchFile.toStdString());
     else if (screen)
         screen->setReady();
+}
+
+// A step that fails leaves the reason on the screen and a way out, never an endless spinner.
+Task<void> loadApp(Store &store, std::shared_ptr<SplashStartup> startup,
+                   QPointer<SplashScreen> screen)
+{
+    std::exception_ptr failure;
+    try {
+        Task<void> loading = loadSteps(store, startup, screen);
+        co_await std::move(loading);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    const std::string reason = describeException(failure);
+    LoggingManager::instance().general().severe("The start-up failed.", reason);
+    if (screen)
+        screen->showLoadFailure(QString::fromStdString(reason), startup->quit);
 }
 
 SplashScreenViewModel buildViewModel(Store &store)

@@ -180,6 +180,26 @@ void SplashScreen::showUnsavedShow(const ManifestModel &manifest)
     m_recovery->show();
 }
 
+void SplashScreen::showLoadFailure(const QString &message, std::function<void()> onQuit)
+{
+    auto *failure = new QWidget(this);
+    failure->setObjectName(QStringLiteral("splash.failure"));
+    auto *column = new QVBoxLayout(failure);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    QLabel *text =
+        label(QStringLiteral("Tavrel could not finish starting: ") + message,
+              QStringLiteral("splash.failure.message"), theme::TextStyle::bodyMedium, failure);
+    text->setWordWrap(true);
+    theme::setTextColor(text, theme::TextColor::error);
+    column->addWidget(text, 0, Qt::AlignHCenter);
+    column->addWidget(button(QStringLiteral("Quit"), QStringLiteral("splash.quit"),
+                             theme::ButtonVariant::outlined, std::move(onQuit), failure),
+                      0, Qt::AlignHCenter);
+    m_fade->addWidget(failure);
+    m_fade->setCurrentWidget(failure);
+}
+
 void SplashScreen::setReady()
 {
     if (m_ready)

@@ -33,6 +33,9 @@ public:
     bool isReady() const { return m_ready; }
     // Shows the recovery card under the start buttons for the backup with this manifest.
     void showUnsavedShow(const ManifestModel &manifest);
+    // In place of the progress bar: why loading stopped, and a button that quits
+    // ("splash.failure", "splash.failure.message", "splash.quit").
+    void showLoadFailure(const QString &message, std::function<void()> onQuit);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -76,7 +76,11 @@ protected:
             ++m_flagWrites;
             return QtFuture::makeReadyFuture();
         };
-        startup.activationFilePath = [this] { return QtFuture::makeReadyFuture(m_launchFile); };
+        startup.activationFilePath = [this] {
+            if (m_activationFails)
+                throw std::runtime_error("the activation channel broke");
+            return QtFuture::makeReadyFuture(m_launchFile);
+        };
         startup.openStartupFile = [this](Store &, const std::string &path) {
             m_openedAtStart.push_back(path);
         };
@@ -102,6 +106,7 @@ protected:
     bool m_withBackup = false;
     bool m_onboarded = true;
     bool m_justUpdated = false;
+    bool m_activationFails = false;
     QString m_launchFile;
     int m_flagWrites = 0;
     int m_quits = 0;
@@ -213,6 +218,26 @@ TEST_F(SplashTest, ManageLumenosOpensTheDevicesDestination)
     click("splash.manageLumenos");
     ASSERT_TRUE(eventuallyAdvancing([&] { return homeShown(); }));
     EXPECT_EQ(state().navState->primaryRoute, PrimaryRoute::lumenos);
+}
+
+class FailingSplashTest : public SplashTest
+{
+protected:
+    void mountFirstScreen() override
+    {
+        m_activationFails = true;
+        SplashTest::mountFirstScreen();
+    }
+};
+
+TEST_F(FailingSplashTest, AFailedStepShowsWhyAndAWayToQuitInsteadOfSpinning)
+{
+    ASSERT_TRUE(eventuallyAdvancing([&] { return shown("splash.failure") != nullptr; }));
+    EXPECT_TRUE(textOf("splash.failure.message").contains("the activation channel broke"));
+    EXPECT_EQ(shown("splash.throbber"), nullptr);
+    EXPECT_FALSE(buttonsShown());
+    click("splash.quit");
+    EXPECT_EQ(m_quits, 1);
 }
 
 class RecoverySplashTest : public SplashTest
