@@ -11,7 +11,6 @@
 #include "core/async/delay.h"
 #include "core/async/future_awaiter.h"
 #include "core/logging/log_fallback.h"
-#include "core/logging/logging_manager.h"
 #include "core/models/last_orvant_export_settings_model.h"
 #include "core/storage/storage.h"
 
@@ -43,7 +42,7 @@ LastOrvantExportSettingsModel lastExportSettings(const Storage *storage)
             throw std::runtime_error(reader.errorString().toStdString());
         return LastOrvantExportSettingsModel::fromJson(reader.readAll().toStdString());
     } catch (const std::exception &error) {
-        LoggingManager::instance().general().warning("Failed to load Orvant Settings file", error);
+        logWarning("Failed to load Orvant Settings file", error.what());
         return {};
     }
 }
@@ -121,7 +120,7 @@ Task<void> loadApp(Store &store, std::shared_ptr<SplashStartup> startup,
     if (!failure)
         co_return;
     const std::string reason = describeException(failure);
-    LoggingManager::instance().general().severe("The start-up failed.", reason);
+    logSevere("The start-up failed.", failure);
     if (screen)
         screen->showLoadFailure(QString::fromStdString(reason), startup->quit);
 }

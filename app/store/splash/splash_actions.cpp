@@ -6,7 +6,7 @@
 #include "app/store/file/showfile_actions.h"
 #include "app/store/nav/nav_actions.h"
 #include "core/async/delay.h"
-#include "core/logging/logging_manager.h"
+#include "core/logging/log_fallback.h"
 
 #include <QFile>
 
@@ -57,8 +57,7 @@ Task<void> demoShow(Store &store)
 {
     std::optional<QByteArray> bytes = readDemoShow();
     if (!bytes) {
-        LoggingManager::instance().general().warning("The demonstration show could not be read.",
-                                                     kDemoShowResource);
+        logWarning("The demonstration show could not be read.", kDemoShowResource);
         co_return;
     }
     OpenShowfileSource source;
