@@ -278,8 +278,12 @@ void CastChangeDetails::apply(CastChangeDetailsInputs inputs)
         m_rows = std::move(kept);
         for (const std::string &key : keys)
             m_rowsLayout->removeWidget(m_rows.at(key)->widget);
-        for (const std::string &key : keys)
-            m_rowsLayout->addWidget(m_rows.at(key)->widget);
+        for (const std::string &key : keys) {
+            QWidget *widget = m_rows.at(key)->widget;
+            m_rowsLayout->addWidget(widget);
+            // Qt would show a row added to a shown editor only a turn later.
+            widget->show();
+        }
         m_keys = std::move(keys);
     }
 
