@@ -366,16 +366,20 @@ void CastChangeSetupPage::apply(const ShowSetupViewModel &viewModel)
     m_panel->apply(selected, viewModel);
 
     // Rebuilding the rows would drop an open drop-down's focus: only a change rebuilds them.
-    const std::optional<std::string> base = viewModel.selectedPresetId;
     const bool canNest = bool(m_onNestedPresetsChanged);
-    if (!m_nestingShown || base != m_nestingBase || viewModel.nestedPresets != m_nestingNested ||
-        viewModel.presetList != m_nestingAll) {
-        m_nestingShown = true;
-        m_nestingBase = base;
-        m_nestingNested = viewModel.nestedPresets;
-        m_nestingAll = viewModel.presetList;
+    std::vector<std::string> nestingShows = {viewModel.selectedPresetId, canNest ? "+" : "-"};
+    for (const std::vector<PresetModel> *list : {&viewModel.nestedPresets, &viewModel.presetList}) {
+        nestingShows.push_back("|");
+        for (const PresetModel &preset : *list) {
+            nestingShows.push_back(preset.uid);
+            nestingShows.push_back(preset.name);
+            nestingShows.push_back(std::to_string(preset.colorTagIndex));
+        }
+    }
+    if (m_nestingShown != nestingShows) {
+        m_nestingShown = std::move(nestingShows);
         PresetNestingInputs inputs;
-        inputs.basePresetId = base;
+        inputs.basePresetId = viewModel.selectedPresetId;
         inputs.nestedPresets = viewModel.nestedPresets;
         inputs.allPresets = viewModel.presetList;
         if (canNest) {

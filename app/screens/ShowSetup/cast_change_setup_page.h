@@ -55,11 +55,9 @@ private:
     PresetNesting *m_nesting = nullptr;
     CastChangeDetails *m_assignments = nullptr;
 
-    // What the nesting rows last showed: they are built anew only when it changes.
-    std::optional<std::string> m_nestingBase;
-    std::vector<PresetModel> m_nestingNested;
-    std::vector<PresetModel> m_nestingAll;
-    bool m_nestingShown = false;
+    // What the nesting rows last showed (uids, names and tags, not the assignments): they are
+    // built anew only when it changes.
+    std::optional<std::vector<std::string>> m_nestingShown;
 
     std::shared_ptr<const PresetMap> m_presets;
     std::vector<PresetModel> m_nestedPresets;
