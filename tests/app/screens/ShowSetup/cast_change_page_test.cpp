@@ -9,6 +9,7 @@
 #include "app/store/selectors/cast_change_selectors.h"
 #include "app/store/show/show_actions.h"
 #include "core/controls/cast_change_details.h"
+#include "core/controls/color_tag.h"
 #include "core/controls/overlay.h"
 #include "setup_screens_test_support.h"
 #include "support/fake_clock.h"
@@ -16,6 +17,9 @@
 #include "support/scripted_services.h"
 #include "support/wait_until.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -107,6 +111,29 @@ protected:
         window.moveOver(presetRow(uid));
         return window.find<SmallIconButton>(
             QString::fromStdString("setup.presets.row." + uid + "." + action));
+    }
+
+    // Chooses an entry of a nesting row's drop-down from its popup.
+    void chooseInNestingRow(int row, const QString &name)
+    {
+        auto *combo = window.find<QComboBox>(QString("presetNesting.row.%1.selector").arg(row));
+        ASSERT_TRUE(combo) << row;
+        window.click(combo);
+        QAbstractItemView *view = combo->view();
+        ASSERT_TRUE(waitUntil([view] { return view->isVisible(); }));
+        const int index = combo->findText(name);
+        ASSERT_GE(index, 0) << name.toStdString();
+        // Keys, as the popup ignores a release that comes soon after the press that opened it.
+        QTest::keyClick(view, Qt::Key_Home);
+        for (int i = 0; i < index; ++i)
+            QTest::keyClick(view, Qt::Key_Down);
+        ASSERT_EQ(view->currentIndex().row(), index);
+        QTest::keyClick(view, Qt::Key_Return);
+        drainEvents();
+    }
+    std::vector<std::string> nestedUids() const
+    {
+        return m_app.store->state()->configEditorState->nestedPresets;
     }
 
     FakeClock clock;
@@ -243,6 +270,57 @@ TEST_F(CastChangePageTest, ANestedAssignmentShowsItsSourceLocksTheRowAndIsWhatTh
     EXPECT_EQ(editor()->dropdownOf("t1")->selectedItem()->searchText, "Ann Archer");
     EXPECT_TRUE(editor()->dropdownOf("t1")->isEnabled());
     EXPECT_FALSE(window.find("setup.castChange.row.t1.merge"));
+}
+
+TEST_F(CastChangePageTest, NestingRowsAddPresetsOnceAndRemoveThem)
+{
+    addPreset("cover", {});
+    addPreset("quiet", {});
+    addPreset("base", {});
+    open();
+    using Uids = std::vector<std::string>;
+    EXPECT_EQ(window.find<QLabel>("presetNesting.row.0.label")->text(), "Display combined with..");
+
+    chooseInNestingRow(0, "cover night");
+    EXPECT_EQ(nestedUids(), (Uids{"cover"}));
+    EXPECT_EQ(window.find<QLabel>("presetNesting.row.1.label")->text(), "Then with..");
+
+    // Choosing a combined preset again changes nothing; another one is added after it.
+    chooseInNestingRow(0, "cover night");
+    EXPECT_EQ(nestedUids(), (Uids{"cover"}));
+    chooseInNestingRow(0, "quiet night");
+    EXPECT_EQ(nestedUids(), (Uids{"cover", "quiet"}));
+    EXPECT_EQ(window.find<QComboBox>("presetNesting.row.0.selector")->currentText(), "cover night");
+
+    window.click(window.find("presetNesting.row.0.remove"));
+    drainEvents();
+    EXPECT_EQ(nestedUids(), (Uids{"quiet"}));
+}
+
+TEST_F(CastChangePageTest, TheColourTagAndTheDetailsShowInThePresetsRow)
+{
+    addPreset("base", {});
+    open();
+    EXPECT_FALSE(presetRow("base")->leading()) << "no tag, no dot";
+    EXPECT_FALSE(presetRow("base")->subtitle()) << "no details, one line";
+
+    window.click(window.find("colorTagSelector.chit.3"));
+    EXPECT_EQ(presetOf("base").colorTagIndex, 3);
+    auto *dot = qobject_cast<ColorTag *>(presetRow("base")->leading());
+    ASSERT_TRUE(dot);
+    EXPECT_EQ(dot->color(), QColor::fromRgba(PresetModel::colorTags()[3].toColor()));
+
+    window.click(window.find("colorTagSelector.clear"));
+    EXPECT_EQ(presetOf("base").colorTagIndex, -1);
+    EXPECT_FALSE(presetRow("base")->leading());
+
+    auto *details = window.find<PropertyField>("setup.presets.detailsText");
+    window.click(details->input());
+    window.type("Tuesdays");
+    EXPECT_EQ(presetOf("base").details, "") << "nothing is reported per keystroke";
+    window.click(window.find<PropertyField>("setup.presets.name")->input());
+    EXPECT_EQ(presetOf("base").details, "Tuesdays");
+    EXPECT_EQ(presetRow("base")->subtitle(), QStringLiteral("Tuesdays"));
 }
 
 TEST_F(CastChangePageTest, TypingPartOfANameThenEnterAssignsThatArtist)
