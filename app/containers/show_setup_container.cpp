@@ -1,6 +1,7 @@
 #include "app/containers/show_setup_container.h"
 
 #include "app/screens/ShowSetup/artists_setup_page.h"
+#include "app/screens/ShowSetup/cast_change_setup_page.h"
 #include "app/screens/ShowSetup/fonts_manager.h"
 #include "app/screens/ShowSetup/show_configuration_page.h"
 #include "app/screens/ShowSetup/show_setup_base.h"
@@ -265,11 +266,10 @@ ShowSetupContainer::ShowSetupContainer(Store &store, QWidget *parent)
               case ShowSetupPage::tracks:
                   return new TracksSetupPage(std::move(onFocusReturned));
               case ShowSetupPage::presets:
-                  break;
+                  return new CastChangeSetupPage(std::move(onFocusReturned));
               case ShowSetupPage::configuration:
                   return new ShowConfigurationPage(new FontsManager);
               }
-              // The cast changes get their page later.
               return nullptr;
           },
           this)),

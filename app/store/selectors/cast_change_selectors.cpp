@@ -1,6 +1,7 @@
 #include "app/store/selectors/cast_change_selectors.h"
 
 #include "app/store/app_state.h"
+#include "core/controls/combined_assignments.h"
 
 namespace tavrel {
 
@@ -19,14 +20,10 @@ std::vector<PresetModel> selectNestedPresets(const AppState &state)
 
 CastChangeModel selectDisplayedCastChange(const AppState &state)
 {
+    // The same combination the assignment editor shows.
     const PresetModel *selected =
         state.showState->presets.find(state.configEditorState->selectedPresetId);
-    if (!selected)
-        return CastChangeModel::empty();
-    std::vector<CastChangeModel> nested;
-    for (const PresetModel &preset : selectNestedPresets(state))
-        nested.push_back(preset.castChange);
-    return selected->castChange.combinedWithOthers(nested);
+    return toCastChange(buildCombinedAssignments(selected, selectNestedPresets(state)));
 }
 
 } // namespace tavrel

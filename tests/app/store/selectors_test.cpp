@@ -6,6 +6,7 @@
 #include "app/store/actions.h"
 #include "app/store/app_state.h"
 #include "app/store/config_editor/config_editor_state_reducer.h"
+#include "core/controls/combined_assignments.h"
 #include "core/elements/layout_element_model.h"
 #include "core/elements/multi_child_element_models.h"
 #include "core/models/copy_with.h"
@@ -81,6 +82,39 @@ TEST_F(CastChangeSelectorTest, LaterNestedPresetsWinExceptWhereTheyAreUnassigned
     configure("cover", {});
     EXPECT_EQ(assignmentsOf(selectDisplayedCastChange(*state)), (Texts{"t1=dee", "t2=UNASSIGNED"}))
         << "the selected preset's own entries stand as they are";
+}
+
+TEST_F(CastChangeSelectorTest, TheSlidesDrawWhatTheAssignmentEditorShows)
+{
+    // The editor's combination: the selected preset from the show, the nested ones as the setup
+    // screen lists them.
+    const auto editorShows = [this] {
+        const PresetModel *selected =
+            state->showState->presets.find(state->configEditorState->selectedPresetId);
+        Texts texts;
+        for (const auto &entry : buildCombinedAssignments(selected, selectNestedPresets(*state)))
+            texts.push_back(entry.key + "=" + entry.value->actorRef.uid);
+        return texts;
+    };
+    state = copyWith(state, [](AppState &s) {
+        s.showState = copyWith(s.showState, [](ShowState &show) {
+            show.presets.insert("blank", preset("blank", {{"t2", ""}, {"t4", "fay"}}));
+        });
+    });
+    const std::vector<std::pair<std::string, Texts>> configurations = {
+        {"base", {}},
+        {"base", {"cover"}},
+        {"base", {"cover", "cut"}},
+        {"base", {"cut", "cover", "blank"}},
+        {"cover", {"blank", "cut"}},
+        {"cut", {"base", "cover"}},
+        {"gone", {"cover"}},
+    };
+    for (const auto &[selected, nested] : configurations) {
+        SCOPED_TRACE(selected + " with " + std::to_string(nested.size()) + " nested");
+        configure(selected, nested);
+        EXPECT_EQ(assignmentsOf(selectDisplayedCastChange(*state)), editorShows());
+    }
 }
 
 TEST_F(CastChangeSelectorTest, NestedPresetsInTheirOrder)
