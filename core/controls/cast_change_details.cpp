@@ -168,6 +168,14 @@ NoTracksOrArtistsFallback::NoTracksOrArtistsFallback(QWidget *parent) : QLabel(p
     theme::setTextStyle(this, theme::TextStyle::bodySmall);
 }
 
+void NoTracksOrArtistsFallback::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    const int needed = heightForWidth(width());
+    if (needed > 0 && needed != minimumHeight())
+        setMinimumHeight(needed);
+}
+
 struct CastChangeDetails::Row
 {
     QWidget *widget = nullptr;

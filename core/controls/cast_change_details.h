@@ -43,6 +43,10 @@ class NoTracksOrArtistsFallback final : public QLabel
 
 public:
     explicit NoTracksOrArtistsFallback(QWidget *parent = nullptr);
+
+protected:
+    // Layouts size a wrapped label by its one-line hint; it asks for the height its lines take.
+    void resizeEvent(QResizeEvent *event) override;
 };
 
 // The assignment editor: one row per track, in track-list order, with a searchable dropdown of

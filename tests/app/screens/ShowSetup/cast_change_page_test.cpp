@@ -195,6 +195,21 @@ TEST_F(CastChangePageTest, TheBuiltInPresetCanBeCopiedButNotDeleted)
     EXPECT_EQ(state().showState->presets.valueAt(2).name, "Default Copy");
 }
 
+TEST_F(CastChangePageTest, TheFallbackInItsCardShowsAllItsWrappedLines)
+{
+    for (const char *uid : {"ann", "ben", "cy"})
+        store().dispatch(RemoveActor{ActorRef{uid}});
+    addPreset("base", {});
+    open();
+    settle();
+    auto *fallback = window.find<QLabel>("setup.castChange.fallback");
+    ASSERT_TRUE(fallback);
+    ASSERT_TRUE(fallback->isVisible());
+    const int needed = fallback->heightForWidth(fallback->width());
+    ASSERT_GT(needed, fallback->fontMetrics().lineSpacing());
+    EXPECT_GE(fallback->height(), needed);
+}
+
 TEST_F(CastChangePageTest, WithoutASelectedPresetOnlyTheListShows)
 {
     addTracks(1);
