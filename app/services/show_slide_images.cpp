@@ -3,6 +3,7 @@
 #include <QImageReader>
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 
@@ -21,7 +22,8 @@ std::size_t ShowSlideImages::KeyHash::operator()(const Key &key) const noexcept
 {
     std::size_t hash = std::hash<std::string>()(key.path);
     hash = hash * 31 ^ std::hash<std::uintmax_t>()(key.fileSize);
-    return hash * 31 ^ std::hash<std::int64_t>()(key.modified);
+    hash = hash * 31 ^ std::hash<std::int64_t>()(key.modified);
+    return hash * 31 ^ std::hash<int>()(key.maxSide);
 }
 
 ShowSlideImages::ShowSlideImages(ShowStoragePaths show, std::size_t budgetBytes,
@@ -44,6 +46,11 @@ std::filesystem::path ShowSlideImages::pathOf(SlideImageKind kind, const ImageRe
 
 QImage ShowSlideImages::loadImage(SlideImageKind kind, const ImageRef &ref) const
 {
+    return loadImageWithin(kind, ref, 0);
+}
+
+QImage ShowSlideImages::loadImageWithin(SlideImageKind kind, const ImageRef &ref, int maxSide) const
+{
     // The names come from show files anyone can craft.
     if (ref.uid.empty() || !isSafeMediaUid(ref.uid) || !isSafeMediaExt(ref.ext))
         return {};
@@ -62,6 +69,7 @@ QImage ShowSlideImages::loadImage(SlideImageKind kind, const ImageRef &ref) cons
         return {};
     key.modified =
         std::chrono::duration_cast<std::chrono::nanoseconds>(modified.time_since_epoch()).count();
+    key.maxSide = std::max(maxSide, 0);
 
     {
         const std::lock_guard lock(m_mutex);
@@ -75,6 +83,12 @@ QImage ShowSlideImages::loadImage(SlideImageKind kind, const ImageRef &ref) cons
     // Decoded outside the lock: the export's workers read other pictures meanwhile.
     QImageReader reader(QString::fromStdString(key.path));
     reader.setAutoTransform(true);
+    if (key.maxSide > 0) {
+        // The stored size, before any turn the file asks for: a square box fits either way.
+        const QSize full = reader.size();
+        if (full.isValid() && (full.width() > key.maxSide || full.height() > key.maxSide))
+            reader.setScaledSize(full.scaled(key.maxSide, key.maxSide, Qt::KeepAspectRatio));
+    }
     QImage image = reader.read();
     if (image.isNull())
         return {};

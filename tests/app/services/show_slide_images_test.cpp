@@ -101,6 +101,25 @@ TEST_F(ShowSlideImagesTest, APictureIsDecodedOnceUntilItsFileChanges)
     EXPECT_TRUE(images.loadImage(SlideImageKind::image, ref).isNull());
 }
 
+TEST_F(ShowSlideImagesTest, ShrunkPicturesAreDecodedToFitTheirBoxAndKeptApartFromFullOnes)
+{
+    const ImageRef wide = write(SlideImageKind::background, "wide", 400, 200);
+    const ImageRef small = write(SlideImageKind::image, "small", 40, 30);
+    ShowSlideImages images(show);
+    const ShrunkSlideImages miniatures(images, 100);
+    EXPECT_EQ(miniatures.loadImage(SlideImageKind::background, wide).size(), QSize(100, 50));
+    EXPECT_EQ(images.loadImage(SlideImageKind::background, wide).size(), QSize(400, 200));
+    EXPECT_EQ(miniatures.loadImage(SlideImageKind::image, small).size(), QSize(40, 30));
+    EXPECT_EQ(images.decodeCount(), 3u);
+    // Each size is kept: asking again decodes nothing.
+    miniatures.loadImage(SlideImageKind::background, wide);
+    images.loadImage(SlideImageKind::background, wide);
+    EXPECT_EQ(images.decodeCount(), 3u);
+    EXPECT_EQ(images.count(), 3u);
+    EXPECT_EQ(images.loadImageWithin(SlideImageKind::background, wide, 150).pixel(10, 10),
+              qRgb(200, 40, 10));
+}
+
 TEST_F(ShowSlideImagesTest, KeptPicturesStayWithinTheBudgetAndTheCountLeastRecentlyUsedFirst)
 {
     const ImageRef a = write(SlideImageKind::image, "a", 100, 100);
