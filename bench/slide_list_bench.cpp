@@ -241,7 +241,7 @@ void BM_SlideListOneElementEdit(benchmark::State &state)
         // One element of the second slide moves, as a drag on the canvas ends.
         SlideModel slide = *slides.find("slide-1");
         LayoutElementModel element = *slide.elements.find(moved);
-        element.xPos = 30 + double(edits % 50);
+        element.xPos = 31 + double(edits % 50);
         slide.elements.insert(moved, element);
         slides.insert(slide.uid, slide);
         list.apply(paramsFor(slides));

@@ -1,5 +1,6 @@
 #include "app/screens/editor/slide_list/slide_list.h"
 #include "app/screens/editor/slide_list/slide_thumbnail.h"
+#include "app/services/show_slide_images.h"
 #include "app/store/app_state.h"
 #include "app/store/app_store.h"
 #include "app/store/editor/editor_actions.h"
@@ -10,6 +11,7 @@
 #include "support/fake_clock.h"
 
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -299,6 +301,30 @@ TEST_F(SlideListTest, ASlideWithSameAsPreviousShowsThePreviousBackground)
     paint();
     EXPECT_EQ(colourAt(thumbnail("follows"), middle(thumbnail("follows"))), QRgb(kGreen));
     EXPECT_EQ(list->thumbnails().renderCount(), 4u);
+}
+
+TEST_F(SlideListTest, MiniaturesShowTheShowsPicturesDecodedSmall)
+{
+    QTemporaryDir dir;
+    const ShowStoragePaths show(std::filesystem::path(dir.path().toStdString()) / "show");
+    show.createDirectories();
+    QImage photo(1920, 1080, QImage::Format_RGB32);
+    photo.fill(QColor::fromRgba(kRed));
+    ASSERT_TRUE(photo.save(QString::fromStdString((show.backgrounds / "bg.png").string())));
+    const ShowSlideImages images(show);
+    const ShrunkSlideImages small(images, 200);
+    auto *pictured = window.add(new SlideList(&small));
+    SlideModel withPicture = slide("p", 0);
+    withPicture.backgroundRef = ImageRef{"bg", ".png"};
+    app.store->dispatch(AddNewSlide{withPicture});
+    SlideListParams p = params();
+    pictured->apply(p);
+    testing::drainEvents();
+    pictured->viewport()->repaint();
+    auto *t = pictured->thumbnailOf("p");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(colourAt(t, t->frameRect().center()), QRgb(kRed));
+    EXPECT_EQ(images.decodeCount(), 1u);
 }
 
 TEST_F(SlideListTest, ALongDeckRendersOnlyTheThumbnailsInView)
