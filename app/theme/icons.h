@@ -56,6 +56,26 @@ inline constexpr IconGlyph displaySettings{IconFont::material, 0xEB97};
 inline constexpr IconGlyph addCircle{IconFont::material, 0xE147};
 inline constexpr IconGlyph moreVert{IconFont::material, 0xE5D4};
 inline constexpr IconGlyph arrowUpward{IconFont::material, 0xE5D8};
+// The editor's slide list and tool bars.
+inline constexpr IconGlyph dragIndicator{IconFont::material, 0xE945};
+inline constexpr IconGlyph timer{IconFont::material, 0xE425};
+inline constexpr IconGlyph addBox{IconFont::material, 0xE146};
+inline constexpr IconGlyph mouse{IconFont::material, 0xE323};
+inline constexpr IconGlyph title{IconFont::material, 0xE264};
+inline constexpr IconGlyph photo{IconFont::material, 0xE410};
+// The font has no outlined "circle"; this is the same ring.
+inline constexpr IconGlyph circleOutlined{IconFont::material, 0xE40C};
+inline constexpr IconGlyph square{IconFont::material, 0xEB36};
+inline constexpr IconGlyph portrait{IconFont::material, 0xE416};
+inline constexpr IconGlyph maximize{IconFont::material, 0xE930};
+inline constexpr IconGlyph margin{IconFont::material, 0xE9BB};
+inline constexpr IconGlyph undo{IconFont::material, 0xE166};
+inline constexpr IconGlyph redo{IconFont::material, 0xE15A};
+inline constexpr IconGlyph gridOn{IconFont::material, 0xE3EC};
+inline constexpr IconGlyph gridOff{IconFont::material, 0xE3EB};
+inline constexpr IconGlyph zoomIn{IconFont::material, 0xE8FF};
+inline constexpr IconGlyph zoomOut{IconFont::material, 0xE900};
+inline constexpr IconGlyph fitScreen{IconFont::material, 0xEA10};
 } // namespace icons
 
 // The glyph painted in colour on a transparent square of pixelSize (device-independent pixels).
