@@ -86,6 +86,7 @@ AppContext::AppContext(AppContextOptions options)
     services.minimumDurations = durations;
     services.closeLogging = std::move(options.closeLogging);
     services.stopDiscovery = std::move(options.stopDiscovery);
+    services.exportLogs = std::move(options.exportLogs);
     m_appStore = makeAppStore(std::move(services));
 
     m_dialogs->setHost(&m_window->dialogHost());

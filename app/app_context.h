@@ -6,6 +6,7 @@
 
 #include <QFuture>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -43,6 +44,7 @@ struct AppContextOptions
     MinimumDurations minimumDurations;
     std::function<QFuture<void>()> closeLogging;
     std::function<QFuture<void>()> stopDiscovery;
+    std::function<QFuture<std::filesystem::path>(const std::filesystem::path &)> exportLogs;
     AsyncErrorHandler onAsyncError;
 };
 

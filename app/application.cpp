@@ -89,6 +89,9 @@ int runApplication(int argc, char **argv,
         AppContextOptions options;
         options.storage = &Storage::instance();
         options.closeLogging = closeLogging;
+        options.exportLogs = [](const std::filesystem::path &target) {
+            return LoggingManager::instance().exportLogs(target);
+        };
         context = std::make_unique<AppContext>(std::move(options));
         context->showSplash({});
         if (onWindowShown)

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -36,6 +37,7 @@ struct MinimumDurations
     std::chrono::milliseconds loadingFonts = std::chrono::seconds(3);
     std::chrono::milliseconds progress = std::chrono::seconds(2);
     std::chrono::milliseconds processingPhoto = std::chrono::seconds(1);
+    std::chrono::milliseconds savingLogs = std::chrono::seconds(3);
 };
 
 // Whether the close flow is running: a second close request meanwhile does nothing. One per
@@ -90,6 +92,8 @@ struct AppStoreServices
     // Empty hooks complete at once.
     std::function<QFuture<void>()> closeLogging;
     std::function<QFuture<void>()> stopDiscovery;
+    // Packs the log files into a zip archive at the path; empty: there are no logs to save.
+    std::function<QFuture<std::filesystem::path>(const std::filesystem::path &)> exportLogs;
     std::shared_ptr<ApplicationCloseGuard> closeGuard = std::make_shared<ApplicationCloseGuard>();
 };
 
