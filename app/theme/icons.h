@@ -51,6 +51,9 @@ inline constexpr IconGlyph displaySettings{IconFont::material, 0xEB97};
 inline constexpr IconGlyph addCircle{IconFont::material, 0xE147};
 inline constexpr IconGlyph moreVert{IconFont::material, 0xE5D4};
 inline constexpr IconGlyph arrowUpward{IconFont::material, 0xE5D8};
+inline constexpr IconGlyph update{IconFont::material, 0xE923};
+inline constexpr IconGlyph upgrade{IconFont::material, 0xF0FB};
+inline constexpr IconGlyph checkCircle{IconFont::material, 0xE86C};
 } // namespace icons
 
 // The glyph painted in colour on a transparent square of pixelSize (device-independent pixels).
