@@ -22,6 +22,7 @@ class SetupDialogs;
 class SlideDialogs;
 class Storage;
 class StorageMedia;
+class UpdateManager;
 class UrlLauncher;
 class WaitingDialogs;
 
@@ -76,6 +77,9 @@ struct AppStoreServices
     PresetDialogs *presetDialogs = nullptr;
     FontDialogs *fontDialogs = nullptr;
     SlideDialogs *slideDialogs = nullptr;
+
+    // What the update actions use; null: the single UpdateManager instance.
+    UpdateManager *updateManager = nullptr;
 
     // The unsaved-changes flag and the periodic backup; may be null (no backups).
     AutoBackup *autoBackup = nullptr;
