@@ -30,9 +30,11 @@ const Logger &log()
     return LoggingManager::instance().autoUpdate();
 }
 
-std::unique_ptr<UpdateManager> &singleInstance()
+// Never destroyed: it lives for the process, and its network access must not be torn down
+// after the application object is gone.
+UpdateManager *&singleInstance()
 {
-    static std::unique_ptr<UpdateManager> instance;
+    static UpdateManager *instance = nullptr;
     return instance;
 }
 
@@ -144,9 +146,9 @@ std::string updatePlatformWord()
 
 UpdateManager &UpdateManager::initialize(std::string currentVersion, UpdateManagerOptions options)
 {
-    std::unique_ptr<UpdateManager> &instance = singleInstance();
+    UpdateManager *&instance = singleInstance();
     if (!instance)
-        instance = std::make_unique<UpdateManager>(std::move(currentVersion), std::move(options));
+        instance = new UpdateManager(std::move(currentVersion), std::move(options));
     return *instance;
 }
 
@@ -159,7 +161,7 @@ UpdateManager &UpdateManager::instance()
 
 bool UpdateManager::isInitialized()
 {
-    return bool(singleInstance());
+    return singleInstance() != nullptr;
 }
 
 UpdateManager::UpdateManager(std::string currentVersion, UpdateManagerOptions options)
@@ -356,7 +358,7 @@ Task<DownloadResult> UpdateManager::downloadUpdatePackage(UpdateManifestModel ma
         co_return DownloadResult{};
     }
     QString writeError;
-    // After the file: the reply goes first, and with it the writes into the file.
+    // Declared after the file, so it goes first and no piece reaches a closed file.
     ReplyPtr reply(m_network->get(requestFor(url)));
     QNetworkReply *replyPointer = reply.get();
     QObject::connect(replyPointer, &QNetworkReply::readyRead, replyPointer,
