@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/startup_failure.h"
 #include "app/theme/theme.h"
+#include "app/updates/update_manager.h"
 #include "core/async/background_work.h"
 #include "core/logging/logging_manager.h"
 #include "core/storage/storage.h"
@@ -86,6 +87,7 @@ int runApplication(int argc, char **argv,
 
     std::unique_ptr<AppContext> context;
     try {
+        startUpdateManager(Storage::instance());
         AppContextOptions options;
         options.storage = &Storage::instance();
         options.closeLogging = closeLogging;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace tavrel {
 
@@ -78,6 +79,8 @@ struct NoticeLook
     int gap = 0;
     QFont font;
     const char *textStyle = "";
+    QColor iconColor = service_look::onNotice();
+    std::optional<QColor> actionColor = std::nullopt;
 };
 
 NoticeLook lookOf(NoticeKind kind)
@@ -95,6 +98,26 @@ NoticeLook lookOf(NoticeKind kind)
     case NoticeKind::progress:
         return {service_look::progressNotice(), std::nullopt, true, 16,
                 service_look::bodyFont(),       "bodyMedium"};
+    case NoticeKind::updateChecking:
+        return {service_look::updateNotice(),    icons::update, false, 16,
+                service_look::mediumTitleFont(), "titleMedium"};
+    case NoticeKind::updateReady:
+        return {service_look::updateNotice(),
+                icons::upgrade,
+                false,
+                16,
+                service_look::mediumTitleFont(),
+                "titleMedium",
+                service_look::onNotice(),
+                service_look::orangeAccent()};
+    case NoticeKind::updated:
+        return {service_look::progressNotice(),
+                icons::checkCircle,
+                false,
+                16,
+                service_look::mediumTitleFont(),
+                "titleMedium",
+                service_look::greenAccent()};
     case NoticeKind::plain:
         break;
     }
@@ -113,7 +136,7 @@ QWidget *buildNotice(const Notice &notice, QWidget *parent, const std::function<
     if (look.icon) {
         auto *icon = new QLabel(card);
         icon->setObjectName("notice.icon");
-        icon->setPixmap(iconPixmap(*look.icon, service_look::onNotice(), kIconSize));
+        icon->setPixmap(iconPixmap(*look.icon, look.iconColor, kIconSize));
         icon->setFixedSize(kIconSize, kIconSize);
         row->addWidget(icon);
         row->addSpacing(look.gap);
@@ -139,6 +162,11 @@ QWidget *buildNotice(const Notice &notice, QWidget *parent, const std::function<
         button->setProperty(theme::kVariantProperty, "text");
         button->setAutoDefault(false);
         button->setFocusPolicy(Qt::NoFocus);
+        if (look.actionColor) {
+            QPalette accent = button->palette();
+            accent.setColor(QPalette::ButtonText, *look.actionColor);
+            button->setPalette(accent);
+        }
         QObject::connect(button, &QPushButton::clicked, card, onAction);
         row->addSpacing(8);
         row->addWidget(button);
@@ -175,10 +203,17 @@ int NoticeHost::enqueue(Notice notice)
 void NoticeHost::close(int id)
 {
     if (m_current && id == m_currentId) {
-        endCurrent();
+        endCurrent(false);
         return;
     }
-    std::erase_if(m_queue, [id](const Queued &queued) { return queued.id == id; });
+    const auto queued =
+        std::ranges::find_if(m_queue, [id](const Queued &entry) { return entry.id == id; });
+    if (queued == m_queue.end())
+        return;
+    std::function<void(bool)> onClosed = std::move(queued->notice.onClosed);
+    m_queue.erase(queued);
+    if (onClosed)
+        onClosed(false);
 }
 
 bool NoticeHost::isPending(int id) const
@@ -199,9 +234,11 @@ void NoticeHost::showNext()
     const int id = next.id;
     std::function<void()> onPressed = notice.action ? notice.action->onPressed : nullptr;
     m_currentId = id;
+    m_currentOnClosed = notice.onClosed;
     m_current = buildNotice(notice, this, [this, id, onPressed] {
         runGuarded("A notice's action failed", [&] {
-            close(id);
+            if (m_current && id == m_currentId)
+                endCurrent(true);
             if (onPressed)
                 onPressed();
         });
@@ -211,13 +248,14 @@ void NoticeHost::showNext()
     show();
     raiseOverlays(m_window);
     m_timer = m_clock.startTimer(notice.duration, TimerMode::singleShot, [this] {
-        runGuarded("Ending a notice failed", [this] { endCurrent(); });
+        runGuarded("Ending a notice failed", [this] { endCurrent(false); });
     });
 }
 
-void NoticeHost::endCurrent()
+void NoticeHost::endCurrent(bool byAction)
 {
     m_timer.reset();
+    std::function<void(bool)> onClosed = std::exchange(m_currentOnClosed, nullptr);
     if (m_current) {
         m_current->hide();
         m_current->deleteLater();
@@ -225,6 +263,9 @@ void NoticeHost::endCurrent()
     }
     m_currentId = 0;
     showNext();
+    // After the next notice is up: what it runs may queue notices of its own.
+    if (onClosed)
+        onClosed(byAction);
 }
 
 void NoticeHost::place()

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 namespace tavrel {
@@ -38,7 +39,7 @@ protected:
 
 private:
     void showNext();
-    void endCurrent();
+    void endCurrent(bool byAction);
     void place();
 
     struct Queued
@@ -52,6 +53,7 @@ private:
     std::deque<Queued> m_queue;
     QPointer<QWidget> m_current;
     int m_currentId = 0;
+    std::function<void(bool)> m_currentOnClosed;
     int m_nextId = 1;
     std::unique_ptr<Timer> m_timer;
 };

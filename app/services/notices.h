@@ -22,6 +22,14 @@ enum class NoticeKind {
     // Grey (#9E9E9E), a small spinning indicator, gap 16, white text: work that goes on in the
     // background.
     progress,
+    // Indigo (#3F51B5), white update icon, gap 16, white text: an update check under way.
+    updateChecking,
+    // Indigo, white upgrade icon, gap 16, white text, the action in orange accent: an update
+    // ready to install.
+    updateReady,
+    // Grey (#9E9E9E), check-circle icon in green accent, gap 16, white text: the first start
+    // after an update.
+    updated,
 };
 
 // A text button at the end of a notice. Pressing it hides the notice, then runs onPressed (which
@@ -38,6 +46,9 @@ struct Notice
     std::string message;
     std::chrono::milliseconds duration = std::chrono::seconds(4);
     std::optional<NoticeAction> action = std::nullopt;
+    // Runs once when the notice is gone: true when its action was pressed (before the action
+    // runs), false when it ran out, was closed, or was dropped for want of a notice host.
+    std::function<void(bool byAction)> onClosed = nullptr;
 };
 
 // The window's notices (snackbars): a new notice queues behind the one showing. Dropped without

@@ -33,6 +33,8 @@ void QtNotices::show(Notice notice)
 {
     if (m_host)
         m_host->enqueue(std::move(notice));
+    else if (notice.onClosed)
+        notice.onClosed(false);
 }
 
 } // namespace tavrel
@@ -41,8 +43,11 @@ namespace tavrel {
 
 std::unique_ptr<OpenDialog> QtNotices::open(Notice notice)
 {
-    if (!m_host)
+    if (!m_host) {
+        if (notice.onClosed)
+            notice.onClosed(false);
         return nullptr;
+    }
     return std::make_unique<OpenNotice>(m_host, m_host->enqueue(std::move(notice)));
 }
 

@@ -40,6 +40,19 @@ inline QColor progressNotice()
 {
     return QColor(0x9E, 0x9E, 0x9E);
 }
+// Indigo 500 for the update notices; their action and icon accents: orange and green accent.
+inline QColor updateNotice()
+{
+    return QColor(0x3F, 0x51, 0xB5);
+}
+inline QColor orangeAccent()
+{
+    return QColor(0xFF, 0xAB, 0x40);
+}
+inline QColor greenAccent()
+{
+    return QColor(0x69, 0xF0, 0xAE);
+}
 inline QColor onNotice()
 {
     return QColor(0xFF, 0xFF, 0xFF);

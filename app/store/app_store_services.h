@@ -25,6 +25,7 @@ class ShellDialogs;
 class SlideDialogs;
 class Storage;
 class StorageMedia;
+class UpdateManager;
 class UrlLauncher;
 class WaitingDialogs;
 
@@ -83,6 +84,9 @@ struct AppStoreServices
     ShellDialogs *shellDialogs = nullptr;
     // Null while no window is mounted: leaving the splash screen then does nothing.
     RootNavigator *rootNavigator = nullptr;
+
+    // What the update actions use; null: the single UpdateManager instance.
+    UpdateManager *updateManager = nullptr;
 
     // The unsaved-changes flag and the periodic backup; may be null (no backups).
     AutoBackup *autoBackup = nullptr;

@@ -76,6 +76,9 @@ inline constexpr IconGlyph gridOff{IconFont::material, 0xE3EB};
 inline constexpr IconGlyph zoomIn{IconFont::material, 0xE8FF};
 inline constexpr IconGlyph zoomOut{IconFont::material, 0xE900};
 inline constexpr IconGlyph fitScreen{IconFont::material, 0xEA10};
+inline constexpr IconGlyph update{IconFont::material, 0xE923};
+inline constexpr IconGlyph upgrade{IconFont::material, 0xF0FB};
+inline constexpr IconGlyph checkCircle{IconFont::material, 0xE86C};
 } // namespace icons
 
 // The glyph painted in colour on a transparent square of pixelSize (device-independent pixels).

@@ -285,10 +285,23 @@ void ScriptedNotices::pressAction(std::size_t index)
     if (!notice.action)
         throw std::logic_error("The notice has no action.");
     const std::function<void()> onPressed = notice.action->onPressed;
-    if (!m_closedAt->at(index))
+    const std::function<void(bool)> onClosed = notice.onClosed;
+    const bool wasOpen = !m_closedAt->at(index);
+    if (wasOpen)
         m_closedAt->at(index) = m_clock.elapsed();
+    if (wasOpen && onClosed)
+        onClosed(true);
     if (onPressed)
         onPressed();
+}
+
+void ScriptedNotices::runOut(std::size_t index)
+{
+    if (m_closedAt->at(index))
+        return;
+    m_closedAt->at(index) = m_clock.elapsed();
+    if (const std::function<void(bool)> onClosed = shown.at(index).notice.onClosed)
+        onClosed(false);
 }
 
 std::vector<std::string> ScriptedNotices::messages() const

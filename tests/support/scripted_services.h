@@ -163,6 +163,8 @@ public:
     std::optional<milliseconds> closedAt(std::size_t index) const;
     // Presses the action of shown[index] as the notice host would: closes it, then runs it.
     void pressAction(std::size_t index);
+    // Ends shown[index] as its running out would; its onClosed hears false.
+    void runOut(std::size_t index);
 
     std::vector<ShownNotice> shown;
 

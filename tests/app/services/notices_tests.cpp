@@ -70,7 +70,10 @@ TEST_F(NoticesTest, EachKindHasItsColourIconAndGap)
                             Case{NoticeKind::success, QColor(0x00, 0x83, 0x8F), 16},
                             Case{NoticeKind::plain, QColor(0x32, 0x32, 0x32), 0},
                             Case{NoticeKind::progress, QColor(0x9E, 0x9E, 0x9E), 16},
-                            Case{NoticeKind::plainWithErrorIcon, QColor(0x32, 0x32, 0x32), 24}}) {
+                            Case{NoticeKind::plainWithErrorIcon, QColor(0x32, 0x32, 0x32), 24},
+                            Case{NoticeKind::updateChecking, QColor(0x3F, 0x51, 0xB5), 16},
+                            Case{NoticeKind::updateReady, QColor(0x3F, 0x51, 0xB5), 16},
+                            Case{NoticeKind::updated, QColor(0x9E, 0x9E, 0x9E), 16}}) {
         SCOPED_TRACE(int(row.kind));
         notices.show({row.kind, "Message", 4s});
         QWidget *notice = shown(noticeHost, "notice");
@@ -148,6 +151,47 @@ TEST_F(NoticesTest, AHandleClosesExactlyItsNotice)
 
     QtNotices unmounted;
     EXPECT_EQ(unmounted.open({NoticeKind::plain, "Nowhere"}), nullptr);
+}
+
+TEST_F(NoticesTest, TheEndOfANoticeIsToldOnceWithItsCause)
+{
+    std::vector<std::string> ends;
+    const auto noting = [&](std::string name) {
+        return [&ends, name](bool byAction) {
+            ends.push_back(name + (byAction ? ": action" : ": other"));
+        };
+    };
+    Notice pressed{NoticeKind::updateReady, "Pressed", 10s, NoticeAction{"Install", nullptr}};
+    pressed.onClosed = noting("pressed");
+    Notice ranOut{NoticeKind::updateReady, "Ran out", 10s, NoticeAction{"Install", nullptr}};
+    ranOut.onClosed = noting("ran out");
+    Notice closedWaiting{NoticeKind::plain, "Closed waiting"};
+    closedWaiting.onClosed = noting("closed waiting");
+    Notice closedShowing{NoticeKind::plain, "Closed showing"};
+    closedShowing.onClosed = noting("closed showing");
+
+    notices.show(pressed);
+    notices.show(ranOut);
+    std::unique_ptr<OpenDialog> waiting = notices.open(closedWaiting);
+    std::unique_ptr<OpenDialog> showing = notices.open(closedShowing);
+    waiting->close();
+    shown<QPushButton>(noticeHost, "notice.action")->click();
+    drainEvents();
+    EXPECT_EQ(shownText(), "Ran out");
+    clock.advance(10s);
+    drainEvents();
+    showing->close();
+    showing->close();
+    clock.advance(10s);
+    EXPECT_EQ(ends, (std::vector<std::string>{"closed waiting: other", "pressed: action",
+                                              "ran out: other", "closed showing: other"}));
+
+    // Without a notice host it is dropped, and told so at once.
+    QtNotices unmounted;
+    Notice dropped{NoticeKind::plain, "Nowhere"};
+    dropped.onClosed = noting("dropped");
+    unmounted.show(dropped);
+    EXPECT_EQ(ends.back(), "dropped: other");
 }
 
 TEST_F(NoticesTest, NoticeStaysAboveADialogPushedAfterIt)

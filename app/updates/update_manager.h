@@ -1,0 +1,127 @@
+#pragma once
+
+#include "app/store/async/task.h"
+#include "app/updates/update_manifest.h"
+
+#include <QFuture>
+#include <QSslConfiguration>
+#include <QUrl>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QNetworkAccessManager;
+class QNetworkRequest;
+
+namespace tavrel {
+
+class Storage;
+
+enum class UpdateStatus { unknown, upToDate, readyToDownload, readyToInstall };
+// "UpdateStatus." followed by the value's name.
+std::string toString(UpdateStatus status);
+
+struct UpdateCheckResult
+{
+    UpdateStatus status = UpdateStatus::unknown;
+};
+
+struct DownloadResult
+{
+    bool success = false;
+    std::optional<std::string> path;
+};
+
+struct VerifyUpdateFileParams
+{
+    std::string checksum;
+    std::string filePath;
+};
+
+// "macos", "windows" or "linux": names the manifest and the installer of this system.
+std::string updatePlatformWord();
+
+inline constexpr const char *kUpdateServerPath = "/storage/v1/object/public/orvant-artifacts";
+inline constexpr const char *kUpdateManagerNotInitialized =
+    "Ensure UpdateManagger.initialize() has been called before accessing the instance property";
+
+struct UpdateManagerOptions
+{
+    // The update server's base address (scheme, host and kUpdateServerPath).
+    std::string serverAddress;
+    std::filesystem::path updateDirectory;
+    std::filesystem::path statusFile;
+    std::string platform = updatePlatformWord();
+    // Started without waiting, with the package's path as its only argument.
+    std::string launcher;
+    // For the update server's requests (tests trust their own certificate authority); the
+    // default configuration when none. Certificate errors always fail the request.
+    std::optional<QSslConfiguration> sslConfiguration;
+};
+
+// Checks the update server for a newer version, downloads and verifies its package into the
+// update directory, falls back on a verified package there when the server cannot be reached,
+// starts the installer, and cleans up after the update. Lives on the UI thread; its waits never
+// block it.
+class UpdateManager final
+{
+public:
+    // Creates the single instance (logging on "AUTO_UPDATE"); a second call keeps the first one.
+    // Throws std::invalid_argument for a server address that is no URL.
+    static UpdateManager &initialize(std::string currentVersion, UpdateManagerOptions options);
+    // Throws std::logic_error (kUpdateManagerNotInitialized) before initialize.
+    static UpdateManager &instance();
+    static bool isInitialized();
+
+    // A manager of its own; initialize builds the single instance with this.
+    UpdateManager(std::string currentVersion, UpdateManagerOptions options);
+    ~UpdateManager();
+    UpdateManager(const UpdateManager &) = delete;
+    UpdateManager &operator=(const UpdateManager &) = delete;
+
+    const std::string &currentVersion() const { return m_currentVersion; }
+    const std::string &serverAddress() const { return m_options.serverAddress; }
+    const std::optional<UpdateManifestModel> &lastManifest() const { return m_lastManifest; }
+    const std::optional<std::string> &updatePackagePath() const { return m_updatePackagePath; }
+    // The server address + "/" + the platform word + ".json".
+    QUrl manifestUrl() const;
+
+    // Never throws for network or manifest faults: they give unknown or the local fallback.
+    Task<UpdateCheckResult> checkForUpdates();
+    // Streams the package of the last manifest into "<name>.part" and renames it once it is
+    // whole and verified. One download at a time: a call while one runs fails at once.
+    Task<DownloadResult> downloadUpdate();
+    // Verifies the package once more, records its version in the status file and hands the
+    // package to the launcher without waiting for it. Throws when any step fails.
+    Task<void> executeUpdate();
+    // The status file names the running version.
+    bool didJustUpdate() const;
+    // Deletes the packages, their manifests, partial downloads and the status file.
+    Task<void> cleanupFiles();
+
+    // On a background worker: the file's SHA-256 equals the checksum, ignoring case.
+    static QFuture<bool> verifyUpdateFile(VerifyUpdateFileParams params);
+
+private:
+    Task<std::optional<LocalUpdatePackageModel>> checkForLocalUpdates();
+    std::optional<UpdateManifestModel>
+    fetchLocalUpdateManifest(const LocalUpdatePackageModel &package) const;
+    Task<DownloadResult> downloadUpdatePackage(UpdateManifestModel manifest);
+    QNetworkRequest requestFor(const QUrl &url) const;
+
+    std::string m_currentVersion;
+    UpdateManagerOptions m_options;
+    std::optional<UpdateManifestModel> m_lastManifest;
+    std::optional<std::string> m_updatePackagePath;
+    bool m_downloading = false;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+};
+
+// Starts the single update manager for the running version, with the update folder of the
+// storage, the server and the launcher of the build settings. Logging must be up. Calling it
+// again keeps the manager that exists.
+UpdateManager &startUpdateManager(const Storage &storage);
+
+} // namespace tavrel
