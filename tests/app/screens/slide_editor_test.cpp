@@ -398,5 +398,45 @@ TEST_F(SlideEditorScreenTest, ThePointerPositionIsKeptInWindowCoordinates)
     EXPECT_EQ(editor()->lastPointerPosition(), QPointF(canvas()->mapTo(&window(), over)));
 }
 
+TEST_F(SlideEditorScreenTest, TheViewModelsCallbacksReadTheStoreWhenTheyRun)
+{
+    openEditor();
+    // Nothing selected: select-all still dispatches, with nothing in it.
+    viewModel().onSelectAll();
+    EXPECT_TRUE(editorState().selectedElementIds.empty());
+    EXPECT_FALSE(viewModel().toolbarViewModel.canCombinePreset);
+
+    addSlide();
+    addElementToSlide(groupOfTwo("group", 300, 300));
+    addElementToSlide(shape("box", 900, 300, 100, 100));
+    const SlideEditorViewModel before = viewModel();
+    dispatch(SetOpenElementId{ElementRef::fromSingle("group"),
+                              ElementRefSet{ElementRef::fromString("group/a"),
+                                            ElementRef::fromString("group/b")}});
+
+    // A view model made before the group opened still groups inside it.
+    before.onGroup();
+    const auto *group = selectedSlide()
+                            ->elements.at(ElementRef::fromSingle("group"))
+                            .child.as<GroupElementModel>();
+    ASSERT_TRUE(group);
+    ASSERT_EQ(group->children.size(), 1u);
+    EXPECT_EQ(group->children.keyAt(0).parent(), ElementRef::fromSingle("group"));
+
+    // Select-all takes the slide's top level, not the open group's children.
+    viewModel().onSelectAll();
+    EXPECT_EQ(editorState().selectedElementIds,
+              (ElementRefSet{ElementRef::fromSingle("group"), ElementRef::fromSingle("box")}));
+
+    PresetModel second;
+    second.uid = "second";
+    second.name = "Second";
+    dispatch(AddNewPreset{second});
+    dispatch(SelectPreset{"second"});
+    EXPECT_TRUE(viewModel().toolbarViewModel.canCombinePreset);
+    dispatch(SelectPreset{"gone"});
+    EXPECT_FALSE(viewModel().toolbarViewModel.canCombinePreset);
+}
+
 } // namespace
 } // namespace tavrel::testing
