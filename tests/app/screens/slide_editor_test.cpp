@@ -410,15 +410,14 @@ TEST_F(SlideEditorScreenTest, TheViewModelsCallbacksReadTheStoreWhenTheyRun)
     addElementToSlide(groupOfTwo("group", 300, 300));
     addElementToSlide(shape("box", 900, 300, 100, 100));
     const SlideEditorViewModel before = viewModel();
-    dispatch(SetOpenElementId{ElementRef::fromSingle("group"),
-                              ElementRefSet{ElementRef::fromString("group/a"),
-                                            ElementRef::fromString("group/b")}});
+    dispatch(SetOpenElementId{
+        ElementRef::fromSingle("group"),
+        ElementRefSet{ElementRef::fromString("group/a"), ElementRef::fromString("group/b")}});
 
     // A view model made before the group opened still groups inside it.
     before.onGroup();
-    const auto *group = selectedSlide()
-                            ->elements.at(ElementRef::fromSingle("group"))
-                            .child.as<GroupElementModel>();
+    const auto *group =
+        selectedSlide()->elements.at(ElementRef::fromSingle("group")).child.as<GroupElementModel>();
     ASSERT_TRUE(group);
     ASSERT_EQ(group->children.size(), 1u);
     EXPECT_EQ(group->children.keyAt(0).parent(), ElementRef::fromSingle("group"));
