@@ -262,6 +262,10 @@ SlideEditorContainer::SlideEditorContainer(Store &store, const SlideImageSource 
     m_connector.refresh();
 }
 
-SlideEditorContainer::~SlideEditorContainer() = default;
+SlideEditorContainer::~SlideEditorContainer()
+{
+    // Before the connector its callbacks dispatch through.
+    delete m_editor;
+}
 
 } // namespace tavrel

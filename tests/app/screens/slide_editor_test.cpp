@@ -354,6 +354,28 @@ TEST_F(SlideEditorScreenTest, EscapeStoresTheOpenTextOnceAndClosesIt)
               "Hello");
 }
 
+TEST_F(SlideEditorScreenTest, TextBeingTypedIsStoredWhenAnotherDestinationIsChosen)
+{
+    openEditor();
+    addSlide();
+    const std::string slideId = editorState().selectedSlideId;
+    addElementToSlide(textElement("words", 300, 300, "Curtain"));
+    doubleClick(canvas(), toCanvas(QPointF(400, 350)));
+    ASSERT_TRUE(eventually(
+        [&] { return qobject_cast<QPlainTextEdit *>(QApplication::focusWidget()) != nullptr; }));
+    QTest::keyClicks(QApplication::focusWidget(), " up");
+
+    click(QStringLiteral("home.rail.setup"));
+    ASSERT_TRUE(eventually([&] { return editor() == nullptr; }));
+
+    EXPECT_EQ(state()
+                  .slidesState->slides.at(slideId)
+                  .elements.at(ElementRef::fromSingle("words"))
+                  .child.as<TextElementModel>()
+                  ->text,
+              "Curtain up");
+}
+
 TEST_F(SlideEditorScreenTest, GivingTheFocusBackLeavesItInAFieldTheUserJustEntered)
 {
     openEditor();
