@@ -3,6 +3,7 @@
 #include "app/containers/file_manager_container.h"
 #include "app/containers/later_actions.h"
 #include "app/containers/show_setup_container.h"
+#include "app/containers/slide_editor_container.h"
 #include "app/screens/home/destinations.h"
 #include "app/screens/home/home.h"
 #include "app/screens/placeholder/placeholder_screen.h"
@@ -67,6 +68,8 @@ QWidget *HomeContainer::makeDestination(PrimaryRoute route)
         return new FileManagerContainer(m_store);
     if (route == PrimaryRoute::setup)
         return new ShowSetupContainer(m_store);
+    if (route == PrimaryRoute::editor)
+        return new SlideEditorContainer(m_store);
     // The other destinations get their screens later.
     return new PlaceholderScreen(QString::fromUtf8(destinationOf(route).appBarTitle));
 }

@@ -1,0 +1,508 @@
+#include "app/screens/editor/slide_editor.h"
+
+#include "app/controls/blur_listener.h"
+#include "app/controls/focus_return.h"
+#include "app/controls/guarded_call.h"
+#include "app/controls/properties_drawer.h"
+#include "app/screens/editor/editing_info_overlay.h"
+#include "app/shortcut_activators/shortcut_area.h"
+#include "app/theme/geometry.h"
+#include "core/layout-canvas/layout_canvas.h"
+#include "core/rendering/element_builder.h"
+#include "core/rendering/render_caches.h"
+#include "core/rendering/slide_background.h"
+#include "core/slide-viewport/slide_viewport_widget.h"
+
+#include <QApplication>
+#include <QEasingCurve>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPropertyAnimation>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <utility>
+
+namespace tavrel {
+
+namespace {
+
+const char *const kOpenRefProperty = "openElementRef";
+
+QWidget *makeSlot(const QString &name, QWidget *parent)
+{
+    auto *slot = new QWidget(parent);
+    slot->setObjectName(name);
+    auto *layout = new QVBoxLayout(slot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return slot;
+}
+
+const SlideModel *selectedSlideOf(const SlideEditorViewModel &viewModel)
+{
+    return viewModel.slides.find(viewModel.selectedSlideId);
+}
+
+ElementMap::ValuePtr findElement(const SlideEditorViewModel &viewModel, const ElementRef &ref)
+{
+    const SlideModel *slide = selectedSlideOf(viewModel);
+    if (!slide || ref.isEmpty())
+        return nullptr;
+    // Walks the path through the children of groups and containers.
+    ElementMap::ValuePtr element = slide->elements.ptr(ElementRef::fromSingle(ref.ids().front()));
+    ElementRef path = ElementRef::fromSingle(ref.ids().front());
+    for (std::size_t i = 1; element && i < ref.ids().size(); ++i) {
+        path = path.withSuffix(ref.ids()[i]);
+        if (const auto *group = element->child.as<GroupElementModel>())
+            element = group->children.ptr(path);
+        else if (const auto *container = element->child.as<ContainerElementModel>())
+            element = container->children.ptr(path);
+        else
+            element = nullptr;
+    }
+    return element;
+}
+
+bool isTextKind(const LayoutElementModel &element)
+{
+    return element.child.is<TextElementModel>() || element.child.is<TrackElementModel>() ||
+           element.child.is<ActorElementModel>();
+}
+
+ElementBuildOptions buildOptions(const SlideEditorViewModel &viewModel,
+                                 const SlideImageSource *images, bool inSlideEditor)
+{
+    ElementBuildOptions options;
+    options.actors = viewModel.actors;
+    options.castChange = viewModel.castChange;
+    options.trackRefsByName = viewModel.trackRefsByName;
+    options.tracks = viewModel.tracks;
+    options.images = images;
+    if (inSlideEditor) {
+        options.isInSlideEditor = true;
+        options.highlightedContainerId = viewModel.containerizingId;
+    }
+    return options;
+}
+
+} // namespace
+
+SlideEditor::SlideEditor(const SlideImageSource *images, QWidget *parent)
+    : QWidget(parent), m_images(images), m_toolbar(makeSlot("editor.toolbar", this)),
+      m_slideList(makeSlot("editor.slideList", this)), m_canvasArea(new QWidget(this)),
+      m_drawer(new PropertiesDrawer(this)), m_bottomToolbar(makeSlot("editor.bottomToolbar", this)),
+      m_underToolbar(makeSlot("editor.underToolbar", m_canvasArea)),
+      m_overlay(new EditingInfoOverlay(m_canvasArea)), m_viewport(new SlideViewportWidget),
+      m_canvas(new LayoutCanvas),
+      m_shortcuts(new ShortcutArea(m_canvasArea, Qt::WidgetWithChildrenShortcut)),
+      m_trioSlide(new QPropertyAnimation(m_underToolbar, "pos", this)),
+      m_caches(std::make_unique<RenderCaches>(RenderCacheLimits{}))
+{
+    setObjectName(QStringLiteral("editor"));
+    m_toolbar->setFixedHeight(geometry::kEditorToolbarHeight);
+    m_bottomToolbar->setFixedHeight(geometry::kBottomBarHeight);
+    m_slideList->setFixedWidth(kSlideListWidth);
+    m_drawer->setObjectName(QStringLiteral("editor.drawer"));
+    m_drawer->setFixedWidth(geometry::kPropertiesDrawerWidth);
+    m_canvasArea->setObjectName(QStringLiteral("editor.canvasArea"));
+    // A press in the area takes the focus, so a typed value is committed before the press
+    // selects another element.
+    m_canvasArea->setFocusPolicy(Qt::ClickFocus);
+    m_viewport->setObjectName(QStringLiteral("editor.viewport"));
+    m_canvas->setObjectName(QStringLiteral("editor.canvas"));
+    m_canvas->setMouseTracking(true);
+    PaintContext paint;
+    paint.caches = m_caches.get();
+    m_canvas->setPaintContext(paint);
+    m_viewport->setScrollable(true);
+    m_viewport->setChild(m_canvas);
+    m_overlay->setContent(m_viewport);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_toolbar);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->addWidget(m_slideList);
+    row->addWidget(m_canvasArea, 1);
+    row->addWidget(m_drawer);
+    column->addLayout(row, 1);
+    column->addWidget(m_bottomToolbar);
+
+    // The canvas area is a stack: the overlay with the canvas over all of it, the trio bar on
+    // top, kept out of sight above the area unless the trio tool is chosen.
+    m_underToolbar->setFixedHeight(kTrioBarHeight);
+    m_underToolbar->move(0, -kTrioBarHeight);
+    m_underToolbar->raise();
+    m_trioSlide->setDuration(kTrioSlideMs);
+    m_trioSlide->setEasingCurve(QEasingCurve::InOutCubic);
+    m_canvasArea->installEventFilter(this);
+    watchPointer(m_canvasArea);
+
+    m_shortcuts->map(ShortcutActivators::selectAll(), SelectAllIntent{});
+    m_shortcuts->map(ShortcutActivators::copy(), CopyIntent{});
+    m_shortcuts->map(ShortcutActivators::paste(), PasteIntent{});
+    m_shortcuts->map(ShortcutActivators::undo(), UndoIntent{});
+    m_shortcuts->map(ShortcutActivators::redo(), RedoIntent{});
+    m_shortcuts->map(ShortcutActivators::group(), GroupIntent{});
+    m_shortcuts->map(ShortcutActivators::ungroup(), UngroupIntent{});
+    m_shortcuts->map(ShortcutActivators::deleteKeys(), DeleteIntent{});
+    m_shortcuts->map(ShortcutActivators::escape(), EscapeIntent{});
+
+    m_canvas->setOpenElementBuilder([this](QWidget *host, const ElementRef &ref, QWidget *current) {
+        return buildOpenElement(host, ref, current);
+    });
+    m_overlay->setCallbacks({
+        .onFinishEditingContainer =
+            [this] {
+                if (m_viewModel.onCloseElement)
+                    m_viewModel.onCloseElement();
+            },
+        .onFinishContainerizing =
+            [this] {
+                if (m_viewModel.onExitContainerizing)
+                    m_viewModel.onExitContainerizing();
+            },
+        .onCancelChoosing =
+            [this] {
+                if (m_viewModel.onCancelChoosing)
+                    m_viewModel.onCancelChoosing();
+            },
+        .onFinishEditingGroup = [this] { finishEditingGroup(); },
+    });
+}
+
+SlideEditor::~SlideEditor()
+{
+    // The canvas paints with the editor's caches: it goes first.
+    delete m_overlay;
+}
+
+std::function<void()> SlideEditor::focusReturner()
+{
+    return [editor = QPointer<SlideEditor>(this)] {
+        if (editor)
+            editor->returnFocus();
+    };
+}
+
+void SlideEditor::returnFocus()
+{
+    returnFocusAfterCommit(m_canvasArea);
+}
+
+void SlideEditor::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_focusedOnce) {
+        m_focusedOnce = true;
+        m_canvasArea->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void SlideEditor::watchPointer(QObject *object)
+{
+    object->installEventFilter(this);
+    if (auto *widget = qobject_cast<QWidget *>(object))
+        widget->setAttribute(Qt::WA_Hover);
+    for (QObject *child : object->children()) {
+        if (child->isWidgetType())
+            watchPointer(child);
+    }
+}
+
+bool SlideEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Resize:
+        if (watched == m_canvasArea) {
+            m_overlay->setGeometry(m_canvasArea->rect());
+            m_underToolbar->resize(m_canvasArea->width(), kTrioBarHeight);
+        }
+        break;
+    case QEvent::ChildAdded: {
+        QObject *child = static_cast<QChildEvent *>(event)->child();
+        if (child->isWidgetType())
+            watchPointer(child);
+        break;
+    }
+    case QEvent::MouseMove:
+    case QEvent::HoverMove:
+    case QEvent::MouseButtonRelease: {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || !window())
+            break;
+        const QPointF local = event->type() == QEvent::HoverMove
+                                  ? static_cast<QHoverEvent *>(event)->position()
+                                  : static_cast<QMouseEvent *>(event)->position();
+        // Window coordinates: popups are placed in the window, never on the screen.
+        const QPointF inWindow = widget->mapTo(window(), local);
+        if (event->type() == QEvent::MouseButtonRelease && m_viewModel.openElementId.isEmpty())
+            returnFocus();
+        m_lastPointerPosition = inWindow;
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool SlideEditor::isTextOpen() const
+{
+    const ElementMap::ValuePtr open = findElement(m_viewModel, m_viewModel.openElementId);
+    return open && isTextKind(*open);
+}
+
+EditingInfoOverlayStates SlideEditor::overlayState() const
+{
+    if (m_viewModel.isChoosingContainer)
+        return EditingInfoOverlayStates::choosing;
+    if (m_viewModel.containerizingId.isNotEmpty())
+        return EditingInfoOverlayStates::containerizing;
+    const ElementMap::ValuePtr open = findElement(m_viewModel, m_viewModel.openElementId);
+    if (open && open->child.is<ContainerElementModel>())
+        return EditingInfoOverlayStates::editingContainer;
+    if (open && open->child.is<GroupElementModel>())
+        return EditingInfoOverlayStates::editingGroup;
+    return EditingInfoOverlayStates::none;
+}
+
+void SlideEditor::apply(const SlideEditorViewModel &viewModel)
+{
+    // The text editor goes with this state (another slide, the element closed): its text is
+    // stored first, on the slide and element it was opened on.
+    const bool textCloses =
+        m_openTextRef.isNotEmpty() && (viewModel.openElementId != m_openTextRef ||
+                                       viewModel.selectedSlideId != m_openTextSlideId);
+    if (textCloses) {
+        m_openTextRef = ElementRef();
+        if (m_commitOpenText && m_openText)
+            m_commitOpenText(m_openText());
+    }
+    m_viewModel = viewModel;
+    m_canvasArea->setCursor(viewModel.containerizingId.isNotEmpty() ? Qt::PointingHandCursor
+                                                                    : Qt::ArrowCursor);
+    m_overlay->setOverlayState(overlayState());
+    applyCanvas();
+    bindShortcuts();
+    slideTrioBar();
+    // A hidden editor keeps the focus when nothing else in the window takes it.
+    QWidget *focus = QApplication::focusWidget();
+    if (textCloses && focus && !focus->isVisible() && m_canvasArea->isAncestorOf(focus))
+        m_canvasArea->setFocus(Qt::OtherFocusReason);
+}
+
+void SlideEditor::applyCanvas()
+{
+    const SlideEditorViewModel &vm = m_viewModel;
+    const double renderScale = static_cast<double>(vm.zoomPercent) / 100.0;
+    m_viewport->setSlideSize(vm.slideWidth, vm.slideHeight);
+    m_viewport->setRenderScale(renderScale);
+    m_viewport->setBackgroundDecoration(
+        getBackgroundDecoration(vm.slides, vm.selectedSlideId, m_images));
+
+    LayoutCanvasConfig config;
+    config.interactive = true;
+    config.showGrid = vm.showGrid;
+    config.clipContents = true;
+    const SlideModel *slide = selectedSlideOf(vm);
+    if (slide)
+        config.elements = buildElements(slide->elements, buildOptions(vm, m_images, true));
+    config.selectedElements = vm.selectedElementIds;
+    config.openElementId = vm.openElementId.isEmpty() ? ElementRef() : vm.openElementId.root();
+    config.renderScale = renderScale;
+    config.isPlacingElement = vm.selectedTool != SlideEditorTool::pointer;
+    config.allowDragSelection = true;
+    LayoutCanvasCallbacks &callbacks = config.callbacks;
+    callbacks.onSelectedElementsChanged = [this](const OrderedSet<ElementRef> &ids) {
+        if (m_viewModel.onSelectionChanged)
+            m_viewModel.onSelectionChanged(ids);
+    };
+    callbacks.onElementsChanged = [this](const LayoutBlockMap &blocks) {
+        if (m_viewModel.onElementsChanged)
+            m_viewModel.onElementsChanged(blocks);
+    };
+    callbacks.onPlaceElement = [this](double x, double y) {
+        if (m_viewModel.onPlaceElement)
+            m_viewModel.onPlaceElement(x, y, m_viewModel.selectedTool,
+                                       m_viewModel.toolbarViewModel.selectedTrioTool);
+    };
+    callbacks.onElementDoubleClick = [this](const ElementRef &ref) { elementDoubleClicked(ref); };
+    callbacks.onBackstopPointerDown = [this] {
+        if (m_viewModel.openElementId.isNotEmpty())
+            finishEditingGroup();
+    };
+    m_canvas->setConfig(std::move(config));
+}
+
+void SlideEditor::bindShortcuts()
+{
+    const SlideEditorViewModel &vm = m_viewModel;
+    const bool textOpen = isTextOpen();
+    // While a text element is open the keys go to its editor, Escape aside.
+    auto unlessText = [textOpen](const std::function<void()> &action) {
+        return textOpen ? std::function<void()>() : action;
+    };
+    m_shortcuts->setAction(SelectAllIntent{}, unlessText(vm.onSelectAll));
+    m_shortcuts->setAction(CopyIntent{}, unlessText(vm.onCopy));
+    std::function<void()> paste;
+    if (vm.onPaste)
+        paste = [onPaste = vm.onPaste] { onPaste(std::nullopt); };
+    m_shortcuts->setAction(PasteIntent{}, unlessText(paste));
+    m_shortcuts->setAction(UndoIntent{}, unlessText(vm.onUndo));
+    m_shortcuts->setAction(RedoIntent{}, unlessText(vm.onRedo));
+    m_shortcuts->setAction(GroupIntent{}, unlessText(vm.onGroup));
+    m_shortcuts->setAction(UngroupIntent{}, unlessText(vm.onUngroup));
+    std::function<void()> remove;
+    if (vm.onDelete)
+        remove = [onDelete = vm.onDelete] { onDelete(std::nullopt); };
+    m_shortcuts->setAction(DeleteIntent{}, unlessText(remove));
+    m_shortcuts->setAction(EscapeIntent{}, [this] { escapePressed(); });
+}
+
+void SlideEditor::slideTrioBar()
+{
+    m_underToolbar->resize(m_canvasArea->width(), kTrioBarHeight);
+    const QPoint target(0, m_viewModel.selectedTool == SlideEditorTool::trio ? 0 : -kTrioBarHeight);
+    if (m_trioSlide->endValue() == QVariant(target) &&
+        m_trioSlide->state() == QAbstractAnimation::Running)
+        return;
+    if (m_underToolbar->pos() == target)
+        return;
+    m_trioSlide->stop();
+    m_trioSlide->setStartValue(m_underToolbar->pos());
+    m_trioSlide->setEndValue(target);
+    m_trioSlide->start();
+}
+
+void SlideEditor::escapePressed()
+{
+    if (m_viewModel.openElementId.isNotEmpty())
+        finishEditingGroup();
+    else if (m_viewModel.onEscape)
+        m_viewModel.onEscape();
+}
+
+void SlideEditor::finishEditingGroup()
+{
+    if (isTextOpen() && m_commitOpenText && m_openText)
+        m_commitOpenText(m_openText());
+    if (m_viewModel.onFinishEditing)
+        m_viewModel.onFinishEditing();
+}
+
+void SlideEditor::elementDoubleClicked(const ElementRef &ref)
+{
+    // A group or a text opens in place; the property cards of the other kinds come with the
+    // element menus.
+    const ElementMap::ValuePtr element = findElement(m_viewModel, ref);
+    if (!element)
+        return;
+    if ((element->child.is<GroupElementModel>() || element->child.is<TextElementModel>()) &&
+        m_viewModel.onEditElement)
+        m_viewModel.onEditElement(ref);
+}
+
+QWidget *SlideEditor::buildOpenElement(QWidget *parent, const ElementRef &ref, QWidget *current)
+{
+    const ElementMap::ValuePtr element = findElement(m_viewModel, ref);
+    const QString key = QString::fromStdString(ref.path());
+    if (element && element->child.is<GroupElementModel>()) {
+        auto *nested = qobject_cast<LayoutCanvas *>(current);
+        if (!nested || nested->property(kOpenRefProperty).toString() != key) {
+            nested = new LayoutCanvas(parent);
+            nested->setObjectName(QStringLiteral("editor.groupCanvas"));
+            nested->setProperty(kOpenRefProperty, key);
+            PaintContext paint;
+            paint.caches = m_caches.get();
+            nested->setPaintContext(paint);
+            nested->setOpenElementBuilder([this](QWidget *p, const ElementRef &r, QWidget *c) {
+                return buildOpenElement(p, r, c);
+            });
+        }
+        const auto &group = *element->child.as<GroupElementModel>();
+        LayoutCanvasConfig config;
+        config.interactive = true;
+        config.showGrid = false;
+        config.clipContents = false;
+        config.elements = buildElements(group.children, buildOptions(m_viewModel, m_images, false));
+        config.selectedElements = m_viewModel.selectedElementIds;
+        config.openElementId = m_viewModel.openElementId;
+        config.renderScale = static_cast<double>(m_viewModel.zoomPercent) / 100.0;
+        config.isPlacingElement = false;
+        config.allowDragSelection = false;
+        config.callbacks.onSelectedElementsChanged = [this](const OrderedSet<ElementRef> &ids) {
+            if (m_viewModel.onSelectionChanged)
+                m_viewModel.onSelectionChanged(ids);
+        };
+        config.callbacks.onElementsChanged = [this](const LayoutBlockMap &blocks) {
+            if (m_viewModel.onElementsChanged)
+                m_viewModel.onElementsChanged(blocks);
+        };
+        config.callbacks.onElementDoubleClick = [this](const ElementRef &r) {
+            elementDoubleClicked(r);
+        };
+        nested->setConfig(std::move(config));
+        return nested;
+    }
+    if (element && element->child.is<TextElementModel>())
+        return buildOpenText(parent, ref, current);
+    // Containers get their editing form, and the other kinds are never opened in place.
+    auto *empty = qobject_cast<QWidget *>(current);
+    if (empty && empty->property(kOpenRefProperty).toString() == key &&
+        !qobject_cast<LayoutCanvas *>(empty) && !qobject_cast<QPlainTextEdit *>(empty))
+        return empty;
+    empty = new QWidget(parent);
+    empty->setProperty(kOpenRefProperty, key);
+    return empty;
+}
+
+QWidget *SlideEditor::buildOpenText(QWidget *parent, const ElementRef &ref, QWidget *current)
+{
+    const QString key = QString::fromStdString(ref.path());
+    auto *field = qobject_cast<QPlainTextEdit *>(current);
+    if (field && field->property(kOpenRefProperty).toString() == key)
+        return field;
+    const ElementMap::ValuePtr element = findElement(m_viewModel, ref);
+    field = new QPlainTextEdit(parent);
+    field->setObjectName(QStringLiteral("editor.openText"));
+    field->setProperty(kOpenRefProperty, key);
+    field->setFrameStyle(QFrame::NoFrame);
+    field->setPlainText(QString::fromStdString(element->child.as<TextElementModel>()->text));
+    field->moveCursor(QTextCursor::End);
+    // Captured now: the text belongs to this slide and element even when the selection has
+    // moved on by the time it is stored, and the same text is stored once.
+    auto committed = std::make_shared<std::string>(element->child.as<TextElementModel>()->text);
+    m_commitOpenText = [this, slideId = m_viewModel.selectedSlideId, ref,
+                        committed](const std::string &text) {
+        if (text == *committed)
+            return;
+        *committed = text;
+        if (m_viewModel.onOpenTextCommitted)
+            m_viewModel.onOpenTextCommitted(slideId, ref, text);
+        returnFocus();
+    };
+    m_openTextRef = ref;
+    m_openTextSlideId = m_viewModel.selectedSlideId;
+    QPointer<QPlainTextEdit> weak(field);
+    m_openText = [weak] { return weak ? weak->toPlainText().toStdString() : std::string(); };
+    auto commit = m_commitOpenText;
+    new BlurListener(field, [weak, commit] {
+        if (weak)
+            controls::callGuarded("OpenTextElement",
+                                  [&] { commit(weak->toPlainText().toStdString()); });
+    });
+    QTimer::singleShot(0, field, [weak] {
+        if (weak)
+            weak->setFocus(Qt::OtherFocusReason);
+    });
+    return field;
+}
+
+} // namespace tavrel

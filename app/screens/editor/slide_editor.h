@@ -1,0 +1,104 @@
+#pragma once
+
+#include "app/view_models/slide_editor_view_model.h"
+
+#include <QPointF>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QPropertyAnimation;
+
+namespace tavrel {
+
+class EditingInfoOverlay;
+class LayoutCanvas;
+class ShortcutArea;
+class SlideImageSource;
+class SlideViewportWidget;
+struct RenderCaches;
+
+// The slide editor: tool bars above and below, the slide list, the canvas area with the selected
+// slide on the layout canvas at the zoom's scale, and the properties drawer. The canvas area owns
+// the editor's shortcuts and gets the focus back after a click in a panel, a list or a bar. It
+// shows a view model and reports through its callbacks; it never reads the store.
+class SlideEditor final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kSlideListWidth = 160;
+    static constexpr int kTrioBarHeight = 48;
+    static constexpr int kTrioSlideMs = 250;
+
+    // Pictures come from images, which outlives the editor (none: no pictures are drawn).
+    explicit SlideEditor(const SlideImageSource *images, QWidget *parent = nullptr);
+    ~SlideEditor() override;
+
+    void apply(const SlideEditorViewModel &viewModel);
+    const SlideEditorViewModel &viewModel() const { return m_viewModel; }
+
+    // Gives the focus back to the canvas area one turn later, unless an editable field or a
+    // dialog has taken it meanwhile; does nothing once the editor is gone.
+    std::function<void()> focusReturner();
+
+    // The slots of the tool bars, the slide list and the drawer's panels, at their sizes.
+    QWidget *toolbarSlot() const { return m_toolbar; }
+    QWidget *slideListSlot() const { return m_slideList; }
+    QWidget *bottomToolbarSlot() const { return m_bottomToolbar; }
+    QWidget *underToolbarSlot() const { return m_underToolbar; }
+    QWidget *drawerSlot() const { return m_drawer; }
+
+    QWidget *canvasArea() const { return m_canvasArea; }
+    LayoutCanvas *canvas() const { return m_canvas; }
+    SlideViewportWidget *viewport() const { return m_viewport; }
+    EditingInfoOverlay *infoOverlay() const { return m_overlay; }
+    // The last pointer position over the canvas area, in window coordinates; where popups open.
+    QPointF lastPointerPosition() const { return m_lastPointerPosition; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void watchPointer(QObject *object);
+    void applyCanvas();
+    void bindShortcuts();
+    void slideTrioBar();
+    void returnFocus();
+    void finishEditingGroup();
+    void escapePressed();
+    void elementDoubleClicked(const ElementRef &ref);
+    bool isTextOpen() const;
+    EditingInfoOverlayStates overlayState() const;
+    QWidget *buildOpenElement(QWidget *parent, const ElementRef &ref, QWidget *current);
+    QWidget *buildOpenText(QWidget *parent, const ElementRef &ref, QWidget *current);
+
+    const SlideImageSource *m_images;
+    SlideEditorViewModel m_viewModel;
+    QWidget *m_toolbar;
+    QWidget *m_slideList;
+    QWidget *m_canvasArea;
+    QWidget *m_drawer;
+    QWidget *m_bottomToolbar;
+    QWidget *m_underToolbar;
+    EditingInfoOverlay *m_overlay;
+    SlideViewportWidget *m_viewport;
+    LayoutCanvas *m_canvas;
+    ShortcutArea *m_shortcuts;
+    QPropertyAnimation *m_trioSlide;
+    std::unique_ptr<RenderCaches> m_caches;
+    QPointF m_lastPointerPosition;
+    // Stores a text as the text of the text element open for editing: the slide and the element
+    // it was opened on, once.
+    std::function<void(const std::string &)> m_commitOpenText;
+    std::function<std::string()> m_openText;
+    // The element the text editor shows, and its slide; empty while none is shown.
+    ElementRef m_openTextRef;
+    std::string m_openTextSlideId;
+    bool m_focusedOnce = false;
+};
+
+} // namespace tavrel
