@@ -76,6 +76,7 @@ AppContext::AppContext(AppContextOptions options)
     services.minimumDurations = durations;
     services.closeLogging = std::move(options.closeLogging);
     services.stopDiscovery = std::move(options.stopDiscovery);
+    services.lumenoDiscovery = options.lumenoDiscovery;
     m_appStore = makeAppStore(std::move(services));
 
     m_window = std::make_unique<MainWindow>(*m_clock);

@@ -14,6 +14,7 @@ class AutoBackup;
 class Clock;
 class FilePanels;
 class ImageCompressor;
+class LumenoDiscovery;
 class MainWindow;
 class QtAppDialogs;
 class QtClock;
@@ -41,6 +42,7 @@ struct AppContextOptions
     MinimumDurations minimumDurations;
     std::function<QFuture<void>()> closeLogging;
     std::function<QFuture<void>()> stopDiscovery;
+    LumenoDiscovery *lumenoDiscovery = nullptr;
     AsyncErrorHandler onAsyncError;
 };
 

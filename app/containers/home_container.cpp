@@ -5,6 +5,7 @@
 #include "app/containers/show_setup_container.h"
 #include "app/screens/home/destinations.h"
 #include "app/screens/home/home.h"
+#include "app/screens/lumenos/lumenos_screen_container.h"
 #include "app/screens/placeholder/placeholder_screen.h"
 #include "app/store/close/application_close.h"
 #include "app/store/file/showfile_actions.h"
@@ -67,6 +68,8 @@ QWidget *HomeContainer::makeDestination(PrimaryRoute route)
         return new FileManagerContainer(m_store);
     if (route == PrimaryRoute::setup)
         return new ShowSetupContainer(m_store);
+    if (route == PrimaryRoute::lumenos)
+        return new LumenosScreenContainer(m_store);
     // The other destinations get their screens later.
     return new PlaceholderScreen(QString::fromUtf8(destinationOf(route).appBarTitle));
 }

@@ -16,6 +16,7 @@ class Clock;
 class FilePanels;
 class FontDialogs;
 class ImageCompressor;
+class LumenoDiscovery;
 class Notices;
 class PresetDialogs;
 class SetupDialogs;
@@ -34,6 +35,7 @@ struct MinimumDurations
     std::chrono::milliseconds loadingFonts = std::chrono::seconds(3);
     std::chrono::milliseconds progress = std::chrono::seconds(2);
     std::chrono::milliseconds processingPhoto = std::chrono::seconds(1);
+    std::chrono::milliseconds deviceTransfer = std::chrono::seconds(3);
 };
 
 // Whether the close flow is running: a second close request meanwhile does nothing. One per
@@ -85,6 +87,10 @@ struct AppStoreServices
     // Empty hooks complete at once.
     std::function<QFuture<void>()> closeLogging;
     std::function<QFuture<void>()> stopDiscovery;
+    // The device search; null when it did not start (the search actions then fail). A device
+    // that sends nothing for deviceInactivityTimeout fails its request.
+    LumenoDiscovery *lumenoDiscovery = nullptr;
+    std::chrono::milliseconds deviceInactivityTimeout = std::chrono::seconds(30);
     std::shared_ptr<ApplicationCloseGuard> closeGuard = std::make_shared<ApplicationCloseGuard>();
 };
 

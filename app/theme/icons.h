@@ -51,6 +51,14 @@ inline constexpr IconGlyph displaySettings{IconFont::material, 0xEB97};
 inline constexpr IconGlyph addCircle{IconFont::material, 0xE147};
 inline constexpr IconGlyph moreVert{IconFont::material, 0xE5D4};
 inline constexpr IconGlyph arrowUpward{IconFont::material, 0xE5D8};
+inline constexpr IconGlyph refresh{IconFont::material, 0xE5D5};
+inline constexpr IconGlyph fileUpload{IconFont::material, 0xE2C6};
+inline constexpr IconGlyph folderOpen{IconFont::material, 0xE2C8};
+inline constexpr IconGlyph fileDownload{IconFont::material, 0xE2C4};
+inline constexpr IconGlyph pets{IconFont::material, 0xE91D};
+inline constexpr IconGlyph signalFull{IconFont::material, 0xE1D8};
+inline constexpr IconGlyph signalTwoBars{IconFont::material, 0xE1BA};
+inline constexpr IconGlyph signalOff{IconFont::material, 0xE1DA};
 } // namespace icons
 
 // The glyph painted in colour on a transparent square of pixelSize (device-independent pixels).
