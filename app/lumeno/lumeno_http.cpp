@@ -122,11 +122,12 @@ Task<void> uploadFileToLumeno(QUrl uri, std::filesystem::path file,
     LaterPtr<QNetworkReply> reply(client->put(requestTo(uri, inactivityTimeout), body));
     body->setParent(reply.get());
     // The body is read to the end (and dropped) as it arrives.
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(),
-                     [r = reply.get()] { r->readAll(); });
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [r = reply.get()] {
+        if (r->isOpen())
+            r->readAll();
+    });
     ReplyFinished finished(reply.get());
     co_await finished;
-    reply->readAll();
     if (!statusOf(*reply))
         failRequest(*reply, uri, inactivityTimeout);
 }
@@ -139,13 +140,14 @@ Task<LumenoReply> getFromLumeno(QUrl uri, std::chrono::milliseconds inactivityTi
     auto body = std::make_shared<QByteArray>();
     auto tooLarge = std::make_shared<bool>(false);
     const auto take = [r = reply.get(), body, tooLarge, maxBytes] {
-        const QByteArray piece = r->readAll();
-        if (*tooLarge)
+        if (!r->isOpen() || *tooLarge)
             return;
+        const QByteArray piece = r->readAll();
         if (body->size() + piece.size() > maxBytes) {
             *tooLarge = true;
             body->clear();
-            r->abort();
+            // Not from inside the reply's own signal.
+            QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
             return;
         }
         body->append(piece);
