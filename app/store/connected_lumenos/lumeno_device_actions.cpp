@@ -119,10 +119,6 @@ Task<void> uploadCurrent(Store &store, LumenoDeviceModel device)
     std::string showName = store.state()->fileState->manifest.fileName;
     if (showName.empty())
         showName = "Untitled Show";
-    const fs::path target =
-        storageFor(store, "The device actions").getShowfileTempStorageDirectory() /
-        (showName + ".tavrel");
-
     AlertContent confirmation{"Upload " + showName + "?",
                               "Are you sure you want to upload the current showfile to " +
                                   device.deviceName,
@@ -132,6 +128,10 @@ Task<void> uploadCurrent(Store &store, LumenoDeviceModel device)
     if (co_await std::move(asking) != 1)
         co_return;
 
+    // Named after the show, so the next upload of a show of that name replaces it.
+    const fs::path target =
+        storageFor(store, "The device actions").getShowfileTempStorageDirectory() /
+        (showName + ".tavrel");
     std::exception_ptr error;
     try {
         Task<void> writing = writeTemporaryShowfile(store, target);
