@@ -55,7 +55,9 @@ TEST_F(HomeTest, TheRailMovesBetweenTheFiveDestinationsAndTheTitleFollows)
                                                      : Qt::ToolButtonIconOnly)
                 << other.button;
         }
-        if (row.route != PrimaryRoute::fileManager && row.route != PrimaryRoute::setup) {
+        if (row.route == PrimaryRoute::lumenos) {
+            EXPECT_TRUE(shown("lumenos"));
+        } else if (row.route != PrimaryRoute::fileManager && row.route != PrimaryRoute::setup) {
             EXPECT_EQ(textOf("placeholder.title"), row.title);
         }
         // A new screen on every visit.
