@@ -87,6 +87,7 @@ AppContext::AppContext(AppContextOptions options)
     services.closeLogging = std::move(options.closeLogging);
     services.stopDiscovery = std::move(options.stopDiscovery);
     services.exportLogs = std::move(options.exportLogs);
+    services.lumenoDiscovery = options.lumenoDiscovery;
     m_appStore = makeAppStore(std::move(services));
 
     m_dialogs->setHost(&m_window->dialogHost());

@@ -16,6 +16,7 @@ class AutoBackup;
 class Clock;
 class FilePanels;
 class ImageCompressor;
+class LumenoDiscovery;
 class MainWindow;
 class QtAppDialogs;
 class QtClock;
@@ -45,6 +46,7 @@ struct AppContextOptions
     std::function<QFuture<void>()> closeLogging;
     std::function<QFuture<void>()> stopDiscovery;
     std::function<QFuture<std::filesystem::path>(const std::filesystem::path &)> exportLogs;
+    LumenoDiscovery *lumenoDiscovery = nullptr;
     AsyncErrorHandler onAsyncError;
 };
 

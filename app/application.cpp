@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/app_context.h"
+#include "app/lumeno/lumeno_discovery.h"
 #include "app/main_window.h"
 #include "app/startup_failure.h"
 #include "app/theme/theme.h"
@@ -22,7 +23,7 @@ namespace {
 // Opened files and the single instance come with the activation service; nothing to do yet.
 void initializeActivation(int, char **) {}
 
-// The device discovery has a service of its own (none yet); start-up goes on without it.
+// Start-up goes on without the device discovery when it fails.
 void initializeDiscovery(const std::function<void()> &initialize)
 {
     if (!initialize)
@@ -82,7 +83,7 @@ int runApplication(int argc, char **argv,
             "the log file for the folder and the reason."));
         return 1;
     }
-    initializeDiscovery({});
+    initializeDiscovery([] { LumenoDiscovery::initialize(); });
     theme::applyTheme(application);
 
     std::unique_ptr<AppContext> context;
@@ -94,6 +95,10 @@ int runApplication(int argc, char **argv,
         options.exportLogs = [](const std::filesystem::path &target) {
             return LoggingManager::instance().exportLogs(target);
         };
+        if (LumenoDiscovery::isInitialized()) {
+            options.lumenoDiscovery = &LumenoDiscovery::instance();
+            options.stopDiscovery = [] { return LumenoDiscovery::instance().stopDiscovery(); };
+        }
         context = std::make_unique<AppContext>(std::move(options));
         context->showSplash({});
         if (onWindowShown)

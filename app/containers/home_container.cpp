@@ -6,6 +6,7 @@
 #include "app/containers/slide_editor_container.h"
 #include "app/screens/home/destinations.h"
 #include "app/screens/home/home.h"
+#include "app/screens/lumenos/lumenos_screen_container.h"
 #include "app/screens/placeholder/placeholder_screen.h"
 #include "app/store/close/application_close.h"
 #include "app/store/file/showfile_actions.h"
@@ -70,6 +71,8 @@ QWidget *HomeContainer::makeDestination(PrimaryRoute route)
         return new ShowSetupContainer(m_store);
     if (route == PrimaryRoute::editor)
         return new SlideEditorContainer(m_store);
+    if (route == PrimaryRoute::lumenos)
+        return new LumenosScreenContainer(m_store);
     // The other destinations get their screens later.
     return new PlaceholderScreen(QString::fromUtf8(destinationOf(route).appBarTitle));
 }

@@ -17,6 +17,7 @@ class Clock;
 class FilePanels;
 class FontDialogs;
 class ImageCompressor;
+class LumenoDiscovery;
 class Notices;
 class PresetDialogs;
 class RootNavigator;
@@ -39,6 +40,7 @@ struct MinimumDurations
     std::chrono::milliseconds progress = std::chrono::seconds(2);
     std::chrono::milliseconds processingPhoto = std::chrono::seconds(1);
     std::chrono::milliseconds savingLogs = std::chrono::seconds(3);
+    std::chrono::milliseconds deviceTransfer = std::chrono::seconds(3);
 };
 
 // Whether the close flow is running: a second close request meanwhile does nothing. One per
@@ -98,6 +100,10 @@ struct AppStoreServices
     std::function<QFuture<void>()> stopDiscovery;
     // Packs the log files into a zip archive at the path; empty: there are no logs to save.
     std::function<QFuture<std::filesystem::path>(const std::filesystem::path &)> exportLogs;
+    // The device search; null when it did not start (the search actions then fail). A device
+    // that sends nothing for deviceInactivityTimeout fails its request.
+    LumenoDiscovery *lumenoDiscovery = nullptr;
+    std::chrono::milliseconds deviceInactivityTimeout = std::chrono::seconds(30);
     std::shared_ptr<ApplicationCloseGuard> closeGuard = std::make_shared<ApplicationCloseGuard>();
 };
 

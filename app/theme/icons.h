@@ -79,6 +79,13 @@ inline constexpr IconGlyph fitScreen{IconFont::material, 0xEA10};
 inline constexpr IconGlyph update{IconFont::material, 0xE923};
 inline constexpr IconGlyph upgrade{IconFont::material, 0xF0FB};
 inline constexpr IconGlyph checkCircle{IconFont::material, 0xE86C};
+inline constexpr IconGlyph refresh{IconFont::material, 0xE5D5};
+inline constexpr IconGlyph fileUpload{IconFont::material, 0xE2C6};
+inline constexpr IconGlyph folderOpen{IconFont::material, 0xE2C8};
+inline constexpr IconGlyph fileDownload{IconFont::material, 0xE2C4};
+inline constexpr IconGlyph signalFull{IconFont::material, 0xE1D8};
+inline constexpr IconGlyph signalTwoBars{IconFont::material, 0xE1BA};
+inline constexpr IconGlyph signalOff{IconFont::material, 0xE1DA};
 } // namespace icons
 
 // The glyph painted in colour on a transparent square of pixelSize (device-independent pixels).

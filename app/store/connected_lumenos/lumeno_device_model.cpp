@@ -9,6 +9,12 @@
 
 namespace tavrel {
 
+const std::string &discoveryMagicBytes()
+{
+    static const std::string bytes{'L', 'U', 'M', 'E', 'N'};
+    return bytes;
+}
+
 std::string toString(LumenoConnectivityState value)
 {
     switch (value) {

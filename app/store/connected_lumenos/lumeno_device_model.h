@@ -14,6 +14,10 @@ namespace tavrel {
 inline constexpr std::string_view kLumenoValidationKey = "lumeno-tavrel-4";
 static_assert(kLumenoValidationKey.size() == 15);
 
+// The datagram that asks a device for its record: five capital letters the Lumeno software
+// recognises.
+const std::string &discoveryMagicBytes();
+
 // How far a device is known: found by service discovery only (partial), answered the probe
 // (full), or lost.
 enum class LumenoConnectivityState { disconnected, partial, full };

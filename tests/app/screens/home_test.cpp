@@ -57,6 +57,8 @@ TEST_F(HomeTest, TheRailMovesBetweenTheFiveDestinationsAndTheTitleFollows)
         }
         if (row.route == PrimaryRoute::editor) {
             EXPECT_TRUE(shown("editor"));
+        } else if (row.route == PrimaryRoute::lumenos) {
+            EXPECT_TRUE(shown("lumenos"));
         } else if (row.route != PrimaryRoute::fileManager && row.route != PrimaryRoute::setup) {
             EXPECT_EQ(textOf("placeholder.title"), row.title);
         }

@@ -1,0 +1,393 @@
+#include "app/screens/lumenos/lumenos_screen.h"
+
+#include "app/theme/icons.h"
+#include "app/theme/theme.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace tavrel {
+
+namespace {
+
+const QColor kPartialColor(0xFF, 0xEB, 0x3B);
+const QColor kFullColor(0x4C, 0xAF, 0x50);
+const QColor kLostColor(0x9E, 0x9E, 0x9E);
+
+enum Column {
+    iconColumn,
+    nameColumn,
+    showColumn,
+    addressColumn,
+    hostColumn,
+    vosselColumn,
+    menuColumn,
+    columnCount
+};
+
+// A spinning arc while it is shown.
+class Spinner final : public QWidget
+{
+public:
+    explicit Spinner(QWidget *parent) : QWidget(parent)
+    {
+        setFixedSize(24, 24);
+        m_timer.setInterval(16);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_angle = (m_angle + 6) % 360;
+            update();
+        });
+    }
+
+protected:
+    void showEvent(QShowEvent *) override { m_timer.start(); }
+    void hideEvent(QHideEvent *) override { m_timer.stop(); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(theme::colors().primary, 3, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(rect().adjusted(2, 2, -2, -2), -m_angle * 16, 270 * 16);
+    }
+
+private:
+    QTimer m_timer;
+    int m_angle = 0;
+};
+
+QLabel *centredText(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+QTableWidgetItem *textItem(const std::string &text)
+{
+    auto *item = new QTableWidgetItem(QString::fromStdString(text));
+    item->setFlags(Qt::ItemIsEnabled);
+    return item;
+}
+
+} // namespace
+
+LumenoLinkButton::LumenoLinkButton(QWidget *parent)
+    : QPushButton(QStringLiteral("Find out more"), parent)
+{
+    setObjectName(QStringLiteral("lumenos.findOutMore"));
+    setAutoDefault(false);
+    theme::setButtonVariant(this, theme::ButtonVariant::text);
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (auto open = m_onOpenUrl)
+            open(QUrl(QString::fromLatin1(kLumenoInfoUrl)));
+    });
+}
+
+void LumenoLinkButton::setOnOpenUrl(std::function<void(const QUrl &)> onOpenUrl)
+{
+    m_onOpenUrl = std::move(onOpenUrl);
+    setEnabled(bool(m_onOpenUrl));
+}
+
+LumenosScreen::LumenosScreen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("lumenos"));
+
+    auto *card = new QFrame(this);
+    card->setObjectName(QStringLiteral("lumenos.card"));
+    card->setFrameShape(QFrame::StyledPanel);
+    card->setMinimumHeight(480);
+
+    auto *title = new QLabel(QStringLiteral("Connected Lumeno Devices"), card);
+    title->setObjectName(QStringLiteral("lumenos.title"));
+    theme::setTextStyle(title, theme::TextStyle::titleMedium);
+
+    // The search control: a refresh icon, or while searching a spinner and "Stop".
+    m_refresh = new QStackedWidget(card);
+    m_refresh->setObjectName(QStringLiteral("lumenos.search"));
+    m_refresh->setFixedSize(100, 40);
+    auto *idle = new QWidget(m_refresh);
+    m_refreshButton = new QToolButton(idle);
+    m_refreshButton->setObjectName(QStringLiteral("lumenos.refresh"));
+    m_refreshButton->setIcon(iconOf(icons::refresh, theme::colors().onSurface));
+    m_refreshButton->setToolTip(QStringLiteral("Find Lumenos"));
+    auto *idleRow = new QHBoxLayout(idle);
+    idleRow->setContentsMargins(0, 0, 0, 0);
+    idleRow->addStretch();
+    idleRow->addWidget(m_refreshButton);
+    auto *busy = new QWidget(m_refresh);
+    auto *spinner = new Spinner(busy);
+    spinner->setObjectName(QStringLiteral("lumenos.spinner"));
+    m_stopButton = new QPushButton(QStringLiteral("Stop"), busy);
+    m_stopButton->setObjectName(QStringLiteral("lumenos.stop"));
+    m_stopButton->setAutoDefault(false);
+    theme::setButtonVariant(m_stopButton, theme::ButtonVariant::text);
+    auto *busyRow = new QHBoxLayout(busy);
+    busyRow->setContentsMargins(0, 0, 0, 0);
+    busyRow->setSpacing(16);
+    busyRow->addStretch();
+    busyRow->addWidget(spinner);
+    busyRow->addWidget(m_stopButton);
+    m_refresh->addWidget(idle);
+    m_refresh->addWidget(busy);
+    connect(m_refreshButton, &QToolButton::clicked, this, [this] {
+        if (auto start = m_viewModel.onStartDiscovery)
+            start();
+    });
+    connect(m_stopButton, &QPushButton::clicked, this, [this] {
+        if (auto stop = m_viewModel.onStopDiscovery)
+            stop();
+    });
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(0, 0, 0, 0);
+    header->addWidget(title);
+    header->addStretch();
+    header->addWidget(m_refresh, 0, Qt::AlignRight);
+
+    auto *divider = new QFrame(card);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+
+    m_content = new QStackedWidget(card);
+    m_table = new QTableWidget(0, columnCount, m_content);
+    m_table->setObjectName(QStringLiteral("lumenos.table"));
+    m_table->setHorizontalHeaderLabels(
+        {"", "Name", "Show name", "IP Address", "Host name", "", ""});
+    m_table->verticalHeader()->hide();
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setFocusPolicy(Qt::NoFocus);
+    m_table->setTextElideMode(Qt::ElideRight);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setSectionResizeMode(nameColumn, QHeaderView::Stretch);
+    auto *searching =
+        centredText(QStringLiteral("Searching for devices running Tavrel Lumeno..."), m_content);
+    searching->setObjectName(QStringLiteral("lumenos.searching"));
+    m_content->addWidget(m_table);
+    m_content->addWidget(searching);
+    m_content->addWidget(makeEmptyPage());
+
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->addLayout(header);
+    column->addWidget(divider);
+    column->addWidget(m_content, 1);
+
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(16, 16, 16, 16);
+    page->addWidget(card);
+}
+
+QWidget *LumenosScreen::makeEmptyPage()
+{
+    auto *empty = new QWidget(m_content);
+    empty->setObjectName(QStringLiteral("lumenos.empty"));
+    m_findButton = new QPushButton(QStringLiteral("Find Lumenos"), empty);
+    m_findButton->setObjectName(QStringLiteral("lumenos.find"));
+    m_findButton->setAutoDefault(false);
+    theme::setButtonVariant(m_findButton, theme::ButtonVariant::raised);
+    connect(m_findButton, &QPushButton::clicked, this, [this] {
+        if (auto start = m_viewModel.onStartDiscovery)
+            start();
+    });
+    m_linkButton = new LumenoLinkButton(empty);
+
+    auto *column = new QVBoxLayout(empty);
+    column->addStretch();
+    column->addWidget(centredText(QStringLiteral("Devices on your Local network that are running "
+                                                 "Tavrel Lumeno will be displayed here once they "
+                                                 "are detected"),
+                                  empty));
+    column->addWidget(centredText(QStringLiteral(" Press below to begin searching."), empty));
+    column->addSpacing(16);
+    column->addWidget(m_findButton, 0, Qt::AlignHCenter);
+    column->addSpacing(16);
+    column->addWidget(centredText(QStringLiteral("Tavrel Lumeno enables you to display your "
+                                                 "slideshow on Smart TVs and adjust Cast Changes "
+                                                 "instantly from any device."),
+                                  empty));
+    column->addSpacing(8);
+    column->addWidget(m_linkButton, 0, Qt::AlignHCenter);
+    column->addStretch();
+    return empty;
+}
+
+void LumenosScreen::apply(const LumenosViewModel &viewModel)
+{
+    m_viewModel = viewModel;
+    m_refresh->setCurrentIndex(viewModel.isSearching ? 1 : 0);
+    m_refreshButton->setEnabled(bool(viewModel.onStartDiscovery));
+    m_stopButton->setEnabled(bool(viewModel.onStopDiscovery));
+    m_findButton->setEnabled(bool(viewModel.onStartDiscovery));
+    m_linkButton->setOnOpenUrl(viewModel.onOpenUrl);
+    if (!viewModel.lumenos.empty())
+        m_content->setCurrentIndex(0);
+    else
+        m_content->setCurrentIndex(viewModel.isSearching ? 1 : 2);
+    applyRows();
+}
+
+bool LumenosScreen::isThisDevice(const LumenoDeviceModel &device,
+                                 const OrderedSet<std::string> &own)
+{
+    return own.contains(device.ipAddress) || device.ipAddress == "127.0.0.1";
+}
+
+QUrl LumenosScreen::vosselUrl(const LumenoDeviceModel &device, const OrderedSet<std::string> &own)
+{
+    // A port of 0 means none was reported: there is nothing to link to.
+    if (device.port <= 0 || device.port > 65535 || device.ipAddress.empty())
+        return {};
+    const QString port = QString::number(device.port);
+    if (isThisDevice(device, own))
+        return QUrl(QStringLiteral("http://localhost:") + port);
+    return QUrl(QStringLiteral("http://") + QString::fromStdString(device.ipAddress) +
+                QStringLiteral(":") + port);
+}
+
+LumenosScreen::Row LumenosScreen::makeRow(int index)
+{
+    const QString prefix = QStringLiteral("lumenos.row.%1.").arg(index);
+    Row row;
+    row.icon = new QLabel;
+    row.icon->setObjectName(prefix + QStringLiteral("icon"));
+    row.icon->setAlignment(Qt::AlignCenter);
+    row.address = new QLabel;
+    row.address->setObjectName(prefix + QStringLiteral("address"));
+    row.address->setTextFormat(Qt::PlainText);
+    row.vossel = new QPushButton(QStringLiteral("Vossel"));
+    row.vossel->setObjectName(prefix + QStringLiteral("vossel"));
+    row.vossel->setAutoDefault(false);
+    theme::setButtonVariant(row.vossel, theme::ButtonVariant::text);
+    connect(row.vossel, &QPushButton::clicked, this, [this, index] { openVossel(index); });
+    row.menuButton = new QToolButton;
+    row.menuButton->setObjectName(prefix + QStringLiteral("menu"));
+    row.menuButton->setIcon(iconOf(icons::moreVert, theme::colors().onSurface));
+    row.menuButton->setPopupMode(QToolButton::InstantPopup);
+    row.menu = new QMenu(row.menuButton);
+    const auto entry = [&](const QString &text, IconGlyph glyph, const char *value) {
+        QAction *action = row.menu->addAction(iconOf(glyph, theme::colors().onSurface), text);
+        action->setObjectName(QString::fromLatin1(value));
+        connect(action, &QAction::triggered, this,
+                [this, index, value] { choose(index, QString::fromLatin1(value)); });
+    };
+    entry(QStringLiteral("Upload this showfile.."), icons::fileUpload, kUploadCurrentEntry);
+    entry(QStringLiteral("Upload other showfile.."), icons::folderOpen, kUploadOtherEntry);
+    row.menu->addSeparator();
+    entry(QStringLiteral("Download Showfile.."), icons::fileDownload, kDownloadEntry);
+    entry(QStringLiteral("Upload demo showfile.."), icons::pets, kUploadDemoEntry);
+    row.menuButton->setMenu(row.menu);
+
+    m_table->setCellWidget(index, iconColumn, row.icon);
+    m_table->setCellWidget(index, addressColumn, row.address);
+    m_table->setCellWidget(index, vosselColumn, row.vossel);
+    m_table->setCellWidget(index, menuColumn, row.menuButton);
+    return row;
+}
+
+void LumenosScreen::applyRows()
+{
+    const OrderedMap<std::string, LumenoDeviceModel> &devices = m_viewModel.lumenos;
+    const int count = static_cast<int>(devices.size());
+    if (m_table->rowCount() != count) {
+        // Rows keep their widgets; only those beyond the new count go.
+        m_table->setRowCount(count);
+        if (static_cast<int>(m_rows.size()) > count)
+            m_rows.resize(count);
+        while (static_cast<int>(m_rows.size()) < count)
+            m_rows.push_back(makeRow(static_cast<int>(m_rows.size())));
+    }
+    for (int i = 0; i < count; ++i) {
+        const LumenoDeviceModel &device = devices.valueAt(static_cast<std::size_t>(i));
+        Row &row = m_rows[static_cast<std::size_t>(i)];
+        const bool full = device.connectivityState == LumenoConnectivityState::full;
+
+        switch (device.connectivityState) {
+        case LumenoConnectivityState::partial:
+            row.icon->setPixmap(iconPixmap(icons::signalTwoBars, kPartialColor, 24));
+            row.icon->setToolTip(QStringLiteral("Unable to establish full connection"));
+            row.icon->setProperty("connection", QStringLiteral("partial"));
+            break;
+        case LumenoConnectivityState::full:
+            row.icon->setPixmap(iconPixmap(icons::signalFull, kFullColor, 24));
+            row.icon->setToolTip(QString());
+            row.icon->setProperty("connection", QStringLiteral("full"));
+            break;
+        case LumenoConnectivityState::disconnected:
+            row.icon->setPixmap(iconPixmap(icons::signalOff, kLostColor, 24));
+            row.icon->setToolTip(QStringLiteral("Device lost"));
+            row.icon->setProperty("connection", QStringLiteral("lost"));
+            break;
+        }
+        m_table->setItem(i, nameColumn, textItem(device.deviceName));
+        m_table->setItem(i, showColumn, textItem(device.showName));
+        m_table->setItem(i, hostColumn, textItem(device.hostName));
+        if (isThisDevice(device, m_viewModel.ownAddresses)) {
+            row.address->setText(QStringLiteral("This device"));
+            theme::setTextStyle(row.address, theme::TextStyle::bodySmall);
+        } else {
+            row.address->setText(QString::fromStdString(device.ipAddress));
+            theme::setTextStyle(row.address, theme::TextStyle::bodyMedium);
+        }
+        row.vossel->setEnabled(m_viewModel.onOpenUrl &&
+                               !vosselUrl(device, m_viewModel.ownAddresses).isEmpty());
+
+        const auto setEntry = [&](const char *value, bool enabled, bool visible = true) {
+            QAction *action = row.menu->findChild<QAction *>(QString::fromLatin1(value));
+            action->setEnabled(enabled);
+            action->setVisible(visible);
+        };
+        setEntry(kUploadCurrentEntry, full && bool(m_viewModel.onUploadCurrentShow));
+        setEntry(kUploadOtherEntry, full && bool(m_viewModel.onUploadOtherShow));
+        setEntry(kDownloadEntry,
+                 full && !device.showName.empty() && bool(m_viewModel.onDownloadShow));
+        setEntry(kUploadDemoEntry, full && bool(m_viewModel.onUploadDemoShow),
+                 m_viewModel.isDemoShow);
+    }
+}
+
+void LumenosScreen::choose(int row, const QString &value)
+{
+    if (row < 0 || row >= static_cast<int>(m_viewModel.lumenos.size()))
+        return;
+    // Copies: the callback may apply a new view model while it runs.
+    const LumenoDeviceModel device = m_viewModel.lumenos.valueAt(static_cast<std::size_t>(row));
+    LumenosViewModel::DeviceCallback callback;
+    if (value == QLatin1String(kUploadCurrentEntry))
+        callback = m_viewModel.onUploadCurrentShow;
+    else if (value == QLatin1String(kUploadOtherEntry))
+        callback = m_viewModel.onUploadOtherShow;
+    else if (value == QLatin1String(kDownloadEntry))
+        callback = m_viewModel.onDownloadShow;
+    else if (value == QLatin1String(kUploadDemoEntry))
+        callback = m_viewModel.onUploadDemoShow;
+    if (callback)
+        callback(device);
+}
+
+void LumenosScreen::openVossel(int row)
+{
+    if (row < 0 || row >= static_cast<int>(m_viewModel.lumenos.size()))
+        return;
+    const QUrl url = vosselUrl(m_viewModel.lumenos.valueAt(static_cast<std::size_t>(row)),
+                               m_viewModel.ownAddresses);
+    if (auto open = m_viewModel.onOpenUrl; open && !url.isEmpty())
+        open(url);
+}
+
+} // namespace tavrel

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "app/screens/lumenos/lumenos_view_model.h"
+
+#include <QPushButton>
+#include <QWidget>
+
+#include <vector>
+
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QTableWidget;
+class QToolButton;
+
+namespace tavrel {
+
+// The address of the maker's page about Lumeno.
+inline constexpr const char *kLumenoInfoUrl = "https://www.tavrel.app/lumeno";
+
+// "Find out more": opens the maker's page about Lumeno through the given launcher.
+class LumenoLinkButton final : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    explicit LumenoLinkButton(QWidget *parent = nullptr);
+    void setOnOpenUrl(std::function<void(const QUrl &)> onOpenUrl);
+
+private:
+    std::function<void(const QUrl &)> m_onOpenUrl;
+};
+
+// The menu entries of a device's row, by value.
+inline constexpr const char *kUploadCurrentEntry = "upload-current";
+inline constexpr const char *kUploadOtherEntry = "upload-other";
+inline constexpr const char *kDownloadEntry = "download";
+inline constexpr const char *kUploadDemoEntry = "upload-demo-show";
+
+// The devices the search found, with the search control and, per device, its web interface and
+// the show transfers. Shows and downloads are offered only for devices that answered the probe
+// (a web service found on the network is not yet a Lumeno device); a lost device is shown lost.
+class LumenosScreen final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit LumenosScreen(QWidget *parent = nullptr);
+
+    void apply(const LumenosViewModel &viewModel);
+
+    // "http://localhost:<port>" for this computer, else "http://<ip>:<port>"; empty when the
+    // device reports no port or has no address.
+    static QUrl vosselUrl(const LumenoDeviceModel &device, const OrderedSet<std::string> &own);
+    static bool isThisDevice(const LumenoDeviceModel &device, const OrderedSet<std::string> &own);
+
+private:
+    struct Row
+    {
+        QLabel *icon = nullptr;
+        QLabel *address = nullptr;
+        QPushButton *vossel = nullptr;
+        QToolButton *menuButton = nullptr;
+        QMenu *menu = nullptr;
+    };
+
+    QWidget *makeEmptyPage();
+    void applyRows();
+    Row makeRow(int index);
+    void choose(int row, const QString &value);
+    void openVossel(int row);
+
+    LumenosViewModel m_viewModel;
+    QStackedWidget *m_refresh = nullptr;
+    QToolButton *m_refreshButton = nullptr;
+    QPushButton *m_stopButton = nullptr;
+    QStackedWidget *m_content = nullptr;
+    QTableWidget *m_table = nullptr;
+    QPushButton *m_findButton = nullptr;
+    LumenoLinkButton *m_linkButton = nullptr;
+    std::vector<Row> m_rows;
+};
+
+} // namespace tavrel

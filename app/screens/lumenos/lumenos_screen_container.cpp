@@ -1,0 +1,53 @@
+#include "app/screens/lumenos/lumenos_screen_container.h"
+
+#include "app/screens/lumenos/lumenos_screen.h"
+#include "app/services/url_launcher.h"
+#include "app/store/connected_lumenos/lumeno_device_actions.h"
+
+#include <QVBoxLayout>
+
+namespace tavrel {
+
+LumenosViewModel buildLumenosViewModel(const AppState &state,
+                                       Connector<LumenosViewModel> &connector)
+{
+    LumenosViewModel viewModel;
+    const ConnectedLumenosState &devices = *state.connectedLumenosState;
+    viewModel.lumenos = devices.lumenos;
+    viewModel.isSearching = devices.isSearching;
+    viewModel.ownAddresses = devices.ownAddresses;
+    viewModel.isDemoShow = state.fileState->manifest.isDemoShow;
+    viewModel.onStartDiscovery = connector.dispatcher([] { return startLumenoDiscovery(); });
+    viewModel.onStopDiscovery = connector.dispatcher([] { return stopLumenoDiscovery(); });
+    viewModel.onUploadCurrentShow = [&connector](const LumenoDeviceModel &device) {
+        connector.dispatch(uploadCurrentShowfile(device));
+    };
+    viewModel.onUploadOtherShow = [&connector](const LumenoDeviceModel &device) {
+        connector.dispatch(uploadOtherShowfile(device));
+    };
+    viewModel.onDownloadShow = [&connector](const LumenoDeviceModel &device) {
+        connector.dispatch(downloadShowfile(device));
+    };
+    // The demonstration upload comes with the guided tour; until then its entry is disabled.
+    if (UrlLauncher *launcher = connector.store().services().urlLauncher)
+        viewModel.onOpenUrl = [launcher](const QUrl &url) { launcher->openUrl(url); };
+    return viewModel;
+}
+
+LumenosScreenContainer::LumenosScreenContainer(Store &store, QWidget *parent)
+    : QWidget(parent), m_screen(new LumenosScreen(this)),
+      m_connector(
+          store, "LumenosScreenContainer",
+          [this](const AppState &state) { return buildLumenosViewModel(state, m_connector); },
+          [this](const LumenosViewModel &viewModel) { m_screen->apply(viewModel); })
+{
+    setObjectName(QStringLiteral("lumenosContainer"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_screen);
+    m_connector.refresh();
+}
+
+LumenosScreenContainer::~LumenosScreenContainer() = default;
+
+} // namespace tavrel

@@ -1,0 +1,268 @@
+// The device search and the upload, inside the network namespace of the tests:
+//   tests/scripts/lumeno_namespace.sh build/bench/lumeno_bench
+// PublicationToRow: from avahi-publish's start to the device's row in the store, with the
+// time after Avahi's own resolve as "after_resolve_ms". Upload: the storage benchmark's show
+// (about 78 MB) to a fake device, with the peak memory it adds; CurlUpload: `curl -T` of the
+// same file to the same device.
+
+#include "app/lumeno/avahi_dnssd_browser.h"
+#include "app/lumeno/lumeno_discovery.h"
+#include "app/lumeno/lumeno_http.h"
+#include "app/store/app_state.h"
+#include "app/store/app_store.h"
+#include "app/store/connected_lumenos/lumeno_device_actions.h"
+#include "app/store/store.h"
+#include "core/async/background_work.h"
+#include "core/async/qt_clock.h"
+#include "core/logging/logging_manager.h"
+#include "storage_bench_show.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <memory>
+#include <optional>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tavrel;
+
+bool inNamespace()
+{
+    return qEnvironmentVariable("TAVREL_LUMENO_NAMESPACE") == QLatin1String("1");
+}
+
+void runEventsFor(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs = 60000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+    }
+    return true;
+}
+
+double residentMib(const char *field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::stod(line.substr(std::string(field).size() + 1)) / 1024.0;
+    return 0;
+}
+
+bool resetPeak()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return bool(clear);
+}
+
+// Logs and storage go into a scratch folder, never the user's.
+QTemporaryDir &scratch()
+{
+    static QTemporaryDir dir;
+    static const bool logging = [] {
+        qputenv("XDG_STATE_HOME", dir.path().toUtf8() + "/state");
+        if (!LoggingManager::isInitialized())
+            LoggingManager::initialize();
+        return true;
+    }();
+    (void)logging;
+    return dir;
+}
+
+fs::path scratchPath()
+{
+    return fs::path(scratch().path().toStdString());
+}
+
+// The fake device of the tests at 127.0.0.2, started once.
+QProcess &fakeDevice()
+{
+    static QProcess *process = [] {
+        auto *p = new QProcess;
+        const fs::path log = scratchPath() / "device.log";
+        p->start(QStringLiteral(TAVREL_FAKE_LUMENO_DEVICE),
+                 {"--address", "127.0.0.2", "--log", QString::fromStdString(log.string())});
+        waitFor([&] {
+            std::ifstream in(log);
+            return std::string(std::istreambuf_iterator<char>(in), {}).find("READY") !=
+                   std::string::npos;
+        });
+        return p;
+    }();
+    return *process;
+}
+
+// The storage benchmark's show file, written once.
+const fs::path &benchShowfile()
+{
+    static const fs::path file = [] {
+        const fs::path target = scratchPath() / "Bench Show.tavrel";
+        const std::shared_ptr<Storage> storage =
+            waitForResult(Storage::create(scratchPath() / "storage"));
+        bench::writeBenchMedia(storage->activeShowPaths());
+        waitForResult(storage->writeCurrentShowToArchive(bench::benchShow(target)));
+        return target;
+    }();
+    return file;
+}
+
+Task<void> uploadInto(QUrl uri, fs::path file, bool &done, std::optional<std::string> &error)
+{
+    try {
+        Task<void> uploading = uploadFileToLumeno(std::move(uri), std::move(file));
+        co_await std::move(uploading);
+    } catch (const std::exception &e) {
+        error = e.what();
+    }
+    done = true;
+}
+
+void Upload(benchmark::State &state)
+{
+    if (!inNamespace()) {
+        state.SkipWithError("run inside tests/scripts/lumeno_namespace.sh");
+        return;
+    }
+    fakeDevice();
+    const fs::path &file = benchShowfile();
+    TaskScope scope;
+    double peakGrowth = 0;
+    for (auto _ : state) {
+        const double before = residentMib("VmRSS:");
+        resetPeak();
+        bool done = false;
+        std::optional<std::string> error;
+        uploadInto(lumenoUri("127.0.0.2", "/upload"), file, done, error)
+            .start([](std::exception_ptr) {}, &scope);
+        waitFor([&] { return done; });
+        if (error) {
+            state.SkipWithError(error->c_str());
+            return;
+        }
+        peakGrowth = std::max(peakGrowth, residentMib("VmHWM:") - before);
+    }
+    state.counters["file_MB"] = double(fs::file_size(file)) / 1e6;
+    state.counters["peak_growth_MiB"] = peakGrowth;
+}
+BENCHMARK(Upload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// curl_arguments: -T (the file as the body) or -F (the same multipart part as ours).
+void CurlUpload(benchmark::State &state, bool multipart)
+{
+    if (!inNamespace()) {
+        state.SkipWithError("run inside tests/scripts/lumeno_namespace.sh");
+        return;
+    }
+    fakeDevice();
+    const fs::path &file = benchShowfile();
+    for (auto _ : state) {
+        QProcess curl;
+        const QString path = QString::fromStdString(file.string());
+        const QStringList body =
+            multipart
+                ? QStringList{"-X", "PUT", "-F", "file=@" + path + ";type=application/octet-stream"}
+                : QStringList{"-T", path};
+        curl.start("curl", QStringList{"-s", "-o", "/dev/null", "--noproxy", "*"} + body +
+                               QStringList{"http://127.0.0.2/upload"});
+        if (!curl.waitForFinished(120000) || curl.exitCode() != 0) {
+            state.SkipWithError("curl failed");
+            return;
+        }
+    }
+}
+BENCHMARK_CAPTURE(CurlUpload, put_file, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+// The same body as ours, for the device's share of the time.
+BENCHMARK_CAPTURE(CurlUpload, multipart, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+
+void PublicationToRow(benchmark::State &state)
+{
+    if (!inNamespace()) {
+        state.SkipWithError("run inside tests/scripts/lumeno_namespace.sh");
+        return;
+    }
+    fakeDevice();
+    QProcess address;
+    address.start("avahi-publish", {"-a", "-R", "bench-device.local", "127.0.0.2"});
+    runEventsFor(1000);
+
+    QtClock clock;
+    AvahiDnsSdBrowser browser;
+    LumenoDiscovery discovery(browser, clock);
+    AppStoreServices services;
+    services.clock = &clock;
+    services.lumenoDiscovery = &discovery;
+    AppStore app = makeAppStore(std::move(services));
+    // Avahi's own view of the same services, beside the discovery's.
+    AvahiDnsSdBrowser rawBrowser;
+    std::map<std::string, qint64> resolvedAt;
+    QElapsedTimer clockNow;
+    clockNow.start();
+    auto raw = rawBrowser.browse("_http._tcp", [&](BrowseEvent event, const BrowsedService &s) {
+        if (event == BrowseEvent::found)
+            resolvedAt.emplace(s.name, clockNow.nsecsElapsed());
+    });
+
+    double afterResolve = 0;
+    int n = 0;
+    for (auto _ : state) {
+        app.store->dispatch(startLumenoDiscovery());
+        runEventsFor(200);
+        const std::string name = "Bench Device " + std::to_string(n++);
+        const qint64 start = clockNow.nsecsElapsed();
+        QProcess service;
+        service.start("avahi-publish", {"-s", "-H", "bench-device.local",
+                                        QString::fromStdString(name), "_http._tcp", "80"});
+        const bool found = waitFor([&] {
+            const LumenoDeviceModel *row =
+                app.store->state()->connectedLumenosState->lumenos.find("127.0.0.2");
+            return row && row->deviceName == name;
+        });
+        const qint64 end = clockNow.nsecsElapsed();
+        if (!found || !resolvedAt.contains(name)) {
+            state.SkipWithError("the device was not listed");
+            return;
+        }
+        state.SetIterationTime(double(end - start) / 1e9);
+        afterResolve = std::max(afterResolve, double(end - resolvedAt[name]) / 1e6);
+        service.terminate();
+        service.waitForFinished();
+        app.store->dispatch(stopLumenoDiscovery());
+        runEventsFor(100);
+    }
+    state.counters["after_resolve_ms_max"] = afterResolve;
+    raw.reset();
+    app.store.reset();
+    address.terminate();
+    address.waitForFinished();
+}
+BENCHMARK(PublicationToRow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+} // namespace

@@ -1,0 +1,406 @@
+// The discovery and the device actions against real Avahi and fake devices of ours, inside the
+// network namespace that tests/scripts/lumeno_namespace.sh makes.
+
+#include "app/lumeno/avahi_dnssd_browser.h"
+#include "app/lumeno/lumeno_discovery.h"
+#include "app/lumeno/lumeno_http.h"
+#include "app/store/app_state.h"
+#include "app/store/close/application_close.h"
+#include "app/store/connected_lumenos/connected_lumenos_actions.h"
+#include "app/store/connected_lumenos/lumeno_device_actions.h"
+#include "app/store/file/file_actions.h"
+#include "app/store/showfile_test_support.h"
+#include "core/logging/logging_manager.h"
+#include "lumeno_namespace_support.h"
+
+#include <QFile>
+
+#include <zip.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace tavrel::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string readText(const fs::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The lines logged since construction.
+class LogTail final
+{
+public:
+    LogTail() : m_file(LoggingManager::instance().logFile())
+    {
+        std::error_code ec;
+        m_offset = fs::file_size(m_file, ec);
+    }
+    std::string text() const { return readText(m_file).substr(m_offset); }
+
+private:
+    fs::path m_file;
+    std::uintmax_t m_offset = 0;
+};
+
+class LumenoNetworkTest : public ShowfileFlowTest
+{
+protected:
+    void extendServices(AppStoreServices &services) override
+    {
+        services.lumenoDiscovery = &discovery;
+        services.deviceInactivityTimeout = inactivity;
+        stopDiscoveryHook = [this] { return discovery.stopDiscovery(); };
+    }
+
+    fs::path logFile(const std::string &name) { return scratch() / (name + ".log"); }
+
+    const LumenoDeviceModel *device(const std::string &address)
+    {
+        return state().connectedLumenosState->lumenos.find(address);
+    }
+    bool deviceIs(const std::string &address, LumenoConnectivityState expected)
+    {
+        const LumenoDeviceModel *found = device(address);
+        return found && found->connectivityState == expected;
+    }
+
+    // Starts a search; the probe window stands still until closeProbeWindow().
+    void startSearch() { store().dispatch(startLumenoDiscovery()); }
+    // The probe window of every probe sent so far runs out.
+    void closeProbeWindow()
+    {
+        runEventsFor(100); // the replies on their way arrive
+        clock.advance(5s);
+        runEventsFor(20);
+    }
+
+    // A device of the network: published by DNS-SD, answering as flags say.
+    struct Device
+    {
+        std::unique_ptr<FakeDevice> fake;
+        std::unique_ptr<Publication> publication;
+    };
+    Device addDevice(const std::string &name, const std::string &address, QStringList flags = {})
+    {
+        Device d;
+        d.fake = std::make_unique<FakeDevice>(
+            address, logFile(address), QStringList{"--name", QString::fromStdString(name)} + flags);
+        d.publication = std::make_unique<Publication>(
+            name, "host-" + address.substr(address.rfind('.') + 1) + ".local", 80, address);
+        return d;
+    }
+
+    // A fully known device at the address.
+    LumenoDeviceModel fullDevice(const std::string &address, const std::string &name)
+    {
+        LumenoDeviceModel d;
+        d.ipAddress = address;
+        d.deviceName = name;
+        d.port = 80;
+        d.showName = "Into the Woods";
+        d.connectivityState = LumenoConnectivityState::full;
+        return d;
+    }
+
+    std::vector<std::string> noticeTexts() { return window.notices.messages(); }
+
+    std::chrono::milliseconds inactivity = 30s;
+    AvahiDnsSdBrowser browser;
+    LumenoDiscovery discovery{browser, clock};
+};
+
+TEST_F(LumenoNetworkTest, APublishedDeviceIsPartlyKnownAtOnceAndFullyKnownAfterItsProbeAnswer)
+{
+    Device stage = addDevice("Stage Left", "127.0.0.2");
+    startSearch();
+    EXPECT_TRUE(state().connectedLumenosState->isSearching);
+    ASSERT_TRUE(waitReal([&] { return deviceIs("127.0.0.2", LumenoConnectivityState::partial); }));
+    const LumenoDeviceModel partial = *device("127.0.0.2");
+    EXPECT_EQ(partial.deviceName, "Stage Left");
+    EXPECT_EQ(partial.hostName, "host-2.local");
+    EXPECT_EQ(partial.port, 80);
+    EXPECT_EQ(partial.showName, "");
+
+    ASSERT_TRUE(waitReal([&] { return stage.fake->logged("REPLIED"); }));
+    EXPECT_TRUE(stage.fake->logged("PROBE 127.0.0.1 LUMEN\n"));
+    EXPECT_TRUE(deviceIs("127.0.0.2", LumenoConnectivityState::partial)) << "before the window";
+    closeProbeWindow();
+    ASSERT_TRUE(deviceIs("127.0.0.2", LumenoConnectivityState::full));
+    const LumenoDeviceModel full = *device("127.0.0.2");
+    EXPECT_EQ(full.showName, "Into the Woods");
+    EXPECT_EQ(full.softwareVersion, "2.1.0");
+    // The reply claims 10.9.9.9 and claimed.local: the probed address and DNS-SD's host win.
+    EXPECT_EQ(full.ipAddress, "127.0.0.2");
+    EXPECT_EQ(full.hostName, "host-2.local");
+    EXPECT_EQ(state().connectedLumenosState->lumenos.size(), 1u);
+}
+
+TEST_F(LumenoNetworkTest, OnlyAValidReplyFromTheProbedAddressWithinTheWindowMakesADeviceFull)
+{
+    struct Case
+    {
+        std::string address;
+        QStringList flags;
+        bool full;
+        std::string showName;
+    };
+    const std::vector<Case> cases{
+        {"127.0.0.2", {}, true, "Into the Woods"},
+        {"127.0.0.3", {"--probe", "malformed"}, false, ""},
+        {"127.0.0.4", {"--probe", "trailing-newline"}, false, ""},
+        {"127.0.0.5", {"--probe", "wrong-key"}, false, ""},
+        {"127.0.0.6", {"--probe", "other-address", "--reply-from", "127.0.0.99"}, false, ""},
+        {"127.0.0.7", {"--probe", "late", "--late-ms", "1500"}, false, ""},
+        {"127.0.0.8", {"--probe", "twice"}, true, "Into the Woods"},
+        {"127.0.0.9", {"--probe", "none"}, false, ""},
+    };
+    std::vector<Device> devices;
+    for (const Case &c : cases)
+        devices.push_back(addDevice("Device " + c.address, c.address, c.flags));
+    startSearch();
+    ASSERT_TRUE(waitReal([&] {
+        return std::ranges::all_of(devices,
+                                   [](const Device &d) { return d.fake->logged("REPLIED"); });
+    }));
+    closeProbeWindow();
+    // The late reply arrives after the window has closed.
+    runEventsFor(1800);
+    ASSERT_TRUE(devices[5].fake->logged("REPLIED late"));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].address);
+        ASSERT_TRUE(device(cases[i].address));
+        EXPECT_EQ(device(cases[i].address)->connectivityState,
+                  cases[i].full ? LumenoConnectivityState::full : LumenoConnectivityState::partial);
+        EXPECT_EQ(device(cases[i].address)->showName, cases[i].showName);
+    }
+    EXPECT_EQ(state().connectedLumenosState->lumenos.size(), cases.size());
+}
+
+TEST_F(LumenoNetworkTest, AServiceWithoutAnAddressIsListedUnderNoAddressAndNotProbed)
+{
+    Publication ghost("Ghost", "ghost.local", 80, "");
+    startSearch();
+    ASSERT_TRUE(waitReal([&] { return device("") != nullptr; }, 30000));
+    EXPECT_EQ(device("")->deviceName, "Ghost");
+    EXPECT_EQ(device("")->connectivityState, LumenoConnectivityState::partial);
+}
+
+TEST_F(LumenoNetworkTest, ALostServiceMarksItsDeviceLost)
+{
+    Device stage = addDevice("Stage Left", "127.0.0.2");
+    startSearch();
+    ASSERT_TRUE(waitReal([&] { return stage.fake->logged("REPLIED"); }));
+    closeProbeWindow();
+    ASSERT_TRUE(deviceIs("127.0.0.2", LumenoConnectivityState::full));
+    stage.publication->withdraw();
+    ASSERT_TRUE(
+        waitReal([&] { return deviceIs("127.0.0.2", LumenoConnectivityState::disconnected); }));
+    EXPECT_EQ(device("127.0.0.2")->deviceName, "Stage Left");
+    EXPECT_EQ(state().connectedLumenosState->lumenos.size(), 1u);
+}
+
+TEST_F(LumenoNetworkTest, TheSearchEndsAfterThirtySecondsAndWhenTheApplicationCloses)
+{
+    startSearch();
+    clock.advance(29s);
+    runEventsFor(20);
+    EXPECT_TRUE(state().connectedLumenosState->isSearching);
+    clock.advance(1s);
+    ASSERT_TRUE(waitReal([&] { return !state().connectedLumenosState->isSearching; }));
+
+    startSearch();
+    ASSERT_TRUE(state().connectedLumenosState->isSearching);
+    bool closed = false;
+    // The unsaved-changes question, if it comes, is answered "Don't Save".
+    window.dialogs.queueAlertAnswer(1);
+    store().dispatch(handleApplicationClose([&] { closed = true; }));
+    ASSERT_TRUE(drive([&] { return closed; }));
+    EXPECT_FALSE(state().connectedLumenosState->isSearching);
+    // The browse has ended: a device published now is not found.
+    Device late = addDevice("Late", "127.0.0.3");
+    runEventsFor(1500);
+    EXPECT_FALSE(late.fake->logged("PROBE"));
+    EXPECT_EQ(device("127.0.0.3"), nullptr);
+}
+
+TEST_F(LumenoNetworkTest, UploadingANeverSavedShowSendsOnePartAndShowsItsSuccess)
+{
+    FakeDevice fake("127.0.0.2", logFile("stage"));
+    window.dialogs.queueAlertAnswer(1);
+    store().dispatch(uploadCurrentShowfile(fullDevice("127.0.0.2", "Stage Left")));
+    ASSERT_TRUE(drive([&] { return !noticeTexts().empty(); }));
+    EXPECT_EQ(noticeTexts(),
+              std::vector<std::string>{"Untitled Show successfully uploaded to Stage Left"});
+    ASSERT_EQ(window.dialogs.alerts.size(), 1u);
+    EXPECT_EQ(window.dialogs.alerts[0].content.title, "Upload Untitled Show?");
+    EXPECT_EQ(window.dialogs.alerts[0].content.text,
+              "Are you sure you want to upload the current showfile to Stage Left");
+
+    const fs::path sent = storage().getShowfileTempStorageDirectory() / "Untitled Show.tavrel";
+    ASSERT_TRUE(fs::exists(sent));
+    const std::string line = "parts=1 name=file filename= type=application/octet-stream size=" +
+                             std::to_string(fs::file_size(sent));
+    EXPECT_TRUE(fake.logged(line)) << fake.log();
+    EXPECT_TRUE(fake.logged("PUT /upload content-type=multipart/form-data; boundary="));
+    ASSERT_GE(window.waitingDialogs.records->size(), 2u);
+    EXPECT_EQ(window.waitingDialogs.record(0).message, "Preparing Showfile");
+    EXPECT_EQ(window.waitingDialogs.record(1).message,
+              "Uploading showfile. This may take a while...");
+}
+
+TEST_F(LumenoNetworkTest, AnUploadAnsweredWithAServerErrorStillSucceeds)
+{
+    FakeDevice fake("127.0.0.2", logFile("stage"), {"--upload-status", "500"});
+    const fs::path show = writeShowFile("Company");
+    window.filePanels.queueOpenFile(show.string());
+    store().dispatch(uploadOtherShowfile(fullDevice("127.0.0.2", "Stage Left")));
+    ASSERT_TRUE(drive([&] { return !noticeTexts().empty(); }));
+    EXPECT_EQ(noticeTexts(),
+              std::vector<std::string>{"Company successfully uploaded to Stage Left"});
+    EXPECT_TRUE(fake.logged("size=" + std::to_string(fs::file_size(show))));
+    ASSERT_EQ(window.filePanels.openCalls.size(), 1u);
+    EXPECT_EQ(window.filePanels.openCalls[0].confirmButtonText, "Upload");
+}
+
+TEST_F(LumenoNetworkTest, WithNothingListeningTheErrorComesAfterTheBusyDialogsMinimum)
+{
+    FakeDevice fake("127.0.0.2", logFile("stage"), {"--no-http"});
+    const fs::path show = writeShowFile("Company");
+    window.filePanels.queueOpenFile(show.string());
+    LogTail log;
+    store().dispatch(uploadOtherShowfile(fullDevice("127.0.0.2", "Stage Left")));
+    ASSERT_TRUE(drive([&] { return !noticeTexts().empty(); }, 10ms));
+    EXPECT_EQ(noticeTexts(),
+              std::vector<std::string>{"An error occured: Unable to upload showfile"});
+    ASSERT_EQ(window.waitingDialogs.records->size(), 1u);
+    const WaitingDialogRecord &busy = window.waitingDialogs.record(0);
+    ASSERT_TRUE(busy.closedAt);
+    EXPECT_GE(*busy.closedAt - busy.openedAt, 3s);
+    EXPECT_GE(window.notices.shown[0].shownAt, *busy.closedAt);
+    EXPECT_NE(log.text().find("WARNING"), std::string::npos) << log.text();
+    EXPECT_NE(log.text().find("Failed to upload showfile to lumeno."), std::string::npos);
+}
+
+TEST_F(LumenoNetworkTest, ASilentDeviceFailsTheRequestAfterTheInactivityTimeOut)
+{
+    inactivity = 500ms;
+    TearDown();
+    SetUp();
+    FakeDevice fake("127.0.0.2", logFile("stage"), {"--silent"});
+    store().dispatch(downloadShowfile(fullDevice("127.0.0.2", "Stage Left")));
+    ASSERT_TRUE(drive([&] { return !noticeTexts().empty(); }, 10ms));
+    EXPECT_EQ(noticeTexts(),
+              std::vector<std::string>{"An Error occured. Unable to download showfile."});
+    EXPECT_TRUE(fake.logged("GET /prepareShowfileDownload"));
+}
+
+TEST_F(LumenoNetworkTest, APrepareAnsweredNotFoundEndsTheDownload)
+{
+    FakeDevice fake("127.0.0.2", logFile("stage"), {"--prepare-status", "404"});
+    store().dispatch(downloadShowfile(fullDevice("127.0.0.2", "Stage Left")));
+    ASSERT_TRUE(drive([&] { return !noticeTexts().empty(); }));
+    EXPECT_EQ(noticeTexts(),
+              std::vector<std::string>{"An Error occured. Unable to download showfile."});
+    EXPECT_FALSE(fake.logged("GET /showfileDownload"));
+    EXPECT_TRUE(window.filePanels.saveCalls.empty());
+}
+
+// A zip archive of the given entries.
+void writeZip(const fs::path &target,
+              const std::vector<std::pair<std::string, std::string>> &entries)
+{
+    int error = 0;
+    zip_t *archive = zip_open(target.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    for (const auto &[name, bytes] : entries) {
+        zip_source_t *source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+        ASSERT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8), 0);
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+TEST_F(LumenoNetworkTest, ADownloadedShowIsSavedWhereChosenAndOpens)
+{
+    const fs::path show = writeShowFile("Woods");
+    const std::string bytes = readText(show);
+    const fs::path zip = scratch() / "download.zip";
+    writeZip(zip, {{"Into the Woods.tavrel", bytes}});
+    FakeDevice fake("127.0.0.2", logFile("stage"),
+                    {"--download-file", QString::fromStdString(zip.string())});
+    const fs::path chosen = scratch() / "saved" / "Woods from Stage.tavrel";
+    fs::create_directories(chosen.parent_path());
+    {
+        std::ofstream old(chosen);
+        old << "an older file";
+    }
+    window.filePanels.queueSavePath(chosen.string());
+    window.dialogs.queueAlertAnswer(1);
+
+    LumenoDeviceModel stage = fullDevice("127.0.0.2", "Stage Left");
+    stage.showName = "Into/the Woods";
+    store().dispatch(downloadShowfile(stage));
+    ASSERT_TRUE(drive([&] { return state().fileState->currentFilePath == chosen.string(); }));
+    ASSERT_EQ(window.filePanels.saveCalls.size(), 1u);
+    EXPECT_EQ(window.filePanels.saveCalls[0].suggestedName, "Into_the Woods.tavrel");
+    EXPECT_EQ(readText(chosen), bytes);
+    ASSERT_EQ(window.dialogs.alerts.size(), 1u);
+    EXPECT_EQ(window.dialogs.alerts[0].content.title, "");
+    EXPECT_EQ(window.dialogs.alerts[0].content.text,
+              "Would you like to open Into/the Woods now?\nAll unsaved changes to your current "
+              "file will be lost.");
+    EXPECT_EQ(window.dialogs.alerts[0].content.buttons,
+              (std::vector<std::string>{"Not now", "Open"}));
+    ASSERT_EQ(window.waitingDialogs.records->size() >= 2, true);
+    EXPECT_EQ(window.waitingDialogs.record(0).message, "Lumeno is preparing the showfile");
+    EXPECT_EQ(window.waitingDialogs.record(1).message, "Downloading showfile...");
+}
+
+TEST_F(LumenoNetworkTest, AnEntryClimbingOutOfTheDownloadWritesNothingOutside)
+{
+    const fs::path show = writeShowFile("Woods");
+    const fs::path zip = scratch() / "evil.zip";
+    writeZip(zip, {{"../../climbed.tavrel", readText(show)}, {"notes.txt", "hello"}});
+    FakeDevice fake("127.0.0.2", logFile("stage"),
+                    {"--download-file", QString::fromStdString(zip.string())});
+    const fs::path chosen = scratch() / "chosen.tavrel";
+    window.filePanels.queueSavePath(chosen.string());
+
+    store().dispatch(downloadShowfile(fullDevice("127.0.0.2", "Stage Left")));
+    ASSERT_TRUE(drive([&] { return !noticeTexts().empty(); }));
+    EXPECT_EQ(noticeTexts(),
+              std::vector<std::string>{"An error occurred. Unable to download showfile"});
+    EXPECT_FALSE(fs::exists(chosen));
+    const fs::path buffer =
+        storage().getShowfileTempStorageDirectory() / "downloaded_showfile_buffer";
+    for (const fs::path &place :
+         {buffer.parent_path(), buffer.parent_path().parent_path(), scratch(), fs::current_path()})
+        EXPECT_FALSE(fs::exists(place / "climbed.tavrel")) << place;
+}
+
+TEST_F(LumenoNetworkTest, ADownloadLargerThanAllowedIsRefused)
+{
+    const fs::path zip = scratch() / "big.zip";
+    writeZip(zip, {{"Big.tavrel", std::string(4096, 'x')}});
+    FakeDevice fake("127.0.0.2", logFile("stage"),
+                    {"--download-file", QString::fromStdString(zip.string())});
+    const auto size = static_cast<std::int64_t>(fs::file_size(zip));
+    auto outcome = start(getFromLumeno(lumenoUri("127.0.0.2", "/showfileDownload"), 30s, size - 1));
+    ASSERT_TRUE(drive([&] { return outcome->done; }));
+    ASSERT_TRUE(outcome->error);
+    EXPECT_THROW(std::rethrow_exception(outcome->error), LumenoRequestError);
+
+    auto whole = start(getFromLumeno(lumenoUri("127.0.0.2", "/showfileDownload"), 30s, size));
+    ASSERT_TRUE(drive([&] { return whole->done; }));
+    ASSERT_FALSE(whole->error);
+    EXPECT_EQ(whole->value->status, 200);
+    EXPECT_EQ(whole->value->body.size(), static_cast<qsizetype>(fs::file_size(zip)));
+}
+
+} // namespace
+} // namespace tavrel::testing

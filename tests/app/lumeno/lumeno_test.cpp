@@ -1,0 +1,411 @@
+// The probe reply reader, the discovery on a scripted service browser, and the devices screen on
+// the real store: no network.
+
+#include "app/lumeno/lumeno_discovery.h"
+#include "app/lumeno/lumeno_probe.h"
+#include "app/lumeno/service_browser.h"
+#include "app/screens/lumenos/lumenos_screen.h"
+#include "app/screens/lumenos/lumenos_screen_container.h"
+#include "app/store/app_state.h"
+#include "app/store/app_store.h"
+#include "app/store/async/async_action.h"
+#include "app/store/connected_lumenos/connected_lumenos_actions.h"
+#include "app/store/connected_lumenos/lumeno_device_actions.h"
+#include "app/store/file/file_actions.h"
+#include "app/store/store.h"
+#include "support/fake_clock.h"
+#include "support/scripted_services.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace tavrel::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string reply(const std::string &fields)
+{
+    return "{\"validationKey\":\"lumeno-tavrel-4\"" + fields + "}";
+}
+
+TEST(ProbeReplyTest, ReadsOnlyAWholeValidRecordAndKeepsTheProbedAddress)
+{
+    const std::string valid = ",\"ipAddress\":\"10.9.9.9\",\"port\":80,\"connectivityState\":"
+                              "\"full\",\"deviceName\":\"Stage\",\"showName\":\"Woods\"";
+    struct Case
+    {
+        std::string text;
+        bool read;
+    };
+    const std::vector<Case> cases{
+        {reply(valid), true},
+        {reply(valid) + "\n", false},
+        {" " + reply(valid), false},
+        {"{\"validationKey\":\"lumeno-tavrel-0\"" + valid + "}", false},
+        {"{" + valid.substr(1) + "}", false},
+        {reply(",\"connectivityState\":\"disconnected\""), false},
+        {reply(",\"deviceName\":\"Stage\""), false},
+        {reply(",\"connectivityState\":\"partial\",\"port\":65535"), true},
+        {reply(",\"connectivityState\":\"partial\",\"port\":65536"), false},
+        {reply(",\"connectivityState\":\"partial\",\"port\":-1"), false},
+        {reply(",\"connectivityState\":\"full\",\"showName\":7"), false},
+        {"[" + reply(valid) + "]", false},
+        {reply(valid + ",\"padding\":\"" + std::string(kMaxProbeReplySize, 'x') + "\""), false},
+        {std::string("{\"validationKey\":\"lumeno-tavrel-4\",\"deviceName\":\"\xC3\x28\"}"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 120));
+        const auto device =
+            readProbeReply(QByteArray::fromStdString(c.text), std::string("127.0.0.2"));
+        ASSERT_EQ(device.has_value(), c.read);
+        if (device) {
+            EXPECT_EQ(device->ipAddress, "127.0.0.2");
+            EXPECT_EQ(device->validationKey, kLumenoValidationKey);
+        }
+    }
+    const auto full = readProbeReply(QByteArray::fromStdString(reply(valid)), "127.0.0.2");
+    EXPECT_EQ(full->showName, "Woods");
+    EXPECT_EQ(full->deviceName, "Stage");
+    EXPECT_EQ(full->connectivityState, LumenoConnectivityState::full);
+}
+
+TEST(SuggestedShowfileNameTest, CleansTheDevicesShowName)
+{
+    EXPECT_EQ(suggestedShowfileName("Into the Woods"), "Into the Woods.tavrel");
+    EXPECT_EQ(suggestedShowfileName(""), ".tavrel");
+    EXPECT_EQ(suggestedShowfileName("../../etc/passwd"), ".._.._etc_passwd.tavrel");
+    EXPECT_EQ(suggestedShowfileName("a\\b\nc"), "a_b_c.tavrel");
+    EXPECT_EQ(suggestedShowfileName(".."), "_.tavrel");
+    const std::string longName = suggestedShowfileName(std::string(300, 'a') + "\xC3\xA9");
+    EXPECT_EQ(longName, std::string(200, 'a') + ".tavrel");
+    // A cut never splits a UTF-8 sequence.
+    EXPECT_EQ(suggestedShowfileName(std::string(199, 'a') + "\xC3\xA9"),
+              std::string(199, 'a') + ".tavrel");
+}
+
+// A browser the test drives: it records the browses it was asked for and their ends.
+class ScriptedBrowser final : public ServiceBrowser
+{
+public:
+    class Handle final : public BrowseHandle
+    {
+    public:
+        Handle(ScriptedBrowser &owner) : m_owner(owner) {}
+        ~Handle() override
+        {
+            m_owner.events.push_back("stop");
+            m_owner.onEvent = {};
+        }
+
+    private:
+        ScriptedBrowser &m_owner;
+    };
+
+    std::unique_ptr<BrowseHandle> browse(const std::string &serviceType, OnEvent handler) override
+    {
+        events.push_back("browse " + serviceType);
+        onEvent = std::move(handler);
+        return std::make_unique<Handle>(*this);
+    }
+
+    std::vector<std::string> events;
+    OnEvent onEvent;
+};
+
+void runPosted()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+class DiscoveryTest : public ::testing::Test
+{
+protected:
+    // Collects the reports of the sequence as a listener would.
+    Task<void> listen(std::shared_ptr<LumenoDeviceStream> stream)
+    {
+        while (true) {
+            LumenoDeviceStream::Next next = stream->next();
+            std::optional<LumenoDeviceModel> report = co_await next;
+            if (!report)
+                break;
+            reports.push_back(*report);
+        }
+        ended = true;
+    }
+
+    FakeClock clock;
+    ScriptedBrowser browser;
+    LumenoDiscovery discovery{browser, clock};
+    TaskScope scope;
+    std::vector<LumenoDeviceModel> reports;
+    bool ended = false;
+};
+
+TEST_F(DiscoveryTest, BrowsesOnlyWhenListenedToAndReportsFoundServicesAtOnce)
+{
+    auto stream = discovery.startDiscovery();
+    EXPECT_TRUE(browser.events.empty());
+    listen(stream).start([](std::exception_ptr) {}, &scope);
+    EXPECT_EQ(browser.events, std::vector<std::string>{"browse _http._tcp"});
+
+    browser.onEvent(BrowseEvent::found, {"Ghost", "ghost.local", 0, {}});
+    browser.onEvent(BrowseEvent::found, {"Stage", "stage.local", 80, {"127.0.0.2", "127.0.0.3"}});
+    runPosted();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].ipAddress, "");
+    EXPECT_EQ(reports[0].deviceName, "Ghost");
+    EXPECT_EQ(reports[0].connectivityState, LumenoConnectivityState::partial);
+    EXPECT_EQ(reports[1].ipAddress, "127.0.0.2");
+    EXPECT_EQ(reports[1].hostName, "stage.local");
+    EXPECT_EQ(reports[1].port, 80);
+
+    // Nobody answers the probe: no further report for either service.
+    clock.advance(6s);
+    runPosted();
+    EXPECT_EQ(reports.size(), 2u);
+
+    browser.onEvent(BrowseEvent::lost, {"Stage", "stage.local", 80, {"127.0.0.2"}});
+    runPosted();
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[2].ipAddress, "127.0.0.2");
+    EXPECT_EQ(reports[2].connectivityState, LumenoConnectivityState::disconnected);
+}
+
+TEST_F(DiscoveryTest, ANewSearchEndsTheEarlierSequenceAndItsBrowseFirst)
+{
+    auto first = discovery.startDiscovery();
+    listen(first).start([](std::exception_ptr) {}, &scope);
+    browser.onEvent(BrowseEvent::found, {"Stage", "stage.local", 80, {}});
+    auto second = discovery.startDiscovery();
+    runPosted();
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(first->isClosed());
+    EXPECT_EQ(browser.events, (std::vector<std::string>{"browse _http._tcp", "stop"}));
+    // The report that was still queued for the closed sequence is dropped.
+    EXPECT_TRUE(reports.empty());
+
+    ended = false;
+    listen(second).start([](std::exception_ptr) {}, &scope);
+    EXPECT_EQ(browser.events,
+              (std::vector<std::string>{"browse _http._tcp", "stop", "browse _http._tcp"}));
+    discovery.stopDiscovery();
+    runPosted();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(browser.events.back(), "stop");
+}
+
+TEST(DiscoveryInstanceTest, IsRefusedBeforeItWasInitialized)
+{
+    try {
+        LumenoDiscovery::instance();
+        FAIL() << "no error";
+    } catch (const std::logic_error &error) {
+        EXPECT_STREQ(error.what(), "Ensure LumenoDiscovery.initialize() has been called before "
+                                   "accessing instance property");
+    }
+}
+
+LumenoDeviceModel deviceAt(const std::string &address, LumenoConnectivityState state,
+                           const std::string &showName = "Woods", std::int64_t port = 80)
+{
+    LumenoDeviceModel device;
+    device.ipAddress = address;
+    device.deviceName = "Device " + address;
+    device.hostName = "host.local";
+    device.showName = showName;
+    device.port = port;
+    device.connectivityState = state;
+    return device;
+}
+
+class LumenosScreenTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        AppStoreServices services;
+        services.clock = &clock;
+        services.onAsyncError = [this](std::string_view name, std::exception_ptr error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception &e) {
+                errors.push_back(std::string(name) + ": " + e.what());
+            }
+        };
+        window.install(services);
+        m_app = makeAppStore(std::move(services));
+        m_container = std::make_unique<LumenosScreenContainer>(*m_app.store);
+        m_container->resize(1000, 700);
+        m_container->show();
+    }
+    void TearDown() override
+    {
+        m_container.reset();
+        m_app.store.reset();
+    }
+
+    Store &store() { return *m_app.store; }
+    // Dispatches, then lets the change notification reach the screen.
+    void dispatch(const Action &action)
+    {
+        store().dispatch(action);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    template <class W = QWidget> W *find(const QString &name)
+    {
+        W *widget = m_container->findChild<W *>(name);
+        EXPECT_TRUE(widget) << name.toStdString();
+        return widget;
+    }
+    void add(const LumenoDeviceModel &device)
+    {
+        OrderedMap<std::string, LumenoDeviceModel> entry;
+        entry.insert(device.ipAddress, device);
+        dispatch(AddConnectedLumenos{entry});
+    }
+    QAction *entry(int row, const char *value)
+    {
+        auto *button = find<QToolButton>(QStringLiteral("lumenos.row.%1.menu").arg(row));
+        return button->menu()->findChild<QAction *>(QString::fromLatin1(value));
+    }
+    bool visible(const QString &name) { return find(name)->isVisibleTo(m_container.get()); }
+
+    FakeClock clock;
+    ScriptedServices window{clock};
+    std::vector<std::string> errors;
+
+private:
+    AppStore m_app;
+    std::unique_ptr<LumenosScreenContainer> m_container;
+};
+
+TEST_F(LumenosScreenTest, ShowsTheInvitationTheSearchAndTheTableInThatOrderOfPrecedence)
+{
+    EXPECT_TRUE(visible("lumenos.find"));
+    EXPECT_TRUE(visible("lumenos.refresh"));
+    EXPECT_FALSE(visible("lumenos.stop"));
+    EXPECT_FALSE(visible("lumenos.searching"));
+
+    dispatch(SetIsSearchingForLumenos{true});
+    EXPECT_TRUE(visible("lumenos.searching"));
+    EXPECT_TRUE(visible("lumenos.stop"));
+    EXPECT_FALSE(visible("lumenos.refresh"));
+    EXPECT_FALSE(visible("lumenos.table"));
+
+    add(deviceAt("10.0.0.5", LumenoConnectivityState::partial));
+    EXPECT_TRUE(visible("lumenos.table"));
+    EXPECT_FALSE(visible("lumenos.searching"));
+    EXPECT_TRUE(visible("lumenos.stop"));
+
+    dispatch(SetIsSearchingForLumenos{false});
+    EXPECT_TRUE(visible("lumenos.table"));
+    EXPECT_TRUE(visible("lumenos.refresh"));
+}
+
+TEST_F(LumenosScreenTest, FindLumenosStartsASearchThatNeedsTheDiscovery)
+{
+    QTest::mouseClick(find<QPushButton>("lumenos.find"), Qt::LeftButton);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "startLumenoDiscovery: Ensure LumenoDiscovery.initialize() has been "
+                         "called before accessing instance property");
+}
+
+TEST_F(LumenosScreenTest, OffersShowTransfersOnlyToDevicesThatAnsweredTheProbe)
+{
+    add(deviceAt("10.0.0.2", LumenoConnectivityState::partial));
+    add(deviceAt("10.0.0.3", LumenoConnectivityState::full));
+    add(deviceAt("10.0.0.4", LumenoConnectivityState::full, ""));
+    add(deviceAt("10.0.0.5", LumenoConnectivityState::disconnected));
+    struct Expected
+    {
+        bool uploads;
+        bool download;
+        QString connection;
+        QString tooltip;
+    };
+    const std::vector<Expected> rows{
+        {false, false, "partial", "Unable to establish full connection"},
+        {true, true, "full", ""},
+        {true, false, "full", ""},
+        {false, false, "lost", "Device lost"},
+    };
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(entry(i, kUploadCurrentEntry)->isEnabled(), rows[i].uploads);
+        EXPECT_EQ(entry(i, kUploadOtherEntry)->isEnabled(), rows[i].uploads);
+        EXPECT_EQ(entry(i, kDownloadEntry)->isEnabled(), rows[i].download);
+        EXPECT_FALSE(entry(i, kUploadDemoEntry)->isVisible());
+        auto *icon = find<QLabel>(QStringLiteral("lumenos.row.%1.icon").arg(i));
+        EXPECT_EQ(icon->property("connection").toString(), rows[i].connection);
+        EXPECT_EQ(icon->toolTip(), rows[i].tooltip);
+    }
+    EXPECT_EQ(entry(0, kUploadCurrentEntry)->text(), "Upload this showfile..");
+    EXPECT_EQ(entry(0, kUploadOtherEntry)->text(), "Upload other showfile..");
+    EXPECT_EQ(entry(0, kDownloadEntry)->text(), "Download Showfile..");
+
+    // A probe answer later enables the entries of the row it stands in.
+    add(deviceAt("10.0.0.2", LumenoConnectivityState::full));
+    EXPECT_TRUE(entry(0, kUploadCurrentEntry)->isEnabled());
+
+    ManifestModel demo;
+    demo.isDemoShow = true;
+    dispatch(UpdateCurrentFileDetails{demo, ""});
+    EXPECT_TRUE(entry(1, kUploadDemoEntry)->isVisible());
+    EXPECT_EQ(entry(1, kUploadDemoEntry)->text(), "Upload demo showfile..");
+}
+
+TEST_F(LumenosScreenTest, UploadingTheCurrentShowAsksFirst)
+{
+    add(deviceAt("10.0.0.3", LumenoConnectivityState::full));
+    window.dialogs.queueAlertAnswer(0);
+    entry(0, kUploadCurrentEntry)->trigger();
+    ASSERT_EQ(window.dialogs.alerts.size(), 1u);
+    EXPECT_EQ(window.dialogs.alerts[0].content.title, "Upload Untitled Show?");
+    EXPECT_EQ(window.dialogs.alerts[0].content.buttons,
+              (std::vector<std::string>{"Cancel", "Upload"}));
+    EXPECT_TRUE(window.waitingDialogs.records->empty());
+}
+
+TEST_F(LumenosScreenTest, NamesThisComputerAndLinksToVosselOnlyWithAPort)
+{
+    dispatch(SetOwnAddresses{{"192.168.1.7"}});
+    add(deviceAt("127.0.0.1", LumenoConnectivityState::full, "Woods", 8080));
+    add(deviceAt("192.168.1.7", LumenoConnectivityState::full, "Woods", 8081));
+    add(deviceAt("192.168.1.20", LumenoConnectivityState::full, "Woods", 80));
+    add(deviceAt("192.168.1.21", LumenoConnectivityState::partial, "", 0));
+    const std::vector<std::pair<QString, QString>> rows{
+        {"This device", "http://localhost:8080"},
+        {"This device", "http://localhost:8081"},
+        {"192.168.1.20", "http://192.168.1.20:80"},
+        {"192.168.1.21", ""},
+    };
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(find<QLabel>(QStringLiteral("lumenos.row.%1.address").arg(i))->text(),
+                  rows[i].first);
+        auto *vossel = find<QPushButton>(QStringLiteral("lumenos.row.%1.vossel").arg(i));
+        EXPECT_EQ(vossel->isEnabled(), !rows[i].second.isEmpty());
+        window.urlLauncher.opened.clear();
+        QTest::mouseClick(vossel, Qt::LeftButton);
+        if (rows[i].second.isEmpty()) {
+            EXPECT_TRUE(window.urlLauncher.opened.empty());
+        } else {
+            ASSERT_EQ(window.urlLauncher.opened.size(), 1u);
+            EXPECT_EQ(window.urlLauncher.opened[0], QUrl(rows[i].second));
+        }
+    }
+}
+
+} // namespace
+} // namespace tavrel::testing
