@@ -2,11 +2,16 @@
 
 #include "app/app_context.h"
 #include "app/main_window.h"
+#include "app/startup/activation_manager.h"
+#include "app/startup/single_instance.h"
 #include "app/startup_failure.h"
+#include "app/store/file/opened_file_actions.h"
+#include "app/store/store.h"
 #include "app/theme/theme.h"
 #include "core/async/background_work.h"
 #include "core/logging/logging_manager.h"
 #include "core/storage/storage.h"
+#include "runner/desktop_activation.h"
 
 #include <QApplication>
 
@@ -17,9 +22,6 @@
 namespace tavrel {
 
 namespace {
-
-// Opened files and the single instance come with the activation service; nothing to do yet.
-void initializeActivation(int, char **) {}
 
 // The device discovery has a service of its own (none yet); start-up goes on without it.
 void initializeDiscovery(const std::function<void()> &initialize)
@@ -61,6 +63,20 @@ int runApplication(int argc, char **argv,
     // No application display name: the window title must read exactly "Tavrel Orvant".
     QGuiApplication::setDesktopFileName(QStringLiteral("tavrel-orvant"));
 
+    // Before logging and storage: a second process must not touch the running one's show.
+    const QStringList launchArguments =
+        normalizedFileArguments(QCoreApplication::arguments().mid(1));
+    SingleInstance singleInstance;
+    switch (singleInstance.claim(launchArguments)) {
+    case SingleInstance::Role::forwarded:
+        return 0;
+    case SingleInstance::Role::failed:
+        reportStartupFailure(singleInstance.failure());
+        return 1;
+    case SingleInstance::Role::primary:
+        break;
+    }
+
     try {
         LoggingManager::initialize();
     } catch (...) {
@@ -68,7 +84,7 @@ int runApplication(int argc, char **argv,
                              textOf(std::current_exception()));
         return 1;
     }
-    initializeActivation(argc, argv);
+    const DesktopActivation activation(launchArguments, &singleInstance);
     try {
         waitForResult(Storage::initialize());
     } catch (...) {
@@ -91,6 +107,11 @@ int runApplication(int argc, char **argv,
         options.closeLogging = closeLogging;
         context = std::make_unique<AppContext>(std::move(options));
         context->showHome();
+        // The start screen's share of the opened files, until it has one of its own: files
+        // opened while running are offered, then the launch file is opened.
+        ActivationManager &activationManager = activation.manager();
+        context->store().dispatch(setupActivationHandler(activationManager));
+        context->store().dispatch(openLaunchFileIfAny(activationManager));
         if (onWindowShown)
             onWindowShown(context->window());
     } catch (...) {
