@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "app/main_window.h"
 #include "app/startup/activation_manager.h"
+#include "app/startup/onboarding_manager.h"
 #include "app/startup/single_instance.h"
 #include "app/startup_failure.h"
 #include "app/store/file/opened_file_actions.h"
@@ -36,6 +37,10 @@ void initializeDiscovery(const std::function<void()> &initialize)
             describeException(std::current_exception()));
     }
 }
+
+// The update manager is started here by its own work (creation, the just-updated check);
+// start-up goes on without it until then.
+void startUpdateManager(Store &) {}
 
 QString textOf(std::exception_ptr error)
 {
@@ -107,10 +112,13 @@ int runApplication(int argc, char **argv,
         options.closeLogging = closeLogging;
         context = std::make_unique<AppContext>(std::move(options));
         context->showHome();
-        // The start screen's share of the opened files, until it has one of its own: files
-        // opened while running are offered, then the launch file is opened.
+        // The start screen's loading, until it has a screen of its own: files opened while
+        // running are offered, the first-run flag and the update manager come up, then the
+        // launch file is opened.
         ActivationManager &activationManager = activation.manager();
         context->store().dispatch(setupActivationHandler(activationManager));
+        OnboardingManager::initialize();
+        startUpdateManager(context->store());
         context->store().dispatch(openLaunchFileIfAny(activationManager));
         if (onWindowShown)
             onWindowShown(context->window());

@@ -86,7 +86,8 @@ QFuture<QString> ActivationManager::getActivationFilePath(std::chrono::milliseco
         promise->addResult(path);
         promise->finish();
     };
-    auto *watcher = new QFutureWatcher<QVariant>(&m_channel);
+    // Not a child of the channel: the time-out must fire even when the channel's thread is stuck.
+    auto *watcher = new QFutureWatcher<QVariant>();
     auto *timer = new QTimer(watcher);
     timer->setSingleShot(true);
     QObject::connect(timer, &QTimer::timeout, watcher, [watcher, settle] {

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
 #include <QUrl>
@@ -44,15 +45,16 @@ QString SingleInstance::defaultFolder()
 }
 
 SingleInstance::SingleInstance(QString folder, QObject *parent)
-    : QObject(parent), m_folder(folder.isEmpty() ? defaultFolder() : std::move(folder))
+    : QObject(parent), m_folder(folder.isEmpty() ? defaultFolder() : std::move(folder)),
+      m_server(std::make_unique<QLocalServer>())
 {
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::readConnection);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::readConnection);
 }
 
 SingleInstance::~SingleInstance()
 {
-    m_server.close();
+    m_server->close();
 }
 
 QString SingleInstance::socketPath() const
@@ -94,9 +96,9 @@ bool SingleInstance::listen()
 {
     // A socket left by a primary that was killed.
     QLocalServer::removeServer(socketPath());
-    if (!m_server.listen(socketPath())) {
+    if (!m_server->listen(socketPath())) {
         m_failure =
-            QStringLiteral("The instance socket could not be opened: ") + m_server.errorString();
+            QStringLiteral("The instance socket could not be opened: ") + m_server->errorString();
         return false;
     }
     return true;
@@ -123,7 +125,7 @@ bool SingleInstance::forward(const QStringList &arguments)
 
 void SingleInstance::readConnection()
 {
-    while (QLocalSocket *socket = m_server.nextPendingConnection()) {
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (!socket->canReadLine())

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
@@ -9,6 +8,8 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+
+class QLocalServer;
 
 namespace tavrel {
 
@@ -57,7 +58,7 @@ private:
 
     QString m_folder;
     std::unique_ptr<QLockFile> m_lock;
-    QLocalServer m_server;
+    std::unique_ptr<QLocalServer> m_server;
     QString m_failure;
 };
 

@@ -4,7 +4,9 @@
 #include "runner/open_file_runner.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFuture>
+#include <QThread>
 #include <QVariantList>
 
 #include <gtest/gtest.h>
@@ -150,6 +152,22 @@ TEST(ActivationManager, AFailingChannelGivesNoLaunchFile)
     channel.setMethodCallHandler(MethodChannel::Side::runner,
                                  [](const QString &, const QVariant &) { return QVariant(7); });
     EXPECT_EQ(resultOf(manager.getActivationFilePath()), QString());
+}
+
+TEST(ActivationManager, ARunnerThatNeverAnswersGivesNoLaunchFileAfterTheTimeOut)
+{
+    // The channel's calls are delivered on a thread that never runs its event loop.
+    QThread stuck;
+    MethodChannel channel(kOpenFileChannelName);
+    channel.moveToThread(&stuck);
+    OpenFileRunner runner(channel);
+    runner.openFile("/shows/launch.tavrel");
+    ActivationManager manager({}, channel);
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_EQ(resultOf(manager.getActivationFilePath(50ms)), QString());
+    EXPECT_LT(waited.elapsed(), 5000);
+    EXPECT_FALSE(runner.passedInitialFilePath());
 }
 
 TEST(ActivationManager, TheInstanceExistsOnlyAfterInitialize)
