@@ -234,19 +234,20 @@ TEST_F(OpenedFileTest, TheLaunchFileOpensInTheEditorAndAFailedOneStillLeadsThere
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.launch.string());
-        store().dispatch(createNewShowfile());
-        pressAlertButton(QStringLiteral("Yes"));
-        ASSERT_TRUE(
-            eventuallyAdvancing([&] { return state().fileState->currentFilePath.empty(); }));
-        dismissNotices();
+        // Back to an empty show, the new show's work finished before the launch.
+        if (!state().fileState->currentFilePath.empty()) {
+            store().dispatch(createNewShowfile());
+            pressAlertButton(QStringLiteral("Yes"));
+            ASSERT_TRUE(
+                eventuallyAdvancing([&] { return state().fileState->currentFilePath.empty(); }));
+            dismissNotices();
+        }
         store().dispatch(changePrimaryRoute(PrimaryRoute::fileManager));
         int left = 0;
         m_activation.reset();
         startActivation({QString::fromStdString((folder() / "a.tavrel").string()),
                          QString::fromStdString(c.launch.string())},
                         StartScreenExit{[] { return true; }, [&left] { ++left; }});
-        store().dispatch(openLaunchFileIfAny(
-            m_activation->manager(), StartScreenExit{[] { return true; }, [&left] { ++left; }}));
         ASSERT_TRUE(eventuallyAdvancing([&] { return left == 1; }));
         EXPECT_EQ(state().fileState->currentFilePath, c.openedPath);
         EXPECT_EQ(state().navState->primaryRoute, PrimaryRoute::editor);
