@@ -3,12 +3,20 @@
 #include "app/app_context.h"
 #include "app/lumeno/lumeno_discovery.h"
 #include "app/main_window.h"
+#include "app/services/shell_dialogs.h"
+#include "app/startup/activation_manager.h"
+#include "app/startup/onboarding_manager.h"
+#include "app/startup/single_instance.h"
 #include "app/startup_failure.h"
+#include "app/store/file/opened_file_actions.h"
+#include "app/store/store.h"
+#include "app/store/updates/update_actions.h"
 #include "app/theme/theme.h"
 #include "app/updates/update_manager.h"
 #include "core/async/background_work.h"
 #include "core/logging/logging_manager.h"
 #include "core/storage/storage.h"
+#include "runner/desktop_activation.h"
 
 #include <QApplication>
 
@@ -19,9 +27,6 @@
 namespace tavrel {
 
 namespace {
-
-// Opened files and the single instance come with the activation service; nothing to do yet.
-void initializeActivation(int, char **) {}
 
 // Start-up goes on without the device discovery when it fails.
 void initializeDiscovery(const std::function<void()> &initialize)
@@ -35,6 +40,38 @@ void initializeDiscovery(const std::function<void()> &initialize)
             "Lumeno Discovery Service failed to initialize.",
             describeException(std::current_exception()));
     }
+}
+
+// The steps the splash screen runs through the services outside the store.
+SplashStartup splashStartup(ActivationManager &activation, MainWindow &window)
+{
+    const StartScreenExit startScreen{[&window] { return !window.isHomeMounted(); },
+                                      [&window] { window.replaceSplashWithHome(); }};
+    SplashStartup startup;
+    startup.didJustUpdate = [] {
+        return QtFuture::makeReadyFuture(UpdateManager::isInitialized() &&
+                                         UpdateManager::instance().didJustUpdate());
+    };
+    startup.onJustUpdated = [](Store &store) {
+        ShellDialogs *shell = store.services().shellDialogs;
+        store.dispatch(notifyApplicationJustUpdated([shell] {
+            if (shell)
+                shell->showChangelogViewer();
+        }));
+    };
+    startup.setupActivationHandler = [&activation, startScreen](Store &store) {
+        store.dispatch(setupActivationHandler(activation, startScreen));
+    };
+    startup.isOnboarded = [] {
+        OnboardingManager::initialize();
+        return OnboardingManager::instance().isOnboarded();
+    };
+    startup.setOnboardedFlag = [] { return OnboardingManager::instance().setOnboardedFlag(); };
+    startup.activationFilePath = [&activation] { return activation.getActivationFilePath(); };
+    startup.openStartupFile = [startScreen](Store &store, const std::string &path) {
+        store.dispatch(loadShowfileOnStartup(path, startScreen));
+    };
+    return startup;
 }
 
 QString textOf(std::exception_ptr error)
@@ -63,6 +100,20 @@ int runApplication(int argc, char **argv,
     // No application display name: the window title must read exactly "Tavrel Orvant".
     QGuiApplication::setDesktopFileName(QStringLiteral("tavrel-orvant"));
 
+    // Before logging and storage: a second process must not touch the running one's show.
+    const QStringList launchArguments =
+        normalizedFileArguments(QCoreApplication::arguments().mid(1));
+    SingleInstance singleInstance;
+    switch (singleInstance.claim(launchArguments)) {
+    case SingleInstance::Role::forwarded:
+        return 0;
+    case SingleInstance::Role::failed:
+        reportStartupFailure(singleInstance.failure());
+        return 1;
+    case SingleInstance::Role::primary:
+        break;
+    }
+
     try {
         LoggingManager::initialize();
     } catch (...) {
@@ -70,7 +121,7 @@ int runApplication(int argc, char **argv,
                              textOf(std::current_exception()));
         return 1;
     }
-    initializeActivation(argc, argv);
+    const DesktopActivation activation(launchArguments, &singleInstance);
     try {
         waitForResult(Storage::initialize());
     } catch (...) {
@@ -100,7 +151,7 @@ int runApplication(int argc, char **argv,
             options.stopDiscovery = [] { return LumenoDiscovery::instance().stopDiscovery(); };
         }
         context = std::make_unique<AppContext>(std::move(options));
-        context->showSplash({});
+        context->showSplash(splashStartup(activation.manager(), context->window()));
         if (onWindowShown)
             onWindowShown(context->window());
     } catch (...) {

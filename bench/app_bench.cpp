@@ -130,6 +130,8 @@ void BM_StartupProcessToFirstPaint(benchmark::State &state)
     environment.insert(QStringLiteral("XDG_STATE_HOME"), home.path() + QStringLiteral("/state"));
     environment.insert(QStringLiteral("TMPDIR"), home.path() + QStringLiteral("/tmp"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QGuiApplication::platformName());
+    // An instance lock of its own, never that of a program the user runs.
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
     for (auto _ : state) {
         QProcess child;
         child.setProcessEnvironment(environment);

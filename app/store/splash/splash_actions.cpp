@@ -5,6 +5,9 @@
 #include "app/store/file/file_actions.h"
 #include "app/store/file/showfile_actions.h"
 #include "app/store/nav/nav_actions.h"
+#include "app/store/updates/update_actions.h"
+#include "app/updates/update_manager.h"
+#include "assets/demo_show_asset.h"
 #include "core/async/delay.h"
 #include "core/logging/log_fallback.h"
 
@@ -27,14 +30,21 @@ void leaveSplash(Store &store)
         navigator->replaceSplashWithHome();
 }
 
-void scheduleSilentUpdateCheck(Store &) {}
+constexpr auto kSilentUpdateCheckDelay = 5s;
+
+// Without an update service (it failed to start) there is nothing to check.
+void scheduleSilentUpdateCheck(Store &store)
+{
+    if (store.services().updateManager || UpdateManager::isInitialized())
+        store.dispatch(checkForUpdates(kSilentUpdateCheckDelay, false));
+}
 
 std::optional<QByteArray> readDemoShow()
 {
-    QFile file(QString::fromLatin1(kDemoShowResource));
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes = demoShowBytes();
+    if (bytes.isEmpty())
         return std::nullopt;
-    return file.readAll();
+    return bytes;
 }
 
 Task<void> newShow(Store &store)
@@ -57,7 +67,7 @@ Task<void> demoShow(Store &store)
 {
     std::optional<QByteArray> bytes = readDemoShow();
     if (!bytes) {
-        logWarning("The demonstration show could not be read.", kDemoShowResource);
+        logWarning("The demonstration show could not be read.", kDemoShowAsset);
         co_return;
     }
     OpenShowfileSource source;

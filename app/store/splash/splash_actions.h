@@ -4,8 +4,7 @@
 
 namespace tavrel {
 
-// The demonstration show shipped inside the program, and the name it opens under.
-inline constexpr const char *kDemoShowResource = ":/tavrel/demo_shows/demo_show.tavrel";
+// The name the demonstration show opens under.
 inline constexpr const char *kDemoShowName = "Sunday in the Park with Friends";
 
 // The splash screen's start buttons. Each leaves the splash screen for the home screen when it

@@ -202,7 +202,8 @@ TEST_F(SplashTest, NewShowLeavesForTheHomeScreenAndOpenCancelledStays)
     ASSERT_TRUE(eventuallyAdvancing([&] { return buttonsShown(); }));
     m_panels.queueOpenFile(std::nullopt);
     click("splash.openShow");
-    ASSERT_TRUE(eventually([&] { return store().tasks().pendingCount() == 0; }));
+    ASSERT_TRUE(eventually([&] { return m_panels.openCalls.size() == 1; }));
+    drainEvents();
     EXPECT_TRUE(buttonsShown());
     EXPECT_FALSE(homeShown());
 

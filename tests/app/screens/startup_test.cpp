@@ -37,6 +37,10 @@ RunResult runProgram(const fs::path &home, const fs::path &temporaryDirectory)
     environment.insert(QStringLiteral("TMPDIR"),
                        QString::fromStdString(temporaryDirectory.string()));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // An instance lock of its own, never that of a program the user runs.
+    const fs::path runtime = home / "runtime";
+    fs::create_directories(runtime);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.string()));
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(TAVREL_RUNNER), {});
     RunResult result;

@@ -151,6 +151,8 @@ TEST(ProgramOnX11, ClosedWithoutUnsavedChangesItShutsDownAndExitsWithZero)
     environment.insert("HOME", home.path());
     environment.insert("XDG_STATE_HOME", home.path() + "/state");
     environment.insert("TMPDIR", QString::fromStdString(temporaryDirectory.string()));
+    // An instance lock of its own, never that of a program the user runs.
+    environment.insert("XDG_RUNTIME_DIR", home.path());
     program.setProcessEnvironment(environment);
     program.start(TAVREL_RUNNER, {});
     ASSERT_TRUE(program.waitForStarted(10000));

@@ -1,0 +1,164 @@
+#include "app/startup/single_instance.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QThread>
+#include <QUrl>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tavrel {
+
+namespace {
+
+constexpr const char *kLockName = "tavrel-orvant.lock";
+constexpr const char *kSocketName = "tavrel-orvant.socket";
+constexpr int kMessageTimeoutMs = 1000;
+// One message: a JSON list of texts on one line; the answer "ok" on one line.
+constexpr const char *kAcknowledgement = "ok\n";
+
+} // namespace
+
+QString SingleInstance::defaultFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+        return runtime;
+    const QString folder =
+        QDir::tempPath() + QStringLiteral("/tavrel-orvant-") + QString::number(::getuid());
+    const QByteArray native = QFile::encodeName(folder);
+    ::mkdir(native.constData(), 0700);
+    struct stat info
+    {
+    };
+    // Another user's folder (or a link planted in a shared temporary folder) is not ours.
+    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::getuid())
+        return {};
+    return folder;
+}
+
+SingleInstance::SingleInstance(QString folder, QObject *parent)
+    : QObject(parent), m_folder(folder.isEmpty() ? defaultFolder() : std::move(folder)),
+      m_server(std::make_unique<QLocalServer>())
+{
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::readConnection);
+}
+
+SingleInstance::~SingleInstance()
+{
+    m_server->close();
+}
+
+QString SingleInstance::socketPath() const
+{
+    return m_folder + QLatin1Char('/') + QLatin1String(kSocketName);
+}
+
+SingleInstance::Role SingleInstance::claim(const QStringList &arguments,
+                                           std::chrono::milliseconds patience)
+{
+    if (m_folder.isEmpty()) {
+        m_failure = QStringLiteral("No private folder for the instance lock was found.");
+        return Role::failed;
+    }
+    m_lock = std::make_unique<QLockFile>(m_folder + QLatin1Char('/') + QLatin1String(kLockName));
+    // Only a dead holder makes the lock stale, however long the primary has been running.
+    m_lock->setStaleLockTime(0);
+    const QDeadlineTimer deadline(patience);
+    while (true) {
+        if (m_lock->tryLock(0))
+            return listen() ? Role::primary : Role::failed;
+        if (m_lock->error() != QLockFile::LockFailedError) {
+            m_failure = QStringLiteral("The instance lock in ") + m_folder +
+                        QStringLiteral(" could not be taken.");
+            return Role::failed;
+        }
+        if (forward(arguments))
+            return Role::forwarded;
+        // The primary may hold the lock and not listen yet, or have just died.
+        if (deadline.hasExpired())
+            break;
+        QThread::msleep(20);
+    }
+    m_failure = QStringLiteral("Tavrel Orvant is already running but did not answer.");
+    return Role::failed;
+}
+
+bool SingleInstance::listen()
+{
+    // A socket left by a primary that was killed.
+    QLocalServer::removeServer(socketPath());
+    if (!m_server->listen(socketPath())) {
+        m_failure =
+            QStringLiteral("The instance socket could not be opened: ") + m_server->errorString();
+        return false;
+    }
+    return true;
+}
+
+bool SingleInstance::forward(const QStringList &arguments)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath());
+    if (!socket.waitForConnected(kMessageTimeoutMs))
+        return false;
+    QByteArray message =
+        QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact);
+    message.append('\n');
+    socket.write(message);
+    if (!socket.waitForBytesWritten(kMessageTimeoutMs))
+        return false;
+    while (!socket.canReadLine()) {
+        if (!socket.waitForReadyRead(kMessageTimeoutMs))
+            return false;
+    }
+    return socket.readLine() == kAcknowledgement;
+}
+
+void SingleInstance::readConnection()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (!socket->canReadLine())
+                return;
+            const QJsonDocument document = QJsonDocument::fromJson(socket->readLine());
+            socket->write(kAcknowledgement);
+            socket->flush();
+            socket->disconnectFromServer();
+            QStringList arguments;
+            for (const QJsonValue &value : document.array()) {
+                if (value.isString())
+                    arguments.append(value.toString());
+            }
+            emit argumentsReceived(arguments);
+        });
+    }
+}
+
+QStringList normalizedFileArguments(const QStringList &arguments)
+{
+    QStringList files;
+    files.reserve(arguments.size());
+    for (const QString &argument : arguments) {
+        if (argument.startsWith(QStringLiteral("file:"))) {
+            const QUrl url(argument);
+            if (url.isLocalFile()) {
+                files.append(url.toLocalFile());
+                continue;
+            }
+        }
+        files.append(argument.isEmpty() ? argument : QFileInfo(argument).absoluteFilePath());
+    }
+    return files;
+}
+
+} // namespace tavrel

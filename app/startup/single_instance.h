@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class QLocalServer;
+
+namespace tavrel {
+
+// One running program per user. The first process holds a lock file and listens on a local
+// socket beside it; a later one hands its file arguments over that socket and ends. Decided
+// before logging and storage start, so a second process never touches the first one's show.
+class SingleInstance final : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Role {
+        // This process runs the program.
+        primary,
+        // The running program took this process's arguments; end with 0.
+        forwarded,
+        // Neither: the folder could not be used, or the running program did not answer.
+        failed,
+    };
+
+    // folder: where the lock and the socket lie; defaultFolder() when empty.
+    explicit SingleInstance(QString folder = {}, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // $XDG_RUNTIME_DIR when it is a folder, else "tavrel-orvant-<uid>" in the temporary folder
+    // (created 0700). Empty when that cannot be made ours.
+    static QString defaultFolder();
+
+    // Becomes the primary, or hands arguments to the running primary and gives forwarded.
+    // Waits at most `patience` for a primary that has its lock but is not listening yet.
+    Role claim(const QStringList &arguments,
+               std::chrono::milliseconds patience = std::chrono::milliseconds(1500));
+
+    // Why claim failed; "" otherwise.
+    const QString &failure() const { return m_failure; }
+    QString socketPath() const;
+
+signals:
+    // On the primary: the file arguments of a later process, as it sent them.
+    void argumentsReceived(const QStringList &arguments);
+
+private:
+    bool forward(const QStringList &arguments);
+    bool listen();
+    void readConnection();
+
+    QString m_folder;
+    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<QLocalServer> m_server;
+    QString m_failure;
+};
+
+// The file arguments as the running program should see them: file:// URIs turned into paths,
+// relative paths made absolute against the process's folder.
+QStringList normalizedFileArguments(const QStringList &arguments);
+
+} // namespace tavrel

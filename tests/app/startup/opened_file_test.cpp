@@ -1,0 +1,314 @@
+// Show files opened from the desktop: this test program is the running program (the real window,
+// store and storage) and the real executable is started as the second process.
+#include "app_window_fixture.h"
+#include "show_files.h"
+
+#include "app/startup/activation_manager.h"
+#include "app/startup/single_instance.h"
+#include "app/store/file/opened_file_actions.h"
+#include "app/store/file/showfile_actions.h"
+#include "app/store/nav/change_primary_route.h"
+#include "app/store/nav/navigation_state.h"
+#include "runner/desktop_activation.h"
+#include "support/wait_until.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <signal.h>
+
+#include <fstream>
+#include <memory>
+#include <optional>
+
+namespace tavrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Per-user folders of the processes this test starts, apart from the user's.
+class ProcessSandbox
+{
+public:
+    ProcessSandbox()
+    {
+        for (const char *name : {"runtime", "tmp", "home", "state", "data", "config", "cache"})
+            QDir().mkpath(m_root.path() + "/" + name);
+        QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString runtime() const { return m_root.path() + "/runtime"; }
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", runtime());
+        environment.insert("TMPDIR", m_root.path() + "/tmp");
+        environment.insert("HOME", m_root.path() + "/home");
+        environment.insert("XDG_STATE_HOME", m_root.path() + "/state");
+        environment.insert("XDG_DATA_HOME", m_root.path() + "/data");
+        environment.insert("XDG_CONFIG_HOME", m_root.path() + "/config");
+        environment.insert("XDG_CACHE_HOME", m_root.path() + "/cache");
+        return environment;
+    }
+
+private:
+    QTemporaryDir m_root;
+};
+
+class OpenedFileTest : public AppWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        AppWindowTest::SetUp();
+        m_instance = std::make_unique<SingleInstance>(m_sandbox.runtime());
+        ASSERT_EQ(m_instance->claim({}), SingleInstance::Role::primary);
+    }
+    void TearDown() override
+    {
+        m_activation.reset();
+        AppWindowTest::TearDown();
+    }
+
+    // The running program's side as the executable wires it, with its launch arguments: the
+    // handler, then the question for the launch file (until then files wait in the runner).
+    void startActivation(const QStringList &launchArguments = {}, StartScreenExit startScreen = {})
+    {
+        m_activation = std::make_unique<DesktopActivation>(launchArguments, m_instance.get());
+        store().dispatch(setupActivationHandler(m_activation->manager(), startScreen));
+        store().dispatch(openLaunchFileIfAny(m_activation->manager(), startScreen));
+        ASSERT_TRUE(eventually([&] { return m_activation->runner().passedInitialFilePath(); }));
+    }
+
+    // Runs the executable with the arguments in the show folder; its exit code, or nothing when
+    // it was still running after 2 s.
+    std::optional<int> runSecondProcess(const QStringList &arguments)
+    {
+        QProcess second;
+        second.setProcessEnvironment(m_sandbox.environment());
+        second.setWorkingDirectory(QString::fromStdString(folder().string()));
+        QElapsedTimer elapsed;
+        elapsed.start();
+        second.start(QStringLiteral(TAVREL_RUNNER), arguments);
+        // The event loop runs meanwhile: this process answers the second one.
+        const bool ended = waitUntil([&] { return second.state() == QProcess::NotRunning; },
+                                     std::chrono::milliseconds(2000));
+        if (!ended || elapsed.elapsed() > 2000) {
+            second.kill();
+            second.waitForFinished();
+            return std::nullopt;
+        }
+        return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
+    }
+
+    bool askedToOpen()
+    {
+        return eventually([&] {
+            return textOf(QStringLiteral("dialog.alert.title")) == QStringLiteral("Open Show File");
+        });
+    }
+
+    fs::path showFile(const std::string &name, const std::string &showId)
+    {
+        const fs::path file = folder() / name;
+        ShowFileContents contents;
+        contents.showId = showId;
+        writeShowFile(file, contents);
+        return file;
+    }
+
+    ProcessSandbox m_sandbox;
+    std::unique_ptr<SingleInstance> m_instance;
+    std::unique_ptr<DesktopActivation> m_activation;
+};
+
+TEST_F(OpenedFileTest, ASecondProcessHandsItsFileOverAndEndsAndTheProgramAsksBeforeOpening)
+{
+    startActivation();
+    const fs::path file = showFile("Night.tavrel", "night-show");
+
+    // A relative path, as a shell hands it over.
+    EXPECT_EQ(runSecondProcess({"Night.tavrel"}), 0);
+    ASSERT_TRUE(askedToOpen());
+    EXPECT_EQ(textOf(QStringLiteral("dialog.alert.text")),
+              QStringLiteral("Any unsaved changes will be lost. Are you sure you want to "
+                             "continue?"));
+    EXPECT_EQ(state().fileState->currentFilePath, "");
+    pressAlertButton(QStringLiteral("Yes"));
+    ASSERT_TRUE(
+        eventuallyAdvancing([&] { return state().fileState->currentFilePath == file.string(); }));
+    EXPECT_EQ(state().fileState->manifest.showId, "night-show");
+}
+
+TEST_F(OpenedFileTest, OfSeveralArgumentsTheLastShowFileIsOfferedAndNoChangesNothing)
+{
+    startActivation();
+    showFile("a.tavrel", "show-a");
+    const fs::path b = showFile("b.tavrel", "show-b");
+
+    EXPECT_EQ(runSecondProcess({"a.tavrel", "b.tavrel"}), 0);
+    ASSERT_TRUE(askedToOpen());
+    pressAlertButton(QStringLiteral("No"));
+    ASSERT_TRUE(eventually([&] { return !shown(QStringLiteral("dialog.alert")); }));
+    EXPECT_EQ(state().fileState->currentFilePath, "");
+
+    // A file URI, as a file manager hands it over.
+    EXPECT_EQ(
+        runSecondProcess({"file://" + QString::fromStdString((folder() / "a.tavrel").string()),
+                          QString::fromStdString(b.string())}),
+        0);
+    ASSERT_TRUE(askedToOpen());
+    pressAlertButton(QStringLiteral("Yes"));
+    ASSERT_TRUE(
+        eventuallyAdvancing([&] { return state().fileState->currentFilePath == b.string(); }));
+    EXPECT_EQ(state().fileState->manifest.showId, "show-b");
+}
+
+TEST_F(OpenedFileTest, AFileNotEndingInTheExtensionInItsCaseIsRefusedAndTheProcessStillEnds)
+{
+    startActivation();
+    showFile("Show.TAVREL", "capitals");
+    QSignalSpy forwarded(m_instance.get(), &SingleInstance::argumentsReceived);
+
+    EXPECT_EQ(runSecondProcess({"Show.TAVREL"}), 0);
+    ASSERT_TRUE(eventually([&] { return forwarded.count() == 1; }));
+    // Whatever would follow a push has had its turns.
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(shown(QStringLiteral("dialog.alert")));
+    EXPECT_EQ(state().fileState->currentFilePath, "");
+}
+
+TEST_F(OpenedFileTest, ABrokenFileShowsItsErrorAndTheProgramGoesOn)
+{
+    startActivation();
+    const fs::path garbage = folder() / "Garbage.tavrel";
+    std::ofstream(garbage, std::ios::binary) << "not a show file";
+    const fs::path noManifest = folder() / "Empty.tavrel";
+    writeZipWithoutManifest(noManifest);
+    const struct
+    {
+        fs::path file;
+        const char *notice;
+    } cases[] = {
+        // Bytes that are no archive read as a file of a newer version.
+        {garbage, kNewerShowfileMessage},
+        {noManifest, kInvalidShowfileMessage},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.string());
+        EXPECT_EQ(runSecondProcess({QString::fromStdString(c.file.string())}), 0);
+        ASSERT_TRUE(askedToOpen());
+        pressAlertButton(QStringLiteral("Yes"));
+        ASSERT_TRUE(eventuallyAdvancing([&] { return noticeText() == c.notice; }));
+        EXPECT_EQ(state().fileState->currentFilePath, "");
+        dismissNotices();
+    }
+
+    const fs::path good = showFile("Good.tavrel", "good-show");
+    EXPECT_EQ(runSecondProcess({QString::fromStdString(good.string())}), 0);
+    ASSERT_TRUE(askedToOpen());
+    pressAlertButton(QStringLiteral("Yes"));
+    ASSERT_TRUE(
+        eventuallyAdvancing([&] { return state().fileState->currentFilePath == good.string(); }));
+}
+
+TEST_F(OpenedFileTest, TheLaunchFileOpensInTheEditorAndAFailedOneStillLeadsThere)
+{
+    showFile("a.tavrel", "show-a");
+    const fs::path b = showFile("b.tavrel", "show-b");
+    const fs::path broken = folder() / "Broken.tavrel";
+    std::ofstream(broken, std::ios::binary) << "not a show file";
+    const struct
+    {
+        fs::path launch;
+        std::string openedPath;
+        bool errorNotice;
+    } cases[] = {
+        {b, b.string(), false},
+        {broken, "", true},
+        {folder() / "Missing.tavrel", "", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.launch.string());
+        // Back to an empty show, the new show's work finished before the launch.
+        if (!state().fileState->currentFilePath.empty()) {
+            store().dispatch(createNewShowfile());
+            pressAlertButton(QStringLiteral("Yes"));
+            ASSERT_TRUE(
+                eventuallyAdvancing([&] { return state().fileState->currentFilePath.empty(); }));
+            dismissNotices();
+        }
+        store().dispatch(changePrimaryRoute(PrimaryRoute::fileManager));
+        int left = 0;
+        m_activation.reset();
+        startActivation({QString::fromStdString((folder() / "a.tavrel").string()),
+                         QString::fromStdString(c.launch.string())},
+                        StartScreenExit{[] { return true; }, [&left] { ++left; }});
+        ASSERT_TRUE(eventuallyAdvancing([&] { return left == 1; }));
+        EXPECT_EQ(state().fileState->currentFilePath, c.openedPath);
+        EXPECT_EQ(state().navState->primaryRoute, PrimaryRoute::editor);
+        if (c.errorNotice) {
+            ASSERT_TRUE(eventuallyAdvancing([&] {
+                return noticeText() == QStringLiteral("An error occurred opening the file.");
+            }));
+        }
+        dismissNotices();
+        m_asyncErrors.clear();
+    }
+}
+
+TEST_F(OpenedFileTest, AFileOpenedWhileTheStartScreenShowsLeavesItForTheEditor)
+{
+    bool startScreenShown = true;
+    int left = 0;
+    startActivation({}, StartScreenExit{[&] { return startScreenShown; },
+                                        [&] {
+                                            startScreenShown = false;
+                                            ++left;
+                                        }});
+    const fs::path file = showFile("Opened.tavrel", "opened-show");
+
+    EXPECT_EQ(runSecondProcess({QString::fromStdString(file.string())}), 0);
+    ASSERT_TRUE(askedToOpen());
+    pressAlertButton(QStringLiteral("Yes"));
+    ASSERT_TRUE(eventuallyAdvancing([&] { return left == 1; }));
+    EXPECT_EQ(state().fileState->currentFilePath, file.string());
+    EXPECT_EQ(state().navState->primaryRoute, PrimaryRoute::editor);
+    dismissNotices();
+
+    // Once it has gone, a file opens where the user is.
+    store().dispatch(changePrimaryRoute(PrimaryRoute::setup));
+    const fs::path other = showFile("Other.tavrel", "other-show");
+    EXPECT_EQ(runSecondProcess({QString::fromStdString(other.string())}), 0);
+    ASSERT_TRUE(askedToOpen());
+    pressAlertButton(QStringLiteral("Yes"));
+    ASSERT_TRUE(
+        eventuallyAdvancing([&] { return state().fileState->currentFilePath == other.string(); }));
+    EXPECT_EQ(state().navState->primaryRoute, PrimaryRoute::setup);
+    EXPECT_EQ(left, 1);
+}
+
+TEST(SingleInstanceProcesses, AfterTheProgramIsKilledTheNextStartIsThePrimary)
+{
+    ProcessSandbox sandbox;
+    QProcess first;
+    first.setProcessEnvironment(sandbox.environment());
+    first.start(QStringLiteral(TAVREL_RUNNER), {});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    const QString socket = sandbox.runtime() + "/tavrel-orvant.socket";
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(socket); }, std::chrono::seconds(30)));
+    ::kill(pid_t(first.processId()), SIGKILL);
+    ASSERT_TRUE(first.waitForFinished(10000));
+    // The lock and the socket are left behind.
+    ASSERT_TRUE(QFileInfo::exists(socket));
+
+    SingleInstance next(sandbox.runtime());
+    EXPECT_EQ(next.claim({}), SingleInstance::Role::primary) << next.failure().toStdString();
+}
+
+} // namespace
+} // namespace tavrel::testing

@@ -1,0 +1,186 @@
+// The instance folder, the launch arguments as they are forwarded, and the first-run flag.
+#include "app/startup/onboarding_manager.h"
+#include "app/startup/single_instance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace tavrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char *name, const QByteArray &value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+TEST(SingleInstanceFolder, IsTheRuntimeFolderOrAPrivateOneInTheTemporaryFolder)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString runtime = root.path() + "/runtime";
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    {
+        const ScopedEnvironment xdg("XDG_RUNTIME_DIR", runtime.toUtf8());
+        EXPECT_EQ(SingleInstance::defaultFolder(), runtime);
+    }
+    const ScopedEnvironment temporary("TMPDIR", root.path().toUtf8());
+    const QString expected = root.path() + "/tavrel-orvant-" + QString::number(::getuid());
+    for (const QByteArray &unusable : {QByteArray(), QByteArray(""), QByteArray("/no/such/dir")}) {
+        SCOPED_TRACE(unusable.toStdString());
+        const ScopedEnvironment xdg("XDG_RUNTIME_DIR", unusable);
+        EXPECT_EQ(SingleInstance::defaultFolder(), expected);
+        struct stat info
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(expected).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+    }
+    // A link planted where the folder would be is not taken.
+    ASSERT_TRUE(QDir(expected).removeRecursively());
+    ASSERT_TRUE(QFile::link(runtime, expected));
+    const ScopedEnvironment xdg("XDG_RUNTIME_DIR", QByteArray());
+    EXPECT_EQ(SingleInstance::defaultFolder(), QString());
+}
+
+TEST(SingleInstance, TheFirstClaimListensAndASocketLeftBehindIsReplaced)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // What a killed primary leaves: a socket file nobody listens on.
+    std::ofstream(fs::path(folder.path().toStdString()) / "tavrel-orvant.socket") << "";
+    SingleInstance instance(folder.path());
+    EXPECT_EQ(instance.claim({}), SingleInstance::Role::primary)
+        << instance.failure().toStdString();
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(instance.socketPath()).constData(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+}
+
+TEST(SingleInstance, AFolderThatCannotHoldTheLockFails)
+{
+    SingleInstance instance(QStringLiteral("/no/such/folder"));
+    EXPECT_EQ(instance.claim({}, std::chrono::milliseconds(0)), SingleInstance::Role::failed);
+    EXPECT_FALSE(instance.failure().isEmpty());
+}
+
+TEST(LaunchArguments, AreMadeAbsolutePathsAsTheRunningProgramNeedsThem)
+{
+    const QString here = QDir::currentPath();
+    const struct
+    {
+        QString argument;
+        QString expected;
+    } cases[] = {
+        {"/shows/A.tavrel", "/shows/A.tavrel"},
+        {"B.tavrel", here + "/B.tavrel"},
+        {"sub/../C.tavrel", here + "/C.tavrel"},
+        {"file:///shows/My%20Show.tavrel", "/shows/My Show.tavrel"},
+        {"file:/shows/D.tavrel", "/shows/D.tavrel"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.argument.toStdString());
+        EXPECT_EQ(normalizedFileArguments({c.argument}), QStringList{c.expected});
+    }
+}
+
+class OnboardingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    fs::path statusFile() const
+    {
+        return fs::path(m_dir.path().toStdString()) / "support" / "onboarding_status";
+    }
+    QTemporaryDir m_dir;
+};
+
+TEST_F(OnboardingTest, OnlyTheAcceptedMarkerCountsAsOnboarded)
+{
+    const struct
+    {
+        const char *content; // nullptr: no file
+        bool onboarded;
+    } cases[] = {
+        {nullptr, false},
+        {"v1.2.5-complete", true},
+        {"v1.2.5-complete\n", true},
+        {"  v1.2.5-complete \r\n", true},
+        {"v1.2.4-complete", false},
+        {"", false},
+    };
+    const OnboardingManager manager(statusFile());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.content ? c.content : "(none)");
+        fs::remove(statusFile());
+        if (c.content) {
+            fs::create_directories(statusFile().parent_path());
+            std::ofstream(statusFile(), std::ios::binary) << c.content;
+        }
+        EXPECT_EQ(manager.isOnboarded().result(), c.onboarded);
+    }
+}
+
+TEST_F(OnboardingTest, AcceptingWritesExactlyTheMarker)
+{
+    const OnboardingManager manager(statusFile());
+    EXPECT_FALSE(manager.isOnboarded().result());
+    fs::create_directories(statusFile().parent_path());
+    std::ofstream(statusFile()) << "an older agreement's marker, longer than the new one\n";
+    manager.setOnboardedFlag().waitForFinished();
+    std::ifstream in(statusFile(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "v1.2.5-complete");
+    EXPECT_TRUE(manager.isOnboarded().result());
+}
+
+TEST(OnboardingManager, TheInstanceExistsOnlyAfterInitialize)
+{
+    try {
+        OnboardingManager::instance();
+        FAIL() << "no error before initialize";
+    } catch (const std::logic_error &error) {
+        EXPECT_STREQ(error.what(), "You must call OnboardingManager.initialize() before accessing "
+                                   "the instance property");
+    }
+    OnboardingManager::initialize().waitForFinished();
+    EXPECT_EQ(OnboardingManager::instance().statusFile().filename(), "onboarding_status");
+}
+
+} // namespace
+} // namespace tavrel

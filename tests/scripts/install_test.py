@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""`cmake --install` of a built tree: the desktop gets the program, its menu entry, the show-file
+type and the icon, and the installed program finds its library.
+
+    install_test.py BUILD_DIR
+"""
+
+import configparser
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import xml.etree.ElementTree as ElementTree
+
+BUILD_DIR = None
+MIME_NS = "{http://www.freedesktop.org/standards/shared-mime-info}"
+
+
+class InstallTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = tempfile.TemporaryDirectory()
+        cls.prefix = os.path.join(cls.scratch.name, "usr")
+        subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", cls.prefix],
+                       check=True, capture_output=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.scratch.cleanup()
+
+    def path(self, *parts):
+        return os.path.join(self.prefix, *parts)
+
+    def read_desktop_entry(self):
+        parser = configparser.ConfigParser(interpolation=None, strict=True)
+        parser.optionxform = str
+        with open(self.path("share", "applications", "tavrel-orvant.desktop"),
+                  encoding="utf-8") as file:
+            parser.read_file(file)
+        return parser["Desktop Entry"]
+
+    def read_mime_type(self):
+        tree = ElementTree.parse(self.path("share", "mime", "packages", "tavrel-orvant.xml"))
+        return tree.getroot().find(MIME_NS + "mime-type")
+
+    def test_the_program_finds_its_library_where_it_is_installed(self):
+        program = self.path("bin", "tavrel-orvant")
+        self.assertTrue(os.access(program, os.X_OK))
+        linked = subprocess.run(["ldd", program], check=True, capture_output=True,
+                                text=True).stdout
+        self.assertNotIn("not found", linked)
+        app_library = [line for line in linked.splitlines() if "libtavrel_app" in line]
+        self.assertEqual(len(app_library), 1, linked)
+        self.assertIn(self.path("bin", "..", "lib"), app_library[0])
+
+    def test_the_menu_entry_opens_show_files_of_the_installed_type(self):
+        entry = self.read_desktop_entry()
+        self.assertEqual(entry["Type"], "Application")
+        self.assertEqual(entry["Name"], "Tavrel Orvant")
+        self.assertEqual(entry["Exec"], "tavrel-orvant %f")
+        self.assertEqual(entry["Icon"], "tavrel-orvant")
+        mime_type = self.read_mime_type()
+        self.assertIn(mime_type.get("type"), entry["MimeType"].split(";"))
+        self.assertTrue(os.path.isfile(
+            self.path("share", "icons", "hicolor", "scalable", "apps", "tavrel-orvant.svg")))
+        if shutil.which("desktop-file-validate"):
+            subprocess.run(["desktop-file-validate",
+                            self.path("share", "applications", "tavrel-orvant.desktop")],
+                           check=True)
+
+    def test_only_the_lower_case_extension_is_a_show_file(self):
+        mime_type = self.read_mime_type()
+        globs = mime_type.findall(MIME_NS + "glob")
+        self.assertEqual([(g.get("pattern"), g.get("case-sensitive")) for g in globs],
+                         [("*.tavrel", "true")])
+        if not shutil.which("update-mime-database"):
+            self.skipTest("shared-mime-info is not installed")
+        database = os.path.join(self.scratch.name, "mime")
+        shutil.copytree(self.path("share", "mime"), database)
+        subprocess.run(["update-mime-database", database], check=True, capture_output=True)
+        with open(os.path.join(database, "globs2"), encoding="utf-8") as file:
+            lines = file.read().splitlines()
+        self.assertIn("90:" + mime_type.get("type") + ":*.tavrel:cs", lines)
+
+
+if __name__ == "__main__":
+    BUILD_DIR = sys.argv.pop(1)
+    unittest.main()
