@@ -5,12 +5,15 @@
 #include "app/presentation/qt_preset_dialogs.h"
 #include "app/presentation/qt_setup_dialogs.h"
 #include "app/presentation/qt_slide_dialogs.h"
+#include "app/presentation/qt_slide_export_dialogs.h"
 #include "app/services/qt_app_dialogs.h"
 #include "app/services/qt_file_panels.h"
 #include "app/services/qt_notices.h"
 #include "app/services/qt_url_launcher.h"
 #include "app/services/qt_waiting_dialogs.h"
 #include "app/store/backup/auto_backup.h"
+#include "app/store/export/slide_export_actions.h"
+#include "app/store/orvant_settings/orvant_settings_actions.h"
 #include "core/async/qt_clock.h"
 #include "core/image_compressor/image_compressor.h"
 #include "core/storage/media/storage_media.h"
@@ -52,6 +55,7 @@ AppContext::AppContext(AppContextOptions options)
     m_setupDialogs = std::make_unique<QtSetupDialogs>(*filePanels);
     m_fontDialogs = std::make_unique<QtFontDialogs>();
     m_slideDialogs = std::make_unique<QtSlideDialogs>();
+    m_slideExportDialogs = std::make_unique<QtSlideExportDialogs>();
     m_autoBackup = std::make_unique<AutoBackup>(*m_clock, m_storage->getBackupStatusFile());
 
     AppStoreServices services;
@@ -72,11 +76,13 @@ AppContext::AppContext(AppContextOptions options)
     services.presetDialogs = (m_presetDialogs = std::make_unique<QtPresetDialogs>()).get();
     services.fontDialogs = m_fontDialogs.get();
     services.slideDialogs = m_slideDialogs.get();
+    services.slideExportDialogs = m_slideExportDialogs.get();
     services.autoBackup = m_autoBackup.get();
     services.minimumDurations = durations;
     services.closeLogging = std::move(options.closeLogging);
     services.stopDiscovery = std::move(options.stopDiscovery);
     m_appStore = makeAppStore(std::move(services));
+    m_appStore.store->dispatch(SetOrvantLastExportSettings{readLastExportSettings(*m_storage)});
 
     m_window = std::make_unique<MainWindow>(*m_clock);
     m_dialogs->setHost(&m_window->dialogHost());
@@ -84,6 +90,7 @@ AppContext::AppContext(AppContextOptions options)
     m_presetDialogs->setHost(&m_window->dialogHost());
     m_fontDialogs->setHost(&m_window->dialogHost());
     m_slideDialogs->setHost(&m_window->dialogHost());
+    m_slideExportDialogs->setHost(&m_window->dialogHost());
     m_waitingDialogs->setHost(&m_window->dialogHost());
     m_notices->setHost(&m_window->noticeHost());
     if (m_ownFilePanels)

@@ -23,6 +23,7 @@ class QtPresetDialogs;
 class QtSetupDialogs;
 class QtFontDialogs;
 class QtSlideDialogs;
+class QtSlideExportDialogs;
 class QtUrlLauncher;
 class QtWaitingDialogs;
 class Storage;
@@ -81,6 +82,7 @@ private:
     std::unique_ptr<QtPresetDialogs> m_presetDialogs;
     std::unique_ptr<QtFontDialogs> m_fontDialogs;
     std::unique_ptr<QtSlideDialogs> m_slideDialogs;
+    std::unique_ptr<QtSlideExportDialogs> m_slideExportDialogs;
     std::unique_ptr<AutoBackup> m_autoBackup;
     AppStore m_appStore;
     std::unique_ptr<MainWindow> m_window;

@@ -7,6 +7,7 @@
 #include "app/screens/home/home.h"
 #include "app/screens/placeholder/placeholder_screen.h"
 #include "app/store/close/application_close.h"
+#include "app/store/export/slide_export_actions.h"
 #include "app/store/file/showfile_actions.h"
 #include "app/store/nav/change_primary_route.h"
 #include "app/store/window/window_actions.h"

@@ -20,6 +20,8 @@ class Notices;
 class PresetDialogs;
 class SetupDialogs;
 class SlideDialogs;
+class SlideExportDialogs;
+class SlideImageSource;
 class Storage;
 class StorageMedia;
 class UrlLauncher;
@@ -34,6 +36,7 @@ struct MinimumDurations
     std::chrono::milliseconds loadingFonts = std::chrono::seconds(3);
     std::chrono::milliseconds progress = std::chrono::seconds(2);
     std::chrono::milliseconds processingPhoto = std::chrono::seconds(1);
+    std::chrono::milliseconds deletingJpgs = std::chrono::seconds(2);
 };
 
 // Whether the close flow is running: a second close request meanwhile does nothing. One per
@@ -76,6 +79,9 @@ struct AppStoreServices
     PresetDialogs *presetDialogs = nullptr;
     FontDialogs *fontDialogs = nullptr;
     SlideDialogs *slideDialogs = nullptr;
+    SlideExportDialogs *slideExportDialogs = nullptr;
+    // The open show's pictures for the slide export; null draws none.
+    const SlideImageSource *slideImages = nullptr;
 
     // The unsaved-changes flag and the periodic backup; may be null (no backups).
     AutoBackup *autoBackup = nullptr;

@@ -78,6 +78,13 @@ std::string sanitizeFilename(std::string_view name)
     return QString::fromUcs4(chars.data(), qsizetype(chars.size())).toStdString();
 }
 
+std::string getSlideName(const SlideModel *slide)
+{
+    if (!slide)
+        return "Unknown";
+    return slide->name.empty() ? "Slide " + std::to_string(slide->index + 1) : slide->name;
+}
+
 std::string getSlideFileName(const SlideModel *slide)
 {
     if (!slide)

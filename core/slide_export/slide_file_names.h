@@ -10,6 +10,10 @@
 
 namespace tavrel {
 
+// How the export names a slide to the user: its name, "Slide " and its position counted from 1
+// when it has none, "Unknown" for no slide.
+std::string getSlideName(const SlideModel *slide);
+
 // The extension of every exported slide picture.
 inline constexpr std::string_view kSlideImageExtension = ".jpeg";
 
