@@ -96,9 +96,11 @@ std::string describe(const SlideExportJob &job)
 
 void writeFile(const std::filesystem::path &file, const QByteArray &bytes)
 {
-    // Written beside and renamed into place: a failed write never leaves half a picture.
+    // Written beside and renamed into place, so a failed write never leaves half a picture; and
+    // unbuffered, as a buffered save file can commit a file cut short when the disk fills.
     QSaveFile out(QString::fromStdString(file.string()));
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        out.write(bytes) != bytes.size() || !out.commit())
         throw SlideExportError(out.errorString().toStdString());
 }
 

@@ -220,9 +220,11 @@ void writeLastExportSettings(const Storage &storage, const LastOrvantExportSetti
 {
     const fs::path path = storage.getOrvantLastExportSettingsFile();
     fs::create_directories(path.parent_path());
+    // Unbuffered: a buffered save file can commit a file cut short when the disk fills, as the
+    // failed flush goes unnoticed.
     QSaveFile file(QString::fromStdString(path.string()));
     const std::string text = settings.toJson();
-    if (!file.open(QIODevice::WriteOnly) ||
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
         file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit())
         throw std::runtime_error(file.errorString().toStdString());
 }

@@ -1,4 +1,5 @@
 #include "slide_export_test_support.h"
+#include "support/file_size_limit.h"
 #include "support/jpeg_probe.h"
 
 #include <QImageReader>
@@ -132,6 +133,19 @@ TEST_F(SlideImageExportTest, AFolderThatCannotBeWrittenEndsTheExportWithItsError
               std::string::npos)
         << error;
     EXPECT_EQ(filesIn(folder()), (std::set<std::string>{"plain"}));
+}
+
+TEST_F(SlideImageExportTest, AFullDiskLeavesNoPictureCutShort)
+{
+    std::ofstream(folder() / "001_Intro.jpeg") << "the picture of the last export";
+    std::string error;
+    {
+        const FileSizeLimit limit(4096);
+        error = run(requestFor({boxSlide("a", 0, "Intro")}, folder()));
+    }
+    EXPECT_NE(error.find("could not be written"), std::string::npos) << error;
+    EXPECT_EQ(filesIn(folder()), (std::set<std::string>{"001_Intro.jpeg"}));
+    EXPECT_EQ(bytesOf(folder() / "001_Intro.jpeg"), "the picture of the last export");
 }
 
 TEST_F(SlideImageExportTest, ProgressCountsTheWrittenSlidesAndNamesTheNextOne)
