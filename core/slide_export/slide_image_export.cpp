@@ -224,8 +224,11 @@ QFuture<void> exportSlideImages(SlideExportRequest request,
     }
     run->promise.setProgressValueAndText(0, QString::fromStdString(jobs.front().displayName));
 
-    const int wanted =
-        run->request.parallelSlides > 0 ? run->request.parallelSlides : QThread::idealThreadCount();
+    // Half the cores by default: the frame's byte swap and the resampler use threads of their own,
+    // and one slide per core cost three quarters more processor time than this, for no gain.
+    const int wanted = run->request.parallelSlides > 0
+                           ? run->request.parallelSlides
+                           : std::max(1, QThread::idealThreadCount() / 2);
     const int workers = std::clamp(wanted, 1, int(jobs.size()));
     run->activeWorkers = workers;
     for (int i = 0; i < workers; ++i)
