@@ -86,6 +86,8 @@ TEST_F(SlideExportActionsTest, ALandscapeDeckIsExportedAndItsFolderRemembered)
     ASSERT_EQ(exportDialogs.progressDialogs.size(), 1u);
     const ProgressDialogRecord &progress = *exportDialogs.progressDialogs.front();
     EXPECT_EQ(progress.slideNames.front(), "Intro");
+    // The panel moved on while the slides were written off the UI thread.
+    EXPECT_EQ(progress.slideNames.back(), "a/b:c");
     EXPECT_FALSE(progress.open);
     EXPECT_EQ(progress.closeCalls, 1);
     EXPECT_EQ(window.notices.messages(), std::vector<std::string>{"Slides exported successfully."});
