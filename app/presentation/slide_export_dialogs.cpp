@@ -182,6 +182,9 @@ SlideExportPreDialog::SlideExportPreDialog(std::string destinationPath,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     m_scroll->setWidget(content);
+    // The column sits on the card's own colour.
+    m_scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
     outer->addWidget(m_scroll);
 
     const auto heading = [&](const char *text, const QString &name) {
