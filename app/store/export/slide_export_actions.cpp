@@ -16,9 +16,7 @@
 
 #include <QFile>
 #include <QFutureWatcher>
-#include <QPromise>
 #include <QSaveFile>
-#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -174,27 +172,21 @@ QFuture<void> deleteJpgsFromDirectory(fs::path directory)
         if (isSlideImageFileName(entry.path().filename().string()))
             files.push_back(entry.path());
     }
-    return QtConcurrent::run([files = std::move(files)] {
-        std::vector<QFuture<void>> deletions;
-        for (const fs::path &file : files)
-            deletions.push_back(QtConcurrent::run([file] {
-                std::error_code removeError;
-                if (!fs::remove(file, removeError) && removeError)
-                    throw fs::filesystem_error("The picture could not be deleted", file,
-                                               removeError);
-            }));
-        std::exception_ptr first;
-        for (QFuture<void> &deletion : deletions) {
-            try {
+    if (files.empty())
+        return QtFuture::makeReadyFuture();
+    std::vector<QFuture<void>> deletions;
+    for (const fs::path &file : files)
+        deletions.push_back(QtConcurrent::run([file] {
+            std::error_code removeError;
+            if (!fs::remove(file, removeError) && removeError)
+                throw fs::filesystem_error("The picture could not be deleted", file, removeError);
+        }));
+    // Every deletion has ended before the first failure is raised.
+    return QtFuture::whenAll(deletions.begin(), deletions.end())
+        .then([](QList<QFuture<void>> ended) {
+            for (QFuture<void> &deletion : ended)
                 deletion.waitForFinished();
-            } catch (...) {
-                if (!first)
-                    first = std::current_exception();
-            }
-        }
-        if (first)
-            std::rethrow_exception(first);
-    });
+        });
 }
 
 LastOrvantExportSettingsModel readLastExportSettings(const Storage &storage)
