@@ -6,12 +6,16 @@
 #include "app/presentation/qt_setup_dialogs.h"
 #include "app/presentation/qt_shell_dialogs.h"
 #include "app/presentation/qt_slide_dialogs.h"
+#include "app/presentation/qt_slide_export_dialogs.h"
 #include "app/services/qt_app_dialogs.h"
+#include "app/services/show_slide_images.h"
 #include "app/services/qt_file_panels.h"
 #include "app/services/qt_notices.h"
 #include "app/services/qt_url_launcher.h"
 #include "app/services/qt_waiting_dialogs.h"
 #include "app/store/backup/auto_backup.h"
+#include "app/store/export/slide_export_actions.h"
+#include "app/store/orvant_settings/orvant_settings_actions.h"
 #include "core/async/qt_clock.h"
 #include "core/image_compressor/image_compressor.h"
 #include "core/storage/media/storage_media.h"
@@ -36,6 +40,7 @@ AppContext::AppContext(AppContextOptions options)
     }
     m_clock = options.clock;
     m_media = std::make_unique<StorageMedia>(StorageMedia::of(*m_storage));
+    m_slideImages = std::make_unique<ShowSlideImages>(m_media->show());
     m_imageCompressor = std::make_unique<ImageCompressor>();
     // Requests made before the worker runs are held, so nothing waits for it here.
     m_imageCompressor->spinUp();
@@ -58,6 +63,7 @@ AppContext::AppContext(AppContextOptions options)
     m_fontDialogs = std::make_unique<QtFontDialogs>();
     m_slideDialogs = std::make_unique<QtSlideDialogs>();
     m_shellDialogs = std::make_unique<QtShellDialogs>(urlLauncher);
+    m_slideExportDialogs = std::make_unique<QtSlideExportDialogs>();
     m_autoBackup = std::make_unique<AutoBackup>(*m_clock, m_storage->getBackupStatusFile());
     // Before the store: the store's actions leave the splash screen through it.
     m_window = std::make_unique<MainWindow>(*m_clock);
@@ -82,6 +88,8 @@ AppContext::AppContext(AppContextOptions options)
     services.slideDialogs = m_slideDialogs.get();
     services.shellDialogs = m_shellDialogs.get();
     services.rootNavigator = m_window.get();
+    services.slideExportDialogs = m_slideExportDialogs.get();
+    services.slideImages = m_slideImages.get();
     services.autoBackup = m_autoBackup.get();
     services.minimumDurations = durations;
     services.closeLogging = std::move(options.closeLogging);
@@ -89,6 +97,7 @@ AppContext::AppContext(AppContextOptions options)
     services.exportLogs = std::move(options.exportLogs);
     services.lumenoDiscovery = options.lumenoDiscovery;
     m_appStore = makeAppStore(std::move(services));
+    m_appStore.store->dispatch(SetOrvantLastExportSettings{readLastExportSettings(*m_storage)});
 
     m_dialogs->setHost(&m_window->dialogHost());
     m_setupDialogs->setHost(&m_window->dialogHost());
@@ -96,6 +105,7 @@ AppContext::AppContext(AppContextOptions options)
     m_fontDialogs->setHost(&m_window->dialogHost());
     m_slideDialogs->setHost(&m_window->dialogHost());
     m_shellDialogs->setHost(&m_window->dialogHost());
+    m_slideExportDialogs->setHost(&m_window->dialogHost());
     m_waitingDialogs->setHost(&m_window->dialogHost());
     m_notices->setHost(&m_window->noticeHost());
     if (m_ownFilePanels)

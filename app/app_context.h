@@ -27,6 +27,8 @@ class QtSetupDialogs;
 class QtFontDialogs;
 class QtSlideDialogs;
 class QtShellDialogs;
+class ShowSlideImages;
+class QtSlideExportDialogs;
 class QtUrlLauncher;
 class QtWaitingDialogs;
 class Storage;
@@ -78,6 +80,8 @@ private:
     Clock *m_clock;
     Storage *m_storage;
     std::unique_ptr<StorageMedia> m_media;
+    // The open show's decoded pictures, shared by the editor, the slide list and the export.
+    std::unique_ptr<ShowSlideImages> m_slideImages;
     std::unique_ptr<ImageCompressor> m_imageCompressor;
     std::unique_ptr<QtAppDialogs> m_dialogs;
     std::unique_ptr<QtWaitingDialogs> m_waitingDialogs;
@@ -90,6 +94,7 @@ private:
     std::unique_ptr<QtFontDialogs> m_fontDialogs;
     std::unique_ptr<QtSlideDialogs> m_slideDialogs;
     std::unique_ptr<QtShellDialogs> m_shellDialogs;
+    std::unique_ptr<QtSlideExportDialogs> m_slideExportDialogs;
     std::unique_ptr<AutoBackup> m_autoBackup;
     AppStore m_appStore;
     std::unique_ptr<MainWindow> m_window;

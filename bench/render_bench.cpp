@@ -3,10 +3,7 @@
 // slide export's frame (7680 x 4320 RGBA, pictures unsmoothed), scale 1 the editor at full size,
 // scale 0.1 a miniature.
 
-#include "core/elements/layout_element_model.h"
-#include "core/elements/multi_child_element_models.h"
-#include "core/elements/simple_element_models.h"
-#include "core/elements/text_element_models.h"
+#include "bench/support/busy_slide.h"
 #include "core/rendering/player.h"
 #include "core/rendering/render_caches.h"
 
@@ -20,189 +17,9 @@
 #include <string>
 
 using namespace tavrel;
+using namespace tavrel::bench;
 
 namespace {
-
-class MemoryImages final : public SlideImageSource
-{
-public:
-    void add(SlideImageKind kind, const std::string &uid, QImage image)
-    {
-        m_images[{kind, uid}] = std::move(image);
-    }
-    QImage loadImage(SlideImageKind kind, const ImageRef &ref) const override
-    {
-        const auto it = m_images.find({kind, ref.uid});
-        return it == m_images.end() ? QImage() : it->second;
-    }
-
-private:
-    std::map<std::pair<SlideImageKind, std::string>, QImage> m_images;
-};
-
-// A photo-like picture: smooth gradients with some texture, opaque as a decoded JPEG is.
-QImage picture(int width, int height, int seed)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const int noise = ((x * 7 + y * 13 + seed * 31) * 2654435761u >> 26) & 15;
-            line[x] = qRgb((x * 255 / width + noise) & 255, (y * 255 / height + seed * 40) & 255,
-                           (128 + noise * 4 + seed * 17) & 255);
-        }
-    }
-    return image;
-}
-
-LayoutElementModel element(const std::string &path, LayoutElementChild child, double x, double y,
-                           double width, double height)
-{
-    LayoutElementModel model;
-    model.uid = ElementRef::fromString(path);
-    model.xPos = x;
-    model.yPos = y;
-    model.width = width;
-    model.height = height;
-    model.child = std::move(child);
-    return model;
-}
-
-TextElementStyle shadowed(double fontSize, double blur)
-{
-    TextElementStyle style;
-    style.fontSize = fontSize;
-    style.color = 0xffffffff;
-    style.bold = true;
-    style.shadowColor = 0xcc000000;
-    style.shadowXOffset = 3.0;
-    style.shadowYOffset = 4.0;
-    style.shadowBlurRadius = blur;
-    return style;
-}
-
-struct BusySlide
-{
-    Player player;
-    MemoryImages images;
-};
-
-BusySlide makeBusySlide()
-{
-    BusySlide busy;
-    Player &player = busy.player;
-    player.castChange = CastChangeModel{};
-    for (int i = 0; i < 24; ++i) {
-        const std::string n = std::to_string(i);
-        const TrackRef track{"track-" + n};
-        player.tracks.insert(track, TrackModel{track, "Role number " + n, "ROLE" + n});
-        player.trackRefsByName.insert("ROLE" + n, track);
-        const ActorRef actor{"actor-" + n};
-        player.actors.insert(actor, ActorModel{actor, "Performer Surname " + n,
-                                               ImageRef{"photo-" + n, ".jpg"}, {}});
-        player.castChange = player.castChange->withUpdatedAssignment(track, actor);
-        busy.images.add(SlideImageKind::headshot, "photo-" + n, picture(600, 800, i));
-    }
-    busy.images.add(SlideImageKind::background, "background", picture(1920, 1080, 99));
-    for (int i = 0; i < 3; ++i)
-        busy.images.add(SlideImageKind::image, "image-" + std::to_string(i),
-                        picture(800, 600, 50 + i));
-
-    ElementMap elements;
-    auto add = [&](LayoutElementModel model) {
-        const ElementRef key = model.uid;
-        elements.insert(key, std::move(model));
-    };
-
-    // A container of 12 trios: photo, artist name and role name.
-    ContainerElementModel container;
-    container.wrapEnabled = true;
-    for (int i = 0; i < 12; ++i) {
-        const std::string trio = "cast/trio-" + std::to_string(i);
-        const TrackRef track{"track-" + std::to_string(i)};
-        GroupElementModel group;
-        group.children.insert(ElementRef::fromString(trio + "/photo"),
-                              element(trio + "/photo", HeadshotElementModel{track}, 20, 0, 180,
-                                      220));
-        ActorElementModel name(track, 0xffffffff);
-        name.style = shadowed(26, 6);
-        group.children.insert(ElementRef::fromString(trio + "/name"),
-                              element(trio + "/name", name, 0, 225, 220, 40));
-        TrackElementModel role(track, 0xffdddddd);
-        role.style.fontSize = 20;
-        role.style.italics = true;
-        group.children.insert(ElementRef::fromString(trio + "/role"),
-                              element(trio + "/role", role, 0, 265, 220, 30));
-        container.children.insert(ElementRef::fromString(trio),
-                                  element(trio, group, 0, 0, 220, 300));
-    }
-    add(element("cast", container, 60, 330, 1800, 700));
-
-    // 14 texts with blurred shadows, some with placeholders.
-    for (int i = 0; i < 14; ++i) {
-        TextElementModel text;
-        text.text = i % 3 == 0 ? "Tonight the role of {ROLE" + std::to_string(i) + "} is sung by"
-                               : "Performance notice line " + std::to_string(i);
-        text.style = shadowed(i == 0 ? 96 : 36 + (i % 4) * 6, 8 + (i % 3) * 6);
-        add(element("text-" + std::to_string(i), text, 40 + (i % 2) * 940, 20 + (i / 2) * 44,
-                    900, i == 0 ? 120 : 60));
-    }
-    // 6 artist names with shadows.
-    for (int i = 0; i < 6; ++i) {
-        ActorElementModel name(TrackRef{"track-" + std::to_string(12 + i)}, 0xffffffff);
-        name.style = shadowed(40, 10);
-        add(element("name-" + std::to_string(i), name, 100 + i * 300, 1000, 280, 60));
-    }
-    // 8 headshots.
-    for (int i = 0; i < 8; ++i)
-        add(element("headshot-" + std::to_string(i),
-                    HeadshotElementModel{TrackRef{"track-" + std::to_string(12 + i)}},
-                    40 + i * 230, 640, 200, 260));
-    // 6 shapes.
-    for (int i = 0; i < 6; ++i) {
-        ShapeElementModel shape;
-        shape.type = i % 2 ? ShapeElementType::circle : ShapeElementType::square;
-        shape.fill = 0x80224488;
-        shape.lineColor = 0xffffffff;
-        shape.lineWeight = 4;
-        add(element("shape-" + std::to_string(i), shape, 30 + i * 310, 300, 280, 20 + i * 10));
-    }
-    // 3 pictures.
-    for (int i = 0; i < 3; ++i)
-        add(element("image-" + std::to_string(i),
-                    ImageElementModel{ImageRef{"image-" + std::to_string(i), ".jpg"}},
-                    1300 + i * 200, 850, 180, 135));
-    // 2 groups of a headshot and its name.
-    for (int i = 0; i < 2; ++i) {
-        const std::string g = "pair-" + std::to_string(i);
-        const TrackRef track{"track-" + std::to_string(20 + i)};
-        GroupElementModel group;
-        group.children.insert(ElementRef::fromString(g + "/photo"),
-                              element(g + "/photo", HeadshotElementModel{track}, 0, 0, 150, 190));
-        ActorElementModel name(track, 0xffffffff);
-        name.style = shadowed(24, 4);
-        group.children.insert(ElementRef::fromString(g + "/name"),
-                              element(g + "/name", name, 0, 195, 150, 35));
-        LayoutElementModel model = element(g, group, 1500 + i * 200, 60, 150, 230);
-        model.rotation = 0.05 * (i ? 1 : -1);
-        add(model);
-    }
-
-    SlideModel slide;
-    slide.uid = "busy";
-    slide.backgroundRef = ImageRef{"background", ".jpg"};
-    slide.backgroundColor = 0xff101020;
-    slide.elements = elements;
-    player.slides.insert(slide.uid, slide);
-    player.currentSlideId = slide.uid;
-    return busy;
-}
-
-const BusySlide &busySlide()
-{
-    static const BusySlide busy = makeBusySlide();
-    return busy;
-}
 
 Player at(double scale)
 {
@@ -217,8 +34,8 @@ void BM_BuildBusySlide(benchmark::State &state)
     const BusySlide &busy = busySlide();
     const SlideModel &slide = busy.player.slides.at("busy");
     for (auto _ : state) {
-        SlideViewport viewport = busy.player.buildSlideViewport(busy.player.renderSize, 1.0,
-                                                                slide, &busy.images);
+        SlideViewport viewport =
+            busy.player.buildSlideViewport(busy.player.renderSize, 1.0, slide, &busy.images);
         benchmark::DoNotOptimize(viewport);
     }
 }
@@ -295,4 +112,3 @@ BENCHMARK(BM_PaintOnScreen)
     ->ReportAggregatesOnly(true);
 
 } // namespace
-

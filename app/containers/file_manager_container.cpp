@@ -1,7 +1,7 @@
 #include "app/containers/file_manager_container.h"
 
-#include "app/containers/later_actions.h"
 #include "app/screens/file-manager/file_manager.h"
+#include "app/store/export/slide_export_actions.h"
 #include "app/store/file/showfile_actions.h"
 
 #include <QVBoxLayout>

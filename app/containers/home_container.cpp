@@ -9,6 +9,7 @@
 #include "app/screens/lumenos/lumenos_screen_container.h"
 #include "app/screens/placeholder/placeholder_screen.h"
 #include "app/store/close/application_close.h"
+#include "app/store/export/slide_export_actions.h"
 #include "app/store/file/showfile_actions.h"
 #include "app/store/nav/change_primary_route.h"
 #include "app/store/window/window_actions.h"
@@ -70,7 +71,7 @@ QWidget *HomeContainer::makeDestination(PrimaryRoute route)
     if (route == PrimaryRoute::setup)
         return new ShowSetupContainer(m_store);
     if (route == PrimaryRoute::editor)
-        return new SlideEditorContainer(m_store);
+        return new SlideEditorContainer(m_store, m_store.services().slideImages);
     if (route == PrimaryRoute::lumenos)
         return new LumenosScreenContainer(m_store);
     // The other destinations get their screens later.

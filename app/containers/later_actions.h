@@ -5,11 +5,6 @@
 namespace tavrel {
 
 // Actions whose screens come later; dispatching them does nothing yet.
-inline AsyncAction exportSlidesToImages()
-{
-    return asyncAction("exportSlidesToImages", [](Store &) -> Task<void> { co_return; });
-}
-
 inline AsyncAction viewExternalDocs()
 {
     return asyncAction("viewExternalDocs", [](Store &) -> Task<void> { co_return; });

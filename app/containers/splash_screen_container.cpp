@@ -6,16 +6,13 @@
 #include "app/store/app_state.h"
 #include "app/store/backup/auto_backup.h"
 #include "app/store/file/showfile_actions.h"
-#include "app/store/orvant_settings/orvant_settings_actions.h"
 #include "app/store/splash/splash_actions.h"
 #include "core/async/delay.h"
 #include "core/async/future_awaiter.h"
 #include "core/logging/log_fallback.h"
-#include "core/models/last_orvant_export_settings_model.h"
 #include "core/storage/storage.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QPixmapCache>
 #include <QVBoxLayout>
 
@@ -27,25 +24,6 @@
 namespace tavrel {
 
 namespace {
-
-LastOrvantExportSettingsModel lastExportSettings(const Storage *storage)
-{
-    if (!storage)
-        return {};
-    const std::filesystem::path file = storage->getOrvantLastExportSettingsFile();
-    std::error_code missing;
-    if (!std::filesystem::exists(file, missing))
-        return {};
-    try {
-        QFile reader(QString::fromStdString(file.string()));
-        if (!reader.open(QIODevice::ReadOnly))
-            throw std::runtime_error(reader.errorString().toStdString());
-        return LastOrvantExportSettingsModel::fromJson(reader.readAll().toStdString());
-    } catch (const std::exception &error) {
-        logWarning("Failed to load Orvant Settings file", error.what());
-        return {};
-    }
-}
 
 // The view may go while the steps wait; each step after a wait checks it.
 Task<void> loadSteps(Store &store, std::shared_ptr<SplashStartup> startup,
@@ -66,7 +44,6 @@ Task<void> loadSteps(Store &store, std::shared_ptr<SplashStartup> startup,
             screen->showUnsavedShow(*backup);
     }
 
-    store.dispatch(SetOrvantLastExportSettings{lastExportSettings(services.storage)});
     QPixmapCache::setCacheLimit(int(SplashScreenContainer::kImageCacheBytes / 1024));
     if (startup->setupActivationHandler)
         startup->setupActivationHandler(store);

@@ -33,7 +33,7 @@ struct SplashStartup
 };
 
 // The splash screen bound to the store: its buttons dispatch the splash actions, and once shown
-// it finishes the start-up (update status, backup, export settings, activation, the first-run
+// it finishes the start-up (update status, backup, activation, the first-run
 // agreement, then the launch file or the start buttons).
 class SplashScreenContainer final : public QWidget
 {

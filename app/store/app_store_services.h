@@ -24,6 +24,8 @@ class RootNavigator;
 class SetupDialogs;
 class ShellDialogs;
 class SlideDialogs;
+class SlideExportDialogs;
+class SlideImageSource;
 class Storage;
 class StorageMedia;
 class UpdateManager;
@@ -41,6 +43,7 @@ struct MinimumDurations
     std::chrono::milliseconds processingPhoto = std::chrono::seconds(1);
     std::chrono::milliseconds savingLogs = std::chrono::seconds(3);
     std::chrono::milliseconds deviceTransfer = std::chrono::seconds(3);
+    std::chrono::milliseconds deletingJpgs = std::chrono::seconds(2);
 };
 
 // Whether the close flow is running: a second close request meanwhile does nothing. One per
@@ -89,6 +92,9 @@ struct AppStoreServices
 
     // What the update actions use; null: the single UpdateManager instance.
     UpdateManager *updateManager = nullptr;
+    SlideExportDialogs *slideExportDialogs = nullptr;
+    // The open show's pictures for the slide export; null draws none.
+    const SlideImageSource *slideImages = nullptr;
 
     // The unsaved-changes flag and the periodic backup; may be null (no backups).
     AutoBackup *autoBackup = nullptr;

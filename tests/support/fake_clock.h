@@ -23,8 +23,7 @@ class FakeClock final : public Clock
 public:
     explicit FakeClock(QDateTime start = QDateTime(QDate(2024, 3, 1), QTime(19, 30)))
         : m_now(std::move(start)), m_shared(std::make_shared<Shared>())
-    {
-    }
+    {}
 
     QDateTime currentDateTime() const override { return m_now; }
 
@@ -32,9 +31,9 @@ public:
                                       std::function<void()> onTimeout) override
     {
         const std::uint64_t id = m_shared->nextId++;
-        m_shared->timers.emplace(id, Entry{m_elapsed + interval, interval, mode,
-                                           std::make_shared<std::function<void()>>(
-                                               std::move(onTimeout))});
+        m_shared->timers.emplace(
+            id, Entry{m_elapsed + interval, interval, mode,
+                      std::make_shared<std::function<void()>>(std::move(onTimeout))});
         return std::make_unique<FakeTimer>(m_shared, id);
     }
 
@@ -85,8 +84,7 @@ private:
     public:
         FakeTimer(std::weak_ptr<Shared> shared, std::uint64_t id)
             : m_shared(std::move(shared)), m_id(id)
-        {
-        }
+        {}
         ~FakeTimer() override
         {
             if (auto shared = m_shared.lock())

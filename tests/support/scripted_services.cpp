@@ -334,9 +334,10 @@ ScriptedFilePanels::showSaveFileDialog(std::vector<FileType> fileTypes,
 
 QFuture<std::optional<std::string>>
 ScriptedFilePanels::showOpenDirectoryDialog(std::string confirmButtonText,
-                                            std::optional<std::string>)
+                                            std::optional<std::string> initialDirectoryPath)
 {
     directoryCalls.push_back(std::move(confirmButtonText));
+    directoryStarts.push_back(std::move(initialDirectoryPath));
     return readyFuture(takeFront(m_directories, std::optional<std::string>()));
 }
 

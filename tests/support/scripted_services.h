@@ -212,6 +212,8 @@ public:
     std::vector<OpenPanelCall> openCalls;
     std::vector<SavePanelCall> saveCalls;
     std::vector<std::string> directoryCalls;
+    // The start folder each choose-folder panel was given.
+    std::vector<std::optional<std::string>> directoryStarts;
 
 private:
     std::deque<std::optional<std::string>> m_openFiles;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/services/slide_export_dialogs.h"
+
+#include <QPointer>
+
+#include <functional>
+
+namespace tavrel {
+
+class DialogHost;
+
+// The slide export dialogs as cards of the window's dialog host; neither is closed by a press
+// beside it or Escape.
+class QtSlideExportDialogs final : public SlideExportDialogs
+{
+public:
+    // nullptr: no window mounted.
+    void setHost(DialogHost *host);
+    // What the options dialog's "Find out more" link does; empty disables it.
+    void setOnFindOutMore(std::function<void()> onFindOutMore);
+
+    QFuture<std::optional<SlideExportPreDialogResult>>
+    showSlideExportPreDialog(std::string destinationPath,
+                             LastOrvantExportSettingsModel lastSettings,
+                             std::vector<SlideModel> slides) override;
+    std::unique_ptr<SlideExportProgress> openSlideExportDialog(std::string slideName) override;
+
+private:
+    QPointer<DialogHost> m_host;
+    std::function<void()> m_onFindOutMore;
+};
+
+} // namespace tavrel

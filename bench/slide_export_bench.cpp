@@ -1,0 +1,92 @@
+// The slide image export of a 30-slide deck of busy slides (photos, shadows, containers) at the
+// export scale: every slide rendered at 7680 x 4320, shrunk to 1920 x 1080, encoded and written,
+// with the share of each stage reported as counters (summed over the threads, so they add up to
+// more than the wall time when the stages overlap).
+
+#include "bench/support/busy_slide.h"
+#include "core/slide_export/slide_file_names.h"
+#include "core/slide_export/slide_image_export.h"
+
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+using namespace tavrel;
+using namespace tavrel::bench;
+
+namespace {
+
+constexpr int kSlides = 30;
+
+// User and system time of the whole process, all threads.
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+SlideExportRequest busyDeck(const std::filesystem::path &directory)
+{
+    const BusySlide &busy = busySlide();
+    SlideExportRequest request;
+    request.player = busy.player;
+    request.player.renderScale = kSlideExportRenderScale;
+    request.player.renderSize = request.player.slideSize.toSize() * kSlideExportRenderScale;
+    request.player.slides = {};
+    const SlideModel &model = busy.player.slides.at("busy");
+    for (int i = 0; i < kSlides; ++i) {
+        SlideModel slide = model;
+        slide.uid = "busy-" + std::to_string(i);
+        slide.index = i;
+        slide.name = "Busy slide " + std::to_string(i + 1);
+        request.player.slides.insert(slide.uid, slide);
+        request.jobs.push_back({slide.uid, getSlideName(&slide), getSlideFileName(&slide)});
+    }
+    request.outputSize = request.player.slideSize.toSize().toSize();
+    request.directory = directory;
+    request.images = &busy.images;
+    return request;
+}
+
+void BM_ExportBusyDeck(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    SlideExportRequest request = busyDeck(folder.path().toStdString());
+    request.parallelSlides = int(state.range(0));
+    auto timings = std::make_shared<SlideExportTimings>();
+    const double cpuBefore = processCpuSeconds();
+    for (auto _ : state) {
+        QFuture<void> running = exportSlideImages(request, timings);
+        running.waitForFinished();
+    }
+    const double runs = double(state.iterations());
+    // On a machine shared with other work the wall time says little; this says what a deck costs.
+    state.counters["cpu_s_per_deck"] = (processCpuSeconds() - cpuBefore) / runs;
+    const double total =
+        double(timings->renderNs + timings->shrinkNs + timings->encodeNs + timings->writeNs);
+    state.counters["render_share"] = double(timings->renderNs) / total;
+    state.counters["shrink_share"] = double(timings->shrinkNs) / total;
+    state.counters["encode_share"] = double(timings->encodeNs) / total;
+    state.counters["write_share"] = double(timings->writeNs) / total;
+    state.counters["render_ms"] = double(timings->renderNs) / runs / 1e6;
+    state.counters["shrink_ms"] = double(timings->shrinkNs) / runs / 1e6;
+    state.counters["encode_ms"] = double(timings->encodeNs) / runs / 1e6;
+    state.counters["write_ms"] = double(timings->writeNs) / runs / 1e6;
+}
+// Slides in hand at once: 0 is one per two cores, as the application exports.
+BENCHMARK(BM_ExportBusyDeck)
+    ->ArgName("parallel")
+    ->Arg(0)
+    ->Arg(8)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+} // namespace

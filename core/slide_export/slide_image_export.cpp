@@ -1,0 +1,239 @@
+#include "core/slide_export/slide_image_export.h"
+
+#include "core/image_compressor/image_codec.h"
+#include "core/rendering/render_caches.h"
+#include "core/rendering/slide_image_source.h"
+#include "core/slide_export/slide_file_names.h"
+
+#include <QPromise>
+#include <QSaveFile>
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <set>
+#include <utility>
+
+namespace tavrel {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The workers ask for pictures at the same time; the show's source need not allow that, and a
+// picture used on many slides is decoded once per export.
+class SharedSlideImages final : public SlideImageSource
+{
+public:
+    explicit SharedSlideImages(const SlideImageSource *source) : m_source(source) {}
+
+    QImage loadImage(SlideImageKind kind, const ImageRef &ref) const override
+    {
+        if (!m_source)
+            return {};
+        const std::lock_guard lock(m_mutex);
+        const auto key = std::make_tuple(kind, ref.uid, ref.ext);
+        if (const auto it = m_images.find(key); it != m_images.end())
+            return it->second;
+        QImage image = m_source->loadImage(kind, ref);
+        m_images.emplace(key, image);
+        return image;
+    }
+
+private:
+    const SlideImageSource *m_source;
+    mutable std::mutex m_mutex;
+    mutable std::map<std::tuple<SlideImageKind, std::string, std::string>, QImage> m_images;
+};
+
+std::int64_t nanosecondsSince(Clock::time_point &start)
+{
+    const Clock::time_point now = Clock::now();
+    const auto spent = std::chrono::duration_cast<std::chrono::nanoseconds>(now - start).count();
+    start = now;
+    return spent;
+}
+
+QThreadPool &exportThreads()
+{
+    static QThreadPool pool;
+    static std::once_flag sized;
+    std::call_once(sized, [] { pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount())); });
+    return pool;
+}
+
+struct ExportRun
+{
+    explicit ExportRun(SlideExportRequest r, std::shared_ptr<SlideExportTimings> t)
+        : request(std::move(r)), timings(std::move(t)), images(request.images),
+          written(request.jobs.size(), false)
+    {}
+
+    SlideExportRequest request;
+    std::shared_ptr<SlideExportTimings> timings;
+    SharedSlideImages images;
+    RenderCaches caches;
+    QPromise<void> promise;
+    std::atomic<std::size_t> nextJob{0};
+    std::atomic<int> activeWorkers{0};
+    std::atomic_bool failed{false};
+
+    std::mutex mutex; // guards the members below
+    std::exception_ptr error;
+    std::set<std::string> takenNames;
+    std::vector<bool> written;
+    std::size_t writtenCount = 0;
+    std::size_t firstPending = 0;
+};
+
+std::string describe(const SlideExportJob &job)
+{
+    return "The slide \"" + job.displayName + "\"";
+}
+
+void writeFile(const std::filesystem::path &file, const QByteArray &bytes)
+{
+    // Written beside and renamed into place, so a failed write never leaves half a picture; and
+    // unbuffered, as a buffered save file can commit a file cut short when the disk fills.
+    QSaveFile out(QString::fromStdString(file.string()));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        out.write(bytes) != bytes.size() || !out.commit())
+        throw SlideExportError(out.errorString().toStdString());
+}
+
+void exportOne(ExportRun &run, const SlideExportJob &job, Player &player, QImage &frame)
+{
+    const SlideExportRequest &request = run.request;
+    Clock::time_point mark = Clock::now();
+    player.currentSlideId = job.slideUid;
+    frame = renderPlayerImage(player, &run.images, {}, std::move(frame), &run.caches);
+    if (frame.isNull())
+        throw SlideExportError(describe(job) + " could not be rendered: no memory for a frame of " +
+                               std::to_string(int(request.player.renderSize.width())) + " by " +
+                               std::to_string(int(request.player.renderSize.height())) + ".");
+    run.timings->renderNs += nanosecondsSince(mark);
+
+    QByteArray shrunk;
+    {
+        const QByteArray pixels = QByteArray::fromRawData(
+            reinterpret_cast<const char *>(frame.constBits()), frame.sizeInBytes());
+        shrunk = codec::resizeRgba(pixels, frame.size(), request.outputSize,
+                                   codec::resamplingFor(request.interpolation));
+    }
+    run.timings->shrinkNs += nanosecondsSince(mark);
+    const QByteArray jpeg =
+        codec::encodeRgba(shrunk, request.outputSize, ImageType::jpeg, request.quality);
+    run.timings->encodeNs += nanosecondsSince(mark);
+
+    std::string name;
+    {
+        const std::lock_guard lock(run.mutex);
+        name = chooseSlideImageFileName(request.directory, job.fileBaseName,
+                                        request.overwriteExisting, run.takenNames);
+        run.takenNames.insert(name);
+    }
+    const std::filesystem::path file = request.directory / name;
+    try {
+        writeFile(file, jpeg);
+    } catch (const SlideExportError &error) {
+        throw SlideExportError(describe(job) + " could not be written to " + file.string() + ": " +
+                               error.what());
+    }
+    run.timings->writeNs += nanosecondsSince(mark);
+}
+
+void markWritten(ExportRun &run, std::size_t position)
+{
+    const std::lock_guard lock(run.mutex);
+    run.written[position] = true;
+    ++run.writtenCount;
+    while (run.firstPending < run.written.size() && run.written[run.firstPending])
+        ++run.firstPending;
+    const std::vector<SlideExportJob> &jobs = run.request.jobs;
+    const std::string &showing = jobs[std::min(run.firstPending, jobs.size() - 1)].displayName;
+    run.promise.setProgressValueAndText(int(run.writtenCount), QString::fromStdString(showing));
+}
+
+void fail(ExportRun &run, std::exception_ptr error)
+{
+    const std::lock_guard lock(run.mutex);
+    if (!run.error)
+        run.error = std::move(error);
+    run.failed = true;
+}
+
+void finishRun(ExportRun &run)
+{
+    std::exception_ptr error;
+    {
+        const std::lock_guard lock(run.mutex);
+        error = run.error;
+    }
+    if (error)
+        run.promise.setException(error);
+    run.promise.finish();
+}
+
+void work(const std::shared_ptr<ExportRun> &run)
+{
+    Player player = run->request.player;
+    QImage frame;
+    for (;;) {
+        if (run->failed || run->promise.isCanceled())
+            break;
+        const std::size_t position = run->nextJob++;
+        if (position >= run->request.jobs.size())
+            break;
+        const SlideExportJob &job = run->request.jobs[position];
+        try {
+            exportOne(*run, job, player, frame);
+            markWritten(*run, position);
+        } catch (const SlideExportError &) {
+            fail(*run, std::current_exception());
+        } catch (const std::exception &error) {
+            fail(*run, std::make_exception_ptr(SlideExportError(
+                           describe(job) + " could not be exported: " + error.what())));
+        } catch (...) {
+            fail(*run, std::make_exception_ptr(
+                           SlideExportError(describe(job) + " could not be exported.")));
+        }
+    }
+    frame = QImage();
+    if (--run->activeWorkers == 0)
+        finishRun(*run);
+}
+
+} // namespace
+
+QFuture<void> exportSlideImages(SlideExportRequest request,
+                                std::shared_ptr<SlideExportTimings> timings)
+{
+    if (!timings)
+        timings = std::make_shared<SlideExportTimings>();
+    auto run = std::make_shared<ExportRun>(std::move(request), std::move(timings));
+    QFuture<void> future = run->promise.future();
+    run->promise.start();
+    const std::vector<SlideExportJob> &jobs = run->request.jobs;
+    run->promise.setProgressRange(0, int(jobs.size()));
+    if (jobs.empty()) {
+        run->promise.finish();
+        return future;
+    }
+    run->promise.setProgressValueAndText(0, QString::fromStdString(jobs.front().displayName));
+
+    // Half the cores by default: the frame's byte swap and the resampler use threads of their own,
+    // and one slide per core cost three quarters more processor time than this, for no gain.
+    const int wanted = run->request.parallelSlides > 0
+                           ? run->request.parallelSlides
+                           : std::max(1, QThread::idealThreadCount() / 2);
+    const int workers = std::clamp(wanted, 1, int(jobs.size()));
+    run->activeWorkers = workers;
+    for (int i = 0; i < workers; ++i)
+        exportThreads().start([run] { work(run); });
+    return future;
+}
+
+} // namespace tavrel

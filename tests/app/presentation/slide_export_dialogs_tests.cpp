@@ -1,0 +1,256 @@
+#include "app/controls/expanding_panel.h"
+#include "app/presentation/qt_slide_export_dialogs.h"
+#include "app/presentation/slide_export_dialogs.h"
+#include "setup_dialogs_test_support.h"
+#include "support/wait_until.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QSlider>
+
+namespace tavrel::testing {
+namespace {
+
+const QString kPre = QStringLiteral("dialog.slideExportPre");
+
+SlideModel slide(const std::string &uid, std::int64_t index, const std::string &name)
+{
+    SlideModel model;
+    model.uid = uid;
+    model.index = index;
+    model.name = name;
+    return model;
+}
+
+std::vector<SlideModel> threeSlides()
+{
+    return {slide("a", 0, "Intro"), slide("b", 1, "Finale"), slide("c", 2, "")};
+}
+
+class SlideExportDialogsTest : public SetupDialogsTest
+{
+protected:
+    void SetUp() override
+    {
+        SetupDialogsTest::SetUp();
+        exportDialogs.setHost(host);
+    }
+
+    QFuture<std::optional<SlideExportPreDialogResult>>
+    open(const LastOrvantExportSettingsModel &settings = {},
+         std::vector<SlideModel> slides = threeSlides())
+    {
+        auto future =
+            exportDialogs.showSlideExportPreDialog("/home/stage/exports", settings, slides);
+        drainEvents();
+        return future;
+    }
+
+    template <class W = QWidget> W *part(const QString &suffix) const
+    {
+        return shown<W>(host, kPre + suffix);
+    }
+    QCheckBox *box(const QString &name) const { return shown<QCheckBox>(host, name); }
+    void clickBox(const QString &name)
+    {
+        QCheckBox *target = box(name);
+        ASSERT_NE(target, nullptr) << name.toStdString();
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(8, target->height() / 2));
+        drainEvents();
+    }
+    void expandSlides()
+    {
+        auto *panel = part<ExpandingPanel>(".includedSlides");
+        ASSERT_NE(panel, nullptr);
+        QTest::mouseClick(panel->header(), Qt::LeftButton);
+        drainEvents();
+    }
+    QString excludedText() const
+    {
+        auto *label = host->findChild<QLabel *>(kPre + ".excluded");
+        return label && label->isVisible() ? label->text() : QString();
+    }
+
+    QtSlideExportDialogs exportDialogs;
+};
+
+TEST_F(SlideExportDialogsTest, OpensWithTheLastSettingsAndExportsThem)
+{
+    LastOrvantExportSettingsModel settings;
+    settings.compressionRatio = 70;
+    settings.overwriteExisting = false;
+    settings.interpolationType = ImageInterpolationType::nearest;
+    settings.disabledSlideIds = {"b", "deleted-slide"};
+    auto future = open(settings);
+
+    EXPECT_EQ(part<QLabel>(".title")->text(), "Export Slides");
+    EXPECT_EQ(part<QLabel>(".destination")->text(), "/home/stage/exports");
+    EXPECT_EQ(part<QLabel>(".quality.value")->text(), "70%");
+    EXPECT_EQ(part<QSlider>(".quality.slider")->toolTip(), "70%");
+    EXPECT_FALSE(box(kPre + ".overwrite")->isChecked());
+    EXPECT_TRUE(box(kPre + ".overwrite")->isEnabled());
+    EXPECT_FALSE(box(kPre + ".clearExisting")->isChecked());
+    // The deleted slide counts for nothing.
+    EXPECT_EQ(excludedText(), "1 excluded");
+    QPushButton *exportButton = button(kPre + ".buttons.affirmative");
+    EXPECT_EQ(exportButton->text(), "Export");
+    EXPECT_TRUE(exportButton->isEnabled());
+    EXPECT_EQ(exportButton->toolTip(), "");
+    EXPECT_EQ(button(kPre + ".buttons.negative")->text(), "Cancel");
+
+    // Not dismissed by a press beside it.
+    clickOutside();
+    EXPECT_FALSE(future.isFinished());
+    click(kPre + ".buttons.affirmative");
+    const auto result = outcomeOf(future);
+    ASSERT_TRUE(result);
+    SlideExportPreDialogResult expected;
+    expected.overwriteExisting = false;
+    expected.compressionRatio = 70;
+    expected.interpolationType = ImageInterpolationType::nearest;
+    expected.slideIds = {"a", "c"};
+    expected.disabledSlideIds = {"b", "deleted-slide"};
+    EXPECT_EQ(*result, expected);
+    EXPECT_EQ(host->cardCount(), 0);
+}
+
+TEST_F(SlideExportDialogsTest, ARememberedQualityIsClampedAndSnappedToTheSlider)
+{
+    const struct
+    {
+        std::int64_t remembered;
+        int shown;
+    } cases[] = {{90, 90}, {100, 100}, {10, 10},  {55, 60},  {54, 50},
+                 {5, 10},  {0, 10},    {-20, 10}, {250, 100}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.remembered);
+        LastOrvantExportSettingsModel settings;
+        settings.compressionRatio = c.remembered;
+        auto future = open(settings);
+        EXPECT_EQ(part<QLabel>(".quality.value")->text(), QString::number(c.shown) + "%");
+        EXPECT_EQ(part<QSlider>(".quality.slider")->value() * 10, c.shown);
+        click(kPre + ".buttons.affirmative");
+        const auto result = outcomeOf(future);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->compressionRatio, c.shown);
+    }
+}
+
+TEST_F(SlideExportDialogsTest, TheSliderStopsOnTheTenQualities)
+{
+    auto future = open();
+    auto *slider = part<QSlider>(".quality.slider");
+    std::vector<int> offered;
+    slider->triggerAction(QAbstractSlider::SliderToMinimum);
+    for (int i = 0; i < 12; ++i) {
+        offered.push_back(part<QLabel>(".quality.value")->text().chopped(1).toInt());
+        slider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    }
+    offered.erase(std::unique(offered.begin(), offered.end()), offered.end());
+    EXPECT_EQ(offered, (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+
+    slider->triggerAction(QAbstractSlider::SliderPageStepSub);
+    click(kPre + ".buttons.affirmative");
+    EXPECT_EQ(outcomeOf(future)->compressionRatio, 90);
+}
+
+TEST_F(SlideExportDialogsTest, ClearingShowsOverwriteTickedAndDisabledButKeepsItsValue)
+{
+    LastOrvantExportSettingsModel settings;
+    settings.overwriteExisting = false;
+    auto future = open(settings);
+    clickBox(kPre + ".clearExisting");
+    EXPECT_TRUE(box(kPre + ".overwrite")->isChecked());
+    EXPECT_FALSE(box(kPre + ".overwrite")->isEnabled());
+
+    clickBox(kPre + ".clearExisting");
+    EXPECT_FALSE(box(kPre + ".overwrite")->isChecked());
+    EXPECT_TRUE(box(kPre + ".overwrite")->isEnabled());
+    clickBox(kPre + ".overwrite");
+    clickBox(kPre + ".overwrite");
+    clickBox(kPre + ".clearExisting");
+
+    click(kPre + ".buttons.affirmative");
+    const auto result = outcomeOf(future);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->clearExisting);
+    EXPECT_FALSE(result->overwriteExisting);
+}
+
+TEST_F(SlideExportDialogsTest, TheSlideChecklistIncludesAndExcludesSlides)
+{
+    auto future = open();
+    expandSlides();
+    const QString row = QStringLiteral("slideEnableSelector.slide.");
+    EXPECT_EQ(shown<QLabel>(host, row + "a.title")->text(), "Intro");
+    EXPECT_EQ(shown<QLabel>(host, row + "c.title")->text(), "Slide 3");
+    EXPECT_EQ(box("slideEnableSelector.all")->checkState(), Qt::Checked);
+    EXPECT_EQ(excludedText(), "");
+
+    clickBox(row + "b");
+    EXPECT_FALSE(box(row + "b")->isChecked());
+    EXPECT_EQ(box("slideEnableSelector.all")->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(excludedText(), "1 excluded");
+
+    // From partly ticked, "All" includes every slide; from ticked it excludes every one.
+    clickBox("slideEnableSelector.all");
+    EXPECT_EQ(box("slideEnableSelector.all")->checkState(), Qt::Checked);
+    EXPECT_EQ(excludedText(), "");
+    clickBox("slideEnableSelector.all");
+    EXPECT_EQ(box("slideEnableSelector.all")->checkState(), Qt::Unchecked);
+    EXPECT_EQ(excludedText(), "3 excluded");
+    QPushButton *exportButton = button(kPre + ".buttons.affirmative");
+    EXPECT_FALSE(exportButton->isEnabled());
+    EXPECT_EQ(exportButton->toolTip(), "No slides selected for export");
+
+    clickBox(row + "c");
+    EXPECT_TRUE(exportButton->isEnabled());
+    click(kPre + ".buttons.affirmative");
+    const auto result = outcomeOf(future);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->slideIds, std::vector<std::string>{"c"});
+    EXPECT_EQ(result->disabledSlideIds, (OrderedSet<std::string>{"a", "b"}));
+}
+
+TEST_F(SlideExportDialogsTest, AShowWithoutSlidesCannotBeExportedAndCancelGivesNothing)
+{
+    auto future = open({}, {});
+    QPushButton *exportButton = button(kPre + ".buttons.affirmative");
+    EXPECT_FALSE(exportButton->isEnabled());
+    EXPECT_EQ(exportButton->toolTip(), "No slides selected for export");
+    EXPECT_EQ(excludedText(), "");
+    EXPECT_EQ(host->findChild<QCheckBox *>("slideEnableSelector.all")->checkState(), Qt::Checked);
+    click(kPre + ".buttons.negative");
+    EXPECT_EQ(outcomeOf(future), std::nullopt);
+    EXPECT_EQ(host->cardCount(), 0);
+}
+
+TEST_F(SlideExportDialogsTest, TheProgressPanelCoversTheWindowAndKeepsTurning)
+{
+    std::unique_ptr<SlideExportProgress> progress = exportDialogs.openSlideExportDialog("Intro");
+    drainEvents();
+    ASSERT_NE(progress, nullptr);
+    QWidget *panel = shown(host, "dialog.slideExport");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->geometry(), host->rect());
+    EXPECT_EQ(shown<QLabel>(panel, "dialog.slideExport.title")->text(), "Exporting Slides..");
+    EXPECT_EQ(shown<QLabel>(panel, "dialog.slideExport.slideName")->text(), "Intro");
+    progress->showSlide("Finale");
+    EXPECT_EQ(shown<QLabel>(panel, "dialog.slideExport.slideName")->text(), "Finale");
+
+    auto *indicator = panel->findChild<CircularProgressIndicator *>("dialog.slideExport.indicator");
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_EQ(indicator->size(), QSize(48, 48));
+    const int angle = indicator->angle();
+    EXPECT_TRUE(waitUntil([&] { return indicator->angle() != angle; }));
+
+    clickOutside();
+    EXPECT_TRUE(progress->isOpen());
+    progress->close();
+    drainEvents();
+    EXPECT_FALSE(progress->isOpen());
+    EXPECT_EQ(host->cardCount(), 0);
+}
+
+} // namespace
+} // namespace tavrel::testing

@@ -1,0 +1,251 @@
+#include "app/store/export/slide_export_actions.h"
+
+#include "app/store/common_actions.h"
+#include "app/store/orvant_settings/orvant_settings_actions.h"
+#include "core/slide_export/slide_file_names.h"
+#include "showfile_test_support.h"
+#include "support/exported_slides.h"
+#include "support/file_size_limit.h"
+#include "support/jpeg_probe.h"
+#include "support/scripted_slide_export_dialogs.h"
+
+#include <QImage>
+
+#include <fstream>
+
+namespace tavrel::testing {
+namespace {
+
+class SlideExportActionsTest : public ShowfileFlowTest
+{
+protected:
+    void SetUp() override
+    {
+        ShowfileFlowTest::SetUp();
+        fs::create_directories(folder());
+    }
+    void extendServices(AppStoreServices &services) override
+    {
+        services.slideExportDialogs = &exportDialogs;
+    }
+
+    fs::path folder() const { return scratch() / "export"; }
+
+    void useSlides(const std::vector<SlideModel> &slides,
+                   SlideOrientation orientation = SlideOrientation::landscape)
+    {
+        SlideMap map;
+        for (const SlideModel &slide : slides)
+            map.insert(slide.uid, slide);
+        store().dispatch(UpdateSlideOrientation{map, orientation});
+    }
+
+    // Chooses the folder in the panel and runs the export with the options as they open.
+    void exportTo(const fs::path &chosen)
+    {
+        window.filePanels.queueDirectory(chosen.string());
+        dispatchAndDrive(exportSlidesToImages());
+    }
+
+    const LastOrvantExportSettingsModel &lastSettings()
+    {
+        return state().orvantSettingsState->lastExportSettings;
+    }
+
+    std::string settingsFileText()
+    {
+        return bytesOf(storage().getOrvantLastExportSettingsFile()).toStdString();
+    }
+
+    ScriptedSlideExportDialogs exportDialogs;
+};
+
+TEST_F(SlideExportActionsTest, ALandscapeDeckIsExportedAndItsFolderRemembered)
+{
+    useSlides({boxSlide("b", 1, ""), boxSlide("a", 0, "Intro"), boxSlide("c", 2, "a/b:c")});
+    exportTo(folder());
+
+    ASSERT_EQ(window.filePanels.directoryCalls, std::vector<std::string>{"Choose"});
+    EXPECT_EQ(window.filePanels.directoryStarts.front(), std::nullopt);
+    ASSERT_EQ(exportDialogs.preDialogCalls.size(), 1u);
+    const PreDialogCall &call = exportDialogs.preDialogCalls.front();
+    EXPECT_EQ(call.destinationPath, folder().string());
+    ASSERT_EQ(call.slides.size(), 3u);
+    EXPECT_EQ(call.slides[0].uid, "a");
+    EXPECT_EQ(call.slides[2].uid, "c");
+
+    EXPECT_EQ(filesIn(folder()),
+              (std::set<std::string>{"001_Intro.jpeg", "002.jpeg", "003_a_b_c.jpeg"}));
+    const QByteArray first = bytesOf(folder() / "001_Intro.jpeg");
+    const QImage image = QImage::fromData(first, "JPEG");
+    ASSERT_EQ(image.size(), QSize(1920, 1080));
+    expectNear(image.pixel(480, 270), kBoxBlue);
+    expectNear(image.pixel(1440, 810), kSlideRed);
+    EXPECT_EQ(sortedQuantisationTable(first), expectedLuminanceTable(90));
+
+    ASSERT_EQ(exportDialogs.progressDialogs.size(), 1u);
+    const ProgressDialogRecord &progress = *exportDialogs.progressDialogs.front();
+    EXPECT_EQ(progress.slideNames.front(), "Intro");
+    // The panel moved on while the slides were written off the UI thread.
+    EXPECT_EQ(progress.slideNames.back(), "a/b:c");
+    EXPECT_FALSE(progress.open);
+    EXPECT_EQ(progress.closeCalls, 1);
+    EXPECT_EQ(window.notices.messages(), std::vector<std::string>{"Slides exported successfully."});
+
+    EXPECT_EQ(lastSettings().exportDirectory, folder().string());
+    EXPECT_EQ(settingsFileText(), lastSettings().toJson());
+    EXPECT_EQ(readLastExportSettings(storage()), lastSettings());
+
+    // The next export's panel starts in the folder.
+    exportTo(folder());
+    ASSERT_EQ(window.filePanels.directoryStarts.size(), 2u);
+    EXPECT_EQ(window.filePanels.directoryStarts[1], folder().string());
+    EXPECT_EQ(exportDialogs.preDialogCalls[1].lastSettings.exportDirectory, folder().string());
+}
+
+TEST_F(SlideExportActionsTest, APortraitShowExportsUprightPictures)
+{
+    const SlideSizeModel portrait =
+        SlideSizeModel::standard().orientated(SlideOrientation::portrait);
+    useSlides({boxSlide("a", 0, "Intro", portrait)}, SlideOrientation::portrait);
+    exportTo(folder());
+    const QImage image(QString::fromStdString((folder() / "001_Intro.jpeg").string()));
+    ASSERT_EQ(image.size(), QSize(1080, 1920));
+    expectNear(image.pixel(270, 480), kBoxBlue);
+    expectNear(image.pixel(270, 1440), kSlideRed);
+}
+
+TEST_F(SlideExportActionsTest, TheOptionsChosenAreUsedAndRemembered)
+{
+    useSlides({boxSlide("a", 0, "Intro"), boxSlide("b", 1, "Two"), boxSlide("c", 2, "Three")});
+    std::ofstream(folder() / "001_Intro.jpeg") << "kept";
+    exportDialogs.queueExport([](SlideExportPreDialogResult &result) {
+        result.compressionRatio = 30;
+        result.overwriteExisting = false;
+        result.interpolationType = ImageInterpolationType::nearest;
+        result.slideIds = {"a", "c"};
+        result.disabledSlideIds = {"b", "deleted-slide"};
+    });
+    exportTo(folder());
+
+    EXPECT_EQ(filesIn(folder()),
+              (std::set<std::string>{"001_Intro.jpeg", "001_Intro copy.jpeg", "003_Three.jpeg"}));
+    EXPECT_EQ(bytesOf(folder() / "001_Intro.jpeg"), "kept");
+    EXPECT_EQ(sortedQuantisationTable(bytesOf(folder() / "003_Three.jpeg")),
+              expectedLuminanceTable(30));
+
+    LastOrvantExportSettingsModel expected;
+    expected.exportDirectory = folder().string();
+    expected.compressionRatio = 30;
+    expected.overwriteExisting = false;
+    expected.interpolationType = ImageInterpolationType::nearest;
+    expected.disabledSlideIds = {"b", "deleted-slide"};
+    EXPECT_EQ(lastSettings(), expected);
+    EXPECT_EQ(readLastExportSettings(storage()), expected);
+}
+
+TEST_F(SlideExportActionsTest, ClearingDeletesOnlyTheExportsOwnPictures)
+{
+    useSlides({boxSlide("a", 0, "Intro")});
+    for (const char *name : {"001_Intro.jpeg", "0012_Old slide.jpg", "004 copy.jpeg", "holiday.jpg",
+                             "b.JPEG", "IMG_0001.JPG", "001_Intro.png", "notes.txt"})
+        std::ofstream(folder() / name) << "old";
+    fs::create_directories(folder() / "sub");
+    std::ofstream(folder() / "sub" / "002_Two.jpeg") << "old";
+    exportDialogs.queueExport([](SlideExportPreDialogResult &result) {
+        result.clearExisting = true;
+        result.overwriteExisting = false;
+    });
+    exportTo(folder());
+
+    EXPECT_EQ(filesIn(folder()),
+              (std::set<std::string>{"001_Intro.jpeg", "holiday.jpg", "b.JPEG", "IMG_0001.JPG",
+                                     "001_Intro.png", "notes.txt", "sub"}));
+    EXPECT_TRUE(fs::exists(folder() / "sub" / "002_Two.jpeg"));
+    EXPECT_EQ(QImage::fromData(bytesOf(folder() / "001_Intro.jpeg")).size(), QSize(1920, 1080));
+
+    ASSERT_GE(window.waitingDialogs.records->size(), 1u);
+    const WaitingDialogRecord &waiting = window.waitingDialogs.record(0);
+    EXPECT_EQ(waiting.message, "Deleting existing jpg files from folder..");
+    ASSERT_TRUE(waiting.closedAt);
+    EXPECT_GE(*waiting.closedAt - waiting.openedAt, 2000ms);
+    EXPECT_EQ(window.waitingDialogs.openCount(), 0u);
+}
+
+TEST_F(SlideExportActionsTest, AFolderThatCannotBeWrittenEndsWithTheErrorNotice)
+{
+    useSlides({boxSlide("a", 0, "Intro"), boxSlide("b", 1, "Two")});
+    const LastOrvantExportSettingsModel before = lastSettings();
+    std::ofstream(folder() / "plain") << "x";
+    exportTo(folder() / "plain");
+
+    ASSERT_EQ(exportDialogs.progressDialogs.size(), 1u);
+    EXPECT_FALSE(exportDialogs.progressDialogs.front()->open);
+    EXPECT_EQ(window.notices.messages(), std::vector<std::string>{"An unknown error occurred"});
+    EXPECT_EQ(window.notices.shown.front().notice.kind, NoticeKind::error);
+    EXPECT_EQ(lastSettings(), before);
+    EXPECT_FALSE(fs::exists(storage().getOrvantLastExportSettingsFile()));
+    EXPECT_TRUE(errors.entries.empty());
+}
+
+TEST_F(SlideExportActionsTest, CancellingThePanelOrTheOptionsDoesNothing)
+{
+    useSlides({boxSlide("a", 0, "Intro")});
+    window.filePanels.queueDirectory(std::nullopt);
+    dispatchAndDrive(exportSlidesToImages());
+    EXPECT_TRUE(exportDialogs.preDialogCalls.empty());
+
+    exportDialogs.queueCancel();
+    exportTo(folder());
+    EXPECT_EQ(exportDialogs.preDialogCalls.size(), 1u);
+    EXPECT_TRUE(exportDialogs.progressDialogs.empty());
+    EXPECT_TRUE(filesIn(folder()).empty());
+    EXPECT_TRUE(window.notices.shown.empty());
+    EXPECT_EQ(lastSettings(), LastOrvantExportSettingsModel{});
+}
+
+TEST_F(SlideExportActionsTest, ARememberedFolderThatIsGoneGivesNoStartFolder)
+{
+    LastOrvantExportSettingsModel settings;
+    settings.exportDirectory = (scratch() / "gone").string();
+    store().dispatch(SetOrvantLastExportSettings{settings});
+    window.filePanels.queueDirectory(std::nullopt);
+    dispatchAndDrive(exportSlidesToImages());
+    ASSERT_EQ(window.filePanels.directoryStarts.size(), 1u);
+    EXPECT_EQ(window.filePanels.directoryStarts.front(), std::nullopt);
+}
+
+TEST_F(SlideExportActionsTest, TheSettingsFileIsReadBackAndAnUnreadableOneGivesTheDefaults)
+{
+    EXPECT_EQ(readLastExportSettings(storage()), LastOrvantExportSettingsModel{});
+    const fs::path file = storage().getOrvantLastExportSettingsFile();
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "{ not json";
+    EXPECT_EQ(readLastExportSettings(storage()), LastOrvantExportSettingsModel{});
+
+    LastOrvantExportSettingsModel settings;
+    settings.exportDirectory = "/shows/finale";
+    settings.compressionRatio = 40;
+    writeLastExportSettings(storage(), settings);
+    EXPECT_EQ(readLastExportSettings(storage()), settings);
+}
+
+TEST_F(SlideExportActionsTest, AFailedSettingsWriteLeavesTheOldFileWhole)
+{
+    LastOrvantExportSettingsModel old;
+    old.exportDirectory = "/shows/opening-night";
+    writeLastExportSettings(storage(), old);
+    const std::string oldText = settingsFileText();
+
+    LastOrvantExportSettingsModel next = old;
+    next.exportDirectory = "/shows/" + std::string(200, 'x');
+    {
+        const FileSizeLimit limit(40);
+        EXPECT_THROW(writeLastExportSettings(storage(), next), std::runtime_error);
+    }
+    EXPECT_EQ(settingsFileText(), oldText);
+    EXPECT_EQ(readLastExportSettings(storage()), old);
+}
+
+} // namespace
+} // namespace tavrel::testing

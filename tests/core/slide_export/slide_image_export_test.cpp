@@ -1,0 +1,211 @@
+#include "slide_export_test_support.h"
+#include "support/file_size_limit.h"
+#include "support/jpeg_probe.h"
+
+#include <QImageReader>
+
+#include <atomic>
+#include <fstream>
+
+namespace tavrel::testing {
+namespace {
+
+class SlideImageExportTest : public ::testing::Test
+{
+protected:
+    fs::path folder() const { return fs::path(m_temp.path().toStdString()); }
+
+    // Runs the export to its end; the error text when it failed, "" when not.
+    std::string run(SlideExportRequest request)
+    {
+        QFuture<void> future = exportSlideImages(std::move(request));
+        if (!finishes(future))
+            return "the export did not finish";
+        try {
+            future.waitForFinished();
+        } catch (const SlideExportError &error) {
+            return error.what();
+        }
+        return "";
+    }
+
+private:
+    QTemporaryDir m_temp;
+};
+
+TEST_F(SlideImageExportTest, ALandscapeDeckIsWrittenAsNumberedJpegsOfTheSlideSize)
+{
+    SlideExportRequest request = requestFor(
+        {boxSlide("a", 0, "Intro"), boxSlide("b", 1, ""), boxSlide("c", 2, "a/b:c")}, folder());
+    request.quality = 90;
+    ASSERT_EQ(run(std::move(request)), "");
+
+    EXPECT_EQ(filesIn(folder()),
+              (std::set<std::string>{"001_Intro.jpeg", "002.jpeg", "003_a_b_c.jpeg"}));
+    const QByteArray bytes = bytesOf(folder() / "001_Intro.jpeg");
+    QImage image = QImage::fromData(bytes, "JPEG");
+    ASSERT_EQ(image.size(), QSize(1920, 1080));
+    // The box covers the top-left quarter, the background the rest.
+    expectNear(image.pixel(480, 270), kBoxBlue);
+    expectNear(image.pixel(1440, 810), kSlideRed);
+    expectNear(image.pixel(1440, 270), kSlideRed);
+    EXPECT_EQ(sortedQuantisationTable(bytes), expectedLuminanceTable(90));
+}
+
+TEST_F(SlideImageExportTest, APortraitShowIsWrittenUpright)
+{
+    const SlideSizeModel portrait =
+        SlideSizeModel::standard().orientated(SlideOrientation::portrait);
+    ASSERT_EQ(run(requestFor({boxSlide("a", 0, "Intro", portrait)}, folder(),
+                             SlideOrientation::portrait)),
+              "");
+    const QImage image(QString::fromStdString((folder() / "001_Intro.jpeg").string()));
+    ASSERT_EQ(image.size(), QSize(1080, 1920));
+    expectNear(image.pixel(270, 480), kBoxBlue);
+    expectNear(image.pixel(810, 480), kSlideRed);
+    expectNear(image.pixel(270, 1440), kSlideRed);
+}
+
+TEST_F(SlideImageExportTest, TheQualityIsTheEncodersQuality)
+{
+    for (const int quality : {10, 50, 100}) {
+        SCOPED_TRACE(quality);
+        const fs::path sub = folder() / std::to_string(quality);
+        fs::create_directories(sub);
+        SlideExportRequest request = requestFor({boxSlide("a", 0, "Intro")}, sub);
+        request.quality = quality;
+        ASSERT_EQ(run(std::move(request)), "");
+        EXPECT_EQ(sortedQuantisationTable(bytesOf(sub / "001_Intro.jpeg")),
+                  expectedLuminanceTable(quality));
+    }
+}
+
+TEST_F(SlideImageExportTest, ExistingFilesAreKeptOrReplacedAsAsked)
+{
+    std::ofstream(folder() / "001_Intro.jpeg") << "not a picture";
+    SlideExportRequest keep = requestFor({boxSlide("a", 0, "Intro")}, folder());
+    keep.overwriteExisting = false;
+    ASSERT_EQ(run(keep), "");
+    EXPECT_EQ(filesIn(folder()), (std::set<std::string>{"001_Intro.jpeg", "001_Intro copy.jpeg"}));
+    EXPECT_EQ(bytesOf(folder() / "001_Intro.jpeg"), "not a picture");
+
+    ASSERT_EQ(run(keep), "");
+    EXPECT_TRUE(fs::exists(folder() / "001_Intro copy copy.jpeg"));
+
+    SlideExportRequest replace = keep;
+    replace.overwriteExisting = true;
+    ASSERT_EQ(run(replace), "");
+    EXPECT_EQ(QImage::fromData(bytesOf(folder() / "001_Intro.jpeg")).size(), QSize(1920, 1080));
+    EXPECT_EQ(filesIn(folder()).size(), 3u);
+}
+
+TEST_F(SlideImageExportTest, OnlyTheChosenSlidesAreWrittenUnderTheirPositionsInTheShow)
+{
+    SlideExportRequest request =
+        requestFor({boxSlide("a", 0, "One"), boxSlide("b", 1, "Two"), boxSlide("c", 2, "Three"),
+                    boxSlide("d", 3, "Four"), boxSlide("e", 4, "Five")},
+                   folder());
+    request.jobs = {request.jobs[1], request.jobs[4]};
+    ASSERT_EQ(run(std::move(request)), "");
+    EXPECT_EQ(filesIn(folder()), (std::set<std::string>{"002_Two.jpeg", "005_Five.jpeg"}));
+}
+
+TEST_F(SlideImageExportTest, ANameLongerThanTheFileSystemTakesIsShortened)
+{
+    const std::string name(255, 'L');
+    ASSERT_EQ(run(requestFor({boxSlide("a", 11, name)}, folder())), "");
+    const std::set<std::string> files = filesIn(folder());
+    ASSERT_EQ(files.size(), 1u);
+    const std::string &file = *files.begin();
+    EXPECT_EQ(file.size(), maxFileNameBytes(folder()));
+    EXPECT_TRUE(file.starts_with("0012_LLL"));
+    EXPECT_TRUE(file.ends_with("L.jpeg"));
+}
+
+TEST_F(SlideImageExportTest, AFolderThatCannotBeWrittenEndsTheExportWithItsError)
+{
+    // Even root cannot make a folder inside a plain file.
+    std::ofstream(folder() / "plain") << "x";
+    SlideExportRequest request =
+        requestFor({boxSlide("a", 0, "Intro"), boxSlide("b", 1, "Two")}, folder() / "plain");
+    const std::string error = run(std::move(request));
+    EXPECT_NE(error.find("could not be written to " + (folder() / "plain").string()),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(filesIn(folder()), (std::set<std::string>{"plain"}));
+}
+
+TEST_F(SlideImageExportTest, AFullDiskLeavesNoPictureCutShort)
+{
+    std::ofstream(folder() / "001_Intro.jpeg") << "the picture of the last export";
+    std::string error;
+    {
+        const FileSizeLimit limit(4096);
+        error = run(requestFor({boxSlide("a", 0, "Intro")}, folder()));
+    }
+    EXPECT_NE(error.find("could not be written"), std::string::npos) << error;
+    EXPECT_EQ(filesIn(folder()), (std::set<std::string>{"001_Intro.jpeg"}));
+    EXPECT_EQ(bytesOf(folder() / "001_Intro.jpeg"), "the picture of the last export");
+}
+
+TEST_F(SlideImageExportTest, ProgressCountsTheWrittenSlidesAndNamesTheNextOne)
+{
+    std::vector<SlideModel> slides;
+    for (int i = 0; i < 6; ++i)
+        slides.push_back(boxSlide("s" + std::to_string(i), i, "Slide name " + std::to_string(i)));
+    SlideExportRequest request = requestFor(slides, folder());
+    request.parallelSlides = 3;
+    QFuture<void> future = exportSlideImages(std::move(request));
+    EXPECT_EQ(future.progressMaximum(), 6);
+    ASSERT_TRUE(finishes(future));
+    EXPECT_EQ(future.progressValue(), 6);
+    EXPECT_EQ(future.progressText(), "Slide name 5");
+    EXPECT_EQ(filesIn(folder()).size(), 6u);
+}
+
+// Counts how many threads are inside it at once.
+class WatchedImages final : public SlideImageSource
+{
+public:
+    QImage loadImage(SlideImageKind, const ImageRef &) const override
+    {
+        const int inside = ++m_inside;
+        m_mostAtOnce = std::max(m_mostAtOnce.load(), inside);
+        ++m_calls;
+        QThread::msleep(20);
+        QImage image(64, 64, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        --m_inside;
+        return image;
+    }
+    int mostAtOnce() const { return m_mostAtOnce; }
+    int calls() const { return m_calls; }
+
+private:
+    mutable std::atomic<int> m_inside{0};
+    mutable std::atomic<int> m_mostAtOnce{0};
+    mutable std::atomic<int> m_calls{0};
+};
+
+TEST_F(SlideImageExportTest, ThePicturesOfTheShowAreAskedForOneAtATimeAndOncePerExport)
+{
+    std::vector<SlideModel> slides;
+    for (int i = 0; i < 4; ++i) {
+        SlideModel slide = boxSlide("s" + std::to_string(i), i, "");
+        slide.backgroundRef = ImageRef{"stage", ".jpg"};
+        slides.push_back(slide);
+    }
+    WatchedImages images;
+    SlideExportRequest request = requestFor(slides, folder());
+    request.images = &images;
+    request.parallelSlides = 4;
+    ASSERT_EQ(run(std::move(request)), "");
+    EXPECT_EQ(images.mostAtOnce(), 1);
+    EXPECT_EQ(images.calls(), 1);
+    // The green background picture, fitted in the middle of the slide.
+    const QImage image(QString::fromStdString((folder() / "004.jpeg").string()));
+    expectNear(image.pixel(1200, 800), 0xff00ff00, 16);
+}
+
+} // namespace
+} // namespace tavrel::testing
