@@ -3,6 +3,7 @@
 // slide export's frame (7680 x 4320 RGBA, pictures unsmoothed), scale 1 the editor at full size,
 // scale 0.1 a miniature.
 
+#include "bench/support/busy_slide_parts.h"
 #include "core/elements/layout_element_model.h"
 #include "core/elements/multi_child_element_models.h"
 #include "core/elements/simple_element_models.h"
@@ -20,6 +21,9 @@
 #include <string>
 
 using namespace tavrel;
+using tavrel::bench::element;
+using tavrel::bench::picture;
+using tavrel::bench::shadowed;
 
 namespace {
 
@@ -40,47 +44,6 @@ private:
     std::map<std::pair<SlideImageKind, std::string>, QImage> m_images;
 };
 
-// A photo-like picture: smooth gradients with some texture, opaque as a decoded JPEG is.
-QImage picture(int width, int height, int seed)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const int noise = ((x * 7 + y * 13 + seed * 31) * 2654435761u >> 26) & 15;
-            line[x] = qRgb((x * 255 / width + noise) & 255, (y * 255 / height + seed * 40) & 255,
-                           (128 + noise * 4 + seed * 17) & 255);
-        }
-    }
-    return image;
-}
-
-LayoutElementModel element(const std::string &path, LayoutElementChild child, double x, double y,
-                           double width, double height)
-{
-    LayoutElementModel model;
-    model.uid = ElementRef::fromString(path);
-    model.xPos = x;
-    model.yPos = y;
-    model.width = width;
-    model.height = height;
-    model.child = std::move(child);
-    return model;
-}
-
-TextElementStyle shadowed(double fontSize, double blur)
-{
-    TextElementStyle style;
-    style.fontSize = fontSize;
-    style.color = 0xffffffff;
-    style.bold = true;
-    style.shadowColor = 0xcc000000;
-    style.shadowXOffset = 3.0;
-    style.shadowYOffset = 4.0;
-    style.shadowBlurRadius = blur;
-    return style;
-}
-
 struct BusySlide
 {
     Player player;
@@ -98,8 +61,8 @@ BusySlide makeBusySlide()
         player.tracks.insert(track, TrackModel{track, "Role number " + n, "ROLE" + n});
         player.trackRefsByName.insert("ROLE" + n, track);
         const ActorRef actor{"actor-" + n};
-        player.actors.insert(actor, ActorModel{actor, "Performer Surname " + n,
-                                               ImageRef{"photo-" + n, ".jpg"}, {}});
+        player.actors.insert(
+            actor, ActorModel{actor, "Performer Surname " + n, ImageRef{"photo-" + n, ".jpg"}, {}});
         player.castChange = player.castChange->withUpdatedAssignment(track, actor);
         busy.images.add(SlideImageKind::headshot, "photo-" + n, picture(600, 800, i));
     }
@@ -121,9 +84,9 @@ BusySlide makeBusySlide()
         const std::string trio = "cast/trio-" + std::to_string(i);
         const TrackRef track{"track-" + std::to_string(i)};
         GroupElementModel group;
-        group.children.insert(ElementRef::fromString(trio + "/photo"),
-                              element(trio + "/photo", HeadshotElementModel{track}, 20, 0, 180,
-                                      220));
+        group.children.insert(
+            ElementRef::fromString(trio + "/photo"),
+            element(trio + "/photo", HeadshotElementModel{track}, 20, 0, 180, 220));
         ActorElementModel name(track, 0xffffffff);
         name.style = shadowed(26, 6);
         group.children.insert(ElementRef::fromString(trio + "/name"),
@@ -144,8 +107,8 @@ BusySlide makeBusySlide()
         text.text = i % 3 == 0 ? "Tonight the role of {ROLE" + std::to_string(i) + "} is sung by"
                                : "Performance notice line " + std::to_string(i);
         text.style = shadowed(i == 0 ? 96 : 36 + (i % 4) * 6, 8 + (i % 3) * 6);
-        add(element("text-" + std::to_string(i), text, 40 + (i % 2) * 940, 20 + (i / 2) * 44,
-                    900, i == 0 ? 120 : 60));
+        add(element("text-" + std::to_string(i), text, 40 + (i % 2) * 940, 20 + (i / 2) * 44, 900,
+                    i == 0 ? 120 : 60));
     }
     // 6 artist names with shadows.
     for (int i = 0; i < 6; ++i) {
@@ -156,8 +119,8 @@ BusySlide makeBusySlide()
     // 8 headshots.
     for (int i = 0; i < 8; ++i)
         add(element("headshot-" + std::to_string(i),
-                    HeadshotElementModel{TrackRef{"track-" + std::to_string(12 + i)}},
-                    40 + i * 230, 640, 200, 260));
+                    HeadshotElementModel{TrackRef{"track-" + std::to_string(12 + i)}}, 40 + i * 230,
+                    640, 200, 260));
     // 6 shapes.
     for (int i = 0; i < 6; ++i) {
         ShapeElementModel shape;
@@ -217,8 +180,8 @@ void BM_BuildBusySlide(benchmark::State &state)
     const BusySlide &busy = busySlide();
     const SlideModel &slide = busy.player.slides.at("busy");
     for (auto _ : state) {
-        SlideViewport viewport = busy.player.buildSlideViewport(busy.player.renderSize, 1.0,
-                                                                slide, &busy.images);
+        SlideViewport viewport =
+            busy.player.buildSlideViewport(busy.player.renderSize, 1.0, slide, &busy.images);
         benchmark::DoNotOptimize(viewport);
     }
 }
@@ -295,4 +258,3 @@ BENCHMARK(BM_PaintOnScreen)
     ->ReportAggregatesOnly(true);
 
 } // namespace
-
