@@ -24,6 +24,7 @@
 #include <string>
 
 using namespace tavrel;
+using tavrel::bench::castTrios;
 using tavrel::bench::element;
 using tavrel::bench::picture;
 using tavrel::bench::shadowed;
@@ -42,27 +43,7 @@ ElementMap busyElements(int seed)
         const ElementRef key = model.uid;
         elements.insert(key, std::move(model));
     };
-    ContainerElementModel container;
-    container.wrapEnabled = true;
-    for (int i = 0; i < 12; ++i) {
-        const std::string trio = "cast/trio-" + std::to_string(i);
-        const TrackRef track{"track-" + std::to_string(i)};
-        GroupElementModel group;
-        group.children.insert(
-            ElementRef::fromString(trio + "/photo"),
-            element(trio + "/photo", HeadshotElementModel{track}, 20, 0, 180, 220));
-        ActorElementModel name(track, 0xffffffff);
-        name.style = shadowed(26, 6);
-        group.children.insert(ElementRef::fromString(trio + "/name"),
-                              element(trio + "/name", name, 0, 225, 220, 40));
-        TrackElementModel role(track, 0xffdddddd);
-        role.style.fontSize = 20;
-        group.children.insert(ElementRef::fromString(trio + "/role"),
-                              element(trio + "/role", role, 0, 265, 220, 30));
-        container.children.insert(ElementRef::fromString(trio),
-                                  element(trio, group, 0, 0, 220, 300));
-    }
-    add(element("cast", container, 60, 330, 1800, 700));
+    add(element("cast", castTrios(false), 60, 330, 1800, 700));
     for (int i = 0; i < 14; ++i) {
         TextElementModel text;
         text.text = "Slide " + std::to_string(seed) + " notice line " + std::to_string(i);

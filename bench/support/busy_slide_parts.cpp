@@ -1,5 +1,9 @@
 #include "bench/support/busy_slide_parts.h"
 
+#include "core/elements/simple_element_models.h"
+
+#include <string>
+
 namespace tavrel::bench {
 
 QImage picture(int width, int height, int seed)
@@ -40,6 +44,33 @@ TextElementStyle shadowed(double fontSize, double blur)
     style.shadowYOffset = 4.0;
     style.shadowBlurRadius = blur;
     return style;
+}
+
+ContainerElementModel castTrios(bool italicRoles)
+{
+    ContainerElementModel container;
+    container.wrapEnabled = true;
+    for (int i = 0; i < 12; ++i) {
+        const std::string trio = "cast/trio-" + std::to_string(i);
+        const TrackRef track{"track-" + std::to_string(i)};
+        GroupElementModel group;
+        group.children.insert(
+            ElementRef::fromString(trio + "/photo"),
+            element(trio + "/photo", HeadshotElementModel{track}, 20, 0, 180, 220));
+        ActorElementModel name(track, 0xffffffff);
+        name.style = shadowed(26, 6);
+        group.children.insert(ElementRef::fromString(trio + "/name"),
+                              element(trio + "/name", name, 0, 225, 220, 40));
+        TrackElementModel role(track, 0xffdddddd);
+        role.style.fontSize = 20;
+        if (italicRoles)
+            role.style.italics = true;
+        group.children.insert(ElementRef::fromString(trio + "/role"),
+                              element(trio + "/role", role, 0, 265, 220, 30));
+        container.children.insert(ElementRef::fromString(trio),
+                                  element(trio, group, 0, 0, 220, 300));
+    }
+    return container;
 }
 
 } // namespace tavrel::bench

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/elements/layout_element_model.h"
+#include "core/elements/multi_child_element_models.h"
 #include "core/elements/text_element_models.h"
 
 #include <QImage>
@@ -18,5 +19,8 @@ LayoutElementModel element(const std::string &path, LayoutElementChild child, do
 
 // Bold white text with a blurred dark shadow.
 TextElementStyle shadowed(double fontSize, double blur);
+
+// A wrapping container of 12 trios of tracks 0 to 11: photo, artist name and role name.
+ContainerElementModel castTrios(bool italicRoles);
 
 } // namespace tavrel::bench
