@@ -4,6 +4,7 @@
 // the work the event loop does afterwards (the avatars' batched file check, the repaint) is
 // timed apart.
 #include "app/screens/ShowSetup/artists_setup_page.h"
+#include "bench/support/apply_in_turn.h"
 #include "support/scripted_services.h"
 
 #include <QApplication>
@@ -108,13 +109,7 @@ struct Fixture
         }
         // The first apply builds every row; the benchmark times the changes after it.
         page->apply(viewModels[1]);
-        settle();
-    }
-
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
+        bench::settle();
     }
 
     testing::ScriptedFilePanels panels;
@@ -131,14 +126,7 @@ Fixture &fixture()
 void BM_ArtistsPageApplyOneRename(benchmark::State &state)
 {
     Fixture &f = fixture();
-    int which = 0;
-    for (auto _ : state) {
-        f.page->apply(f.viewModels[which]);
-        which ^= 1;
-        state.PauseTiming();
-        Fixture::settle();
-        state.ResumeTiming();
-    }
+    bench::applyInTurn(state, *f.page, f.viewModels, false);
 }
 BENCHMARK(BM_ArtistsPageApplyOneRename)->Unit(benchmark::kMillisecond);
 
@@ -147,12 +135,7 @@ BENCHMARK(BM_ArtistsPageApplyOneRename)->Unit(benchmark::kMillisecond);
 void BM_ArtistsPageApplyOneRenameAndSettle(benchmark::State &state)
 {
     Fixture &f = fixture();
-    int which = 0;
-    for (auto _ : state) {
-        f.page->apply(f.viewModels[which]);
-        which ^= 1;
-        Fixture::settle();
-    }
+    bench::applyInTurn(state, *f.page, f.viewModels, true);
 }
 BENCHMARK(BM_ArtistsPageApplyOneRenameAndSettle)->Unit(benchmark::kMillisecond);
 

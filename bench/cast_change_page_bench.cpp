@@ -5,6 +5,7 @@
 // editor (the combination is built inside the apply); the repaint the event loop does after it
 // is timed with it in the second benchmark.
 #include "app/screens/ShowSetup/cast_change_setup_page.h"
+#include "bench/support/apply_in_turn.h"
 
 #include <QApplication>
 #include <QTest>
@@ -116,13 +117,7 @@ struct Fixture
         }
         // The first apply builds every row; the benchmark times the changes after it.
         page->apply(viewModels[1]);
-        settle();
-    }
-
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
+        bench::settle();
     }
 
     std::unique_ptr<CastChangeSetupPage> page;
@@ -138,26 +133,14 @@ Fixture &fixture()
 void BM_CastChangePageApplyOneAssignment(benchmark::State &state)
 {
     Fixture &f = fixture();
-    int which = 0;
-    for (auto _ : state) {
-        f.page->apply(f.viewModels[which]);
-        which ^= 1;
-        state.PauseTiming();
-        Fixture::settle();
-        state.ResumeTiming();
-    }
+    bench::applyInTurn(state, *f.page, f.viewModels, false);
 }
 BENCHMARK(BM_CastChangePageApplyOneAssignment)->Unit(benchmark::kMillisecond);
 
 void BM_CastChangePageApplyOneAssignmentAndRepaint(benchmark::State &state)
 {
     Fixture &f = fixture();
-    int which = 0;
-    for (auto _ : state) {
-        f.page->apply(f.viewModels[which]);
-        which ^= 1;
-        Fixture::settle();
-    }
+    bench::applyInTurn(state, *f.page, f.viewModels, true);
 }
 BENCHMARK(BM_CastChangePageApplyOneAssignmentAndRepaint)->Unit(benchmark::kMillisecond);
 

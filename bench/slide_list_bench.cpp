@@ -8,6 +8,7 @@
 //   edit as a counter (it must stay 1, not the deck).
 #include "app/screens/editor/slide_list/slide_list.h"
 #include "app/services/show_slide_images.h"
+#include "bench/support/busy_slide_parts.h"
 #include "core/elements/layout_element_model.h"
 #include "core/elements/multi_child_element_models.h"
 #include "core/elements/simple_element_models.h"
@@ -23,6 +24,10 @@
 #include <string>
 
 using namespace tavrel;
+using tavrel::bench::castTrios;
+using tavrel::bench::element;
+using tavrel::bench::picture;
+using tavrel::bench::shadowed;
 
 namespace {
 
@@ -31,46 +36,6 @@ constexpr int kListHeight = 1080 - 56 - 72 - 24;
 // Twice the frame's width: sharp at a device pixel ratio of 2.
 constexpr int kMiniaturePictureSide = 200;
 
-QImage picture(int width, int height, int seed)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const int noise = ((x * 7 + y * 13 + seed * 31) * 2654435761u >> 26) & 15;
-            line[x] = qRgb((x * 255 / width + noise) & 255, (y * 255 / height + seed * 40) & 255,
-                           (128 + noise * 4 + seed * 17) & 255);
-        }
-    }
-    return image;
-}
-
-LayoutElementModel element(const std::string &path, LayoutElementChild child, double x, double y,
-                           double width, double height)
-{
-    LayoutElementModel model;
-    model.uid = ElementRef::fromString(path);
-    model.xPos = x;
-    model.yPos = y;
-    model.width = width;
-    model.height = height;
-    model.child = std::move(child);
-    return model;
-}
-
-TextElementStyle shadowed(double fontSize, double blur)
-{
-    TextElementStyle style;
-    style.fontSize = fontSize;
-    style.color = 0xffffffff;
-    style.bold = true;
-    style.shadowColor = 0xcc000000;
-    style.shadowXOffset = 3.0;
-    style.shadowYOffset = 4.0;
-    style.shadowBlurRadius = blur;
-    return style;
-}
-
 ElementMap busyElements(int seed)
 {
     ElementMap elements;
@@ -78,27 +43,7 @@ ElementMap busyElements(int seed)
         const ElementRef key = model.uid;
         elements.insert(key, std::move(model));
     };
-    ContainerElementModel container;
-    container.wrapEnabled = true;
-    for (int i = 0; i < 12; ++i) {
-        const std::string trio = "cast/trio-" + std::to_string(i);
-        const TrackRef track{"track-" + std::to_string(i)};
-        GroupElementModel group;
-        group.children.insert(
-            ElementRef::fromString(trio + "/photo"),
-            element(trio + "/photo", HeadshotElementModel{track}, 20, 0, 180, 220));
-        ActorElementModel name(track, 0xffffffff);
-        name.style = shadowed(26, 6);
-        group.children.insert(ElementRef::fromString(trio + "/name"),
-                              element(trio + "/name", name, 0, 225, 220, 40));
-        TrackElementModel role(track, 0xffdddddd);
-        role.style.fontSize = 20;
-        group.children.insert(ElementRef::fromString(trio + "/role"),
-                              element(trio + "/role", role, 0, 265, 220, 30));
-        container.children.insert(ElementRef::fromString(trio),
-                                  element(trio, group, 0, 0, 220, 300));
-    }
-    add(element("cast", container, 60, 330, 1800, 700));
+    add(element("cast", castTrios(false), 60, 330, 1800, 700));
     for (int i = 0; i < 14; ++i) {
         TextElementModel text;
         text.text = "Slide " + std::to_string(seed) + " notice line " + std::to_string(i);

@@ -1,6 +1,6 @@
 #include "app/screens/ShowSetup/setup_row_list.h"
 
-#include "app/controls/guarded_call.h"
+#include "app/controls/drag_reorder.h"
 #include "app/screens/ShowSetup/hover_action_list_tile.h"
 #include "app/theme/icons.h"
 #include "app/theme/theme.h"
@@ -8,7 +8,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QScrollBar>
+#include <QPointer>
 
 #include <unordered_map>
 #include <unordered_set>
@@ -18,10 +18,6 @@ namespace tavrel {
 namespace {
 
 constexpr int kDragHandleSize = 18;
-constexpr int kDropIndicatorHeight = 2;
-// Pointer this close to the top or bottom of the view while dragging scrolls the list.
-constexpr int kAutoScrollMargin = 24;
-constexpr int kAutoScrollStep = 12;
 
 } // namespace
 
@@ -81,22 +77,22 @@ protected:
     {
         event->accept();
         if (event->button() == Qt::LeftButton && m_list && m_row)
-            m_list->beginDrag(m_row);
+            m_list->m_drag->begin(m_row);
     }
 
     void mouseMoveEvent(QMouseEvent *event) override
     {
         event->accept();
         if (m_list && m_list->isDragging())
-            m_list->moveDrag(mapTo(m_list->m_column, event->position().toPoint()));
+            m_list->m_drag->move(mapTo(m_list->m_column, event->position().toPoint()));
     }
 
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         event->accept();
         if (event->button() == Qt::LeftButton && m_list && m_list->isDragging()) {
-            m_list->moveDrag(mapTo(m_list->m_column, event->position().toPoint()));
-            m_list->endDrag();
+            m_list->m_drag->move(mapTo(m_list->m_column, event->position().toPoint()));
+            m_list->m_drag->drop();
         }
     }
 
@@ -115,14 +111,14 @@ SetupRowList::SetupRowList(QString objectNamePrefix, QWidget *parent)
     m_column = new Column(*this);
     setWidget(m_column);
 
-    m_dropIndicator = new QWidget(m_column);
-    m_dropIndicator->setObjectName(m_prefix + QStringLiteral(".dropIndicator"));
-    m_dropIndicator->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_dropIndicator->setAutoFillBackground(true);
-    QPalette palette = m_dropIndicator->palette();
-    palette.setColor(QPalette::Window, theme::colors().primary);
-    m_dropIndicator->setPalette(palette);
-    m_dropIndicator->hide();
+    m_drag = std::make_unique<DragReorder>(
+        *this, *m_column, m_prefix + QStringLiteral(".dropIndicator"), "setup list reorder",
+        [this] { return rowCount(); }, [this](std::size_t index) { return rowAt(index); },
+        [this](std::int64_t from, std::int64_t to) {
+            const auto reorder = onReorder;
+            if (reorder)
+                reorder(from, to);
+        });
 }
 
 SetupRowList::~SetupRowList() = default;
@@ -168,8 +164,7 @@ void SetupRowList::setRows(const std::vector<std::string> &keys, const UpdateRow
             m_rows[i].tile->show();
     }
     m_column->placeRows();
-    if (m_dragged && !reused.contains(m_dragged.data()))
-        endDrag();
+    m_drag->endIfRowRemoved();
 }
 
 HoverActionListTile *SetupRowList::rowAt(std::size_t index) const
@@ -184,61 +179,9 @@ QWidget *SetupRowList::makeDragHandle(HoverActionListTile &row, const QString &o
     return handle;
 }
 
-void SetupRowList::beginDrag(HoverActionListTile *row)
+bool SetupRowList::isDragging() const
 {
-    m_dragged = row;
-    m_dropGap = gapAt(row->geometry().center().y());
-}
-
-void SetupRowList::moveDrag(const QPoint &columnPos)
-{
-    const QPoint inView = m_column->mapTo(viewport(), columnPos);
-    QScrollBar *bar = verticalScrollBar();
-    if (inView.y() < kAutoScrollMargin)
-        bar->setValue(bar->value() - kAutoScrollStep);
-    else if (inView.y() > viewport()->height() - kAutoScrollMargin)
-        bar->setValue(bar->value() + kAutoScrollStep);
-
-    m_dropGap = gapAt(columnPos.y());
-    const int y = m_dropGap < m_rows.size()
-                      ? m_rows[m_dropGap].tile->y()
-                      : (m_rows.empty() ? 0 : m_rows.back().tile->geometry().bottom() + 1);
-    m_dropIndicator->setGeometry(0, std::max(0, y - kDropIndicatorHeight / 2), m_column->width(),
-                                 kDropIndicatorHeight);
-    m_dropIndicator->show();
-    m_dropIndicator->raise();
-}
-
-void SetupRowList::endDrag()
-{
-    m_dropIndicator->hide();
-    HoverActionListTile *dragged = m_dragged.data();
-    m_dragged.clear();
-    if (!dragged)
-        return;
-    std::size_t oldIndex = m_rows.size();
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i].tile == dragged)
-            oldIndex = i;
-    }
-    // Dropped where it was (just above or just below itself): no move.
-    if (oldIndex == m_rows.size() || m_dropGap == oldIndex || m_dropGap == oldIndex + 1)
-        return;
-    const auto reorder = onReorder;
-    if (reorder) {
-        const auto from = std::int64_t(oldIndex);
-        const auto to = std::int64_t(m_dropGap);
-        controls::callGuarded("setup list reorder", [&] { reorder(from, to); });
-    }
-}
-
-std::size_t SetupRowList::gapAt(int y) const
-{
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        if (y < m_rows[i].tile->geometry().center().y())
-            return i;
-    }
-    return m_rows.size();
+    return m_drag->isDragging();
 }
 
 } // namespace tavrel

@@ -1,17 +1,18 @@
 #pragma once
 
-#include <QPointer>
 #include <QScrollArea>
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace tavrel {
 
+class DragReorder;
 class HoverActionListTile;
 
 // The scrolling list of a setup page (object name prefix + ".rows"), one HoverActionListTile per
@@ -44,7 +45,7 @@ public:
     // the third row moved to the top is (2, 0) and the first moved below the third is (0, 3).
     std::function<void(std::int64_t oldIndex, std::int64_t newIndex)> onReorder;
 
-    bool isDragging() const { return !m_dragged.isNull(); }
+    bool isDragging() const;
 
 private:
     class Column;
@@ -56,19 +57,10 @@ private:
         HoverActionListTile *tile;
     };
 
-    void beginDrag(HoverActionListTile *row);
-    void moveDrag(const QPoint &columnPos);
-    void endDrag();
-    // The gap a drop at y of the column lands in: 0 before the first row, rowCount() after the
-    // last.
-    std::size_t gapAt(int y) const;
-
     QString m_prefix;
     Column *m_column = nullptr;
     std::vector<Row> m_rows;
-    QWidget *m_dropIndicator = nullptr;
-    QPointer<HoverActionListTile> m_dragged;
-    std::size_t m_dropGap = 0;
+    std::unique_ptr<DragReorder> m_drag;
 };
 
 } // namespace tavrel

@@ -1,11 +1,11 @@
 #include "app/screens/editor/slide_list/slide_list.h"
 
-#include "app/controls/guarded_call.h"
+#include "app/controls/drag_reorder.h"
 #include "app/screens/editor/slide_list/slide_thumbnail.h"
 #include "app/theme/theme.h"
 
 #include <QEvent>
-#include <QScrollBar>
+#include <QPointer>
 
 #include <algorithm>
 #include <unordered_map>
@@ -14,11 +14,6 @@
 namespace tavrel {
 
 namespace {
-
-constexpr int kDropIndicatorHeight = 2;
-// Pointer this close to the top or bottom of the view while dragging scrolls the list.
-constexpr int kAutoScrollMargin = 24;
-constexpr int kAutoScrollStep = 12;
 
 RenderTheme miniatureTheme()
 {
@@ -81,14 +76,15 @@ SlideList::SlideList(const SlideImageSource *images, QWidget *parent)
     m_column->setPalette(palette);
     setWidget(m_column);
 
-    m_dropIndicator = new QWidget(m_column);
-    m_dropIndicator->setObjectName(QStringLiteral("editor.slideList.dropIndicator"));
-    m_dropIndicator->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_dropIndicator->setAutoFillBackground(true);
-    QPalette indicator = m_dropIndicator->palette();
-    indicator.setColor(QPalette::Window, theme::colors().primary);
-    m_dropIndicator->setPalette(indicator);
-    m_dropIndicator->hide();
+    m_drag = std::make_unique<DragReorder>(
+        *this, *m_column, QStringLiteral("editor.slideList.dropIndicator"), "slide list reorder",
+        [this] { return thumbnailCount(); },
+        [this](std::size_t position) { return thumbnailAt(position); },
+        [this](std::int64_t from, std::int64_t to) {
+            const auto reorder = m_params.onSlidesReordered;
+            if (reorder)
+                reorder(from, to);
+        });
 }
 
 SlideList::~SlideList() = default;
@@ -165,12 +161,7 @@ void SlideList::apply(SlideListParams params)
     }
     m_column->placeRows();
     // The dragged slide was removed meanwhile: the drag ends without a move.
-    if (m_dragged && std::none_of(m_rows.begin(), m_rows.end(), [&](const Row &row) {
-            return row.thumbnail == m_dragged.data();
-        })) {
-        m_dropIndicator->hide();
-        m_dragged.clear();
-    }
+    m_drag->endIfRowRemoved();
 }
 
 SlideThumbnail *SlideList::makeThumbnail(const std::string &uid)
@@ -188,16 +179,16 @@ SlideThumbnail *SlideList::makeThumbnail(const std::string &uid)
     QPointer<SlideThumbnail> self(thumbnail);
     thumbnail->onDragStarted = [this, self] {
         if (self)
-            beginDrag(self.data());
+            m_drag->begin(self.data());
     };
     thumbnail->onDragMoved = [this, self](QPoint at) {
         if (self && isDragging())
-            moveDrag(self->mapTo(m_column, at));
+            m_drag->move(self->mapTo(m_column, at));
     };
     thumbnail->onDragDropped = [this, self](QPoint at) {
         if (self && isDragging()) {
-            moveDrag(self->mapTo(m_column, at));
-            endDrag();
+            m_drag->move(self->mapTo(m_column, at));
+            m_drag->drop();
         }
     };
     return thumbnail;
@@ -224,61 +215,9 @@ SlideThumbnail *SlideList::thumbnailOf(const std::string &slideId) const
     return nullptr;
 }
 
-void SlideList::beginDrag(SlideThumbnail *thumbnail)
+bool SlideList::isDragging() const
 {
-    m_dragged = thumbnail;
-    m_dropGap = gapAt(thumbnail->geometry().center().y());
-}
-
-void SlideList::moveDrag(const QPoint &columnPos)
-{
-    const QPoint inView = m_column->mapTo(viewport(), columnPos);
-    QScrollBar *bar = verticalScrollBar();
-    if (inView.y() < kAutoScrollMargin)
-        bar->setValue(bar->value() - kAutoScrollStep);
-    else if (inView.y() > viewport()->height() - kAutoScrollMargin)
-        bar->setValue(bar->value() + kAutoScrollStep);
-
-    m_dropGap = gapAt(columnPos.y());
-    const int y = m_dropGap < m_rows.size()
-                      ? m_rows[m_dropGap].thumbnail->y()
-                      : (m_rows.empty() ? 0 : m_rows.back().thumbnail->geometry().bottom() + 1);
-    m_dropIndicator->setGeometry(0, std::max(0, y - kDropIndicatorHeight / 2), m_column->width(),
-                                 kDropIndicatorHeight);
-    m_dropIndicator->show();
-    m_dropIndicator->raise();
-}
-
-void SlideList::endDrag()
-{
-    m_dropIndicator->hide();
-    SlideThumbnail *dragged = m_dragged.data();
-    m_dragged.clear();
-    if (!dragged)
-        return;
-    std::size_t oldIndex = m_rows.size();
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i].thumbnail == dragged)
-            oldIndex = i;
-    }
-    // Dropped where it was (just above or just below itself): no move.
-    if (oldIndex == m_rows.size() || m_dropGap == oldIndex || m_dropGap == oldIndex + 1)
-        return;
-    const auto reorder = m_params.onSlidesReordered;
-    if (reorder) {
-        const auto from = std::int64_t(oldIndex);
-        const auto to = std::int64_t(m_dropGap);
-        controls::callGuarded("slide list reorder", [&] { reorder(from, to); });
-    }
-}
-
-std::size_t SlideList::gapAt(int y) const
-{
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        if (y < m_rows[i].thumbnail->geometry().center().y())
-            return i;
-    }
-    return m_rows.size();
+    return m_drag->isDragging();
 }
 
 } // namespace tavrel

@@ -3,7 +3,6 @@
 #include "app/screens/editor/slide_list/thumbnail_cache.h"
 #include "core/slides/slide_model.h"
 
-#include <QPointer>
 #include <QScrollArea>
 
 #include <cstddef>
@@ -15,6 +14,7 @@
 
 namespace tavrel {
 
+class DragReorder;
 class SlideImageSource;
 class SlideThumbnail;
 
@@ -55,7 +55,7 @@ public:
     // In deck order; null past the end.
     SlideThumbnail *thumbnailAt(std::size_t position) const;
     SlideThumbnail *thumbnailOf(const std::string &slideId) const;
-    bool isDragging() const { return !m_dragged.isNull(); }
+    bool isDragging() const;
 
     const ThumbnailCache &thumbnails() const { return m_cache; }
     ThumbnailCache &thumbnails() { return m_cache; }
@@ -73,20 +73,11 @@ private:
     QImage miniatureOf(const std::string &uid, qreal devicePixelRatio);
     SlideSizeModel slideSize() const;
 
-    void beginDrag(SlideThumbnail *thumbnail);
-    void moveDrag(const QPoint &columnPos);
-    void endDrag();
-    // The gap a drop at y of the column lands in: 0 before the first thumbnail, thumbnailCount()
-    // after the last.
-    std::size_t gapAt(int y) const;
-
     SlideListParams m_params;
     ThumbnailCache m_cache;
     Column *m_column = nullptr;
     std::vector<Row> m_rows;
-    QWidget *m_dropIndicator = nullptr;
-    QPointer<SlideThumbnail> m_dragged;
-    std::size_t m_dropGap = 0;
+    std::unique_ptr<DragReorder> m_drag;
 };
 
 } // namespace tavrel
