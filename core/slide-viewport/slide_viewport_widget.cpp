@@ -21,6 +21,12 @@ void SlideFrame::setBackgroundDecoration(BackgroundDecoration decoration)
     update();
 }
 
+void SlideFrame::setUnderlayColor(const QColor &color)
+{
+    m_underlay = color;
+    update();
+}
+
 void SlideFrame::setRenderCacheLimits(const RenderCacheLimits &limits)
 {
     m_caches = std::make_unique<RenderCaches>(limits);
@@ -43,6 +49,9 @@ void SlideFrame::setChild(QWidget *child)
 void SlideFrame::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    // The frame paints every pixel: nothing beneath it is drawn again, so a transparent slide
+    // would otherwise show whatever the window held there before.
+    painter.fillRect(rect(), m_underlay);
     paintBackgroundDecoration(painter, m_decoration, QRectF(rect()), std::nullopt, m_caches.get());
 }
 
@@ -102,6 +111,7 @@ void SlideViewportWidget::setRenderCacheLimits(const RenderCacheLimits &limits)
 void SlideViewportWidget::setScaffoldBackgroundColor(const QColor &color)
 {
     m_scaffold = color;
+    m_frame->setUnderlayColor(color);
     update();
 }
 

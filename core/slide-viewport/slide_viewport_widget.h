@@ -23,6 +23,8 @@ public:
     explicit SlideFrame(QWidget *parent = nullptr);
 
     void setBackgroundDecoration(BackgroundDecoration decoration);
+    // What shows where the decoration leaves the slide transparent (or no slide is shown).
+    void setUnderlayColor(const QColor &color);
     const BackgroundDecoration &backgroundDecoration() const { return m_decoration; }
     // The background picture is shrunk for the frame with the frame's own caches.
     void setRenderCacheLimits(const RenderCacheLimits &limits);
@@ -36,6 +38,7 @@ protected:
 
 private:
     BackgroundDecoration m_decoration;
+    QColor m_underlay{0xfa, 0xfa, 0xfa};
     std::unique_ptr<RenderCaches> m_caches;
     QPointer<QWidget> m_child;
 };

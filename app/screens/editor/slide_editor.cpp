@@ -1,5 +1,9 @@
 #include "app/screens/editor/slide_editor.h"
 
+#include "app/screens/editor/slide_list/slide_list.h"
+#include "app/screens/editor/toolbars/slide_editor_toolbars.h"
+#include "app/services/show_slide_images.h"
+
 #include "app/controls/blur_listener.h"
 #include "app/controls/focus_return.h"
 #include "app/controls/guarded_call.h"
@@ -29,6 +33,9 @@
 namespace tavrel {
 
 namespace {
+
+// The longest side of the pictures the slide list's miniatures are drawn from.
+constexpr int kThumbnailPictureSide = 200;
 
 const char *const kOpenRefProperty = "openElementRef";
 
@@ -143,6 +150,20 @@ SlideEditor::SlideEditor(const SlideImageSource *images, QWidget *parent)
     m_trioSlide->setEasingCurve(QEasingCurve::InOutCubic);
     m_canvasArea->installEventFilter(this);
     watchPointer(m_canvasArea);
+
+    const SlideImageSource *thumbnailSource = images;
+    if (const auto *shown = dynamic_cast<const ShowSlideImages *>(images)) {
+        m_thumbnailImages = std::make_unique<ShrunkSlideImages>(*shown, kThumbnailPictureSide);
+        thumbnailSource = m_thumbnailImages.get();
+    }
+    m_topBar = new SlideEditorTopToolbar([this] { returnFocus(); }, m_toolbar);
+    m_toolbar->layout()->addWidget(m_topBar);
+    m_bottomBar = new SlideEditorBottomToolbar([this] { returnFocus(); }, m_bottomToolbar);
+    m_bottomToolbar->layout()->addWidget(m_bottomBar);
+    m_trioBar = new SlideEditorUnderToolbar(m_underToolbar);
+    m_underToolbar->layout()->addWidget(m_trioBar);
+    m_slides = new SlideList(thumbnailSource, m_slideList);
+    m_slideList->layout()->addWidget(m_slides);
 
     m_shortcuts->map(ShortcutActivators::selectAll(), SelectAllIntent{});
     m_shortcuts->map(ShortcutActivators::copy(), CopyIntent{});
@@ -286,6 +307,17 @@ void SlideEditor::apply(const SlideEditorViewModel &viewModel)
             m_commitOpenText(m_openText());
     }
     m_viewModel = viewModel;
+    m_topBar->apply(viewModel.toolbarViewModel);
+    m_bottomBar->apply(viewModel.toolbarViewModel);
+    m_trioBar->apply(viewModel.toolbarViewModel);
+    SlideListParams list;
+    list.slides = viewModel.slides;
+    list.slideWidth = viewModel.slideWidth;
+    list.slideHeight = viewModel.slideHeight;
+    list.selectedSlideId = viewModel.selectedSlideId;
+    list.onSlideSelected = viewModel.onSlideSelected;
+    list.onSlidesReordered = viewModel.onSlidesReordered;
+    m_slides->apply(std::move(list));
     m_canvasArea->setCursor(viewModel.containerizingId.isNotEmpty() ? Qt::PointingHandCursor
                                                                     : Qt::ArrowCursor);
     m_overlay->setOverlayState(overlayState());

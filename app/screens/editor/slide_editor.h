@@ -16,6 +16,11 @@ namespace tavrel {
 class EditingInfoOverlay;
 class LayoutCanvas;
 class ShortcutArea;
+class ShrunkSlideImages;
+class SlideEditorBottomToolbar;
+class SlideEditorTopToolbar;
+class SlideEditorUnderToolbar;
+class SlideList;
 class SlideImageSource;
 class SlideViewportWidget;
 struct RenderCaches;
@@ -90,6 +95,12 @@ private:
     ShortcutArea *m_shortcuts;
     QPropertyAnimation *m_trioSlide;
     std::unique_ptr<RenderCaches> m_caches;
+    // The slide list draws miniatures from pictures decoded at its own small size.
+    std::unique_ptr<ShrunkSlideImages> m_thumbnailImages;
+    SlideEditorTopToolbar *m_topBar = nullptr;
+    SlideEditorBottomToolbar *m_bottomBar = nullptr;
+    SlideEditorUnderToolbar *m_trioBar = nullptr;
+    SlideList *m_slides = nullptr;
     QPointF m_lastPointerPosition;
     // Stores a text as the text of the text element open for editing: the slide and the element
     // it was opened on, once.

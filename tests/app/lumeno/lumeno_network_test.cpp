@@ -186,8 +186,8 @@ TEST_F(LumenoNetworkTest, AServiceWithoutAnAddressIsListedUnderNoAddressAndNotPr
 {
     Publication ghost("Ghost", "ghost.local", 80, "");
     startSearch();
-    ASSERT_TRUE(waitReal([&] { return device("") != nullptr; }, 30000));
-    EXPECT_EQ(device("")->deviceName, "Ghost");
+    // The daemon may still report a service an earlier test published, also without an address.
+    ASSERT_TRUE(waitReal([&] { return device("") && device("")->deviceName == "Ghost"; }, 30000));
     EXPECT_EQ(device("")->connectivityState, LumenoConnectivityState::partial);
 }
 

@@ -50,6 +50,22 @@ TEST(SlideViewportWidget, CentresTheFrameWithItsBackground)
     EXPECT_EQ(viewport.frame()->geometry(), QRect(0, 0, 1000, 800));
 }
 
+TEST(SlideViewportWidget, ATransparentOrMissingSlideShowsTheScaffoldNotOldPixels)
+{
+    SlideViewportWidget viewport;
+    viewport.resize(1000, 800);
+    viewport.setSlideSize(1920, 1080);
+    viewport.setRenderScale(0.5);
+    viewport.setBackgroundDecoration({});
+    viewport.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewport));
+    // The frame alone, as the backing store redraws it over what was there.
+    QImage image(viewport.frame()->size(), QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    viewport.frame()->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(image.pixelColor(480, 270).rgba(), QColor(0xfa, 0xfa, 0xfa).rgba());
+}
+
 TEST(SlideViewportWidget, APressOnTheFrameStopsScrollingUntilTheRelease)
 {
     SlideViewportWidget viewport;
