@@ -38,6 +38,11 @@ QFuture<void> OnboardingManager::initialize()
     return QtFuture::makeReadyFuture();
 }
 
+void OnboardingManager::shutdown()
+{
+    singleInstance().reset();
+}
+
 OnboardingManager &OnboardingManager::instance()
 {
     if (!singleInstance())

@@ -20,6 +20,8 @@ public:
     static QFuture<void> initialize();
     // Throws std::logic_error before initialize.
     static OnboardingManager &instance();
+    // Drops the single instance (the end of the process, and tests).
+    static void shutdown();
 
     const std::filesystem::path &statusFile() const { return m_statusFile; }
 

@@ -171,6 +171,7 @@ TEST_F(OnboardingTest, AcceptingWritesExactlyTheMarker)
 
 TEST(OnboardingManager, TheInstanceExistsOnlyAfterInitialize)
 {
+    OnboardingManager::shutdown();
     try {
         OnboardingManager::instance();
         FAIL() << "no error before initialize";
@@ -180,6 +181,7 @@ TEST(OnboardingManager, TheInstanceExistsOnlyAfterInitialize)
     }
     OnboardingManager::initialize().waitForFinished();
     EXPECT_EQ(OnboardingManager::instance().statusFile().filename(), "onboarding_status");
+    OnboardingManager::shutdown();
 }
 
 } // namespace
