@@ -9,6 +9,7 @@
 #include "store_test_support.h"
 #include "support/fake_clock.h"
 #include "support/scripted_services.h"
+#include "support/task_outcome.h"
 
 #include <QByteArray>
 #include <QTemporaryDir>
@@ -52,29 +53,6 @@ private:
     std::shared_ptr<Gate> m_gate;
     QFuture<ImportedShowData> m_load;
 };
-
-// The outcome of a task started by a test.
-template <class T> struct TaskOutcome
-{
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
-    std::exception_ptr error;
-    bool done = false;
-};
-
-template <class T> Task<void> captureOutcome(Task<T> task, std::shared_ptr<TaskOutcome<T>> outcome)
-{
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await std::move(task);
-            outcome->value.emplace(true);
-        } else {
-            outcome->value.emplace(co_await std::move(task));
-        }
-    } catch (...) {
-        outcome->error = std::current_exception();
-    }
-    outcome->done = true;
-}
 
 // The real store with its reducers and middleware, a real storage service in a scratch folder,
 // the automatic backup on its status file, the scripted window and the fake clock.

@@ -3,6 +3,7 @@
 #include "app/store/async/task.h"
 #include "app/updates/update_manager.h"
 #include "core/logging/log_fallback.h"
+#include "support/task_outcome.h"
 #include "support/wait_until.h"
 #include "update_test_server.h"
 
@@ -25,33 +26,11 @@ namespace tavrel::testing {
 
 namespace fs = std::filesystem;
 
-template <class T> struct RunOutcome
-{
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
-    std::exception_ptr error;
-    bool done = false;
-};
-
-template <class T> Task<void> captureRun(Task<T> task, std::shared_ptr<RunOutcome<T>> outcome)
-{
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await std::move(task);
-            outcome->value.emplace(true);
-        } else {
-            outcome->value.emplace(co_await std::move(task));
-        }
-    } catch (...) {
-        outcome->error = std::current_exception();
-    }
-    outcome->done = true;
-}
-
 // Starts the task and runs the event loop until it has ended.
-template <class T> std::shared_ptr<RunOutcome<T>> startRun(Task<T> task)
+template <class T> std::shared_ptr<TaskOutcome<T>> startRun(Task<T> task)
 {
-    auto outcome = std::make_shared<RunOutcome<T>>();
-    captureRun(std::move(task), outcome).start([](std::exception_ptr) {});
+    auto outcome = std::make_shared<TaskOutcome<T>>();
+    captureOutcome(std::move(task), outcome).start([](std::exception_ptr) {});
     return outcome;
 }
 
