@@ -59,6 +59,9 @@ public:
     // implicit grab of a pressed button, focus on click, shortcuts before the focused widget.
     void moveTo(QPoint at) const
     {
+        // A move to where the pointer already is sends nothing; an earlier test may have left
+        // it there.
+        QTest::mouseMove(handle(), at + QPoint(1, 1));
         QTest::mouseMove(handle(), at);
         drainEvents();
     }
