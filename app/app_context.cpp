@@ -8,11 +8,11 @@
 #include "app/presentation/qt_slide_dialogs.h"
 #include "app/presentation/qt_slide_export_dialogs.h"
 #include "app/services/qt_app_dialogs.h"
-#include "app/services/show_slide_images.h"
 #include "app/services/qt_file_panels.h"
 #include "app/services/qt_notices.h"
 #include "app/services/qt_url_launcher.h"
 #include "app/services/qt_waiting_dialogs.h"
+#include "app/services/show_slide_images.h"
 #include "app/store/backup/auto_backup.h"
 #include "app/store/export/slide_export_actions.h"
 #include "app/store/orvant_settings/orvant_settings_actions.h"
@@ -64,6 +64,8 @@ AppContext::AppContext(AppContextOptions options)
     m_slideDialogs = std::make_unique<QtSlideDialogs>();
     m_shellDialogs = std::make_unique<QtShellDialogs>(urlLauncher);
     m_slideExportDialogs = std::make_unique<QtSlideExportDialogs>();
+    m_slideExportDialogs->setOnOpenUrl(
+        [urlLauncher](const QUrl &url) { urlLauncher->openUrl(url); });
     m_autoBackup = std::make_unique<AutoBackup>(*m_clock, m_storage->getBackupStatusFile());
     // Before the store: the store's actions leave the splash screen through it.
     m_window = std::make_unique<MainWindow>(*m_clock);

@@ -246,12 +246,15 @@ void PublicationToRow(benchmark::State &state)
             return row && row->deviceName == name;
         });
         const qint64 end = clockNow.nsecsElapsed();
-        if (!found || !resolvedAt.contains(name)) {
-            state.SkipWithError("the device was not listed");
+        // The two browsers hear Avahi in no fixed order: the row can come first.
+        const bool resolved = found && waitFor([&] { return resolvedAt.contains(name); }, 5000);
+        if (!found || !resolved) {
+            state.SkipWithError(found ? "Avahi's own browser did not see the device"
+                                      : "the device was not listed");
             return;
         }
         state.SetIterationTime(double(end - start) / 1e9);
-        afterResolve = std::max(afterResolve, double(end - resolvedAt[name]) / 1e6);
+        afterResolve = std::max(afterResolve, std::max(0.0, double(end - resolvedAt[name]) / 1e6));
         service.terminate();
         service.waitForFinished();
         app.store->dispatch(stopLumenoDiscovery());

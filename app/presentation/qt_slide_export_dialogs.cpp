@@ -38,9 +38,9 @@ void QtSlideExportDialogs::setHost(DialogHost *host)
     m_host = host;
 }
 
-void QtSlideExportDialogs::setOnFindOutMore(std::function<void()> onFindOutMore)
+void QtSlideExportDialogs::setOnOpenUrl(std::function<void(const QUrl &)> onOpenUrl)
 {
-    m_onFindOutMore = std::move(onFindOutMore);
+    m_onOpenUrl = std::move(onOpenUrl);
 }
 
 QFuture<std::optional<SlideExportPreDialogResult>>
@@ -55,7 +55,7 @@ QtSlideExportDialogs::showSlideExportPreDialog(std::string destinationPath,
     auto handle = std::make_shared<std::unique_ptr<OpenDialog>>();
     auto *card =
         new SlideExportPreDialog(std::move(destinationPath), lastSettings, std::move(slides),
-                                 m_onFindOutMore, [outcome, handle](Result result) {
+                                 m_onOpenUrl, [outcome, handle](Result result) {
                                      runGuarded("Closing the export options failed", [&] {
                                          outcome->finish(std::move(result));
                                          if (*handle)

@@ -3,6 +3,7 @@
 #include "app/services/slide_export_dialogs.h"
 
 #include <QPointer>
+#include <QUrl>
 
 #include <functional>
 
@@ -18,7 +19,7 @@ public:
     // nullptr: no window mounted.
     void setHost(DialogHost *host);
     // What the options dialog's "Find out more" link does; empty disables it.
-    void setOnFindOutMore(std::function<void()> onFindOutMore);
+    void setOnOpenUrl(std::function<void(const QUrl &)> onOpenUrl);
 
     QFuture<std::optional<SlideExportPreDialogResult>>
     showSlideExportPreDialog(std::string destinationPath,
@@ -28,7 +29,7 @@ public:
 
 private:
     QPointer<DialogHost> m_host;
-    std::function<void()> m_onFindOutMore;
+    std::function<void(const QUrl &)> m_onOpenUrl;
 };
 
 } // namespace tavrel

@@ -1,6 +1,7 @@
 #include "app/presentation/slide_export_dialogs.h"
 
 #include "app/controls/expanding_panel.h"
+#include "app/controls/lumeno_link_button.h"
 #include "app/presentation/dialog_button_row.h"
 #include "app/theme/theme.h"
 #include "core/slide_export/slide_file_names.h"
@@ -132,7 +133,8 @@ void SlideEnableSelector::apply(const OrderedSet<std::string> &disabledSlideIds)
     }
 }
 
-LumenoSpiel::LumenoSpiel(std::function<void()> onFindOutMore, QWidget *parent) : QWidget(parent)
+LumenoSpiel::LumenoSpiel(std::function<void(const QUrl &)> onOpenUrl, QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("lumenoSpiel"));
     auto *column = new QVBoxLayout(this);
@@ -144,23 +146,17 @@ LumenoSpiel::LumenoSpiel(std::function<void()> onFindOutMore, QWidget *parent) :
                          QStringLiteral("lumenoSpiel.text"), theme::TextStyle::bodySmall, this);
     note->setWordWrap(true);
     column->addWidget(note);
-    auto *link = new QPushButton(QStringLiteral("Find out more"), this);
+    auto *link = new LumenoLinkButton(this);
     link->setObjectName(QStringLiteral("lumenoSpiel.findOutMore"));
-    link->setAutoDefault(false);
-    theme::setButtonVariant(link, theme::ButtonVariant::text);
-    link->setEnabled(bool(onFindOutMore));
-    connect(link, &QPushButton::clicked, this, [run = std::move(onFindOutMore)] {
-        if (run)
-            run();
-    });
+    link->setOnOpenUrl(std::move(onOpenUrl));
     column->addWidget(link, 0, Qt::AlignLeft);
 }
 
 SlideExportPreDialog::SlideExportPreDialog(std::string destinationPath,
                                            const LastOrvantExportSettingsModel &lastSettings,
                                            std::vector<SlideModel> slides,
-                                           std::function<void()> onFindOutMore, OnClose onClose,
-                                           QWidget *parent)
+                                           std::function<void(const QUrl &)> onOpenUrl,
+                                           OnClose onClose, QWidget *parent)
     : SetupDialogCard(std::move(onClose), parent), m_slides(std::move(slides)),
       m_state(SlideExportPreDialogState::from(lastSettings))
 {
@@ -265,7 +261,7 @@ SlideExportPreDialog::SlideExportPreDialog(std::string destinationPath,
     column->addWidget(m_includedSlides);
     column->addSpacing(8);
 
-    column->addWidget(new LumenoSpiel(std::move(onFindOutMore), content));
+    column->addWidget(new LumenoSpiel(std::move(onOpenUrl), content));
     column->addStretch();
 
     m_heightAnimation = new QVariantAnimation(this);

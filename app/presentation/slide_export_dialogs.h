@@ -4,6 +4,7 @@
 #include "app/presentation/slide_export_choices.h"
 
 #include <QFrame>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -51,7 +52,7 @@ class LumenoSpiel final : public QWidget
 
 public:
     // An empty callback disables the link.
-    explicit LumenoSpiel(std::function<void()> onFindOutMore, QWidget *parent = nullptr);
+    explicit LumenoSpiel(std::function<void(const QUrl &)> onOpenUrl, QWidget *parent = nullptr);
 };
 
 // "Export Slides": the folder, the quality, the overwrite and clean-up options and the slides to
@@ -66,8 +67,9 @@ class SlideExportPreDialog final : public SetupDialogCard<SlideExportPreDialogRe
 public:
     SlideExportPreDialog(std::string destinationPath,
                          const LastOrvantExportSettingsModel &lastSettings,
-                         std::vector<SlideModel> slides, std::function<void()> onFindOutMore,
-                         OnClose onClose, QWidget *parent = nullptr);
+                         std::vector<SlideModel> slides,
+                         std::function<void(const QUrl &)> onOpenUrl, OnClose onClose,
+                         QWidget *parent = nullptr);
 
     const SlideExportPreDialogState &state() const { return m_state; }
 

@@ -85,24 +85,6 @@ QTableWidgetItem *textItem(const std::string &text)
 
 } // namespace
 
-LumenoLinkButton::LumenoLinkButton(QWidget *parent)
-    : QPushButton(QStringLiteral("Find out more"), parent)
-{
-    setObjectName(QStringLiteral("lumenos.findOutMore"));
-    setAutoDefault(false);
-    theme::setButtonVariant(this, theme::ButtonVariant::text);
-    connect(this, &QPushButton::clicked, this, [this] {
-        if (auto open = m_onOpenUrl)
-            open(QUrl(QString::fromLatin1(kLumenoInfoUrl)));
-    });
-}
-
-void LumenoLinkButton::setOnOpenUrl(std::function<void(const QUrl &)> onOpenUrl)
-{
-    m_onOpenUrl = std::move(onOpenUrl);
-    setEnabled(bool(m_onOpenUrl));
-}
-
 LumenosScreen::LumenosScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("lumenos"));
@@ -206,6 +188,7 @@ QWidget *LumenosScreen::makeEmptyPage()
             start();
     });
     m_linkButton = new LumenoLinkButton(empty);
+    m_linkButton->setObjectName(QStringLiteral("lumenos.findOutMore"));
 
     auto *column = new QVBoxLayout(empty);
     column->addStretch();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/controls/lumeno_link_button.h"
 #include "app/screens/lumenos/lumenos_view_model.h"
 
 #include <QPushButton>
@@ -14,22 +15,6 @@ class QTableWidget;
 class QToolButton;
 
 namespace tavrel {
-
-// The address of the maker's page about Lumeno.
-inline constexpr const char *kLumenoInfoUrl = "https://www.tavrel.app/lumeno";
-
-// "Find out more": opens the maker's page about Lumeno through the given launcher.
-class LumenoLinkButton final : public QPushButton
-{
-    Q_OBJECT
-
-public:
-    explicit LumenoLinkButton(QWidget *parent = nullptr);
-    void setOnOpenUrl(std::function<void(const QUrl &)> onOpenUrl);
-
-private:
-    std::function<void(const QUrl &)> m_onOpenUrl;
-};
 
 // The menu entries of a device's row, by value.
 inline constexpr const char *kUploadCurrentEntry = "upload-current";

@@ -1,4 +1,5 @@
 #include "app/controls/expanding_panel.h"
+#include "app/controls/lumeno_link_button.h"
 #include "app/presentation/qt_slide_export_dialogs.h"
 #include "app/presentation/slide_export_dialogs.h"
 #include "setup_dialogs_test_support.h"
@@ -223,6 +224,25 @@ TEST_F(SlideExportDialogsTest, AShowWithoutSlidesCannotBeExportedAndCancelGivesN
     click(kPre + ".buttons.negative");
     EXPECT_EQ(outcomeOf(future), std::nullopt);
     EXPECT_EQ(host->cardCount(), 0);
+}
+
+TEST_F(SlideExportDialogsTest, FindOutMoreOpensTheLumenoPageAndStaysInTheDialog)
+{
+    std::vector<QUrl> opened;
+    exportDialogs.setOnOpenUrl([&](const QUrl &url) { opened.push_back(url); });
+    auto future = open();
+    click(QStringLiteral("lumenoSpiel.findOutMore"));
+    EXPECT_EQ(opened, std::vector<QUrl>{QUrl(QString::fromLatin1(kLumenoInfoUrl))});
+    EXPECT_FALSE(future.isFinished());
+    EXPECT_EQ(host->cardCount(), 1);
+}
+
+TEST_F(SlideExportDialogsTest, FindOutMoreIsDisabledWithoutALauncher)
+{
+    open();
+    auto *link = shown<QPushButton>(host, QStringLiteral("lumenoSpiel.findOutMore"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_FALSE(link->isEnabled());
 }
 
 TEST_F(SlideExportDialogsTest, TheProgressPanelCoversTheWindowAndKeepsTurning)
