@@ -1,6 +1,7 @@
 // Show files opened from the desktop: this test program is the running program (the real window,
 // store and storage) and the real executable is started as the second process.
 #include "app_window_fixture.h"
+#include "process_sandbox.h"
 #include "show_files.h"
 
 #include "app/startup/activation_manager.h"
@@ -29,34 +30,6 @@ namespace tavrel::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Per-user folders of the processes this test starts, apart from the user's.
-class ProcessSandbox
-{
-public:
-    ProcessSandbox()
-    {
-        for (const char *name : {"runtime", "tmp", "home", "state", "data", "config", "cache"})
-            QDir().mkpath(m_root.path() + "/" + name);
-        QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    QString runtime() const { return m_root.path() + "/runtime"; }
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_RUNTIME_DIR", runtime());
-        environment.insert("TMPDIR", m_root.path() + "/tmp");
-        environment.insert("HOME", m_root.path() + "/home");
-        environment.insert("XDG_STATE_HOME", m_root.path() + "/state");
-        environment.insert("XDG_DATA_HOME", m_root.path() + "/data");
-        environment.insert("XDG_CONFIG_HOME", m_root.path() + "/config");
-        environment.insert("XDG_CACHE_HOME", m_root.path() + "/cache");
-        return environment;
-    }
-
-private:
-    QTemporaryDir m_root;
-};
 
 class OpenedFileTest : public AppWindowTest
 {
