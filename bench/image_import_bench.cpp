@@ -8,6 +8,7 @@
 #include "app/store/app_state.h"
 #include "app/store/app_store.h"
 #include "app/store/media/headshot_actions.h"
+#include "bench/support/process_memory.h"
 #include "core/image_compressor/compression_config.h"
 #include "core/image_compressor/image_compressor.h"
 #include "core/image_compressor/image_import.h"
@@ -41,6 +42,9 @@
 #include <string>
 
 namespace {
+
+using tavrel::bench::resetPeak;
+using tavrel::bench::residentMib;
 
 namespace fs = std::filesystem;
 
@@ -334,26 +338,6 @@ const fs::path &largePhoto()
         return path;
     }();
     return file;
-}
-
-// Resident memory of the process in MiB: now (VmRSS) or the peak since the last reset (VmHWM).
-double residentMib(const char *field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::stod(line.substr(std::string(field).size() + 1)) / 1024.0;
-    return 0;
-}
-
-// The peak is counted from here on (Linux: writing 5 to clear_refs resets VmHWM).
-bool resetPeak()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return bool(clear);
 }
 
 void runLargeImport(benchmark::State &state, bool background)

@@ -12,6 +12,7 @@
 #include "app/store/app_store.h"
 #include "app/store/connected_lumenos/lumeno_device_actions.h"
 #include "app/store/store.h"
+#include "bench/support/process_memory.h"
 #include "core/async/background_work.h"
 #include "core/async/qt_clock.h"
 #include "core/logging/logging_manager.h"
@@ -32,6 +33,9 @@
 #include <optional>
 
 namespace {
+
+using tavrel::bench::resetPeak;
+using tavrel::bench::residentMib;
 
 namespace fs = std::filesystem;
 using namespace tavrel;
@@ -57,24 +61,6 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs = 60000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
     }
     return true;
-}
-
-double residentMib(const char *field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::stod(line.substr(std::string(field).size() + 1)) / 1024.0;
-    return 0;
-}
-
-bool resetPeak()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return bool(clear);
 }
 
 // Logs and storage go into a scratch folder, never the user's.
