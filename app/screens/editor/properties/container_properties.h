@@ -7,7 +7,19 @@
 #include <functional>
 #include <optional>
 
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QToolButton;
+
 namespace tavrel {
+
+class AlignmentSelectorShuffler;
+class ContainerRunLoadingSelector;
+class CrossAxisAlignmentSelector;
+class MainAxisAlignmentSelector;
+class WrapAlignmentSelector;
+class WrapCheckBox;
 
 // What the "Container" card shows: the common layout of the containers among the elements
 // (none where they differ) and where its buttons and edits go.
@@ -35,7 +47,21 @@ struct ContainerPropertiesParams
 };
 
 // The add-items and edit-items buttons, the axis, the spacings and the wrapping of an auto
-// layout container. Object name "containerProperties".
+// layout container. Where the axis is none the labels are those of the horizontal axis. The
+// cross-axis spacing is enabled only while wrapping is off (disabled it shows the centre); the
+// spacing and loading of overflowed rows only while it is on or mixed. The "Wrap Overflow" box
+// shows mixed for none; a click reports true from empty and false from ticked or mixed. A
+// control whose callback is absent is disabled.
+//
+// Object names: "containerProperties"; the buttons "containerProperties.addItems",
+// "containerProperties.finish" (shown only in the add-items mode),
+// "containerProperties.editItems"; the axis toggles "containerProperties.horizontal" and
+// "containerProperties.vertical" (QToolButton); the dropdowns "containerProperties.mainAxis",
+// "containerProperties.crossAxis" (inside "alignmentSelectorShuffler", with its labels
+// "alignmentSelectorShuffler.horizontalLabel" and ".verticalLabel"),
+// "containerProperties.runAlignment", "containerProperties.runLoading" (QComboBox); the check
+// box "containerProperties.wrap" with "containerProperties.wrapLabel"; the labels
+// "containerProperties.runAlignmentLabel" and "containerProperties.runLoadingLabel".
 class ContainerProperties final : public QWidget
 {
 public:
@@ -45,8 +71,28 @@ public:
     void setParams(ContainerPropertiesParams params);
     const ContainerPropertiesParams &params() const { return m_params; }
 
+    MainAxisAlignmentSelector *mainAxisSelector() const { return m_mainAxis; }
+    CrossAxisAlignmentSelector *crossAxisSelector() const { return m_crossAxis; }
+    WrapAlignmentSelector *runAlignmentSelector() const { return m_runAlignment; }
+    ContainerRunLoadingSelector *runLoadingSelector() const { return m_runLoading; }
+    QCheckBox *wrapBox() const;
+
 private:
+    void showAxis();
+
     ContainerPropertiesParams m_params;
+    QPushButton *m_addItems = nullptr;
+    QPushButton *m_finish = nullptr;
+    QPushButton *m_editItems = nullptr;
+    QToolButton *m_horizontal = nullptr;
+    QToolButton *m_vertical = nullptr;
+    MainAxisAlignmentSelector *m_mainAxis = nullptr;
+    CrossAxisAlignmentSelector *m_crossAxis = nullptr;
+    AlignmentSelectorShuffler *m_shuffler = nullptr;
+    WrapCheckBox *m_wrap = nullptr;
+    WrapAlignmentSelector *m_runAlignment = nullptr;
+    ContainerRunLoadingSelector *m_runLoading = nullptr;
+    QLabel *m_runLoadingLabel = nullptr;
 };
 
 } // namespace tavrel

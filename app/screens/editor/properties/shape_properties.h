@@ -10,6 +10,9 @@
 
 namespace tavrel {
 
+class ColorSelector;
+class PropertyField;
+
 // What the "Shape" card shows: the common values of the selected shapes (none where they
 // differ) and where their edits go.
 struct ShapePropertiesParams
@@ -22,8 +25,14 @@ struct ShapePropertiesParams
     std::function<void(const QString &)> onLineWeightChanged;
 };
 
-// Fill colour, line colour and line weight of the selected shapes. Object name
-// "shapeProperties".
+// Fill colour, line colour and line weight of the selected shapes. A mixed fill shows white, a
+// mixed line colour grey (158, 158, 158), a mixed line weight an empty field; a weight shows in
+// its shortest decimal form ("1.0") and takes digits and one decimal point. A control whose
+// callback is absent is disabled.
+//
+// Object names: "shapeProperties"; the swatches "shapeProperties.fill" and
+// "shapeProperties.lineColor" (ColorSelector), the field "shapeProperties.lineWeight"
+// (PropertyField).
 class ShapeProperties final : public QWidget
 {
 public:
@@ -33,8 +42,15 @@ public:
     void setParams(ShapePropertiesParams params);
     const ShapePropertiesParams &params() const { return m_params; }
 
+    ColorSelector *fillSelector() const { return m_fill; }
+    ColorSelector *lineColorSelector() const { return m_lineColor; }
+    PropertyField *lineWeightField() const { return m_lineWeight; }
+
 private:
     ShapePropertiesParams m_params;
+    ColorSelector *m_fill = nullptr;
+    ColorSelector *m_lineColor = nullptr;
+    PropertyField *m_lineWeight = nullptr;
 };
 
 } // namespace tavrel
