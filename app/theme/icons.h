@@ -86,6 +86,7 @@ inline constexpr IconGlyph fileDownload{IconFont::material, 0xE2C4};
 inline constexpr IconGlyph signalFull{IconFont::material, 0xE1D8};
 inline constexpr IconGlyph signalTwoBars{IconFont::material, 0xE1BA};
 inline constexpr IconGlyph signalOff{IconFont::material, 0xE1DA};
+inline constexpr IconGlyph colorLens{IconFont::material, 0xE3B7};
 } // namespace icons
 
 // The glyph painted in colour on a transparent square of pixelSize (device-independent pixels).
