@@ -12,8 +12,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace tavrel {
 
 namespace {
@@ -69,11 +67,7 @@ SlidePropertiesParams slidePropertiesValues(const SlideModel *selected)
 
 QString formatHoldTime(double seconds)
 {
-    // printf rounds an exact half to even (2.25 to "2.2"); a half is rounded up here. Only a
-    // multiple of 0.25 is an exact half at one decimal place, and its tenfold is exact.
-    const double quarters = seconds * 4;
-    if (std::isfinite(quarters) && quarters == std::trunc(quarters) && std::fmod(quarters, 2) != 0)
-        seconds = std::round(seconds * 10) / 10;
+    // Qt's conversion rounds an exact half up (2.25 to "2.3"), unlike printf.
     return QString::number(seconds, 'f', 1);
 }
 
