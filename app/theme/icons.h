@@ -89,6 +89,7 @@ inline constexpr IconGlyph signalOff{IconFont::material, 0xE1DA};
 // The container card's axis toggles.
 inline constexpr IconGlyph horizontalDistribute{IconFont::material, 0xE014};
 inline constexpr IconGlyph verticalDistribute{IconFont::material, 0xE076};
+inline constexpr IconGlyph colorLens{IconFont::material, 0xE3B7};
 } // namespace icons
 
 // The glyph painted in colour on a transparent square of pixelSize (device-independent pixels).

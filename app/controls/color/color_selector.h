@@ -8,10 +8,13 @@
 
 namespace tavrel {
 
-// The colour swatch of every property panel: a 24 by 24 square filled with its colour. A click
-// on an enabled swatch opens the colour dialog over the window and reports the chosen colour;
-// a dismissed or cancelled dialog reports nothing. A disabled swatch shows its colour and opens
-// nothing. Object name "colorSelector".
+class DialogHost;
+
+// The colour swatch of every property panel: a 24 by 24 square filled with its colour, with a
+// border in the divider colour and a colour-lens icon. A click on an enabled swatch opens the
+// colour dialog on the dialog host of its window and reports the chosen colour; a dismissed or
+// cancelled dialog reports nothing. A disabled swatch shows its colour and opens nothing.
+// Object name "colorSelector".
 class ColorSelector final : public QWidget
 {
 public:
@@ -27,6 +30,9 @@ public:
     bool enableAlpha() const { return m_enableAlpha; }
     void setOnChanged(OnChanged onChanged);
     const OnChanged &onChanged() const { return m_onChanged; }
+
+    // The window's dialog host the dialog opens on; null when the window has none.
+    DialogHost *dialogHost() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -216,8 +216,10 @@ Task<SlideModel> applySlidePropertyUpdate(Store &store, SlideModel slide, SlideP
         break;
     case SlideProperty::holdTime:
         if (const auto *text = value.as<std::string>()) {
-            if (const std::optional<double> seconds = parseDecimalNumber(*text))
-                slide.holdTime = *seconds;
+            // A player cannot hold a slide for a negative time; -0 would show as "-0.0".
+            const std::optional<double> seconds = parseDecimalNumber(*text);
+            if (seconds && *seconds >= 0)
+                slide.holdTime = *seconds == 0 ? 0.0 : *seconds;
         }
         break;
     case SlideProperty::backgroundColor:
@@ -232,10 +234,9 @@ Task<SlideModel> applySlidePropertyUpdate(Store &store, SlideModel slide, SlideP
         break;
     case SlideProperty::usePreviousBackground:
         if (const auto *on = value.as<bool>()) {
+            // The stored picture stays: undo brings the slide's reference back, and a
+            // duplicated slide may show the same file.
             if (*on && !slide.backgroundRef.uid.empty()) {
-                QFuture<void> deleting =
-                    mediaFor(store, "The slide background").deleteBackground(slide.backgroundRef);
-                co_await awaited(std::move(deleting));
                 slide.backgroundRef = ImageRef{};
                 slide.backgroundFileName.clear();
             }

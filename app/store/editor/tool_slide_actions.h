@@ -36,7 +36,9 @@ AsyncAction clearBackgroundImage(std::string slideId);
 AsyncAction fitSlideViewportToWindowSize();
 
 // The slide with one property set; a background file is stored in the open show first. A value
-// of the wrong kind, or a failed import (reported as a notice), gives the slide unchanged.
+// of the wrong kind, a hold time that is not a finite number >= 0, or a failed import (reported
+// as a notice), gives the slide unchanged. Turning "same as previous" on drops the slide's own
+// picture from the slide but leaves its file in the show.
 Task<SlideModel> applySlidePropertyUpdate(Store &store, SlideModel slide, SlideProperty property,
                                           ElementPropertyValue value);
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -297,6 +298,23 @@ TEST_F(EditorActionsTest, SlidePropertyEditsAndClearingTheBackground)
          [](const SlideModel &s) { return s.holdTime == 7.5; }},
         {SlideProperty::holdTime, ElementPropertyValue::text("soon"),
          [](const SlideModel &s) { return s.holdTime == 7.5; }},
+        // A hold time is a finite number of seconds, not below 0.
+        {SlideProperty::holdTime, ElementPropertyValue::text("abc"),
+         [](const SlideModel &s) { return s.holdTime == 7.5; }},
+        {SlideProperty::holdTime, ElementPropertyValue::text("-1"),
+         [](const SlideModel &s) { return s.holdTime == 7.5; }},
+        {SlideProperty::holdTime, ElementPropertyValue::text("-0.5"),
+         [](const SlideModel &s) { return s.holdTime == 7.5; }},
+        {SlideProperty::holdTime, ElementPropertyValue::text("inf"),
+         [](const SlideModel &s) { return s.holdTime == 7.5; }},
+        {SlideProperty::holdTime, ElementPropertyValue::text("nan"),
+         [](const SlideModel &s) { return s.holdTime == 7.5; }},
+        {SlideProperty::holdTime, ElementPropertyValue::text("1e400"),
+         [](const SlideModel &s) { return s.holdTime == 7.5; }},
+        {SlideProperty::holdTime, ElementPropertyValue::text("-0"),
+         [](const SlideModel &s) { return s.holdTime == 0 && !std::signbit(s.holdTime); }},
+        {SlideProperty::holdTime, ElementPropertyValue::text("12.25"),
+         [](const SlideModel &s) { return s.holdTime == 12.25; }},
         {SlideProperty::name, ElementPropertyValue::text("Finale"),
          [](const SlideModel &s) { return s.name == "Finale"; }},
         {SlideProperty::name, ElementPropertyValue::flag(true),
@@ -308,7 +326,7 @@ TEST_F(EditorActionsTest, SlidePropertyEditsAndClearingTheBackground)
     };
     for (const auto &c : cases) {
         run(updateSlideProperty("s", c.property, c.value));
-        EXPECT_TRUE(c.holds(slide("s")));
+        EXPECT_TRUE(c.holds(slide("s"))) << "row " << (&c - cases);
     }
     run(updateSlideProperty("missing", SlideProperty::name, ElementPropertyValue::text("x")));
 
