@@ -26,6 +26,7 @@ public:
     void setEnableAlpha(bool enableAlpha);
     bool enableAlpha() const { return m_enableAlpha; }
     void setOnChanged(OnChanged onChanged);
+    const OnChanged &onChanged() const { return m_onChanged; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
