@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -147,8 +148,18 @@ void PropertyField::handleBlur()
         return;
     m_editedSinceValue = false;
     const QString committed = m_input->text();
+    const QPointer<PropertyField> self(this);
     controls::callGuarded("the change callback of a property field",
                           [&] { m_onChanged(committed); });
+    if (!self)
+        return;
+    // The store applies the commit at once and may round it ("12" lands on 10) or refuse it, in
+    // which case the value set again is the same as before: show what it holds, not the typing.
+    m_lastText = m_value.value_or(QString());
+    if (m_input->text() != m_lastText) {
+        const QSignalBlocker blocker(m_input);
+        m_input->setText(m_lastText);
+    }
 }
 
 } // namespace tavrel

@@ -23,6 +23,7 @@ class BlurListener;
 // the value differs from the previous value, so the value set again by every state change
 // leaves the typing alone. A field whose value is none (a mixed value) reports nothing when
 // the focus only passes through it; once the user has changed its text it reports as any other.
+// After reporting, the field shows its value again, as the callback left it.
 //
 // Object names: the QLineEdit is "propertyField.input", the suffix "propertyField.suffix", the
 // label "propertyField.label".

@@ -9,6 +9,7 @@
 #include "app/controls/guarded_call.h"
 #include "app/controls/properties_drawer.h"
 #include "app/screens/editor/editing_info_overlay.h"
+#include "app/screens/editor/properties/element_properties.h"
 #include "app/shortcut_activators/shortcut_area.h"
 #include "app/theme/geometry.h"
 #include "core/layout-canvas/layout_canvas.h"
@@ -24,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPropertyAnimation>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -164,6 +166,13 @@ SlideEditor::SlideEditor(const SlideImageSource *images, QWidget *parent)
     m_underToolbar->layout()->addWidget(m_trioBar);
     m_slides = new SlideList(thumbnailSource, m_slideList);
     m_slideList->layout()->addWidget(m_slides);
+    m_drawerPages = new QStackedWidget;
+    m_drawerPages->setObjectName(QStringLiteral("editor.drawer.pages"));
+    m_slidePropertiesSlot = makeSlot("editor.drawer.slideProperties", m_drawerPages);
+    m_elementProperties = new ElementProperties(m_drawerPages);
+    m_drawerPages->addWidget(m_slidePropertiesSlot);
+    m_drawerPages->addWidget(m_elementProperties);
+    static_cast<PropertiesDrawer *>(m_drawer)->setChild(m_drawerPages);
 
     m_shortcuts->map(ShortcutActivators::selectAll(), SelectAllIntent{});
     m_shortcuts->map(ShortcutActivators::copy(), CopyIntent{});
@@ -322,6 +331,7 @@ void SlideEditor::apply(const SlideEditorViewModel &viewModel)
                                                                     : Qt::ArrowCursor);
     m_overlay->setOverlayState(overlayState());
     applyCanvas();
+    applyDrawer();
     bindShortcuts();
     slideTrioBar();
     // A hidden editor keeps the focus when nothing else in the window takes it.
@@ -371,6 +381,94 @@ void SlideEditor::applyCanvas()
             finishEditingGroup();
     };
     m_canvas->setConfig(std::move(config));
+}
+
+void SlideEditor::applyDrawer()
+{
+    const SlideEditorViewModel &vm = m_viewModel;
+    ElementPropertiesParams params;
+    for (const ElementRef &ref : vm.selectedElementIds) {
+        if (const ElementMap::ValuePtr element = findElement(vm, ref))
+            params.selectedElements.push_back(*element);
+    }
+    params.trackViewModels = vm.trackViewModels;
+    params.requiredFonts = vm.requiredFonts;
+    params.isContainerizing = vm.containerizingId.isNotEmpty();
+    if (vm.openElementId.isNotEmpty()) {
+        for (const ElementRef &segment : vm.openElementId.getSegments()) {
+            const ElementMap::ValuePtr element = findElement(vm, segment);
+            if (element && element->child.is<ContainerElementModel>())
+                params.isEditingAContainer = true;
+        }
+        const ElementMap::ValuePtr open = findElement(vm, vm.openElementId);
+        if (open && open->child.is<ContainerElementModel>())
+            params.editedContainer = *open;
+    }
+    for (const auto &entry : vm.subtitleFields)
+        params.subtitleFields.push_back(*entry.value);
+
+    // Each reads the view model when it runs; most give the focus back to the canvas area
+    // after, so the editor's shortcuts act again.
+    params.onElementPropertiesChanged = [this](const std::vector<ElementRef> &refs,
+                                               ElementProperty property,
+                                               const ElementPropertyValue &value) {
+        if (m_viewModel.onElementPropertiesChanged)
+            m_viewModel.onElementPropertiesChanged(refs, property, value);
+        returnFocus();
+    };
+    params.onAlign = [this](const std::vector<LayoutElementModel> &elements,
+                            ElementAlignmentAction action) {
+        if (m_viewModel.onAlign)
+            m_viewModel.onAlign(elements, action);
+        returnFocus();
+    };
+    params.onDistribute = [this](ElementDistributeAction action,
+                                 const std::vector<ElementRef> &refs) {
+        if (m_viewModel.onDistribute)
+            m_viewModel.onDistribute(action, refs);
+        returnFocus();
+    };
+    params.onHardMove = [this](ElementHardMoveAction action, const std::vector<ElementRef> &refs) {
+        if (m_viewModel.onHardMove)
+            m_viewModel.onHardMove(action, refs);
+        returnFocus();
+    };
+    params.onArrange = [this](ElementArrangeAction action) {
+        if (m_viewModel.onArrange)
+            m_viewModel.onArrange(action);
+        returnFocus();
+    };
+    params.onGroup = [this] {
+        if (m_viewModel.onGroup)
+            m_viewModel.onGroup();
+        returnFocus();
+    };
+    params.onUngroup = [this] {
+        if (m_viewModel.onUngroup)
+            m_viewModel.onUngroup();
+        returnFocus();
+    };
+    params.onOpenElement = [this](const ElementRef &container) {
+        if (m_viewModel.onOpenElement)
+            m_viewModel.onOpenElement(container);
+    };
+    params.onEnterContainerizing = [this](const ElementRef &container) {
+        if (m_viewModel.onEnterContainerizing)
+            m_viewModel.onEnterContainerizing(container);
+    };
+    params.onExitContainerizing = [this] {
+        if (m_viewModel.onExitContainerizing)
+            m_viewModel.onExitContainerizing();
+        returnFocus();
+    };
+    params.onGoToFontSetup = [this] {
+        if (m_viewModel.onGoToFontSetup)
+            m_viewModel.onGoToFontSetup();
+    };
+    m_elementProperties->setParams(std::move(params));
+    m_drawerPages->setCurrentWidget(vm.drawerDisplay == SlideEditorDrawerDisplay::slideProperties
+                                        ? m_slidePropertiesSlot
+                                        : static_cast<QWidget *>(m_elementProperties));
 }
 
 void SlideEditor::bindShortcuts()

@@ -10,10 +10,12 @@
 #include <memory>
 
 class QPropertyAnimation;
+class QStackedWidget;
 
 namespace tavrel {
 
 class EditingInfoOverlay;
+class ElementProperties;
 class LayoutCanvas;
 class ShortcutArea;
 class ShrunkSlideImages;
@@ -55,6 +57,10 @@ public:
     QWidget *bottomToolbarSlot() const { return m_bottomToolbar; }
     QWidget *underToolbarSlot() const { return m_underToolbar; }
     QWidget *drawerSlot() const { return m_drawer; }
+    // The drawer's two pages: the slide's properties (an empty slot the slide panel goes into)
+    // and the element panel; the view model's drawerDisplay chooses.
+    QWidget *slidePropertiesSlot() const { return m_slidePropertiesSlot; }
+    ElementProperties *elementProperties() const { return m_elementProperties; }
 
     QWidget *canvasArea() const { return m_canvasArea; }
     LayoutCanvas *canvas() const { return m_canvas; }
@@ -70,6 +76,7 @@ protected:
 private:
     void watchPointer(QObject *object);
     void applyCanvas();
+    void applyDrawer();
     void bindShortcuts();
     void slideTrioBar();
     void returnFocus();
@@ -101,6 +108,9 @@ private:
     SlideEditorBottomToolbar *m_bottomBar = nullptr;
     SlideEditorUnderToolbar *m_trioBar = nullptr;
     SlideList *m_slides = nullptr;
+    QStackedWidget *m_drawerPages = nullptr;
+    QWidget *m_slidePropertiesSlot = nullptr;
+    ElementProperties *m_elementProperties = nullptr;
     QPointF m_lastPointerPosition;
     // Stores a text as the text of the text element open for editing: the slide and the element
     // it was opened on, once.

@@ -7,7 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace tavrel {
 namespace {
@@ -119,6 +121,27 @@ TEST_F(PropertyFieldTest, TextIsReplacedOnlyWhenTheValueChanges)
     EXPECT_EQ(width->text(), QStringLiteral("1207"));
     width->setValue(std::nullopt);
     EXPECT_EQ(width->text(), QString()) << "none shows an empty field";
+}
+
+TEST_F(PropertyFieldTest, AfterACommitTheFieldShowsTheValueTheStoreKept)
+{
+    // A store that snaps to a grid of 5, as positions do: 12 stays at 10, 13 lands on 15.
+    width->setOnChanged([&](const QString &text) {
+        widthCommits.append(text);
+        width->setValue(QString::number(std::lround(text.toDouble() / 5.0) * 5));
+    });
+    width->setValue(QStringLiteral("10"));
+    for (const auto &[typed, kept] : {std::pair{"12", "10"}, std::pair{"13", "15"}}) {
+        SCOPED_TRACE(typed);
+        click(width->input());
+        press(Qt::Key_End);
+        press(Qt::Key_Backspace);
+        press(Qt::Key_Backspace);
+        type(QString::fromLatin1(typed));
+        click(height->input());
+        EXPECT_EQ(widthCommits.last(), QString::fromLatin1(typed));
+        EXPECT_EQ(width->text(), QString::fromLatin1(kept));
+    }
 }
 
 TEST_F(PropertyFieldTest, InputFiltersShapeEveryEdit)
