@@ -2,6 +2,7 @@
 
 #include "app/screens/editor/slide_editor.h"
 #include "app/store/config_editor/config_editor_actions.h"
+#include "app/store/copy_buffer/copy_paste_actions.h"
 #include "app/store/editor/editor_actions.h"
 #include "app/store/editor/selection_actions.h"
 #include "app/store/editor/tool_slide_actions.h"
@@ -162,7 +163,11 @@ SlideEditorViewModel buildSlideEditorViewModel(const AppState &state, EditorConn
         connector.dispatch(
             DeleteElements{now.selectedSlideId, ids ? *ids : now.selectedElementIds});
     };
-    // Copy and paste are the copy buffer's actions, which come with their own change.
+    viewModel.onCopy = connector.dispatcher([] { return copyElements(); });
+    viewModel.onPaste = [&connector](const std::optional<QPointF> &position) {
+        const SlideEditorState &now = editorNow(connector);
+        connector.dispatch(pasteElements(now.selectedSlideId, now.openElementId, position));
+    };
     viewModel.onGroup = [&connector] {
         const SlideEditorState &now = editorNow(connector);
         connector.dispatch(GroupElements{ElementRef::fromParent(now.openElementId, getUid()),

@@ -46,6 +46,13 @@ int SecondaryContextMenu::calculateHeight(const std::vector<ContextMenuItemBase>
 
 QPoint SecondaryContextMenu::placement(const QSize &window, const QPointF &click, int height)
 {
+    return placement(window, click, QSize(kWidth, height));
+}
+
+QPoint SecondaryContextMenu::placement(const QSize &window, const QPointF &click, const QSize &card)
+{
+    const int height = card.height();
+    const int width = card.width();
     const double x = click.x();
     const double y = click.y();
     double top = 0.0;
@@ -54,10 +61,10 @@ QPoint SecondaryContextMenu::placement(const QSize &window, const QPointF &click
     else if (y - height > 0.0)
         top = y - height;
     double left = 0.0;
-    if (window.width() - x >= kWidth)
+    if (window.width() - x >= width)
         left = x;
-    else if (x - kWidth > 0.0)
-        left = x - kWidth;
+    else if (x - width > 0.0)
+        left = x - width;
     return QPointF(left, top).toPoint();
 }
 

@@ -31,10 +31,13 @@ public:
     // The card's top-left corner for a click in a window of that size: below and right of the
     // click when it fits, else above or left of it, else pinned to the top or left edge.
     static QPoint placement(const QSize &window, const QPointF &click, int height);
+    // The same rule for a card of any size, such as the canvas's property cards.
+    static QPoint placement(const QSize &window, const QPointF &click, const QSize &card);
 
     // The entry under a point of the card, or -1 for a divider or none.
     int itemAt(const QPoint &point) const;
     QRect itemRect(int index) const;
+    const std::vector<ContextMenuItemBase> &items() const { return m_items; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -8,7 +8,9 @@
 #include "app/controls/focus_return.h"
 #include "app/controls/guarded_call.h"
 #include "app/controls/properties_drawer.h"
+#include "app/screens/editor/canvas_context_menu.h"
 #include "app/screens/editor/editing_info_overlay.h"
+#include "app/screens/editor/element_editing.h"
 #include "app/screens/editor/properties/element_properties.h"
 #include "app/shortcut_activators/shortcut_area.h"
 #include "app/theme/geometry.h"
@@ -263,10 +265,13 @@ bool SlideEditor::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::MouseMove:
     case QEvent::HoverMove:
+    case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease: {
         auto *widget = qobject_cast<QWidget *>(watched);
         if (!widget || !window())
             break;
+        // A press is kept too: the menu of a right click opens where it was pressed, even
+        // without a move before it.
         const QPointF local = event->type() == QEvent::HoverMove
                                   ? static_cast<QHoverEvent *>(event)->position()
                                   : static_cast<QMouseEvent *>(event)->position();
@@ -376,6 +381,9 @@ void SlideEditor::applyCanvas()
                                        m_viewModel.toolbarViewModel.selectedTrioTool);
     };
     callbacks.onElementDoubleClick = [this](const ElementRef &ref) { elementDoubleClicked(ref); };
+    callbacks.onElementSecondaryClick = [this](const std::optional<ElementRef> &ref,
+                                               const QPointF &,
+                                               const QPointF &) { secondaryClicked(ref); };
     callbacks.onBackstopPointerDown = [this] {
         if (m_viewModel.openElementId.isNotEmpty())
             finishEditingGroup();
@@ -529,14 +537,43 @@ void SlideEditor::finishEditingGroup()
 
 void SlideEditor::elementDoubleClicked(const ElementRef &ref)
 {
-    // A group or a text opens in place; the property cards of the other kinds come with the
-    // element menus.
-    const ElementMap::ValuePtr element = findElement(m_viewModel, ref);
-    if (!element)
-        return;
-    if ((element->child.is<GroupElementModel>() || element->child.is<TextElementModel>()) &&
-        m_viewModel.onEditElement)
-        m_viewModel.onEditElement(ref);
+    handleElementEditing(m_canvasArea, this, ref, EditingType::overlay, m_lastPointerPosition,
+                         subtitleFieldList(), m_viewModel);
+}
+
+void SlideEditor::groupEditPressed(const ElementRef &ref)
+{
+    handleElementEditing(m_canvasArea, this, ref, EditingType::group, m_lastPointerPosition,
+                         subtitleFieldList(), m_viewModel);
+}
+
+void SlideEditor::secondaryClicked(const std::optional<ElementRef> &ref)
+{
+    // The canvas reports the press on the screen; menus are placed in the window, where the
+    // press was recorded on its way to the canvas.
+    QPointer<SlideEditor> self(this);
+    handleSecondaryClick(ref, m_lastPointerPosition, canvasOffset(),
+                         static_cast<double>(m_viewModel.zoomPercent) / 100.0, this, m_viewModel,
+                         [self](const ElementRef &group) {
+                             if (self)
+                                 self->groupEditPressed(group);
+                         });
+}
+
+QPointF SlideEditor::canvasOffset() const
+{
+    if (!window() || !m_canvas->isVisible())
+        return {};
+    return QPointF(m_canvas->mapTo(window(), m_canvas->contentRect().topLeft()));
+}
+
+std::vector<SubtitleFieldModel> SlideEditor::subtitleFieldList() const
+{
+    std::vector<SubtitleFieldModel> fields;
+    fields.reserve(m_viewModel.subtitleFields.size());
+    for (const auto &entry : m_viewModel.subtitleFields)
+        fields.push_back(*entry.value);
+    return fields;
 }
 
 QWidget *SlideEditor::buildOpenElement(QWidget *parent, const ElementRef &ref, QWidget *current)
@@ -578,6 +615,9 @@ QWidget *SlideEditor::buildOpenElement(QWidget *parent, const ElementRef &ref, Q
         config.callbacks.onElementDoubleClick = [this](const ElementRef &r) {
             elementDoubleClicked(r);
         };
+        config.callbacks.onElementSecondaryClick = [this](const std::optional<ElementRef> &r,
+                                                          const QPointF &,
+                                                          const QPointF &) { secondaryClicked(r); };
         nested->setConfig(std::move(config));
         return nested;
     }

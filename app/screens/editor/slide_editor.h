@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QPropertyAnimation;
 class QStackedWidget;
@@ -83,6 +85,11 @@ private:
     void finishEditingGroup();
     void escapePressed();
     void elementDoubleClicked(const ElementRef &ref);
+    void groupEditPressed(const ElementRef &ref);
+    void secondaryClicked(const std::optional<ElementRef> &ref);
+    // The main canvas's top-left corner in window coordinates; the origin before it is laid out.
+    QPointF canvasOffset() const;
+    std::vector<SubtitleFieldModel> subtitleFieldList() const;
     bool isTextOpen() const;
     EditingInfoOverlayStates overlayState() const;
     QWidget *buildOpenElement(QWidget *parent, const ElementRef &ref, QWidget *current);
