@@ -110,6 +110,7 @@ private:
     ElementRef m_openTextRef;
     std::string m_openTextSlideId;
     bool m_focusedOnce = false;
+    bool m_tearingDown = false;
 };
 
 } // namespace tavrel
