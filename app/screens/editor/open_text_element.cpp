@@ -143,10 +143,7 @@ OpenTextElement::OpenTextElement(const QString &text, std::function<void()> onEd
     layout->setContentsMargins(kLeftInset, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_field);
-    // One line break per "\r\n", as the slide draws it.
-    QString shown = text;
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    m_field->setPlainText(shown);
+    m_field->setPlainText(text);
     m_field->moveCursor(QTextCursor::End);
 }
 
