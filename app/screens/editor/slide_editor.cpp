@@ -4,14 +4,13 @@
 #include "app/screens/editor/toolbars/slide_editor_toolbars.h"
 #include "app/services/show_slide_images.h"
 
-#include "app/controls/blur_listener.h"
 #include "app/controls/focus_return.h"
-#include "app/controls/guarded_call.h"
 #include "app/controls/properties_drawer.h"
 #include "app/screens/editor/canvas_context_menu.h"
 #include "app/screens/editor/editing_info_overlay.h"
 #include "app/screens/editor/element_editing.h"
 #include "app/screens/editor/properties/element_properties.h"
+#include "app/screens/editor/open_text_element.h"
 #include "app/shortcut_activators/shortcut_area.h"
 #include "app/theme/geometry.h"
 #include "core/layout-canvas/layout_canvas.h"
@@ -25,7 +24,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPropertyAnimation>
 #include <QStackedWidget>
 #include <QTimer>
@@ -211,6 +209,9 @@ SlideEditor::SlideEditor(const SlideImageSource *images, QWidget *parent)
 
 SlideEditor::~SlideEditor()
 {
+    // A text field losing the focus as it goes stores nothing: the store's connector may be
+    // gone already.
+    m_tearingDown = true;
     // The canvas paints with the editor's caches: it goes first.
     delete m_overlay;
 }
@@ -319,6 +320,11 @@ void SlideEditor::apply(const SlideEditorViewModel &viewModel)
         m_openTextRef = ElementRef();
         if (m_commitOpenText && m_openText)
             m_commitOpenText(m_openText());
+        // The canvas area takes the focus before the field is hidden: Qt would hand it to the
+        // next widget in the chain, a field of the drawer or a slide of the list.
+        QWidget *focus = QApplication::focusWidget();
+        if (qobject_cast<OpenTextField *>(focus) && m_canvasArea->isAncestorOf(focus))
+            m_canvasArea->setFocus(Qt::OtherFocusReason);
     }
     m_viewModel = viewModel;
     m_topBar->apply(viewModel.toolbarViewModel);
@@ -626,7 +632,7 @@ QWidget *SlideEditor::buildOpenElement(QWidget *parent, const ElementRef &ref, Q
     // Containers get their editing form, and the other kinds are never opened in place.
     auto *empty = qobject_cast<QWidget *>(current);
     if (empty && empty->property(kOpenRefProperty).toString() == key &&
-        !qobject_cast<LayoutCanvas *>(empty) && !qobject_cast<QPlainTextEdit *>(empty))
+        !qobject_cast<LayoutCanvas *>(empty) && !qobject_cast<OpenTextElement *>(empty))
         return empty;
     empty = new QWidget(parent);
     empty->setProperty(kOpenRefProperty, key);
@@ -635,44 +641,46 @@ QWidget *SlideEditor::buildOpenElement(QWidget *parent, const ElementRef &ref, Q
 
 QWidget *SlideEditor::buildOpenText(QWidget *parent, const ElementRef &ref, QWidget *current)
 {
-    const QString key = QString::fromStdString(ref.path());
-    auto *field = qobject_cast<QPlainTextEdit *>(current);
-    if (field && field->property(kOpenRefProperty).toString() == key)
-        return field;
     const ElementMap::ValuePtr element = findElement(m_viewModel, ref);
-    field = new QPlainTextEdit(parent);
-    field->setObjectName(QStringLiteral("editor.openText"));
-    field->setProperty(kOpenRefProperty, key);
-    field->setFrameStyle(QFrame::NoFrame);
-    field->setPlainText(QString::fromStdString(element->child.as<TextElementModel>()->text));
-    field->moveCursor(QTextCursor::End);
+    const auto &model = *element->child.as<TextElementModel>();
+    const double renderScale = static_cast<double>(m_viewModel.zoomPercent) / 100.0;
+    const QString key = QString::fromStdString(ref.path());
+    auto *open = qobject_cast<OpenTextElement *>(current);
+    if (open && open->property(kOpenRefProperty).toString() == key) {
+        // Restyled (the drawer, the zoom), the typed text kept.
+        open->setTextStyle(model.style, renderScale);
+        return open;
+    }
     // Captured now: the text belongs to this slide and element even when the selection has
     // moved on by the time it is stored, and the same text is stored once.
-    auto committed = std::make_shared<std::string>(element->child.as<TextElementModel>()->text);
-    m_commitOpenText = [this, slideId = m_viewModel.selectedSlideId, ref,
-                        committed](const std::string &text) {
-        if (text == *committed)
+    auto committed = std::make_shared<std::string>();
+    auto commit = [this, slideId = m_viewModel.selectedSlideId, ref,
+                   committed](const std::string &text) {
+        if (m_tearingDown || text == *committed)
             return;
         *committed = text;
         if (m_viewModel.onOpenTextCommitted)
             m_viewModel.onOpenTextCommitted(slideId, ref, text);
         returnFocus();
     };
+    auto weak = std::make_shared<QPointer<OpenTextElement>>();
+    open = new OpenTextElement(
+        QString::fromStdString(model.text),
+        [weak, commit] {
+            if (*weak)
+                commit((*weak)->text().toStdString());
+        },
+        parent);
+    // As the field shows it: opening and closing without typing stores nothing.
+    *committed = open->text().toStdString();
+    m_commitOpenText = commit;
     m_openTextRef = ref;
     m_openTextSlideId = m_viewModel.selectedSlideId;
-    QPointer<QPlainTextEdit> weak(field);
-    m_openText = [weak] { return weak ? weak->toPlainText().toStdString() : std::string(); };
-    auto commit = m_commitOpenText;
-    new BlurListener(field, [weak, commit] {
-        if (weak)
-            controls::callGuarded("OpenTextElement",
-                                  [&] { commit(weak->toPlainText().toStdString()); });
-    });
-    QTimer::singleShot(0, field, [weak] {
-        if (weak)
-            weak->setFocus(Qt::OtherFocusReason);
-    });
-    return field;
+    m_openText = [weak] { return *weak ? (*weak)->text().toStdString() : std::string(); };
+    *weak = open;
+    open->setProperty(kOpenRefProperty, key);
+    open->setTextStyle(model.style, renderScale);
+    return open;
 }
 
 } // namespace tavrel

@@ -127,6 +127,7 @@ private:
     ElementRef m_openTextRef;
     std::string m_openTextSlideId;
     bool m_focusedOnce = false;
+    bool m_tearingDown = false;
 };
 
 } // namespace tavrel

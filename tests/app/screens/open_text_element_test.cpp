@@ -1,0 +1,314 @@
+// A text element typed in place on the canvas, on the real window, store, reducers and renderer:
+// the text stays with its element and slide, the field draws it as the slide does at the zoom,
+// and it is stored when the field loses the focus or the element closes.
+#include "open_text_fixture.h"
+
+#include "app/controls/properties_drawer.h"
+#include "app/store/editor/editor_actions.h"
+#include "core/rendering/text_layout.h"
+#include "support/widget_lookup.h"
+
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QGraphicsDropShadowEffect>
+#include <QImage>
+#include <QLineEdit>
+#include <QTest>
+
+#include <cmath>
+
+namespace tavrel::testing {
+namespace {
+
+constexpr Argb kRed = 0xffff0000;
+
+// The pixels of the field, as the canvas shows it, that are nearly pure red.
+QRect redInk(OpenTextField *field, LayoutCanvas *canvas)
+{
+    const QRect area(field->mapTo(canvas, QPoint()), field->size());
+    const QImage image = canvas->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    // Grabbed at the screen's pixel ratio; the field's own coordinates are wanted.
+    const double ratio = image.devicePixelRatio();
+    return QRectF(ink.x() / ratio, ink.y() / ratio, ink.width() / ratio, ink.height() / ratio)
+        .toAlignedRect();
+}
+
+using OpenTextElementTest = OpenTextTest;
+
+TEST_F(OpenTextElementTest, TextTypedStaysWithItsElementAfterClickingAnotherSlideInTheList)
+{
+    openEditor();
+    addSlide();
+    const std::string first = editorState().selectedSlideId;
+    const LayoutElementModel words = textElement("words", QRectF(300, 300, 500, 150), "Hello");
+    addElementToSlide(words);
+    addSlide();
+    const std::string second = editorState().selectedSlideId;
+    addElementToSlide(textElement("other", QRectF(300, 300, 500, 150), "Other"));
+    QWidget *firstThumbnail =
+        shown(QStringLiteral("editor.slideList.slide.") + QString::fromStdString(first));
+    ASSERT_TRUE(firstThumbnail);
+    QTest::mouseClick(firstThumbnail, Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return editorState().selectedSlideId == first; }));
+
+    OpenTextField *field = openText(words);
+    ASSERT_TRUE(field);
+    QTest::keyClicks(field, " world");
+    QWidget *thumbnail =
+        shown(QStringLiteral("editor.slideList.slide.") + QString::fromStdString(second));
+    ASSERT_TRUE(thumbnail);
+    QTest::mouseClick(thumbnail, Qt::LeftButton);
+
+    ASSERT_TRUE(eventually([&] { return editorState().selectedSlideId == second; }));
+    EXPECT_EQ(storedText("words", first), "Hello world");
+    EXPECT_EQ(storedText("other", second), "Other");
+    EXPECT_TRUE(editorState().openElementId.isEmpty());
+    // The element's place on the canvas is drawn by the renderer again, with no field left.
+    EXPECT_EQ(shown(QStringLiteral("editor.openText")), nullptr);
+}
+
+TEST_F(OpenTextElementTest, TheFieldDrawsTheTextInTheElementsFontSizeAndColourAtTheZoom)
+{
+    openEditor();
+    addSlide();
+    dispatch(SetZoomPercent{50});
+    ASSERT_EQ(canvas()->config().renderScale, 0.5);
+    TextElementStyle style;
+    style.fontFamily = "Liberation Serif";
+    style.fontSize = 48;
+    style.bold = true;
+    style.italics = true;
+    style.underline = true;
+    style.color = kRed;
+    const LayoutElementModel words =
+        textElement("words", QRectF(200, 200, 1200, 300), "Hello world", style);
+    addElementToSlide(words);
+
+    OpenTextField *field = openText(words);
+    ASSERT_TRUE(field);
+    const QFontInfo info = field->fontInfo();
+    EXPECT_EQ(info.pixelSize(), 24);
+    EXPECT_EQ(info.family(), QStringLiteral("Liberation Serif"));
+    EXPECT_TRUE(info.bold());
+    EXPECT_TRUE(info.italic());
+    EXPECT_TRUE(info.underline());
+    // Laid out as the slide lays it out, scaled: the same advances.
+    const auto slideText = LaidOutText::create(QStringLiteral("Hello world"), style, 1e6);
+    EXPECT_NEAR(
+        QFontMetricsF(field->font(), field).horizontalAdvance(QStringLiteral("Hello world")),
+        slideText->longestLine() * 0.5, 1.0);
+    EXPECT_EQ(field->cursorWidth(), 2);
+    // The colour the user sees, not only the palette's: the window's style sheet leaves it.
+    const QRect ink = redInk(field, canvas());
+    EXPECT_FALSE(ink.isEmpty());
+    EXPECT_GT(ink.width(), slideText->longestLine() * 0.5 * 0.8);
+
+    // The element bigger while the field is open: the typed text stays and is drawn larger.
+    QTest::keyClicks(field, "!");
+    dispatch(UpdateElementProperties{{words.uid},
+                                     editorState().selectedSlideId,
+                                     ElementProperty::fontSize,
+                                     ElementPropertyValue::text("96")});
+    dispatch(SetZoomPercent{100});
+    ASSERT_EQ(shown(QStringLiteral("editor.openText")), field);
+    EXPECT_EQ(field->fontInfo().pixelSize(), 96);
+    EXPECT_EQ(field->text(), QStringLiteral("Hello world!"));
+    EXPECT_EQ(QApplication::focusWidget(), field);
+}
+
+TEST_F(OpenTextElementTest, TheTextStandsAsTheElementAlignsItAndInTheMiddleOfTheBlock)
+{
+    openEditor();
+    addSlide();
+    dispatch(SetZoomPercent{50});
+    struct Row
+    {
+        TextAlign alignment;
+        const char *id;
+    };
+    const Row rows[] = {{TextAlign::left, "left"},
+                        {TextAlign::center, "center"},
+                        {TextAlign::right, "right"},
+                        {TextAlign::end, "end"}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.id);
+        addSlide();
+        TextElementStyle style;
+        style.alignment = row.alignment;
+        style.color = kRed;
+        const LayoutElementModel words =
+            textElement(row.id, QRectF(200, 200, 800, 400), "Hi", style);
+        addElementToSlide(words);
+        OpenTextField *field = openText(words);
+        ASSERT_TRUE(field);
+        // A left inset of 4 in the block, the full height.
+        EXPECT_EQ(field->mapTo(canvas(), QPoint()),
+                  toCanvas(QPointF(words.xPos, words.yPos)) + QPoint(4, 0));
+        EXPECT_EQ(field->height(), 200);
+        const QRect ink = redInk(field, canvas());
+        ASSERT_FALSE(ink.isEmpty());
+        const double middle = (ink.left() + ink.right() + 1) / 2.0;
+        switch (row.alignment) {
+        case TextAlign::left:
+            EXPECT_LE(ink.left(), 4);
+            break;
+        case TextAlign::center:
+            EXPECT_NEAR(middle, field->width() / 2.0, 3.0);
+            break;
+        default:
+            EXPECT_GE(ink.right(), field->width() - 8);
+            break;
+        }
+        // In the middle of what the top inset of 8 leaves.
+        const double expected = 8 + (field->height() - 8) / 2.0;
+        EXPECT_NEAR((ink.top() + ink.bottom() + 1) / 2.0, expected, 3.0);
+        press(Qt::Key_Escape);
+        ASSERT_TRUE(editorState().openElementId.isEmpty());
+        ASSERT_TRUE(eventually([&] { return focusInCanvasArea(); }));
+    }
+}
+
+TEST_F(OpenTextElementTest, AShadowIsDrawnScaledAndOnlyWhenAnOffsetIsNotZero)
+{
+    openEditor();
+    addSlide();
+    dispatch(SetZoomPercent{50});
+    struct Row
+    {
+        const char *id;
+        double x, y, blur;
+        bool drawn;
+    };
+    const Row rows[] = {
+        {"none", 0, 0, 10, false},
+        {"both", 6, -4, 10, true},
+        {"down", 0, 8, 0, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.id);
+        addSlide();
+        TextElementStyle style;
+        style.shadowXOffset = row.x;
+        style.shadowYOffset = row.y;
+        style.shadowBlurRadius = row.blur;
+        style.shadowColor = 0x80102030;
+        const LayoutElementModel words =
+            textElement(row.id, QRectF(200, 200, 800, 300), "Shadow", style);
+        addElementToSlide(words);
+        OpenTextField *field = openText(words);
+        ASSERT_TRUE(field);
+        auto *shadow = qobject_cast<QGraphicsDropShadowEffect *>(field->graphicsEffect());
+        ASSERT_EQ(shadow != nullptr, row.drawn);
+        if (shadow) {
+            EXPECT_EQ(shadow->offset(), QPointF(row.x * 0.5, row.y * 0.5));
+            EXPECT_EQ(shadow->blurRadius(), row.blur * 0.5);
+            EXPECT_EQ(shadow->color(), QColor::fromRgba(0x80102030));
+        }
+        press(Qt::Key_Escape);
+        ASSERT_TRUE(editorState().openElementId.isEmpty());
+        ASSERT_TRUE(eventually([&] { return focusInCanvasArea(); }));
+    }
+}
+
+TEST_F(OpenTextElementTest, ClickingAPropertyFieldStoresTheTextAndKeepsTheElementOpen)
+{
+    openEditor();
+    addSlide();
+    const LayoutElementModel words = textElement("words", QRectF(300, 300, 500, 150), "Hello");
+    addElementToSlide(words);
+    OpenTextField *field = openText(words);
+    ASSERT_TRUE(field);
+    QTest::keyClicks(field, " there");
+    auto *panel = new QWidget;
+    auto *property = new QLineEdit(panel);
+    property->setGeometry(10, 10, 200, 30);
+    static_cast<PropertiesDrawer *>(editor()->drawerSlot())->setChild(panel);
+    ASSERT_TRUE(eventually([&] { return property->isVisible(); }));
+    ASSERT_EQ(QApplication::focusWidget(), field);
+
+    QTest::mouseClick(property, Qt::LeftButton);
+
+    EXPECT_EQ(storedText("words"), "Hello there");
+    EXPECT_EQ(editorState().openElementId, words.uid);
+    drainEvents();
+    // The field the user went to keeps the focus.
+    EXPECT_EQ(QApplication::focusWidget(), property);
+}
+
+TEST_F(OpenTextElementTest, APressOnTheBackgroundStoresTheTextAndClosesTheElement)
+{
+    openEditor();
+    addSlide();
+    const LayoutElementModel words = textElement("words", QRectF(300, 300, 500, 150), "Hello");
+    addElementToSlide(words);
+    OpenTextField *field = openText(words);
+    ASSERT_TRUE(field);
+    QTest::keyClicks(field, "!");
+
+    QTest::mouseClick(canvas(), Qt::LeftButton, {}, toCanvas(QPointF(1500, 900)));
+
+    EXPECT_EQ(storedText("words"), "Hello!");
+    EXPECT_TRUE(editorState().openElementId.isEmpty());
+    EXPECT_TRUE(eventually([&] { return focusInCanvasArea(); }));
+}
+
+TEST_F(OpenTextElementTest, TheTextIsStoredAsItWasWhereverTheUserDidNotTypeIt)
+{
+    openEditor();
+    addSlide();
+    struct Row
+    {
+        const char *id;
+        std::string text;
+        std::string typed;
+        std::string stored;
+        int lines;
+    };
+    const Row rows[] = {
+        // A no-break space stays one.
+        {"nbsp", "Mr\u00a0Smith", "!", "Mr\u00a0Smith!", 1},
+        {"nbspUntouched", "Mr\u00a0Smith", "", "Mr\u00a0Smith", 1},
+        // One line break, as the slide draws it, and nothing stored when nothing was typed.
+        {"crlf", "Act\r\nOne", "", "Act\r\nOne", 2},
+        {"crlfTyped", "Act\r\nOne", "!", "Act\nOne!", 2},
+    };
+    double y = 50;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.id);
+        const LayoutElementModel words = textElement(row.id, QRectF(300, y, 600, 200), row.text);
+        y += 250;
+        addElementToSlide(words);
+        OpenTextField *field = openText(words);
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->blockCount(), row.lines);
+        QTest::keyClicks(field, QString::fromStdString(row.typed));
+        press(Qt::Key_Escape);
+        EXPECT_EQ(storedText(row.id), row.stored);
+        ASSERT_TRUE(eventually([&] { return focusInCanvasArea(); }));
+    }
+}
+
+TEST_F(OpenTextElementTest, TheWindowCanGoWhileATextIsBeingTyped)
+{
+    openEditor();
+    addSlide();
+    const LayoutElementModel words = textElement("words", QRectF(300, 300, 500, 150), "Hello");
+    addElementToSlide(words);
+    OpenTextField *field = openText(words);
+    ASSERT_TRUE(field);
+    QTest::keyClicks(field, " there");
+    // The window is destroyed after the test with the field holding the focus: the field's
+    // losing it then must not reach the store through a connector that has gone.
+    ASSERT_EQ(QApplication::focusWidget(), field);
+}
+
+} // namespace
+} // namespace tavrel::testing
