@@ -110,9 +110,6 @@ inline constexpr IconGlyph fileDownload{IconFont::material, 0xE2C4};
 inline constexpr IconGlyph signalFull{IconFont::material, 0xE1D8};
 inline constexpr IconGlyph signalTwoBars{IconFont::material, 0xE1BA};
 inline constexpr IconGlyph signalOff{IconFont::material, 0xE1DA};
-// The container card's axis toggles.
-inline constexpr IconGlyph horizontalDistribute{IconFont::material, 0xE014};
-inline constexpr IconGlyph verticalDistribute{IconFont::material, 0xE076};
 inline constexpr IconGlyph colorLens{IconFont::material, 0xE3B7};
 } // namespace icons
 
