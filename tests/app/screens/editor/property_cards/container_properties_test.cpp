@@ -206,6 +206,41 @@ TEST_F(ContainerPropertiesTest, HorizontalSpacingAlwaysComesFirst)
     }
 }
 
+// As in the editor: the report changes the state, and the new params arrive from inside the
+// callback.
+TEST_F(ContainerPropertiesTest, ReportsComeBackAsNewParamsFromInsideTheCallback)
+{
+    ContainerPropertiesParams p = params(false, Axis::horizontal);
+    p.onWrapChanged = [&](bool wrap) {
+        ContainerPropertiesParams next = p;
+        next.wrapEnabled = wrap;
+        card->setParams(next);
+    };
+    p.onAxisChanged = [&](Axis axis) {
+        ContainerPropertiesParams next = card->params();
+        next.axis = axis;
+        card->setParams(next);
+    };
+    p.onMainAxisAlignmentChanged = [&](MainAxisAlignment value) {
+        ContainerPropertiesParams next = card->params();
+        next.mainAxisAlignment = value;
+        card->setParams(next);
+    };
+    card->setParams(p);
+
+    click(card->wrapBox());
+    EXPECT_EQ(card->wrapBox()->checkState(), Qt::Checked);
+    EXPECT_FALSE(crossAxis()->isEnabled());
+    click(card->wrapBox());
+    EXPECT_EQ(card->wrapBox()->checkState(), Qt::Unchecked) << "ticked goes to off";
+
+    click(find("vertical"));
+    EXPECT_EQ(entriesOf(mainAxis()).first(), QStringLiteral("Top"));
+    ASSERT_TRUE(choose(mainAxis(), 2));
+    EXPECT_EQ(card->params().mainAxisAlignment, MainAxisAlignment::end);
+    EXPECT_EQ(mainAxis()->currentText(), QStringLiteral("Bottom"));
+}
+
 TEST_F(ContainerPropertiesTest, AxisTogglesShowTheCommonAxisAndReportAPress)
 {
     auto *horizontal = find<QToolButton>("horizontal");

@@ -129,6 +129,30 @@ TEST_F(TrackPropertiesTest, ChoosingAnEntrySendsItsRefAndDividersCannotBeChosen)
     EXPECT_TRUE(take().empty());
 }
 
+TEST_F(TrackPropertiesTest, AChoiceComesBackAsNewParamsFromInsideTheCallback)
+{
+    TrackPropertiesParams p = params(TrackRef{"t1"}, std::string(), twoFields());
+    p.onTrackChanged = [&](const TrackRef &ref) {
+        TrackPropertiesParams next = card->params();
+        next.trackRef = ref;
+        // The show's role list may change in the same step.
+        next.trackViewModels.push_back(trackRow("t4", "Tybalt"));
+        card->setParams(next);
+    };
+    p.onSubtitleFieldChanged = [&](const std::string &id) {
+        TrackPropertiesParams next = card->params();
+        next.subtitleFieldId = id;
+        card->setParams(next);
+    };
+    card->setParams(p);
+
+    ASSERT_TRUE(choose(role(), 3));
+    EXPECT_EQ(role()->currentText(), QStringLiteral("Romeo"));
+    EXPECT_EQ(role()->count(), 7);
+    ASSERT_TRUE(choose(display(), 2));
+    EXPECT_EQ(display()->currentText(), QStringLiteral("Understudy of"));
+}
+
 TEST_F(TrackPropertiesTest, TextDisplayListsTheArtistsNameASeparatorAndTheFields)
 {
     card->setParams(params(TrackRef{"t1"}, std::string(), twoFields()));
