@@ -1,6 +1,7 @@
 // A repaint of the editor's canvas during a drag of one element over a slide of 100 elements (20
 // of them turned photos, 40 texts, 40 shapes), at device pixel ratio 1 and 2. The blocks the
-// drag does not touch are cached; the uncached run paints every block on every frame.
+// drag does not touch are cached; the uncached run paints every block on every frame. Both paint
+// the whole canvas each frame; the on-screen run paints what the window repaints.
 #include "core/layout-canvas/layout_canvas.h"
 #include "core/rendering/element_views.h"
 
@@ -8,9 +9,11 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -131,5 +134,66 @@ void BM_CanvasRepaintDuringDragUncached(benchmark::State &state)
 BENCHMARK(BM_CanvasRepaintDuringDrag)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CanvasRepaintDuringDragUncached)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-} // namespace
+// Counts the paints a widget gets.
+class PaintCounter final : public QObject
+{
+public:
+    int paints = 0;
 
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// The same drag as the screen paints it: a shown canvas on a filled frame, each move followed by
+// the window's own repaint of what changed. The device pixel ratio is the screen's: run with
+// QT_SCALE_FACTOR=2 for 2.
+void BM_CanvasDragFrameOnScreen(benchmark::State &state)
+{
+    QWidget frame;
+    frame.setAutoFillBackground(true);
+    frame.setPalette(QPalette(Qt::white));
+    frame.resize(1920, 1080);
+    auto *canvas = new LayoutCanvas(&frame);
+    canvas->setGeometry(0, 0, 1920, 1080);
+    LayoutCanvasConfig config;
+    config.interactive = true;
+    config.showGrid = true;
+    config.elements = slide();
+    const ElementRef dragged = ElementRef::fromSingle("element-50");
+    config.selectedElements.insert(dragged);
+    config.renderScale = 1.0;
+    config.callbacks.onElementsChanged = [](const LayoutBlockMap &) {};
+    canvas->setConfig(config);
+    frame.show();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+
+    const LayoutBlock &block = config.elements.at(dragged);
+    QPointF pointer(block.xPos + block.width / 2, block.yPos + block.height / 2);
+    send(*canvas, QEvent::MouseButtonPress, pointer, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    canvas->installEventFilter(&counter);
+    double direction = 1.0;
+    int step = 0;
+    for (auto _ : state) {
+        if (++step % 40 == 0)
+            direction = -direction;
+        pointer += QPointF(6.0 * direction, 0.0);
+        send(*canvas, QEvent::MouseMove, pointer, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    canvas->removeEventFilter(&counter);
+    send(*canvas, QEvent::MouseButtonRelease, pointer, Qt::NoButton);
+    state.counters["dpr"] = canvas->devicePixelRatioF();
+    state.counters["paintsPerFrame"] =
+        static_cast<double>(counter.paints) / static_cast<double>(std::max<int>(1, step));
+}
+BENCHMARK(BM_CanvasDragFrameOnScreen)->Unit(benchmark::kMillisecond);
+
+} // namespace

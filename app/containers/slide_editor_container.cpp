@@ -261,6 +261,7 @@ SlideEditorContainer::SlideEditorContainer(Store &store, const SlideImageSource 
           [this](const SlideEditorViewModel &viewModel) { m_editor->apply(viewModel); })
 {
     setObjectName(QStringLiteral("slideEditorContainer"));
+    m_editor->setClock(store.services().clock);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_editor);

@@ -5,12 +5,14 @@
 #include "core/layout-canvas/pressed_keys.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
 
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace tavrel {
@@ -86,6 +88,66 @@ bool sameBlocks(const LayoutBlockMap &a, const LayoutBlockMap &b)
     return true;
 }
 
+// Where a block, its frame and its handles may show on the canvas proper, pixels; empty when
+// that cannot be told.
+QRectF blockArea(const LayoutBlock &block, double scale)
+{
+    const QRectF ink = paintedBounds(block, scale);
+    QRectF area(ink.topLeft() * scale, ink.size() * scale);
+    const BlockOnScreen onScreen = BlockOnScreen::of(block, scale);
+    const QRectF &rect = onScreen.rect;
+    if (!std::isfinite(rect.x()) || !std::isfinite(rect.y()) || !std::isfinite(rect.width()) ||
+        !std::isfinite(rect.height()) || !std::isfinite(onScreen.rotation))
+        return QRectF();
+    constexpr double kHandleReach = kResizeHandleSize / 2.0 + 1.0;
+    const QRectF frame =
+        rect.normalized().adjusted(-kHandleReach, -kHandleReach, kHandleReach, kHandleReach) |
+        onScreen.rotateIconRect().normalized() |
+        QRectF(onScreen.trunkTop(), onScreen.trunkBottom()).normalized();
+    area |= onScreen.transform().mapRect(frame);
+    // Antialiased edges reach a pixel further.
+    return area.adjusted(-2.0, -2.0, 2.0, 2.0);
+}
+
+bool sameBlock(const LayoutBlock &a, const LayoutBlock &b)
+{
+    return a.child == b.child && a.xPos == b.xPos && a.yPos == b.yPos && a.width == b.width &&
+           a.height == b.height && a.rotation == b.rotation;
+}
+
+// What a new configuration changes on the canvas proper, pixels: the places of the blocks that
+// changed and of those that became selected or unselected. None when more than that changes (the
+// scale, the grid, the open block, the blocks' order): false, and all of it is.
+bool changedArea(const LayoutCanvasConfig &old, const LayoutCanvasConfig &next, QRectF &area)
+{
+    const double scale = next.renderScale;
+    if (old.showGrid != next.showGrid || old.clipContents != next.clipContents ||
+        old.renderScale != scale || !(old.openElementId == next.openElementId) ||
+        !std::isfinite(scale) || scale <= 0.0 || old.elements.size() != next.elements.size())
+        return false;
+    bool known = true;
+    auto add = [&](const LayoutBlock &block) {
+        const QRectF place = blockArea(block, scale);
+        known = known && !place.isNull();
+        area |= place;
+    };
+    const bool sameSelection = old.selectedElements == next.selectedElements;
+    for (std::size_t i = 0; i < next.elements.size() && known; ++i) {
+        const auto &x = old.elements.entryAt(i);
+        const auto &y = next.elements.entryAt(i);
+        if (!(x.key == y.key))
+            return false;
+        const bool selectionChanged = !sameSelection && old.selectedElements.contains(x.key) !=
+                                                            next.selectedElements.contains(y.key);
+        if (!selectionChanged && (x.value == y.value || sameBlock(*x.value, *y.value)))
+            continue;
+        add(*x.value);
+        add(*y.value);
+    }
+    // A selected ref the canvas has no block for draws nothing.
+    return known;
+}
+
 } // namespace
 
 // The blocks below and above the ones a gesture changes, painted once per gesture.
@@ -122,11 +184,20 @@ void LayoutCanvas::setConfig(LayoutCanvasConfig config)
 {
     if (config.clipContents != m_state.config().clipContents)
         invalidateLayers();
+    // During a gesture the pending blocks stand in for the host's: all of it is painted again.
+    QRectF changed;
+    const bool partial = m_state.pendingBlocks().empty() && !m_state.isDragSelecting() &&
+                         changedArea(m_state.config(), config, changed);
     m_state.setConfig(std::move(config));
     if (!m_state.config().interactive && m_gesture)
         cancelGesture();
     updateOpenElement();
-    update();
+    if (!partial) {
+        update();
+    } else if (!changed.isEmpty()) {
+        const double margin = overflowMargin();
+        update(changed.translated(margin, margin).toAlignedRect());
+    }
 }
 
 void LayoutCanvas::setOpenElementBuilder(OpenElementBuilder builder)
@@ -229,9 +300,11 @@ QPointF LayoutCanvas::toContent(const QPointF &widgetPosition) const
     return widgetPosition - QPointF(margin, margin);
 }
 
-void LayoutCanvas::paintEvent(QPaintEvent *)
+void LayoutCanvas::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
+    // Set on the painter too, so that blocks outside what is repainted are skipped.
+    painter.setClipRegion(event->region());
     paintCanvas(painter);
 }
 
@@ -244,8 +317,11 @@ void LayoutCanvas::paintCanvas(QPainter &painter)
     const QSizeF canvasSize = contentRect().size();
     painter.save();
     if (config.clipContents)
-        painter.setClipRect(QRectF(QPointF(), widgetSize));
+        painter.setClipRect(QRectF(QPointF(), widgetSize), Qt::IntersectClip);
     painter.translate(margin, margin);
+    // What is to be painted, on the canvas proper; none: all of it.
+    const std::optional<QRectF> visible =
+        painter.hasClipping() ? std::optional<QRectF>(painter.clipBoundingRect()) : std::nullopt;
 
     const LayoutBlockMap blocks = m_state.buildBlocks();
     const std::size_t count = blocks.size();
@@ -270,11 +346,17 @@ void LayoutCanvas::paintCanvas(QPainter &painter)
     if (!context.caches)
         context.caches = m_caches.get();
 
-    auto paintRange = [&](QPainter &target, std::size_t from, std::size_t to) {
+    auto paintRange = [&](QPainter &target, std::size_t from, std::size_t to,
+                          const std::optional<QRectF> &within) {
         std::vector<LayoutBlock> range;
         for (std::size_t i = from; i < to && i < count; ++i) {
             if (skipped.isNotEmpty() && blocks.keyAt(i) == skipped)
                 continue;
+            if (within) {
+                const QRectF area = blockArea(blocks.valueAt(i), scale);
+                if (!area.isNull() && !area.intersects(*within))
+                    continue;
+            }
             range.push_back(blocks.valueAt(i));
         }
         if (!range.empty())
@@ -293,9 +375,22 @@ void LayoutCanvas::paintCanvas(QPainter &painter)
         layerPainter.translate(margin, margin);
         if (withGrid)
             GridPainter(scale).paint(layerPainter, canvasSize);
-        paintRange(layerPainter, from, to);
+        paintRange(layerPainter, from, to, std::nullopt);
         return image;
     };
+
+    if (first == count) {
+        // Nothing moves: the blocks go straight onto the painter. A layer would cost a fill and a
+        // blend of the whole canvas on top, which at a device pixel ratio of 2 outweighs the
+        // blocks themselves.
+        invalidateLayers();
+        if (config.showGrid && !pixelSize.isEmpty())
+            GridPainter(scale).paint(painter, canvasSize);
+        paintRange(painter, 0, count, visible);
+        drawDecorations(painter, blocks);
+        painter.restore();
+        return;
+    }
 
     LayerCache &cache = *m_layers;
     if (!cache.valid || cache.first != first || cache.last != last || cache.count != count ||
@@ -319,7 +414,7 @@ void LayoutCanvas::paintCanvas(QPainter &painter)
     if (!cache.below.isNull())
         painter.drawImage(QPointF(-margin, -margin), cache.below);
     if (first < count)
-        paintRange(painter, first, last + 1);
+        paintRange(painter, first, last + 1, visible);
     if (!cache.above.isNull())
         painter.drawImage(QPointF(-margin, -margin), cache.above);
 
@@ -479,6 +574,8 @@ void LayoutCanvas::mouseMoveEvent(QMouseEvent *event)
     const QPointF delta = position - m_gesture->lastPosition;
     m_gesture->lastPosition = position;
     const CanvasHit target = m_gesture->target;
+    // What the move changes is where the gesture's blocks were and are now.
+    const LayoutBlockMap before = m_state.pendingBlocks();
     switch (target.kind) {
     case CanvasHit::Kind::block:
         m_state.handlePositionChange(target.ref, delta.x(), delta.y());
@@ -504,7 +601,35 @@ void LayoutCanvas::mouseMoveEvent(QMouseEvent *event)
     }
     if (m_openWidget && m_state.pendingBlocks().contains(m_state.config().openElementId))
         updateOpenElement();
-    update();
+    if (target.kind == CanvasHit::Kind::backstop) {
+        update();
+        return;
+    }
+    const double scale = m_state.config().renderScale;
+    QRectF changed;
+    bool known = std::isfinite(scale) && scale > 0.0;
+    auto add = [&](const LayoutBlock &block) {
+        const QRectF area = blockArea(block, scale);
+        known = known && !area.isNull();
+        changed |= area;
+    };
+    for (const auto &entry : before)
+        add(*entry.value);
+    for (const auto &entry : m_state.pendingBlocks()) {
+        add(*entry.value);
+        if (!before.contains(entry.key)) {
+            if (const LayoutBlock *host = m_state.config().elements.find(entry.key))
+                add(*host);
+        }
+    }
+    if (!known) {
+        update();
+        return;
+    }
+    if (!changed.isEmpty()) {
+        const double margin = overflowMargin();
+        update(changed.translated(margin, margin).toAlignedRect());
+    }
 }
 
 void LayoutCanvas::mouseReleaseEvent(QMouseEvent *event)

@@ -66,9 +66,19 @@ void fillPathCoverage(QPainter &painter, const QPainterPath &path, const QColor 
     }
 
     painter.save();
-    painter.resetTransform();
+    useDevicePixels(painter);
     drawScratchImage(painter, box.topLeft(), coverage);
     painter.restore();
+}
+
+void useDevicePixels(QPainter &painter)
+{
+    const QPaintDevice *device = painter.device();
+    const qreal ratio = device ? device->devicePixelRatio() : 1.0;
+    if (ratio == 1.0 || !(ratio > 0.0))
+        painter.resetTransform();
+    else
+        painter.setWorldTransform(QTransform::fromScale(1.0 / ratio, 1.0 / ratio));
 }
 
 void drawScratchImage(QPainter &painter, const QPoint &at, const QImage &image)

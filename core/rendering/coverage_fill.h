@@ -19,6 +19,11 @@ void fillPathCoverage(QPainter &painter, const QPainterPath &path, const QColor 
 void strokePathCoverage(QPainter &painter, const QPainterPath &path, const QColor &color,
                         double width);
 
+// Makes the painter's coordinates the pixels of its device. resetTransform alone keeps the scale
+// of the device's pixel ratio, so that at a ratio of 2 what is placed in device pixels would land
+// at twice its place, twice as large.
+void useDevicePixels(QPainter &painter);
+
 // Draws an image that lives in a scratch buffer at a device position. A raster painter is done
 // with it when the call returns; other engines (pictures, printers) may keep the image, so they
 // are given a copy of their own.

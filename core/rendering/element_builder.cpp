@@ -86,26 +86,70 @@ std::shared_ptr<const ElementView> groupView(const GroupElementModel &group,
 
 } // namespace
 
+namespace {
+
+std::optional<LayoutBlock> buildTopLevelBlock(const LayoutElementModel &element,
+                                              const ElementBuildOptions &options)
+{
+    if (!shouldBuildElement(element, options.castChangePtr()))
+        return std::nullopt;
+    BuildChildFlags flags;
+    flags.elementPadding = buildEdgeInsets(element);
+    flags.isInSlideEditor = options.isInSlideEditor;
+    flags.isEditingContainer = element.uid == ElementRef::empty();
+    flags.isHighlighted = flags.isEditingContainer || element.uid == options.highlightedContainerId;
+    return LayoutBlock{element.uid,     buildChild(element.child, options, flags),
+                       element.xPos,    element.yPos,
+                       element.width,   element.height,
+                       element.rotation};
+}
+
+bool sameOptions(const ElementBuildOptions &a, const ElementBuildOptions &b)
+{
+    return a.images == b.images && a.isInSlideEditor == b.isInSlideEditor &&
+           a.highlightedContainerId == b.highlightedContainerId && a.castChange == b.castChange &&
+           a.actors == b.actors && a.tracks == b.tracks && a.trackRefsByName == b.trackRefsByName;
+}
+
+} // namespace
+
 LayoutBlockMap buildElements(const ElementMap &elements, const ElementBuildOptions &options)
 {
     LayoutBlockMap blocks;
     blocks.reserve(elements.size());
-    const CastChangeModel *castChange = options.castChangePtr();
     for (const auto &entry : elements) {
-        const LayoutElementModel &element = *entry.value;
-        if (!shouldBuildElement(element, castChange))
-            continue;
-        BuildChildFlags flags;
-        flags.elementPadding = buildEdgeInsets(element);
-        flags.isInSlideEditor = options.isInSlideEditor;
-        flags.isEditingContainer = element.uid == ElementRef::empty();
-        flags.isHighlighted =
-            flags.isEditingContainer || element.uid == options.highlightedContainerId;
-        blocks.insert(element.uid,
-                      LayoutBlock{element.uid, buildChild(element.child, options, flags),
-                                  element.xPos, element.yPos, element.width, element.height,
-                                  element.rotation});
+        if (auto block = buildTopLevelBlock(*entry.value, options))
+            blocks.insert(entry.key, std::move(*block));
     }
+    return blocks;
+}
+
+LayoutBlockMap ElementBlocksCache::build(const ElementMap &elements,
+                                         const ElementBuildOptions &options)
+{
+    if (!m_built || !sameOptions(m_options, options)) {
+        m_blocks = buildElements(elements, options);
+        m_elements = elements;
+        m_options = options;
+        m_built = true;
+        return m_blocks;
+    }
+    if (elements.sharesStorageWith(m_elements))
+        return m_blocks;
+    LayoutBlockMap blocks;
+    blocks.reserve(elements.size());
+    for (const auto &entry : elements) {
+        // The very element of the last build, built with the same options, builds the same.
+        if (m_elements.ptr(entry.key) == entry.value) {
+            if (const LayoutBlockMap::ValuePtr kept = m_blocks.ptr(entry.key))
+                blocks.insertPtr(entry.key, kept);
+            continue;
+        }
+        if (auto block = buildTopLevelBlock(*entry.value, options))
+            blocks.insert(entry.key, std::move(*block));
+    }
+    m_blocks = blocks;
+    m_elements = elements;
     return blocks;
 }
 

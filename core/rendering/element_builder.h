@@ -51,6 +51,21 @@ struct BuildChildFlags
 // change. A pure function of its arguments (the pictures aside).
 LayoutBlockMap buildElements(const ElementMap &elements, const ElementBuildOptions &options = {});
 
+// buildElements for a view that shows one level again and again (the editor's canvas): an
+// element stored unchanged since the last build keeps its block, view and all, while the options
+// stay the same, so its text is not laid out again and the canvas sees it unchanged.
+class ElementBlocksCache final
+{
+public:
+    LayoutBlockMap build(const ElementMap &elements, const ElementBuildOptions &options);
+
+private:
+    bool m_built = false;
+    ElementBuildOptions m_options;
+    ElementMap m_elements;
+    LayoutBlockMap m_blocks;
+};
+
 // False for a headshot, artist-name or track-name content whose track the cast change cuts, and
 // for a group made only of such parts when any of them is cut. Always true without a cast change.
 bool shouldBuildElement(const LayoutElementModel &element, const CastChangeModel *castChange);

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <mutex>
 #include <numbers>
+#include <stdexcept>
 
 namespace tavrel {
 
@@ -166,7 +167,7 @@ void paintTextShadow(QPainter &painter, const LaidOutText &text, const QPointF &
         QPoint corner;
         const QImage shadow = colorizeShadowOnto(blurred, style.shadowColor,
                                                  device.mapRect(covered), bounds, &corner, buffer);
-        painter.resetTransform();
+        useDevicePixels(painter);
         drawScratchImage(painter, corner, shadow);
     } else if (painter.device()) {
         // Turned: resampled through the inverse of the painter's transform.
@@ -181,7 +182,7 @@ void paintTextShadow(QPainter &painter, const LaidOutText &text, const QPointF &
         QPoint corner;
         const QImage shadow = colorizeShadowTransformed(blurred, style.shadowColor, maskToDevice,
                                                         bounds, &corner, buffer);
-        painter.resetTransform();
+        useDevicePixels(painter);
         drawScratchImage(painter, corner, shadow);
     }
     painter.restore();
@@ -392,6 +393,95 @@ void paintView(QPainter &painter, const ElementView &view, const QRectF &box,
         view.content());
 }
 
+QRectF viewBounds(const ElementView &view, const QRectF &box, double scale);
+
+// The bounds of a view placed as paintPlaced places it.
+QRectF placedBounds(const ElementView *view, const QRectF &rect, double rotation, double scale)
+{
+    if (!view || !isFinite(rect.x()) || !isFinite(rect.y()) || !isFinite(rect.width()) ||
+        !isFinite(rect.height()) || !isFinite(rotation))
+        return QRectF();
+    const double width = std::max(0.0, rect.width());
+    const double height = std::max(0.0, rect.height());
+    const QRectF local = viewBounds(*view, QRectF(0.0, 0.0, width, height), scale);
+    if (local.isNull())
+        return QRectF();
+    QTransform place;
+    if (rotation != 0.0) {
+        place.translate(rect.x() + rect.width() / 2.0, rect.y() + rect.height() / 2.0);
+        place.rotate(rotation * 180.0 / std::numbers::pi);
+        place.translate(-rect.width() / 2.0, -rect.height() / 2.0);
+    } else {
+        place.translate(rect.x(), rect.y());
+    }
+    return place.mapRect(local);
+}
+
+// Glyphs may stand out of their line box by less than a font size; the shadow lies its offset
+// away, spread by its blur as paintTextShadow spreads it.
+QRectF textBounds(const TextElement &element, const QRectF &box, double scale)
+{
+    const TextElementStyle &style = element.style();
+    if (!isFinite(style.fontSize) || style.fontSize <= 0.0)
+        return QRectF();
+    const double glyphs = style.fontSize;
+    QRectF bounds = box.adjusted(-glyphs, -glyphs, glyphs, glyphs);
+    if (style.shadowXOffset != 0.0 || style.shadowYOffset != 0.0) {
+        const double blur = isFinite(style.shadowBlurRadius) ? style.shadowBlurRadius : 0.0;
+        const double sigma = blur > 0.0 ? blur * 0.57735 + 0.5 / scale : 0.0;
+        const double spread = glyphs + 3.0 * sigma + style.fontSize * 0.15 + 1.0;
+        const QRectF shadow = box.translated(style.shadowXOffset, style.shadowYOffset)
+                                  .adjusted(-spread, -spread, spread, spread);
+        if (isFinite(shadow.x()) && isFinite(shadow.y()) && isFinite(shadow.width()) &&
+            isFinite(shadow.height()))
+            bounds |= shadow;
+    }
+    return bounds;
+}
+
+QRectF viewBounds(const ElementView &view, const QRectF &box, double scale)
+{
+    const QRectF content = view.padding().deflate(box);
+    return std::visit(
+        [&](const auto &kind) -> QRectF {
+            using Kind = std::decay_t<decltype(kind)>;
+            if constexpr (std::is_same_v<Kind, EmptyBox>) {
+                return QRectF();
+            } else if constexpr (std::is_same_v<Kind, TextElement>) {
+                return textBounds(kind, content, scale);
+            } else if constexpr (std::is_same_v<Kind, MultiChildCanvasItem>) {
+                const EdgeInsets &p = kind.elementPadding;
+                const QRectF inner = p.deflate(content);
+                QRectF bounds;
+                for (const LayoutBlock &block : kind.blocks) {
+                    const QRectF rect(inner.x() + block.xPos + p.left,
+                                      inner.y() + block.yPos + p.top,
+                                      block.width - 2.0 * (p.left + p.right),
+                                      block.height - 2.0 * (p.top + p.bottom));
+                    bounds |= placedBounds(block.child.get(), rect, block.rotation, scale);
+                }
+                return bounds;
+            } else if constexpr (std::is_same_v<Kind, ContainerElement>) {
+                QRectF bounds = content;
+                ContainerLayout layout;
+                try {
+                    layout = layoutContainer(kind, content.size());
+                } catch (const std::invalid_argument &) {
+                    // Painting it fails the same way and draws nothing.
+                    return bounds;
+                }
+                for (const PlacedContainerItem &placed : layout.placed)
+                    bounds |= placedBounds(kind.items[placed.item].child.get(),
+                                           placed.rect.translated(content.topLeft()), 0.0, scale);
+                return bounds;
+            } else {
+                // Shapes, pictures and placeholders stay inside their box.
+                return content;
+            }
+        },
+        view.content());
+}
+
 // Sets up slide units on the painter; false when nothing is to be drawn.
 bool beginSlideUnits(QPainter &painter, const PaintContext &context)
 {
@@ -405,6 +495,15 @@ bool beginSlideUnits(QPainter &painter, const PaintContext &context)
 }
 
 } // namespace
+
+QRectF paintedBounds(const LayoutBlock &block, double renderScale)
+{
+    if (!isFinite(renderScale) || renderScale <= 0.0)
+        return QRectF();
+    return placedBounds(block.child.get(),
+                        QRectF(block.xPos, block.yPos, block.width, block.height), block.rotation,
+                        renderScale);
+}
 
 MaterialIcon headshotFallbackIcon(HeadshotFallbackReason reason)
 {

@@ -6,6 +6,7 @@
 #include "core/rendering/material_icons.h"
 #include "core/rendering/render_scale.h"
 
+#include <QRectF>
 #include <QSizeF>
 
 #include <optional>
@@ -55,6 +56,12 @@ void paintBlock(QPainter &painter, const LayoutBlock &block, const PaintContext 
 // the painter's origin, at the context's render scale.
 void paintElementView(QPainter &painter, const ElementView &view, const QSizeF &size,
                       const PaintContext &context);
+
+// Where painting the block may leave ink, slide units of the painter's slide space: its turned
+// box, grown by what its content draws beyond the box (a text's glyphs and shadow, the children of
+// a group or container that stand out of it). Larger than the ink, never smaller; empty for a
+// block that paints nothing.
+QRectF paintedBounds(const LayoutBlock &block, double renderScale);
 
 // The Material icon drawn for each reason a headshot has no photo.
 MaterialIcon headshotFallbackIcon(HeadshotFallbackReason reason);

@@ -1,5 +1,7 @@
 #include "core/rendering/image_drawing.h"
 
+#include "core/rendering/coverage_fill.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -86,7 +88,7 @@ void drawImageContained(QPainter &painter, const QImage &image, const QRectF &bo
         const QRectF onDevice = device.mapRect(target);
         if (std::abs(onDevice.width() - image.width()) < 1.0 &&
             std::abs(onDevice.height() - image.height()) < 1.0) {
-            painter.resetTransform();
+            useDevicePixels(painter);
             painter.drawImage(QPoint(static_cast<int>(std::lround(onDevice.x())),
                                      static_cast<int>(std::lround(onDevice.y()))),
                               image);
@@ -107,7 +109,7 @@ void drawImageContained(QPainter &painter, const QImage &image, const QRectF &bo
         const QImage shrunk =
             cache ? cache->get(image, devicePixels, smooth) : shrink(image, devicePixels, smooth);
         const QRectF onDevice = device.mapRect(target);
-        painter.resetTransform();
+        useDevicePixels(painter);
         painter.drawImage(QPoint(static_cast<int>(std::lround(onDevice.x())),
                                  static_cast<int>(std::lround(onDevice.y()))),
                           shrunk);

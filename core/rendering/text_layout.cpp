@@ -1,6 +1,7 @@
 #include "core/rendering/text_layout.h"
 
 #include "core/font-loading/font_loading.h"
+#include "core/rendering/coverage_fill.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -459,7 +460,7 @@ bool LaidOutText::drawFromGlyphCache(QPainter &painter, const QPointF &origin,
     }
 
     painter.save();
-    painter.resetTransform();
+    useDevicePixels(painter);
     for (const Placed &glyph : placed)
         painter.drawImage(glyph.at + glyph.glyph->offset, glyph.glyph->image);
     if (m_underline) {

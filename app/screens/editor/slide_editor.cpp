@@ -13,7 +13,10 @@
 #include "app/screens/editor/open_text_element.h"
 #include "app/shortcut_activators/shortcut_area.h"
 #include "app/theme/geometry.h"
+#include "core/async/qt_clock.h"
+#include "core/layout-canvas/container_editor.h"
 #include "core/layout-canvas/layout_canvas.h"
+#include "core/rendering/container_layout.h"
 #include "core/rendering/element_builder.h"
 #include "core/rendering/render_caches.h"
 #include "core/rendering/slide_background.h"
@@ -22,6 +25,7 @@
 #include <QApplication>
 #include <QEasingCurve>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
@@ -109,7 +113,8 @@ SlideEditor::SlideEditor(const SlideImageSource *images, QWidget *parent)
       m_canvas(new LayoutCanvas),
       m_shortcuts(new ShortcutArea(m_canvasArea, Qt::WidgetWithChildrenShortcut)),
       m_trioSlide(new QPropertyAnimation(m_underToolbar, "pos", this)),
-      m_caches(std::make_unique<RenderCaches>(RenderCacheLimits{}))
+      m_caches(std::make_unique<RenderCaches>(RenderCacheLimits{})),
+      m_canvasBlocks(std::make_unique<ElementBlocksCache>())
 {
     setObjectName(QStringLiteral("editor"));
     m_toolbar->setFixedHeight(geometry::kEditorToolbarHeight);
@@ -309,6 +314,11 @@ EditingInfoOverlayStates SlideEditor::overlayState() const
     return EditingInfoOverlayStates::none;
 }
 
+void SlideEditor::setClock(Clock *clock)
+{
+    m_clock = clock;
+}
+
 void SlideEditor::apply(const SlideEditorViewModel &viewModel)
 {
     // The text editor goes with this state (another slide, the element closed): its text is
@@ -366,7 +376,7 @@ void SlideEditor::applyCanvas()
     config.clipContents = true;
     const SlideModel *slide = selectedSlideOf(vm);
     if (slide)
-        config.elements = buildElements(slide->elements, buildOptions(vm, m_images, true));
+        config.elements = m_canvasBlocks->build(slide->elements, buildOptions(vm, m_images, true));
     config.selectedElements = vm.selectedElementIds;
     config.openElementId = vm.openElementId.isEmpty() ? ElementRef() : vm.openElementId.root();
     config.renderScale = renderScale;
@@ -627,9 +637,11 @@ QWidget *SlideEditor::buildOpenElement(QWidget *parent, const ElementRef &ref, Q
         nested->setConfig(std::move(config));
         return nested;
     }
+    if (element && element->child.is<ContainerElementModel>())
+        return buildOpenContainer(parent, ref, current);
     if (element && element->child.is<TextElementModel>())
         return buildOpenText(parent, ref, current);
-    // Containers get their editing form, and the other kinds are never opened in place.
+    // The other kinds are never opened in place.
     auto *empty = qobject_cast<QWidget *>(current);
     if (empty && empty->property(kOpenRefProperty).toString() == key &&
         !qobject_cast<LayoutCanvas *>(empty) && !qobject_cast<OpenTextElement *>(empty))
@@ -681,6 +693,97 @@ QWidget *SlideEditor::buildOpenText(QWidget *parent, const ElementRef &ref, QWid
     open->setProperty(kOpenRefProperty, key);
     open->setTextStyle(model.style, renderScale);
     return open;
+}
+
+QWidget *SlideEditor::buildOpenContainer(QWidget *parent, const ElementRef &ref, QWidget *current)
+{
+    const QString key = QString::fromStdString(ref.path());
+    auto *editor = qobject_cast<ContainerEditor *>(current);
+    if (!editor || editor->property(kOpenRefProperty).toString() != key) {
+        if (!m_clock && !m_ownClock)
+            m_ownClock = std::make_unique<QtClock>();
+        editor = new ContainerEditor(m_clock ? *m_clock : *m_ownClock, parent);
+        editor->setObjectName(QStringLiteral("editor.containerEditor"));
+        editor->setProperty(kOpenRefProperty, key);
+        PaintContext paint;
+        paint.caches = m_caches.get();
+        editor->setPaintContext(paint);
+    }
+    const ElementMap::ValuePtr element = findElement(m_viewModel, ref);
+    const auto &model = *element->child.as<ContainerElementModel>();
+    const ElementRef open = m_viewModel.openElementId;
+    ContainerBuildOptions options;
+    options.isEditingContainer = true;
+    options.isHighlighted = true;
+    options.isInSlideEditor = true;
+    options.openElementRef = open;
+    options.selectedElements = m_viewModel.selectedElementIds;
+    // An item open inside the container draws nothing: its text editor lies over it.
+    options.openContainerItemBuilder = [](const ElementRef &) { return makeView(EmptyBox{}); };
+    editor->setContainer(
+        model, buildContainer(model, buildOptions(m_viewModel, m_images, false), options));
+    editor->setRenderScale(static_cast<double>(m_viewModel.zoomPercent) / 100.0);
+
+    // Evict, copy, paste and delete act on the selection, whichever item's menu was used.
+    ContainerItemCallbacks callbacks;
+    callbacks.onItemClick = [this](const ElementRef &item) { containerItemClicked(item); };
+    callbacks.onItemEvict = [this](const ElementRef &) {
+        if (m_viewModel.onEvictFromContainer)
+            m_viewModel.onEvictFromContainer();
+    };
+    callbacks.onItemCopy = [this](const ElementRef &) {
+        if (m_viewModel.onCopy)
+            m_viewModel.onCopy();
+    };
+    callbacks.onItemPaste = [this](const ElementRef &) {
+        if (m_viewModel.onPaste)
+            m_viewModel.onPaste(std::nullopt);
+    };
+    callbacks.onItemDelete = [this](const ElementRef &) {
+        if (m_viewModel.onDelete)
+            m_viewModel.onDelete(std::nullopt);
+    };
+    callbacks.onItemReorder = [this](const ElementRef &item, int oldIndex, int newIndex) {
+        if (m_viewModel.onReorderContainerItems)
+            m_viewModel.onReorderContainerItems(item, oldIndex, newIndex);
+    };
+    callbacks.onItemEdit = [this](const ElementRef &item) { elementDoubleClicked(item); };
+    callbacks.onContainerItemDoubleClick =
+        [this](const ContainerItemPress &, const ElementRef &item) { elementDoubleClicked(item); };
+    editor->setCallbacks(std::move(callbacks));
+
+    // A text item open inside the container gets its text editor over the item.
+    auto *field = editor->findChild<QPlainTextEdit *>(QString(), Qt::FindDirectChildrenOnly);
+    const ElementMap::ValuePtr openItem =
+        open.parent() == ref ? findElement(m_viewModel, open) : nullptr;
+    if (openItem && openItem->child.is<TextElementModel>()) {
+        QWidget *shown = buildOpenText(editor, open, field);
+        if (field && shown != field) {
+            field->hide();
+            field->deleteLater();
+        }
+        for (const ContainerEditor::ItemPlace &place : editor->itemPlaces()) {
+            if (place.item.id == open)
+                shown->setGeometry(place.rect.toAlignedRect());
+        }
+        shown->show();
+        shown->raise();
+    } else if (field) {
+        field->hide();
+        field->deleteLater();
+    }
+    return editor;
+}
+
+void SlideEditor::containerItemClicked(const ElementRef &item)
+{
+    // Either Shift key adds the item to the selection, read when the item is pressed.
+    SlideEditorViewModel::RefSet selection;
+    if (QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier))
+        selection = m_viewModel.selectedElementIds;
+    selection.insert(item);
+    if (m_viewModel.onSelectionChanged)
+        m_viewModel.onSelectionChanged(selection);
 }
 
 } // namespace tavrel

@@ -16,8 +16,10 @@ class QStackedWidget;
 
 namespace tavrel {
 
+class Clock;
 class EditingInfoOverlay;
 class ElementProperties;
+class ElementBlocksCache;
 class LayoutCanvas;
 class ShortcutArea;
 class ShrunkSlideImages;
@@ -47,6 +49,9 @@ public:
     ~SlideEditor() override;
 
     void apply(const SlideEditorViewModel &viewModel);
+    // Times the long press and double clicks of an open container; it must outlive the editor
+    // (none: a clock of the editor's own).
+    void setClock(Clock *clock);
     const SlideEditorViewModel &viewModel() const { return m_viewModel; }
 
     // Gives the focus back to the canvas area one turn later, unless an editable field or a
@@ -94,6 +99,8 @@ private:
     EditingInfoOverlayStates overlayState() const;
     QWidget *buildOpenElement(QWidget *parent, const ElementRef &ref, QWidget *current);
     QWidget *buildOpenText(QWidget *parent, const ElementRef &ref, QWidget *current);
+    QWidget *buildOpenContainer(QWidget *parent, const ElementRef &ref, QWidget *current);
+    void containerItemClicked(const ElementRef &item);
 
     const SlideImageSource *m_images;
     SlideEditorViewModel m_viewModel;
@@ -109,6 +116,8 @@ private:
     ShortcutArea *m_shortcuts;
     QPropertyAnimation *m_trioSlide;
     std::unique_ptr<RenderCaches> m_caches;
+    // The main canvas's blocks, kept for the elements an edit leaves as they were.
+    std::unique_ptr<ElementBlocksCache> m_canvasBlocks;
     // The slide list draws miniatures from pictures decoded at its own small size.
     std::unique_ptr<ShrunkSlideImages> m_thumbnailImages;
     SlideEditorTopToolbar *m_topBar = nullptr;
@@ -128,6 +137,8 @@ private:
     std::string m_openTextSlideId;
     bool m_focusedOnce = false;
     bool m_tearingDown = false;
+    Clock *m_clock = nullptr;
+    std::unique_ptr<Clock> m_ownClock;
 };
 
 } // namespace tavrel

@@ -8,10 +8,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPalette>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -340,6 +344,44 @@ TEST_F(CanvasWidgetTest, FramesHandlesAndGridArePainted)
     EXPECT_EQ(qAlpha(image.pixel(241 + 5, 10)), 0);
 }
 
+// The largest difference of any channel between two pictures of one size.
+int worstDifference(const QImage &a, const QImage &b)
+{
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return worst;
+}
+
+// The canvas painted onto a white picture at a device pixel ratio.
+QImage paintedAt(LayoutCanvas &canvas, qreal ratio)
+{
+    QImage image(canvas.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    canvas.paintCanvas(painter);
+    painter.end();
+    return image;
+}
+
+// A picture of one-pixel stripes, which any resampling blurs.
+QImage stripes(int side)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x)
+            image.setPixel(x, y, x % 2 ? 0xff000000 : 0xffffffff);
+    }
+    return image;
+}
+
 TEST_F(CanvasWidgetTest, CachedLayersPaintLikeAFreshCanvas)
 {
     LayoutBlockMap many;
@@ -483,6 +525,91 @@ TEST_F(CanvasWidgetTest, AGestureBeneathANestedCanvasGetsItsMovesAndRelease)
     log.clear();
     QTest::mouseClick(canvas.get(), Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_EQ(log, (std::vector<std::string>{"backstop", "selection:"}));
+}
+
+TEST_F(CanvasWidgetTest, CachedLayersAtDevicePixelRatio2AreAsSharpAsAFreshPaint)
+{
+    // Text and a picture drawn pixel for pixel below the dragged block, a turned block above it.
+    TextElementStyle style;
+    style.fontSize = 18;
+    LayoutBlock text = block("text", 10, 10, 200, 40);
+    text.child = makeView(TextElement::make(QStringLiteral("Sharp at twice the pixels"), style));
+    LayoutBlock picture = block("picture", 240, 20, 100, 100);
+    picture.child = makeView(ImageElement{stripes(200)});
+    LayoutBlock moved = block("moved", 60, 150, 80, 60);
+    LayoutBlock turned = block("turned", 200, 180, 90, 60, 0.4);
+    show(blocks({text, picture, moved, turned}), refs({"moved"}));
+    QTest::mousePress(canvas.get(), Qt::LeftButton, {}, QPoint(100, 180));
+    for (int x = 104; x <= 140; x += 4)
+        QTest::mouseMove(canvas.get(), QPoint(x, 180));
+    ASSERT_FALSE(canvas->state().pendingBlocks().empty());
+    const QImage during = paintedAt(*canvas, 2.0);
+
+    LayoutCanvas fresh;
+    fresh.resize(canvas->size());
+    LayoutCanvasConfig freshConfig = config;
+    freshConfig.elements = canvas->state().buildBlocks();
+    freshConfig.callbacks = {};
+    fresh.setConfig(freshConfig);
+    const QImage expected = paintedAt(fresh, 2.0);
+    ASSERT_EQ(during.size(), QSize(960, 640));
+    EXPECT_LE(worstDifference(during, expected), 2);
+    // The stripes stand one device pixel wide, black beside white.
+    const QPoint stripe(2 * 290, 2 * 70);
+    EXPECT_GT(std::abs(qGray(during.pixel(stripe)) - qGray(during.pixel(stripe + QPoint(1, 0)))),
+              200);
+    QTest::mouseRelease(canvas.get(), Qt::LeftButton, {}, QPoint(140, 180));
+}
+
+TEST_F(CanvasWidgetTest, ADragRepaintedPieceByPieceLeavesNoTrail)
+{
+    // A shadow far from its text and a block turned, dragged over a grid: the window repaints
+    // only what each move changes, which must hold all they draw.
+    TextElementStyle style;
+    style.fontSize = 24;
+    style.shadowXOffset = 40;
+    style.shadowYOffset = 30;
+    style.shadowBlurRadius = 6;
+    style.shadowColor = 0xff0000ff;
+    LayoutBlock text = block("text", 60, 60, 120, 40);
+    text.child = makeView(TextElement::make(QStringLiteral("Shadow"), style));
+    LayoutBlock turned = block("turned", 250, 120, 80, 50, 0.5);
+    config.showGrid = true;
+    show(blocks({block("under", 100, 100, 200, 120), text, turned}), refs({"text", "turned"}));
+    // On a filled frame, as the editor shows it: the frame paints beneath what the canvas
+    // repaints.
+    QWidget frame;
+    frame.setAutoFillBackground(true);
+    frame.setPalette(QPalette(Qt::white));
+    frame.resize(canvas->size());
+    canvas->setParent(&frame);
+    const auto giveBack = qScopeGuard([&] { canvas->setParent(nullptr); });
+    canvas->move(0, 0);
+    canvas->show();
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    auto onScreen = [&] {
+        QCoreApplication::processEvents();
+        return frame.screen()
+            ->grabWindow(frame.winId())
+            .toImage()
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    onScreen();
+    QTest::mousePress(canvas.get(), Qt::LeftButton, {}, QPoint(120, 80));
+    QPoint at(120, 80);
+    for (int i = 0; i < 12; ++i) {
+        at += QPoint(7, 5);
+        QTest::mouseMove(canvas.get(), at);
+        onScreen();
+    }
+    ASSERT_FALSE(canvas->state().pendingBlocks().empty());
+    const QImage shown = onScreen();
+    const QImage expected =
+        frame.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_EQ(shown.size(), expected.size());
+    EXPECT_LE(worstDifference(shown, expected), 2);
+    QTest::mouseRelease(canvas.get(), Qt::LeftButton, {}, at);
 }
 
 } // namespace

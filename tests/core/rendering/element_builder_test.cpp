@@ -285,3 +285,41 @@ TEST(BuildElements, BlankContentIsAnEmptyBox)
     const LayoutBlockMap blocks = buildElements(mapOf({element("b", {}, 1, 2, 3, 4)}));
     EXPECT_NE(contentOf<EmptyBox>(blocks.at(ElementRef::fromString("b"))), nullptr);
 }
+
+TEST(ElementBlocksCache, AnEditBuildsOnlyTheElementItChanged)
+{
+    Cast cast = showCast();
+    ElementMap elements = mapOf({
+        element("a", text("first"), 0, 0, 100, 40),
+        element("b", text("second"), 0, 50, 100, 40),
+        element("h-cut", HeadshotElementModel{TrackRef{"t-ensemble"}}, 0, 0, 10, 10),
+        element("c", shape(kRed), 0, 100, 100, 40),
+    });
+    ElementBlocksCache cache;
+    const LayoutBlockMap first = cache.build(elements, cast.options);
+    EXPECT_EQ(pathsOf(first), (std::vector<std::string>{"a", "b", "c"}));
+
+    LayoutElementModel edited = elements.at(ElementRef::fromString("b"));
+    edited.child = text("edited");
+    elements.insert(edited.uid, edited);
+    const LayoutBlockMap second = cache.build(elements, cast.options);
+    EXPECT_EQ(pathsOf(second), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(textOf(second, "b"), "edited");
+    EXPECT_EQ(second.at(ElementRef::fromString("a")).child,
+              first.at(ElementRef::fromString("a")).child);
+    EXPECT_EQ(second.at(ElementRef::fromString("c")).child,
+              first.at(ElementRef::fromString("c")).child);
+
+    // Other options build every element again, as buildElements does.
+    ElementBuildOptions editor = cast.options;
+    editor.isInSlideEditor = true;
+    editor.castChange.reset();
+    const LayoutBlockMap third = cache.build(elements, editor);
+    EXPECT_EQ(pathsOf(third), (std::vector<std::string>{"a", "b", "h-cut", "c"}));
+    EXPECT_NE(third.at(ElementRef::fromString("a")).child,
+              second.at(ElementRef::fromString("a")).child);
+
+    elements.erase(ElementRef::fromString("a"));
+    EXPECT_EQ(pathsOf(cache.build(elements, editor)),
+              (std::vector<std::string>{"b", "h-cut", "c"}));
+}

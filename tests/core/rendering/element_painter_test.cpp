@@ -464,3 +464,112 @@ TEST(ElementPainter, UnusableScalesAndGeometryDrawNothing)
         EXPECT_TRUE(inkBounds(paintSlide(fine, 50, 50, scale)).isEmpty());
     }
 }
+
+// Every block's ink lies inside its painted bounds, also where it leaves its box: a shadow far
+// from its text, a turned block, a group child and container items that stand out.
+TEST(PaintedBounds, HoldAllTheInkABlockPaints)
+{
+    TextElementModel shadowed = text("Shadow", 40.0);
+    shadowed.style.shadowXOffset = 60;
+    shadowed.style.shadowYOffset = 45;
+    shadowed.style.shadowBlurRadius = 8;
+    shadowed.style.shadowColor = kBlue;
+    LayoutElementModel turned = element("turned", shape(kRed), 150, 120, 200, 40);
+    turned.rotation = 0.7;
+    LayoutElementModel outside = element("g/out", shape(kGreen), 150, 90, 60, 60);
+    ContainerElementModel line;
+    line.wrapEnabled = false;
+    for (const char *id : {"c/a", "c/b", "c/c"})
+        line.children.insert(ElementRef::fromString(id), element(id, shape(kRed), 0, 0, 90, 50));
+    struct Row
+    {
+        const char *name;
+        LayoutElementModel model;
+    };
+    const std::vector<Row> rows{
+        {"shadowed text", element("t", shadowed, 100, 100, 220, 60)},
+        {"turned shape", turned},
+        {"group child outside", element("g", group({outside}), 100, 100, 100, 60)},
+        {"container overflowing", element("c", line, 120, 120, 150, 60)},
+    };
+    for (const double scale : {0.5, 1.0, 2.0}) {
+        for (const Row &row : rows) {
+            SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(scale));
+            const LayoutBlockMap blocks = buildElements(mapOf({row.model}));
+            const QImage image = paintSlide(blocks, 1000, 800, scale);
+            const QRect ink = inkBounds(image, kWhite, 8);
+            ASSERT_FALSE(ink.isEmpty());
+            const QRectF bounds = paintedBounds(blocks.valueAt(0), scale);
+            const QRectF onImage(bounds.topLeft() * scale, bounds.size() * scale);
+            // Antialiased edges touch the pixels the bounds cross.
+            EXPECT_TRUE(onImage.toAlignedRect().contains(ink))
+                << "ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height()
+                << ", bounds " << onImage.x() << "," << onImage.y() << " " << onImage.width() << "x"
+                << onImage.height();
+        }
+    }
+}
+
+// What the painter places in device pixels (coverage fills, pictures copied pixel for pixel or
+// shrunk first, large glyphs, blurred shadows) lands where the slide puts it at any device pixel
+// ratio: at a ratio of 2 on twice the pixels, not at twice its place.
+TEST(ElementPainter, DevicePixelRatio2PaintsOnTwiceThePixelsInThePlace)
+{
+    TextElementModel shadowed = text("Shade", 30.0);
+    shadowed.style.shadowXOffset = 8;
+    shadowed.style.shadowYOffset = 6;
+    shadowed.style.shadowBlurRadius = 4;
+    shadowed.style.shadowColor = kBlue;
+    struct Row
+    {
+        const char *name;
+        LayoutBlock block;
+    };
+    auto placed = [](std::shared_ptr<const ElementView> view, double x, double y, double w,
+                     double h) {
+        LayoutBlock block;
+        block.id = ElementRef::fromSingle("b");
+        block.child = std::move(view);
+        block.xPos = x;
+        block.yPos = y;
+        block.width = w;
+        block.height = h;
+        return block;
+    };
+    const std::vector<Row> rows{
+        {"circle", placed(makeView(ShapeElement{ShapeElementType::circle, kRed, kBlack, 3.0}), 60,
+                          40, 80, 50)},
+        {"picture at its size",
+         placed(makeView(ImageElement{solidImage(160, 100, kGreen)}), 50, 30, 80, 50)},
+        {"picture shrunk", placed(makeView(ImageElement{solidImage(900, 600, kGreen)}), 50, 30,
+                                  90, 60)},
+        {"large text", placed(makeView(TextElement::make(QStringLiteral("Big"),
+                                                         text("Big", 150.0).style)),
+                              10, 10, 300, 180)},
+        {"blurred shadow",
+         placed(makeView(TextElement::make(QStringLiteral("Shade"), shadowed.style)), 40, 40, 150,
+                60)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QRect inks[2];
+        for (const int ratio : {1, 2}) {
+            QImage image(QSize(400, 260) * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            PaintContext context;
+            context.renderScale = RenderScale{1.0};
+            RenderCaches caches;
+            context.caches = &caches;
+            paintBlock(painter, row.block, context);
+            painter.end();
+            inks[ratio - 1] = inkBounds(image, kWhite, 40);
+        }
+        ASSERT_FALSE(inks[0].isEmpty());
+        EXPECT_NEAR(inks[1].left(), 2 * inks[0].left(), 3);
+        EXPECT_NEAR(inks[1].top(), 2 * inks[0].top(), 3);
+        EXPECT_NEAR(inks[1].right(), 2 * inks[0].right() + 1, 3);
+        EXPECT_NEAR(inks[1].bottom(), 2 * inks[0].bottom() + 1, 3);
+    }
+}
