@@ -1,6 +1,7 @@
 #include "app/app_context.h"
 
 #include "app/main_window.h"
+#include "app/presentation/qt_document_dialogs.h"
 #include "app/presentation/qt_font_dialogs.h"
 #include "app/presentation/qt_preset_dialogs.h"
 #include "app/presentation/qt_setup_dialogs.h"
@@ -8,11 +9,11 @@
 #include "app/presentation/qt_slide_dialogs.h"
 #include "app/presentation/qt_slide_export_dialogs.h"
 #include "app/services/qt_app_dialogs.h"
-#include "app/services/show_slide_images.h"
 #include "app/services/qt_file_panels.h"
 #include "app/services/qt_notices.h"
 #include "app/services/qt_url_launcher.h"
 #include "app/services/qt_waiting_dialogs.h"
+#include "app/services/show_slide_images.h"
 #include "app/store/backup/auto_backup.h"
 #include "app/store/export/slide_export_actions.h"
 #include "app/store/orvant_settings/orvant_settings_actions.h"
@@ -63,6 +64,7 @@ AppContext::AppContext(AppContextOptions options)
     m_fontDialogs = std::make_unique<QtFontDialogs>();
     m_slideDialogs = std::make_unique<QtSlideDialogs>();
     m_shellDialogs = std::make_unique<QtShellDialogs>(urlLauncher);
+    m_documentDialogs = std::make_unique<QtDocumentDialogs>();
     m_slideExportDialogs = std::make_unique<QtSlideExportDialogs>();
     m_autoBackup = std::make_unique<AutoBackup>(*m_clock, m_storage->getBackupStatusFile());
     // Before the store: the store's actions leave the splash screen through it.
@@ -87,6 +89,7 @@ AppContext::AppContext(AppContextOptions options)
     services.fontDialogs = m_fontDialogs.get();
     services.slideDialogs = m_slideDialogs.get();
     services.shellDialogs = m_shellDialogs.get();
+    services.documentDialogs = m_documentDialogs.get();
     services.rootNavigator = m_window.get();
     services.slideExportDialogs = m_slideExportDialogs.get();
     services.slideImages = m_slideImages.get();
@@ -96,6 +99,7 @@ AppContext::AppContext(AppContextOptions options)
     services.stopDiscovery = std::move(options.stopDiscovery);
     services.exportLogs = std::move(options.exportLogs);
     services.lumenoDiscovery = options.lumenoDiscovery;
+    services.updateManager = options.updateManager;
     m_appStore = makeAppStore(std::move(services));
     m_appStore.store->dispatch(SetOrvantLastExportSettings{readLastExportSettings(*m_storage)});
 
@@ -105,6 +109,7 @@ AppContext::AppContext(AppContextOptions options)
     m_fontDialogs->setHost(&m_window->dialogHost());
     m_slideDialogs->setHost(&m_window->dialogHost());
     m_shellDialogs->setHost(&m_window->dialogHost());
+    m_documentDialogs->setHost(&m_window->dialogHost());
     m_slideExportDialogs->setHost(&m_window->dialogHost());
     m_waitingDialogs->setHost(&m_window->dialogHost());
     m_notices->setHost(&m_window->noticeHost());
