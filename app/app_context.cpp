@@ -1,6 +1,7 @@
 #include "app/app_context.h"
 
 #include "app/main_window.h"
+#include "app/presentation/qt_document_dialogs.h"
 #include "app/presentation/qt_font_dialogs.h"
 #include "app/presentation/qt_preset_dialogs.h"
 #include "app/presentation/qt_setup_dialogs.h"
@@ -63,6 +64,7 @@ AppContext::AppContext(AppContextOptions options)
     m_fontDialogs = std::make_unique<QtFontDialogs>();
     m_slideDialogs = std::make_unique<QtSlideDialogs>();
     m_shellDialogs = std::make_unique<QtShellDialogs>(urlLauncher);
+    m_documentDialogs = std::make_unique<QtDocumentDialogs>();
     m_slideExportDialogs = std::make_unique<QtSlideExportDialogs>();
     m_slideExportDialogs->setOnOpenUrl(
         [urlLauncher](const QUrl &url) { urlLauncher->openUrl(url); });
@@ -89,6 +91,7 @@ AppContext::AppContext(AppContextOptions options)
     services.fontDialogs = m_fontDialogs.get();
     services.slideDialogs = m_slideDialogs.get();
     services.shellDialogs = m_shellDialogs.get();
+    services.documentDialogs = m_documentDialogs.get();
     services.rootNavigator = m_window.get();
     services.slideExportDialogs = m_slideExportDialogs.get();
     services.slideImages = m_slideImages.get();
@@ -98,6 +101,7 @@ AppContext::AppContext(AppContextOptions options)
     services.stopDiscovery = std::move(options.stopDiscovery);
     services.exportLogs = std::move(options.exportLogs);
     services.lumenoDiscovery = options.lumenoDiscovery;
+    services.updateManager = options.updateManager;
     m_appStore = makeAppStore(std::move(services));
     m_appStore.store->dispatch(SetOrvantLastExportSettings{readLastExportSettings(*m_storage)});
 
@@ -107,6 +111,7 @@ AppContext::AppContext(AppContextOptions options)
     m_fontDialogs->setHost(&m_window->dialogHost());
     m_slideDialogs->setHost(&m_window->dialogHost());
     m_shellDialogs->setHost(&m_window->dialogHost());
+    m_documentDialogs->setHost(&m_window->dialogHost());
     m_slideExportDialogs->setHost(&m_window->dialogHost());
     m_waitingDialogs->setHost(&m_window->dialogHost());
     m_notices->setHost(&m_window->noticeHost());

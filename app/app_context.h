@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/store/app_store.h"
 #include "app/containers/splash_screen_container.h"
+#include "app/store/app_store.h"
 #include "app/store/app_store_services.h"
 
 #include <QFuture>
@@ -27,12 +27,14 @@ class QtSetupDialogs;
 class QtFontDialogs;
 class QtSlideDialogs;
 class QtShellDialogs;
+class QtDocumentDialogs;
 class ShowSlideImages;
 class QtSlideExportDialogs;
 class QtUrlLauncher;
 class QtWaitingDialogs;
 class Storage;
 class StorageMedia;
+class UpdateManager;
 class UrlLauncher;
 
 // What the application is built from. Null boundaries get their real forms; tests replace the
@@ -49,6 +51,8 @@ struct AppContextOptions
     std::function<QFuture<void>()> stopDiscovery;
     std::function<QFuture<std::filesystem::path>(const std::filesystem::path &)> exportLogs;
     LumenoDiscovery *lumenoDiscovery = nullptr;
+    // Null: the single UpdateManager instance.
+    UpdateManager *updateManager = nullptr;
     AsyncErrorHandler onAsyncError;
 };
 
@@ -94,6 +98,7 @@ private:
     std::unique_ptr<QtFontDialogs> m_fontDialogs;
     std::unique_ptr<QtSlideDialogs> m_slideDialogs;
     std::unique_ptr<QtShellDialogs> m_shellDialogs;
+    std::unique_ptr<QtDocumentDialogs> m_documentDialogs;
     std::unique_ptr<QtSlideExportDialogs> m_slideExportDialogs;
     std::unique_ptr<AutoBackup> m_autoBackup;
     AppStore m_appStore;

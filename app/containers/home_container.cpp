@@ -1,7 +1,7 @@
 #include "app/containers/home_container.h"
 
 #include "app/containers/file_manager_container.h"
-#include "app/containers/later_actions.h"
+#include "app/containers/settings_screen_container.h"
 #include "app/containers/show_setup_container.h"
 #include "app/containers/slide_editor_container.h"
 #include "app/screens/home/destinations.h"
@@ -11,6 +11,7 @@
 #include "app/store/close/application_close.h"
 #include "app/store/export/slide_export_actions.h"
 #include "app/store/file/showfile_actions.h"
+#include "app/store/help/help_actions.h"
 #include "app/store/nav/change_primary_route.h"
 #include "app/store/window/window_actions.h"
 #include "app/store/window/zoom_to_fit.h"
@@ -66,16 +67,20 @@ HomeContainer::~HomeContainer() = default;
 
 QWidget *HomeContainer::makeDestination(PrimaryRoute route)
 {
-    if (route == PrimaryRoute::fileManager)
+    switch (route) {
+    case PrimaryRoute::fileManager:
         return new FileManagerContainer(m_store);
-    if (route == PrimaryRoute::setup)
+    case PrimaryRoute::setup:
         return new ShowSetupContainer(m_store);
-    if (route == PrimaryRoute::editor)
+    case PrimaryRoute::editor:
         return new SlideEditorContainer(m_store, m_store.services().slideImages);
-    if (route == PrimaryRoute::lumenos)
+    case PrimaryRoute::appSettings:
+        return new SettingsScreenContainer(m_store);
+    case PrimaryRoute::lumenos:
         return new LumenosScreenContainer(m_store);
-    // The other destinations get their screens later.
-    return new PlaceholderScreen(QString::fromUtf8(destinationOf(route).appBarTitle));
+    }
+    // Only a value outside the enumeration gets here.
+    return new PlaceholderScreen(QString());
 }
 
 } // namespace tavrel

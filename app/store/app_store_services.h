@@ -14,6 +14,7 @@ namespace tavrel {
 class AppDialogs;
 class AutoBackup;
 class Clock;
+class DocumentDialogs;
 class FilePanels;
 class FontDialogs;
 class ImageCompressor;
@@ -87,6 +88,7 @@ struct AppStoreServices
     FontDialogs *fontDialogs = nullptr;
     SlideDialogs *slideDialogs = nullptr;
     ShellDialogs *shellDialogs = nullptr;
+    DocumentDialogs *documentDialogs = nullptr;
     // Null while no window is mounted: leaving the splash screen then does nothing.
     RootNavigator *rootNavigator = nullptr;
 

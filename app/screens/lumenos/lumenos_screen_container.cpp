@@ -2,6 +2,7 @@
 
 #include "app/screens/lumenos/lumenos_screen.h"
 #include "app/services/url_launcher.h"
+#include "app/store/connected_lumenos/demo_upload_action.h"
 #include "app/store/connected_lumenos/lumeno_device_actions.h"
 
 #include <QVBoxLayout>
@@ -28,7 +29,9 @@ LumenosViewModel buildLumenosViewModel(const AppState &state,
     viewModel.onDownloadShow = [&connector](const LumenoDeviceModel &device) {
         connector.dispatch(downloadShowfile(device));
     };
-    // The demonstration upload comes with the guided tour; until then its entry is disabled.
+    viewModel.onUploadDemoShow = [&connector](const LumenoDeviceModel &device) {
+        connector.dispatch(uploadDemoShowfile(device));
+    };
     if (UrlLauncher *launcher = connector.store().services().urlLauncher)
         viewModel.onOpenUrl = [launcher](const QUrl &url) { launcher->openUrl(url); };
     return viewModel;

@@ -41,6 +41,7 @@ void AppWindowTest::SetUp()
     options.onAsyncError = [this](std::string_view name, std::exception_ptr error) {
         m_asyncErrors.push_back(std::string(name) + ": " + describeException(error));
     };
+    extendOptions(options);
     m_context = std::make_unique<AppContext>(std::move(options));
     mountFirstScreen();
 }

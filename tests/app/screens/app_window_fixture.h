@@ -32,6 +32,8 @@ protected:
     void TearDown() override;
     // Shows the window on its first screen: the home screen unless a test starts elsewhere.
     virtual void mountFirstScreen();
+    // Adds to what the context is built from, before it is built.
+    virtual void extendOptions(AppContextOptions &) {}
 
     Store &store() const { return m_context->store(); }
     const AppState &state() const { return *store().state(); }

@@ -59,8 +59,8 @@ TEST_F(HomeTest, TheRailMovesBetweenTheFiveDestinationsAndTheTitleFollows)
             EXPECT_TRUE(shown("editor"));
         } else if (row.route == PrimaryRoute::lumenos) {
             EXPECT_TRUE(shown("lumenos"));
-        } else if (row.route != PrimaryRoute::fileManager && row.route != PrimaryRoute::setup) {
-            EXPECT_EQ(textOf("placeholder.title"), row.title);
+        } else if (row.route == PrimaryRoute::appSettings) {
+            EXPECT_TRUE(shown("settings"));
         }
         // A new screen on every visit.
         EXPECT_NE(shown("home.destination")->findChild<QWidget *>(), before);

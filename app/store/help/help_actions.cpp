@@ -1,0 +1,81 @@
+#include "app/store/help/help_actions.h"
+
+#include "app/services/document_dialogs.h"
+#include "app/services/url_launcher.h"
+#include "app/store/store.h"
+#include "assets/guide_assets.h"
+#include "core/async/future_awaiter.h"
+#include "core/logging/log_fallback.h"
+#include "core/logging/logging_manager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUrl>
+
+#include <utility>
+
+namespace tavrel {
+
+namespace {
+
+void warn(const QString &message, const QString &error)
+{
+    const std::string text = message.toStdString();
+    const std::string reason = error.toStdString();
+    if (LoggingManager::isInitialized())
+        LoggingManager::instance().general().warning(text, reason);
+    else
+        logWarning(text, reason);
+}
+
+Task<void> viewDocs(Store &store, ViewContext context)
+{
+    DocumentDialogs *dialogs = store.services().documentDialogs;
+    if (dialogs) {
+        UrlLauncher *launcher = store.services().urlLauncher;
+        QFuture<void> closing = dialogs->showHelpDialog(
+            [launcher](const std::string &assetPath) { launchExternalDoc(launcher, assetPath); });
+        co_await awaited(std::move(closing));
+    }
+    context.giveFocusBack();
+}
+
+} // namespace
+
+void launchExternalDoc(UrlLauncher *launcher, const std::string &assetPath)
+{
+    const QString folder = QDir(QDir::tempPath()).filePath(QLatin1String(kDocsFolderName));
+    if (!QDir().mkpath(folder)) {
+        warn(QStringLiteral("Failed to create temp directory for Tavrel Docs at ") + folder,
+             QStringLiteral("the folder could not be created"));
+        return;
+    }
+    QFile asset(assetResource(assetPath));
+    if (!asset.open(QIODevice::ReadOnly)) {
+        warn(QStringLiteral("Failed to retrieve Doc from asset bundle"),
+             asset.fileName() + QStringLiteral(": ") + asset.errorString());
+        return;
+    }
+    const QByteArray bytes = asset.readAll();
+    const QString target =
+        QDir(folder).filePath(QFileInfo(QString::fromStdString(assetPath)).fileName());
+    QSaveFile copy(target);
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.commit()) {
+        warn(QStringLiteral("Unable to write Doc bytes to Target file location ") + target,
+             copy.errorString());
+        return;
+    }
+    if (launcher)
+        launcher->openUrl(QUrl::fromLocalFile(target));
+}
+
+AsyncAction viewExternalDocs(ViewContext context)
+{
+    return AsyncAction{"viewExternalDocs", [context = std::move(context)](Store &store) {
+                           return viewDocs(store, context);
+                       }};
+}
+
+} // namespace tavrel
