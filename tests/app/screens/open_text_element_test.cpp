@@ -310,5 +310,44 @@ TEST_F(OpenTextElementTest, TheWindowCanGoWhileATextIsBeingTyped)
     ASSERT_EQ(QApplication::focusWidget(), field);
 }
 
+TEST_F(OpenTextElementTest, ATextInsideAnOpenGroupIsTypedInPlaceAndStoredInTheGroup)
+{
+    openEditor();
+    addSlide();
+    const ElementRef groupRef = ElementRef::fromSingle("group");
+    LayoutElementModel text = textElement("words", QRectF(0, 0, 400, 150), "Inside");
+    text.uid = ElementRef::fromParent(groupRef, "words");
+    LayoutElementModel box = textElement("box", QRectF(500, 0, 200, 150), "Box");
+    box.uid = ElementRef::fromParent(groupRef, "box");
+    box.child = ShapeElementModel{};
+    GroupElementModel children;
+    children.children.insert(text.uid, text);
+    children.children.insert(box.uid, box);
+    LayoutElementModel group = textElement("group", QRectF(300, 300, 700, 150), "");
+    group.child = children;
+    addElementToSlide(group);
+
+    doubleClick(canvas(), toCanvas(QPointF(500, 375)));
+    ASSERT_EQ(editorState().openElementId, groupRef);
+    auto *nested = shownAs<LayoutCanvas>(QStringLiteral("editor.groupCanvas"));
+    ASSERT_TRUE(nested);
+    const double scale = nested->config().renderScale;
+    doubleClick(nested,
+                (QPointF(nested->contentRect().topLeft()) + QPointF(200, 75) * scale).toPoint());
+    ASSERT_EQ(editorState().openElementId, text.uid);
+    OpenTextField *field = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        field = qobject_cast<OpenTextField *>(QApplication::focusWidget());
+        return field != nullptr;
+    }));
+    EXPECT_TRUE(nested->isAncestorOf(field));
+    QTest::keyClicks(field, " out");
+
+    press(Qt::Key_Escape);
+
+    const auto &stored = selectedSlide()->elements.at(groupRef).child.as<GroupElementModel>();
+    EXPECT_EQ(stored->children.at(text.uid).child.as<TextElementModel>()->text, "Inside out");
+}
+
 } // namespace
 } // namespace tavrel::testing

@@ -11,7 +11,19 @@
 namespace tavrel::testing {
 namespace {
 
-using OpenTextKeysTest = OpenTextTest;
+class OpenTextKeysTest : public OpenTextTest
+{
+protected:
+    void SetUp() override
+    {
+        OpenTextTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // Under Xvfb the keys reach only an active window.
+        window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    }
+};
 
 TEST_F(OpenTextKeysTest, EnterAndShiftEnterBreakTheLineAndLeaveTheTextOpen)
 {
