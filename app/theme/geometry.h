@@ -19,7 +19,7 @@ inline constexpr int kRailEntrySpacing = 4;
 // the editor's left edge to the trio tool.
 inline constexpr int kEditorToolbarMargin = 8;
 inline constexpr int kEditorToolButtonSize = 48;
-inline constexpr int kEditorTrioToolLeft = 0;
+inline constexpr int kEditorTrioToolLeft = 429;
 
 // The tour's box around the preset selector at the right end of the editor's tool bar.
 inline constexpr int kPresetSelectorBoxWidth = 295;
