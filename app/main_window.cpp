@@ -61,6 +61,13 @@ void MainWindow::showHome(Store &store)
     raiseOverlays(this);
 }
 
+std::optional<QSizeF> MainWindow::homeSize() const
+{
+    if (!m_home)
+        return std::nullopt;
+    return QSizeF(m_home->size());
+}
+
 void MainWindow::setCloseHandler(CloseHandler handler)
 {
     m_closeHandler = std::move(handler);

@@ -42,6 +42,7 @@ public:
 
     void replaceSplashWithHome() override;
     bool isHomeMounted() const override { return m_home != nullptr; }
+    std::optional<QSizeF> homeSize() const override;
 
     QWidget &windowWidget() override { return *this; }
     void setCloseHandler(CloseHandler handler) override;

@@ -4,6 +4,7 @@
 #include "app/containers/settings_screen_container.h"
 #include "app/containers/show_setup_container.h"
 #include "app/containers/slide_editor_container.h"
+#include "app/containers/tour_container.h"
 #include "app/screens/home/destinations.h"
 #include "app/screens/home/home.h"
 #include "app/screens/lumenos/lumenos_screen_container.h"
@@ -59,7 +60,7 @@ HomeContainer::HomeContainer(Store &store, WindowControl &window, QWidget *paren
     setObjectName(QStringLiteral("homeContainer"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_home);
+    layout->addWidget(new TourManagerContainer(store, m_home, this));
     m_connector.refresh();
 }
 

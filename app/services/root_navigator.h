@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QSizeF>
+
+#include <optional>
+
 namespace tavrel {
 
 // The window's top-level screens: the splash screen first, then the home screen for good.
@@ -11,6 +15,9 @@ public:
     // Nothing happens once the home screen is shown.
     virtual void replaceSplashWithHome() = 0;
     virtual bool isHomeMounted() const = 0;
+    // The size of the home page in logical pixels while it is mounted: the guided tour places
+    // its marks by it.
+    virtual std::optional<QSizeF> homeSize() const { return std::nullopt; }
 };
 
 } // namespace tavrel

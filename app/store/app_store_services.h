@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/store/tour/tour_memory.h"
+
 #include <QFuture>
 
 #include <chrono>
@@ -113,6 +115,8 @@ struct AppStoreServices
     LumenoDiscovery *lumenoDiscovery = nullptr;
     std::chrono::milliseconds deviceInactivityTimeout = std::chrono::seconds(30);
     std::shared_ptr<ApplicationCloseGuard> closeGuard = std::make_shared<ApplicationCloseGuard>();
+    // The guided tour's saved states and trigger; one per store.
+    std::shared_ptr<TourMemory> tour = std::make_shared<TourMemory>();
 };
 
 } // namespace tavrel

@@ -14,8 +14,9 @@ NavigationRail::NavigationRail(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("home.rail"));
     setFixedWidth(geometry::kNavigationRailWidth);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 8, 0, 8);
-    column->setSpacing(4);
+    // Fixed places: the tour's box around an entry is placed by them.
+    column->setContentsMargins(0, geometry::kRailTopPadding, 0, 8);
+    column->setSpacing(geometry::kRailEntrySpacing);
     for (const Destination &destination : kDestinations) {
         auto *button = new QToolButton(this);
         button->setObjectName(QStringLiteral("home.rail.") + QLatin1String(destination.key));
@@ -25,7 +26,7 @@ NavigationRail::NavigationRail(QWidget *parent) : QWidget(parent)
         button->setAutoRaise(true);
         button->setIconSize(QSize(24, 24));
         button->setFixedWidth(geometry::kNavigationRailWidth);
-        button->setMinimumHeight(56);
+        button->setFixedHeight(geometry::kRailEntryHeight);
         button->setFocusPolicy(Qt::TabFocus);
         // The rail is 72 wide: the small body style keeps "Save/Load" whole.
         theme::setTextStyle(button, theme::TextStyle::bodySmall);

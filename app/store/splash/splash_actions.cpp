@@ -5,6 +5,8 @@
 #include "app/store/file/file_actions.h"
 #include "app/store/file/showfile_actions.h"
 #include "app/store/nav/nav_actions.h"
+#include "app/store/tour/tour_navigation.h"
+#include "app/store/tour/tour_steps.h"
 #include "app/store/updates/update_actions.h"
 #include "app/updates/update_manager.h"
 #include "assets/demo_show_asset.h"
@@ -83,6 +85,10 @@ Task<void> demoShow(Store &store)
     store.dispatch(ChangePrimaryRoute{PrimaryRoute::fileManager});
     leaveSplash(store);
     co_await delay(*store.services().clock, kTourStartDelay);
+    // Only over the home page: the tour's marks are placed on it.
+    const RootNavigator *navigator = store.services().rootNavigator;
+    if (navigator && navigator->isHomeMounted())
+        store.dispatch(goToTourStep(tourWindowSize(store), kFirstTourStep));
     scheduleSilentUpdateCheck(store);
 }
 

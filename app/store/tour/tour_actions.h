@@ -2,6 +2,7 @@
 
 #include "app/store/tour/tour_step.h"
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -15,6 +16,8 @@ struct SetTourTrigger
 {
     static constexpr std::string_view kName = "SetTourTrigger";
     TourAdvancePredicate predicate;
+    // The step the predicate belongs to: the trigger fires only while the tour is on it.
+    std::int64_t stepIndex = -1;
 };
 
 struct ClearTourTrigger

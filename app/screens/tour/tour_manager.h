@@ -1,0 +1,90 @@
+#pragma once
+
+#include "app/screens/tour/tour_manager_view_model.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QVariantAnimation;
+
+namespace tavrel {
+
+class TourStepCard;
+
+// The guided tour over the home page: while a tour runs, the step's marks (label cards, and
+// highlight boxes that let the pointer through to the controls under them) and the step's card
+// lie over the page; otherwise the page shows alone.
+class TourManager final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kCardMargin = 8;
+    static constexpr int kFadeMs = 250;
+
+    explicit TourManager(QWidget *child, QWidget *parent = nullptr);
+    ~TourManager() override;
+
+    void apply(const TourManagerViewModel &viewModel);
+
+    QWidget *child() const { return m_child; }
+    TourStepCard *card() const { return m_card; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void rebuildIndicators();
+    void layoutIndicators();
+    void placeCard();
+    void fadeCardIn();
+
+    TourManagerViewModel m_viewModel;
+    QWidget *m_child;
+    TourStepCard *m_card;
+    std::vector<QPointer<QWidget>> m_indicators;
+    std::vector<TourIndicator> m_shownIndicators;
+    std::int64_t m_shownStep = -1;
+    bool m_shownTouring = false;
+    // The card fades in on the first tour only.
+    bool m_cardShown = false;
+    QPointer<QVariantAnimation> m_fade;
+};
+
+// The step's card: its text and instruction over Dismiss, Back and Next (Finish on the last
+// step).
+class TourStepCard final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kContentWidth = 400;
+    static constexpr int kContentHeight = 240;
+    static constexpr int kInnerMargin = 8;
+
+    explicit TourStepCard(QWidget *parent = nullptr);
+
+    void apply(const TourManagerViewModel &viewModel);
+    void setOpacity(qreal opacity);
+    // The card's shadow, once the fade is over.
+    void setElevated();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    static void call(const std::function<void()> &callback);
+
+    TourManagerViewModel m_viewModel;
+    QLabel *m_text;
+    QLabel *m_instruction;
+    QPushButton *m_dismiss;
+    QPushButton *m_back;
+    QPushButton *m_next;
+};
+
+} // namespace tavrel

@@ -1,0 +1,278 @@
+// The guided tour on the real window: started by the demonstration show, walked step by step
+// with the very controls its cards name, its boxes over those controls, and its end.
+#include "app_window_fixture.h"
+
+#include "app/screens/tour/tour_manager.h"
+#include "app/store/config_editor/config_editor_actions.h"
+#include "app/store/editor/editor_actions.h"
+#include "app/store/splash/splash_actions.h"
+#include "support/widget_lookup.h"
+
+#include <QComboBox>
+#include <QTest>
+
+#include <map>
+
+namespace tavrel::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QSize kWindowSize(1600, 900);
+
+QRect rectInWindow(const QWidget &widget)
+{
+    return QRect(widget.mapTo(widget.window(), QPoint(0, 0)), widget.size());
+}
+
+bool isWithin(const QWidget *widget, const QWidget *ancestor)
+{
+    for (; widget; widget = widget->parentWidget()) {
+        if (widget == ancestor)
+            return true;
+    }
+    return false;
+}
+
+class TourWindowTest : public AppWindowTest
+{
+protected:
+    void mountFirstScreen() override
+    {
+        AppWindowTest::mountFirstScreen();
+        window().resize(kWindowSize);
+        ASSERT_TRUE(
+            eventuallyAdvancing([&] { return state().windowState->size == QSizeF(kWindowSize); }));
+    }
+
+    const TourState &tour() const { return *state().tourState; }
+    std::int64_t step() const { return tour().currentStepIndex; }
+
+    // Opens the demonstration show as its splash button does and waits for the tour.
+    void startDemoTour()
+    {
+        store().dispatch(loadDemoShowFromSplash());
+        ASSERT_TRUE(eventuallyAdvancing([&] { return tour().isTouring; }));
+        dismissNotices();
+        ASSERT_TRUE(eventually([&] { return shown("tour.card") != nullptr; }));
+    }
+
+    std::string slideId(std::size_t position) const
+    {
+        return state().slidesState->slides.keyAt(position);
+    }
+
+    void clickSlide(std::size_t position)
+    {
+        const QString name =
+            QStringLiteral("editor.slideList.slide.") + QString::fromStdString(slideId(position));
+        QWidget *thumbnail = shown(name);
+        ASSERT_TRUE(thumbnail) << name.toStdString();
+        QTest::mouseClick(thumbnail, Qt::LeftButton, {}, thumbnail->rect().center());
+    }
+
+    void choosePreset(const QString &name)
+    {
+        auto *dropdown = shownAs<QComboBox>("editor.presetSelector.dropdown");
+        ASSERT_TRUE(dropdown);
+        const int index = dropdown->findText(name);
+        ASSERT_GE(index, 0);
+        // What the user's choice in the open list reports.
+        dropdown->setCurrentIndex(index);
+        emit dropdown->activated(index);
+    }
+
+    // Does what the step on screen asks; Next where it asks for nothing.
+    void doWhatTheStepAsks()
+    {
+        const std::int64_t before = step();
+        switch (before) {
+        case 7:
+            clickSlide(0);
+            break;
+        case 8:
+            store().dispatch(
+                SelectElements{{state().slidesState->slides.valueAt(0).elements.keyAt(0)}});
+            break;
+        case 9:
+            clickSlide(1);
+            break;
+        case 10:
+            choosePreset("Max Off");
+            break;
+        case 18:
+            clickThroughBox("home.rail.lumenos");
+            break;
+        default:
+            click("tour.card.next");
+        }
+        ASSERT_TRUE(eventually([&] { return step() != before || !tour().isTouring; }));
+        drainEvents();
+    }
+
+    void walkTo(std::int64_t target)
+    {
+        while (tour().isTouring && step() < target && !::testing::Test::HasFatalFailure())
+            doWhatTheStepAsks();
+        ASSERT_EQ(step(), target);
+    }
+
+    std::vector<QWidget *> boxes() const
+    {
+        std::vector<QWidget *> shownBoxes;
+        for (QWidget *box : window().findChildren<QWidget *>("tour.highlight")) {
+            if (box->isVisible())
+                shownBoxes.push_back(box);
+        }
+        return shownBoxes;
+    }
+
+    // Presses the control under the middle of the step's box, as the window finds it.
+    void clickThroughBox(const QString &controlName)
+    {
+        const std::vector<QWidget *> shownBoxes = boxes();
+        ASSERT_EQ(shownBoxes.size(), 1u);
+        QWidget *control = shown(controlName);
+        ASSERT_TRUE(control) << controlName.toStdString();
+        const QPoint middle = rectInWindow(*control).center();
+        QWidget *hit = window().childAt(middle);
+        ASSERT_TRUE(isWithin(hit, control))
+            << "the box takes the pointer over " << controlName.toStdString();
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&window(), middle));
+    }
+};
+
+TEST_F(TourWindowTest, TheDemoShowStartsTheTourAfterItsDelay)
+{
+    store().dispatch(loadDemoShowFromSplash());
+    ASSERT_TRUE(eventuallyAdvancing([&] {
+        return state().fileState->manifest.fileName == kDemoShowName && waitingMessage().isEmpty();
+    }));
+    EXPECT_EQ(state().navState->primaryRoute, PrimaryRoute::fileManager);
+    m_clock.advance(4s);
+    drainEvents();
+    EXPECT_FALSE(tour().isTouring);
+    EXPECT_EQ(shown("tour.card"), nullptr);
+
+    ASSERT_TRUE(eventuallyAdvancing([&] { return tour().isTouring; }, 50ms));
+    ASSERT_TRUE(eventually([&] { return shown("tour.card") != nullptr; }));
+    EXPECT_EQ(textOf("tour.card.text").toStdString(), tour().currentStep.text);
+    EXPECT_TRUE(textOf("tour.card.text").startsWith("Welcome to Tavrel Orvant!"));
+    EXPECT_FALSE(shownAs<QAbstractButton>("tour.card.back")->isEnabled());
+    EXPECT_TRUE(shownAs<QAbstractButton>("tour.card.next")->isEnabled());
+    EXPECT_EQ(textOf("tour.card.dismiss"), "Dismiss");
+    // Bottom right of the home page, 8 from both edges.
+    const QRect card = rectInWindow(*shown("tour.card"));
+    const QRect page = rectInWindow(*shown("tour"));
+    EXPECT_EQ(card.right(), page.right() - 8);
+    EXPECT_EQ(card.bottom(), page.bottom() - 8);
+}
+
+TEST_F(TourWindowTest, EveryStepOpensOnTheWindowWithItsBoxesOverTheControlsItNames)
+{
+    startDemoTour();
+    const std::map<std::int64_t, QString> boxedControls{
+        {8, "editor.drawer"},      {9, "editor.drawer"},          {10, "editor.presetSelector"},
+        {12, "editor.tool.trio"},  {14, "editor.presetSelector"}, {17, "home.appbar.exportSlides"},
+        {18, "home.rail.lumenos"}, {20, "home.appbar.help"},
+    };
+    for (std::int64_t index = 0; index <= 20; ++index) {
+        SCOPED_TRACE(index);
+        ASSERT_EQ(step(), index);
+        QWidget *card = shown("tour.card");
+        ASSERT_TRUE(card);
+        EXPECT_EQ(textOf("tour.card.text").toStdString(), tour().currentStep.text);
+        EXPECT_TRUE(rectInWindow(*shown("tour")).contains(rectInWindow(*card)));
+        EXPECT_EQ(shownAs<QAbstractButton>("tour.card.back")->isEnabled(), index > 0);
+
+        const auto boxed = boxedControls.find(index);
+        const std::vector<QWidget *> shownBoxes = boxes();
+        if (boxed == boxedControls.end()) {
+            EXPECT_TRUE(shownBoxes.empty());
+        } else {
+            ASSERT_EQ(shownBoxes.size(), 1u);
+            QWidget *control = shown(boxed->second);
+            ASSERT_TRUE(control) << boxed->second.toStdString();
+            const QRect box = rectInWindow(*shownBoxes[0]);
+            const QRect under = rectInWindow(*control);
+            EXPECT_TRUE(box.contains(under))
+                << boxed->second.toStdString() << ": box " << box.x() << "," << box.y() << " "
+                << box.width() << "x" << box.height() << ", control " << under.x() << ","
+                << under.y() << " " << under.width() << "x" << under.height();
+            // The pointer goes through the box to the control.
+            EXPECT_TRUE(isWithin(window().childAt(rectInWindow(*control).center()), control))
+                << boxed->second.toStdString();
+        }
+        if (index == 20)
+            break;
+        doWhatTheStepAsks();
+    }
+
+    EXPECT_EQ(shown("tour.card.dismiss"), nullptr);
+    EXPECT_EQ(textOf("tour.card.next"), "Finish");
+    click("tour.card.next");
+    EXPECT_FALSE(tour().isTouring);
+    EXPECT_EQ(step(), 0);
+    EXPECT_EQ(shown("tour.card"), nullptr);
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(state().navState->primaryRoute, PrimaryRoute::lumenos);
+}
+
+TEST_F(TourWindowTest, NextWaitsWithItsTipUntilTheFirstSlideIsClicked)
+{
+    startDemoTour();
+    walkTo(7);
+    auto *next = shownAs<QAbstractButton>("tour.card.next");
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_EQ(next->toolTip(), "Select the first Slide to continue.");
+    EXPECT_EQ(textOf("tour.card.instruction"), "Once you are ready to continue, select the first "
+                                               "slide from the slide drawer on the left.");
+    EXPECT_NE(shown("tour.label"), nullptr);
+
+    clickSlide(1);
+    drainEvents();
+    EXPECT_EQ(step(), 7);
+    clickSlide(0);
+    ASSERT_TRUE(eventually([&] { return step() == 8; }));
+    EXPECT_EQ(state().editorState->selectedSlideId, slideId(0));
+    EXPECT_TRUE(eventually(
+        [&] { return textOf("tour.card.text").startsWith("The properties pane has changed"); }));
+    EXPECT_FALSE(shownAs<QAbstractButton>("tour.card.next")->isEnabled());
+}
+
+TEST_F(TourWindowTest, MaxOffChosenBeforeTheTourAsksForItLetsTheTourGoOn)
+{
+    startDemoTour();
+    walkTo(8);
+    choosePreset("Max Off");
+    drainEvents();
+    EXPECT_EQ(step(), 8);
+    doWhatTheStepAsks();
+    ASSERT_EQ(step(), 9);
+    clickSlide(1);
+    // The preset step's request is met already: the tour goes on past it, once.
+    ASSERT_TRUE(eventually([&] { return step() == 11; }));
+    drainEvents();
+    EXPECT_TRUE(tour().isTouring);
+    EXPECT_EQ(step(), 11);
+    EXPECT_TRUE(textOf("tour.card.text").startsWith("Voila! Maximillion has been replaced"));
+    EXPECT_TRUE(shownAs<QAbstractButton>("tour.card.next")->isEnabled());
+    click("tour.card.next");
+    EXPECT_EQ(step(), 12);
+}
+
+TEST_F(TourWindowTest, DismissEndsTheTourWhereItIs)
+{
+    startDemoTour();
+    walkTo(3);
+    EXPECT_NE(shown("tour.label"), nullptr);
+    click("tour.card.dismiss");
+    EXPECT_FALSE(tour().isTouring);
+    EXPECT_EQ(step(), 0);
+    EXPECT_EQ(state().navState->primaryRoute, PrimaryRoute::setup);
+    EXPECT_EQ(shown("tour.card"), nullptr);
+    EXPECT_EQ(shown("tour.label"), nullptr);
+}
+
+} // namespace
+} // namespace tavrel::testing
