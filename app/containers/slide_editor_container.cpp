@@ -262,6 +262,7 @@ SlideEditorContainer::SlideEditorContainer(Store &store, const SlideImageSource 
 {
     setObjectName(QStringLiteral("slideEditorContainer"));
     m_editor->setClock(store.services().clock);
+    m_editor->setFilePanels(store.services().filePanels);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_editor);

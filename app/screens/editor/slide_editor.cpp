@@ -9,8 +9,9 @@
 #include "app/screens/editor/canvas_context_menu.h"
 #include "app/screens/editor/editing_info_overlay.h"
 #include "app/screens/editor/element_editing.h"
-#include "app/screens/editor/properties/element_properties.h"
 #include "app/screens/editor/open_text_element.h"
+#include "app/screens/editor/properties/element_properties.h"
+#include "app/screens/editor/properties/slide_properties.h"
 #include "app/shortcut_activators/shortcut_area.h"
 #include "app/theme/geometry.h"
 #include "core/async/qt_clock.h"
@@ -175,6 +176,7 @@ SlideEditor::SlideEditor(const SlideImageSource *images, QWidget *parent)
     m_drawerPages->setObjectName(QStringLiteral("editor.drawer.pages"));
     m_slidePropertiesSlot = makeSlot("editor.drawer.slideProperties", m_drawerPages);
     m_elementProperties = new ElementProperties(m_drawerPages);
+    setFilePanels(nullptr);
     m_drawerPages->addWidget(m_slidePropertiesSlot);
     m_drawerPages->addWidget(m_elementProperties);
     static_cast<PropertiesDrawer *>(m_drawer)->setChild(m_drawerPages);
@@ -319,6 +321,41 @@ void SlideEditor::setClock(Clock *clock)
     m_clock = clock;
 }
 
+void SlideEditor::setFilePanels(FilePanels *panels)
+{
+    // The panels are fixed when the panel is made.
+    delete m_slideProperties;
+    m_slideProperties = new SlideProperties(panels, m_slidePropertiesSlot);
+    m_slidePropertiesSlot->layout()->addWidget(m_slideProperties);
+    applySlideProperties();
+}
+
+void SlideEditor::applySlideProperties()
+{
+    const SlideEditorViewModel &vm = m_viewModel;
+    SlidePropertiesParams params = slidePropertiesValues(vm.slides.find(vm.selectedSlideId));
+    params.onPropertyChanged = [this](SlideProperty property, const ElementPropertyValue &value) {
+        if (m_viewModel.onSlidePropertyChanged)
+            m_viewModel.onSlidePropertyChanged(property, value);
+        returnFocus();
+    };
+    params.onDeleteSlide = [this] {
+        returnFocus();
+        if (m_viewModel.onDeleteSlide)
+            m_viewModel.onDeleteSlide();
+    };
+    params.onDuplicateSlide = [this] {
+        returnFocus();
+        if (m_viewModel.onDuplicateSlide)
+            m_viewModel.onDuplicateSlide();
+    };
+    params.onClearBackgroundImage = [this] {
+        if (m_viewModel.onClearBackgroundImage)
+            m_viewModel.onClearBackgroundImage();
+    };
+    m_slideProperties->apply(std::move(params));
+}
+
 void SlideEditor::apply(const SlideEditorViewModel &viewModel)
 {
     // The text editor goes with this state (another slide, the element closed): its text is
@@ -409,6 +446,7 @@ void SlideEditor::applyCanvas()
 
 void SlideEditor::applyDrawer()
 {
+    applySlideProperties();
     const SlideEditorViewModel &vm = m_viewModel;
     ElementPropertiesParams params;
     for (const ElementRef &ref : vm.selectedElementIds) {

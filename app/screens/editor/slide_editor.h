@@ -17,8 +17,10 @@ class QStackedWidget;
 namespace tavrel {
 
 class Clock;
+class FilePanels;
 class EditingInfoOverlay;
 class ElementProperties;
+class SlideProperties;
 class ElementBlocksCache;
 class LayoutCanvas;
 class ShortcutArea;
@@ -52,6 +54,9 @@ public:
     // Times the long press and double clicks of an open container; it must outlive the editor
     // (none: a clock of the editor's own).
     void setClock(Clock *clock);
+    // The open panel the slide properties' "Choose" shows (null: "Choose" is disabled); must
+    // outlive the editor.
+    void setFilePanels(FilePanels *panels);
     const SlideEditorViewModel &viewModel() const { return m_viewModel; }
 
     // Gives the focus back to the canvas area one turn later, unless an editable field or a
@@ -68,6 +73,7 @@ public:
     // and the element panel; the view model's drawerDisplay chooses.
     QWidget *slidePropertiesSlot() const { return m_slidePropertiesSlot; }
     ElementProperties *elementProperties() const { return m_elementProperties; }
+    SlideProperties *slideProperties() const { return m_slideProperties; }
 
     QWidget *canvasArea() const { return m_canvasArea; }
     LayoutCanvas *canvas() const { return m_canvas; }
@@ -84,6 +90,7 @@ private:
     void watchPointer(QObject *object);
     void applyCanvas();
     void applyDrawer();
+    void applySlideProperties();
     void bindShortcuts();
     void slideTrioBar();
     void returnFocus();
@@ -126,6 +133,7 @@ private:
     SlideList *m_slides = nullptr;
     QStackedWidget *m_drawerPages = nullptr;
     QWidget *m_slidePropertiesSlot = nullptr;
+    SlideProperties *m_slideProperties = nullptr;
     ElementProperties *m_elementProperties = nullptr;
     QPointF m_lastPointerPosition;
     // Stores a text as the text of the text element open for editing: the slide and the element

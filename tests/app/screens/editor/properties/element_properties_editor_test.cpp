@@ -198,5 +198,25 @@ TEST_F(ElementPropertiesEditorTest, AFieldShowsWhatTheStoreKeptOfATypedValue)
     EXPECT_EQ(x->text(), QStringLiteral("15"));
 }
 
+TEST_F(ElementPropertiesEditorTest, TheSelectedSlidesPropertiesAreEditedFromTheDrawer)
+{
+    auto *pages = shownAs<QStackedWidget>(QStringLiteral("editor.drawer.pages"));
+    ASSERT_TRUE(pages);
+    ASSERT_EQ(pages->currentWidget(), editor()->slidePropertiesSlot());
+    const std::string slideId = editorState().selectedSlideId;
+
+    typeInto(field("drawer.slide.name"), QStringLiteral("Finale"));
+    typeInto(field("drawer.slide.holdTime"), QStringLiteral("7.5"));
+    EXPECT_EQ(selectedSlide()->name, "Finale");
+    EXPECT_EQ(selectedSlide()->holdTime, 7.5);
+    EXPECT_EQ(field("drawer.slide.holdTime")->text(), QStringLiteral("7.5"));
+    EXPECT_TRUE(eventually([&] { return focusInCanvasArea(); }));
+
+    click(QStringLiteral("drawer.slide.duplicate"));
+    ASSERT_TRUE(eventually([&] { return state().slidesState->slides.size() == 2; }));
+    EXPECT_NE(editorState().selectedSlideId, slideId);
+    EXPECT_EQ(selectedSlide()->name, "Finale copy");
+}
+
 } // namespace
 } // namespace tavrel::testing
