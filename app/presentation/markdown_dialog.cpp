@@ -1,5 +1,6 @@
 #include "app/presentation/markdown_dialog.h"
 
+#include "app/controls/spinner.h"
 #include "app/theme/icons.h"
 #include "app/theme/theme.h"
 #include "core/logging/log_fallback.h"
@@ -21,36 +22,6 @@ namespace tavrel {
 namespace {
 
 constexpr int kSpinnerSize = 36;
-
-// A spinning arc while it is shown.
-class Spinner final : public QWidget
-{
-public:
-    explicit Spinner(QWidget *parent) : QWidget(parent)
-    {
-        setFixedSize(kSpinnerSize, kSpinnerSize);
-        m_timer.setInterval(16);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_angle = (m_angle + 6) % 360;
-            update();
-        });
-    }
-
-protected:
-    void showEvent(QShowEvent *) override { m_timer.start(); }
-    void hideEvent(QHideEvent *) override { m_timer.stop(); }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(theme::colors().primary, 4, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(rect().adjusted(2, 2, -2, -2), -m_angle * 16, 270 * 16);
-    }
-
-private:
-    QTimer m_timer;
-    int m_angle = 0;
-};
 
 QWidget *centred(QWidget *content, QWidget *parent)
 {
@@ -92,7 +63,7 @@ MarkdownDialog::MarkdownDialog(const QString &title, std::function<QFuture<QStri
     page->addLayout(appBar);
 
     m_body = new QStackedWidget(this);
-    auto *spinner = new Spinner(m_body);
+    auto *spinner = new Spinner(kSpinnerSize, 4, m_body);
     spinner->setObjectName(QStringLiteral("dialog.markdown.spinner"));
     m_body->addWidget(centred(spinner, m_body));
     m_error = new QLabel(QStringLiteral("An Unknown error occurred"), m_body);

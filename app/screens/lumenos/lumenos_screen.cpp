@@ -1,5 +1,6 @@
 #include "app/screens/lumenos/lumenos_screen.h"
 
+#include "app/controls/spinner.h"
 #include "app/theme/icons.h"
 #include "app/theme/theme.h"
 
@@ -35,36 +36,6 @@ enum Column {
     vosselColumn,
     menuColumn,
     columnCount
-};
-
-// A spinning arc while it is shown.
-class Spinner final : public QWidget
-{
-public:
-    explicit Spinner(QWidget *parent) : QWidget(parent)
-    {
-        setFixedSize(24, 24);
-        m_timer.setInterval(16);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_angle = (m_angle + 6) % 360;
-            update();
-        });
-    }
-
-protected:
-    void showEvent(QShowEvent *) override { m_timer.start(); }
-    void hideEvent(QHideEvent *) override { m_timer.stop(); }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(theme::colors().primary, 3, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(rect().adjusted(2, 2, -2, -2), -m_angle * 16, 270 * 16);
-    }
-
-private:
-    QTimer m_timer;
-    int m_angle = 0;
 };
 
 QLabel *centredText(const QString &text, QWidget *parent)
@@ -112,7 +83,7 @@ LumenosScreen::LumenosScreen(QWidget *parent) : QWidget(parent)
     idleRow->addStretch();
     idleRow->addWidget(m_refreshButton);
     auto *busy = new QWidget(m_refresh);
-    auto *spinner = new Spinner(busy);
+    auto *spinner = new Spinner(24, 3, busy);
     spinner->setObjectName(QStringLiteral("lumenos.spinner"));
     m_stopButton = new QPushButton(QStringLiteral("Stop"), busy);
     m_stopButton->setObjectName(QStringLiteral("lumenos.stop"));
