@@ -3,6 +3,7 @@
 #include "app/shortcut_activators/shortcut_area.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace tavrel {
@@ -39,10 +40,17 @@ std::function<void()> GlobalShortcuts::whileFocusInside(std::function<void()> ca
     return [this, callback = std::move(callback)] {
         // A window shortcut also fires from a dialog card, which lies over the content but
         // outside it.
-        const QWidget *focus = QApplication::focusWidget();
+        QWidget *focus = QApplication::focusWidget();
         if (focus && focus->window() == window() && !isAncestorOf(focus))
             return;
+        // A field being typed in stores its text when it loses the focus: the show is saved,
+        // replaced or opened with it, and the typing goes on afterwards.
+        const QPointer<QWidget> typing = focus;
+        if (typing)
+            typing->clearFocus();
         callback();
+        if (typing && typing->isVisible() && !QApplication::focusWidget())
+            typing->setFocus(Qt::OtherFocusReason);
     };
 }
 

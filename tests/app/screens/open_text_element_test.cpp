@@ -243,6 +243,24 @@ TEST_F(OpenTextElementTest, ClickingAPropertyFieldStoresTheTextAndKeepsTheElemen
     EXPECT_EQ(QApplication::focusWidget(), property);
 }
 
+TEST_F(OpenTextElementTest, SavingWhileTypingStoresTheTextFirstAndTheTypingGoesOn)
+{
+    openEditor();
+    addSlide();
+    const LayoutElementModel words = textElement("words", QRectF(300, 300, 500, 150), "Hello");
+    addElementToSlide(words);
+    OpenTextField *field = openText(words);
+    ASSERT_TRUE(field);
+    QTest::keyClicks(field, " there");
+
+    QTest::keyClick(field, Qt::Key_S, Qt::ControlModifier);
+    drainEvents();
+
+    EXPECT_EQ(storedText("words"), "Hello there");
+    EXPECT_EQ(editorState().openElementId, words.uid);
+    EXPECT_TRUE(eventually([&] { return QApplication::focusWidget() == field; }));
+}
+
 TEST_F(OpenTextElementTest, APressOnTheBackgroundStoresTheTextAndClosesTheElement)
 {
     openEditor();
