@@ -785,7 +785,7 @@ QWidget *SlideEditor::buildOpenContainer(QWidget *parent, const ElementRef &ref,
         if (m_viewModel.onReorderContainerItems)
             m_viewModel.onReorderContainerItems(item, oldIndex, newIndex);
     };
-    callbacks.onItemEdit = [this](const ElementRef &item) { elementDoubleClicked(item); };
+    callbacks.onItemEdit = [this](const ElementRef &item) { groupEditPressed(item); };
     callbacks.onContainerItemDoubleClick =
         [this](const ContainerItemPress &, const ElementRef &item) { elementDoubleClicked(item); };
     editor->setCallbacks(std::move(callbacks));

@@ -185,5 +185,44 @@ TEST_F(SlideEditorContainerTest, EvictingAnItemTakesItOutOfTheContainer)
     EXPECT_EQ(drawnItems(), (std::vector<ElementRef>{item("A"), item("C")}));
 }
 
+TEST_F(SlideEditorContainerTest, EditItemOpensAGroupItemForItsChildren)
+{
+    openEditor();
+    addSlide();
+    LayoutElementModel box = containerOfThree();
+    ContainerElementModel container = *box.child.as<ContainerElementModel>();
+    // B becomes a group holding a headshot: a double click would show its track card instead.
+    LayoutElementModel photo;
+    photo.uid = ElementRef::fromParent(item("B"), "photo");
+    photo.width = 200;
+    photo.height = 150;
+    photo.child = HeadshotElementModel{TrackRef{}};
+    GroupElementModel group;
+    group.children.insert(photo.uid, photo);
+    LayoutElementModel b = container.children.at(item("B"));
+    b.child = group;
+    container.children.insert(b.uid, b);
+    box.child = container;
+    dispatch(AddElement{editorState().selectedSlideId, box});
+    viewModel().onOpenElement(kBox);
+    ASSERT_TRUE(eventually([&] { return containerEditor() != nullptr; }));
+
+    QTest::mouseClick(containerEditor(), Qt::RightButton, {},
+                      placeOf(item("B")).center().toPoint());
+    auto *menu = window().findChild<SecondaryContextMenu *>();
+    ASSERT_NE(menu, nullptr);
+    int editEntry = -1;
+    for (int i = 0; i < int(menu->items().size()); ++i) {
+        const auto *entry = std::get_if<ContextMenuItem>(&menu->items()[std::size_t(i)]);
+        if (entry && entry->text == QStringLiteral("Edit Item"))
+            editEntry = i;
+    }
+    ASSERT_GE(editEntry, 0);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->itemRect(editEntry).center());
+    drainEvents();
+
+    EXPECT_EQ(editorState().openElementId, item("B"));
+}
+
 } // namespace
 } // namespace tavrel::testing
