@@ -144,7 +144,7 @@ void PropertyField::handleBlur()
     if (!m_onChanged)
         return;
     // A mixed value's empty text is a placeholder, not the user's choice.
-    if (!m_value && !m_editedSinceValue)
+    if ((!m_value || !m_reportsUntouchedText) && !m_editedSinceValue)
         return;
     m_editedSinceValue = false;
     const QString committed = m_input->text();

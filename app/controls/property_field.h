@@ -46,6 +46,9 @@ public:
     void setInputFilters(InputFilters filters);
     // Receives the text on every loss of focus; without one the field is disabled.
     void setOnChanged(OnChanged onChanged);
+    // Off: a loss of focus without an edit reports nothing, for a field that shows its value
+    // rounded (x 12.5 as "13"), whose text would replace the value.
+    void setReportsUntouchedText(bool reports) { m_reportsUntouchedText = reports; }
 
     QString text() const;
     QLineEdit *input() const { return m_input; }
@@ -60,6 +63,7 @@ private:
     // The text after the last edit or setValue: what a refused edit goes back to.
     QString m_lastText;
     bool m_editedSinceValue = false;
+    bool m_reportsUntouchedText = true;
     QWidget *m_box = nullptr;
     QLineEdit *m_input = nullptr;
     QLabel *m_suffix = nullptr;

@@ -166,6 +166,8 @@ PropertyField *GeometryProperties::addField(ElementProperty property, const QStr
     field->setObjectName(name);
     field->setLabel(label);
     field->setInputFilters({digitsOnlyFilter()});
+    // The fields show whole numbers and degrees: passing through must not round the element.
+    field->setReportsUntouchedText(false);
     field->setOnChanged([this, property](const QString &text) {
         if (m_params.onFieldChanged)
             m_params.onFieldChanged(property, text);

@@ -218,5 +218,22 @@ TEST_F(ElementPropertiesEditorTest, TheSelectedSlidesPropertiesAreEditedFromTheD
     EXPECT_EQ(selectedSlide()->name, "Finale copy");
 }
 
+TEST_F(ElementPropertiesEditorTest, PassingThroughAFieldThatShowsARoundedValueChangesNothing)
+{
+    LayoutElementModel text = textOfSize("big", 48);
+    text.xPos = 12.5;
+    text.rotation = 0.3;
+    addElements({text});
+    select({text});
+    const SlidesStatePtr before = state().slidesState;
+    const std::size_t steps = undoSteps();
+    passThrough(field("drawer.geometry.x"));
+    passThrough(field("drawer.geometry.rotation"));
+    EXPECT_EQ(state().slidesState, before);
+    EXPECT_EQ(undoSteps(), steps);
+    EXPECT_EQ(element("big").xPos, 12.5);
+    EXPECT_EQ(element("big").rotation, 0.3);
+}
+
 } // namespace
 } // namespace tavrel::testing
