@@ -240,12 +240,14 @@ TEST_F(TourTest, AFreshEditorClearsTheSelectionAndKeepsTheZoom)
     store().dispatch(SelectElements{{ElementRef::fromSingle("t")}});
     store().dispatch(SetZoomPercent{150});
     const AppStatePtr from = store().state();
-    const SlideEditorState &fresh = *getTourState(from, 13, kWindow)->editorState;
+    const AppStatePtr freshState = getTourState(from, 13, kWindow);
+    const SlideEditorState &fresh = *freshState->editorState;
     EXPECT_EQ(fresh.selectedSlideId, "slide-3");
     EXPECT_TRUE(fresh.selectedElementIds.empty());
     EXPECT_EQ(fresh.zoomPercent, 150);
     // Step 9 keeps the editor, selection included.
-    const SlideEditorState &kept = *getTourState(from, 9, kWindow)->editorState;
+    const AppStatePtr keptState = getTourState(from, 9, kWindow);
+    const SlideEditorState &kept = *keptState->editorState;
     EXPECT_EQ(kept.selectedElementIds.size(), 1u);
 }
 
