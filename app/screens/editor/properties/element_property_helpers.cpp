@@ -2,7 +2,6 @@
 
 #include "app/utils/element_tree.h"
 
-#include <charconv>
 #include <cmath>
 #include <numbers>
 
@@ -38,18 +37,6 @@ QString wholeNumber(std::optional<double> value)
         return {};
     // std::round takes halves away from zero; adding 0.0 turns -0 into 0.
     return QString::number(std::round(*value) + 0.0, 'f', 0);
-}
-
-QString shortestDecimal(double value)
-{
-    if (!std::isfinite(value))
-        return QStringLiteral("0");
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value + 0.0);
-    QString text = QString::fromLatin1(buffer, int(result.ptr - buffer));
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
-        text += QStringLiteral(".0");
-    return text;
 }
 
 QString degrees(std::optional<double> radians)

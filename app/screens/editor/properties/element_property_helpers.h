@@ -69,9 +69,6 @@ namespace property_numbers {
 
 // Rounded to a whole number, halves away from zero ("48" for 47.5, "-3" for -2.5); "" for none.
 QString wholeNumber(std::optional<double> value);
-// The shortest text that reads back as the same number, whole numbers with ".0" ("2.0",
-// "2.5", "0.1").
-QString shortestDecimal(double value);
 // Radians as whole degrees; "0" for none or 0.
 QString degrees(std::optional<double> radians);
 

@@ -5,6 +5,7 @@
 #include "app/controls/guarded_call.h"
 #include "app/controls/input_filters.h"
 #include "app/controls/property_field.h"
+#include "app/screens/editor/properties/decimal_text.h"
 #include "app/screens/editor/properties/element_property_helpers.h"
 #include "app/theme/icons.h"
 #include "app/theme/theme.h"
@@ -54,7 +55,7 @@ std::optional<QString> decimalOrMixed(std::optional<double> value)
 {
     if (!value)
         return std::nullopt;
-    return property_numbers::shortestDecimal(*value);
+    return shortestDecimalText(*value);
 }
 
 void guarded(const char *what, const std::function<void()> &call)

@@ -1,4 +1,5 @@
 // The list helpers of the element panel and the forms its fields show numbers in.
+#include "app/screens/editor/properties/decimal_text.h"
 #include "app/screens/editor/properties/element_properties.h"
 #include "app/screens/editor/properties/element_property_helpers.h"
 
@@ -111,11 +112,11 @@ TEST(ElementPropertyHelpers, NumberForms)
         {wholeNumber(-0.4), "0"},
         {wholeNumber(1080.0), "1080"},
         {wholeNumber(std::nullopt), ""},
-        {shortestDecimal(2.0), "2.0"},
-        {shortestDecimal(0.0), "0.0"},
-        {shortestDecimal(2.5), "2.5"},
-        {shortestDecimal(0.1), "0.1"},
-        {shortestDecimal(-3.25), "-3.25"},
+        {shortestDecimalText(2.0), "2.0"},
+        {shortestDecimalText(0.0), "0.0"},
+        {shortestDecimalText(2.5), "2.5"},
+        {shortestDecimalText(0.1), "0.1"},
+        {shortestDecimalText(-3.25), "-3.25"},
         {degrees(std::numbers::pi / 2), "90"},
         {degrees(45.0 * std::numbers::pi / 180.0), "45"},
         {degrees(-std::numbers::pi / 4), "-45"},
