@@ -73,12 +73,10 @@ void fillPathCoverage(QPainter &painter, const QPainterPath &path, const QColor 
 
 void useDevicePixels(QPainter &painter)
 {
-    const QPaintDevice *device = painter.device();
-    const qreal ratio = device ? device->devicePixelRatio() : 1.0;
-    if (ratio == 1.0 || !(ratio > 0.0))
-        painter.resetTransform();
-    else
-        painter.setWorldTransform(QTransform::fromScale(1.0 / ratio, 1.0 / ratio));
+    // What stays after a reset is the device's own: its pixel ratio and, for a widget painted
+    // into its window, the widget's offset there. Undoing it leaves the device's pixels.
+    painter.resetTransform();
+    painter.setWorldTransform(painter.deviceTransform().inverted());
 }
 
 void drawScratchImage(QPainter &painter, const QPoint &at, const QImage &image)

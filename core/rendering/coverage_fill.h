@@ -2,8 +2,8 @@
 
 #include <QColor>
 #include <QImage>
-#include <QPoint>
 #include <QPainterPath>
+#include <QPoint>
 
 class QPainter;
 
@@ -19,9 +19,9 @@ void fillPathCoverage(QPainter &painter, const QPainterPath &path, const QColor 
 void strokePathCoverage(QPainter &painter, const QPainterPath &path, const QColor &color,
                         double width);
 
-// Makes the painter's coordinates the pixels of its device. resetTransform alone keeps the scale
-// of the device's pixel ratio, so that at a ratio of 2 what is placed in device pixels would land
-// at twice its place, twice as large.
+// Makes the painter's coordinates the pixels of its device, as deviceTransform() maps to them.
+// resetTransform alone keeps the scale of the device's pixel ratio and a widget's offset in its
+// window, so what is placed in device pixels would land at twice its place, or offset twice.
 void useDevicePixels(QPainter &painter);
 
 // Draws an image that lives in a scratch buffer at a device position. A raster painter is done

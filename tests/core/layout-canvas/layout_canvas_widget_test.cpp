@@ -561,6 +561,26 @@ TEST_F(CanvasWidgetTest, CachedLayersAtDevicePixelRatio2AreAsSharpAsAFreshPaint)
     QTest::mouseRelease(canvas.get(), Qt::LeftButton, {}, QPoint(140, 180));
 }
 
+TEST_F(CanvasWidgetTest, APictureDrawnPixelForPixelStaysInPlaceInsideItsWindow)
+{
+    // The canvas lies inside a window, away from its corner, as the editor's does.
+    QWidget window;
+    window.resize(600, 500);
+    LayoutCanvas placed(&window);
+    placed.setGeometry(120, 90, 400, 300);
+    LayoutBlock picture = block("picture", 40, 30, 100, 100);
+    QImage red(100, 100, QImage::Format_ARGB32_Premultiplied);
+    red.fill(Qt::red);
+    picture.child = makeView(ImageElement{red});
+    LayoutCanvasConfig placedConfig;
+    placedConfig.elements = blocks({picture});
+    placed.setConfig(placedConfig);
+
+    const QImage image = window.grab().toImage();
+    EXPECT_EQ(QColor(image.pixel(120 + 90, 90 + 80)), QColor(Qt::red));
+    EXPECT_NE(QColor(image.pixel(120 + 40 + 120 + 50, 90 + 30 + 90 + 50)), QColor(Qt::red));
+}
+
 TEST_F(CanvasWidgetTest, ADragRepaintedPieceByPieceLeavesNoTrail)
 {
     // A shadow far from its text and a block turned, dragged over a grid: the window repaints
