@@ -1,6 +1,7 @@
 // One keystroke in a property field of the editor's drawer with 50 texts selected, through the
 // real store and connector: the key typed into the font size field, the commit when the field
-// loses the focus, the store's update of all 50 texts and the painted canvas. Run with
+// loses the focus, the store's update of all 50 texts and the painted canvas (and, apart, the
+// rest of the window settled). Run with
 // QT_SCALE_FACTOR=2 for a device pixel ratio of 2.
 #include "app/containers/slide_editor_container.h"
 #include "app/controls/property_field.h"
@@ -47,6 +48,18 @@ LayoutElementModel textElement(int i)
     return element;
 }
 
+// Counts the paints of the widget it watches.
+struct PaintCounter final : QObject
+{
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
 // The editor in a shown window with one slide of 50 texts, all selected, and a button beside it
 // for the click that ends an edit.
 struct PanelFixture
@@ -56,6 +69,7 @@ struct PanelFixture
     QWidget window;
     SlideEditorContainer *container = nullptr;
     QPushButton *elsewhere = nullptr;
+    PaintCounter paints;
 
     PanelFixture()
     {
@@ -96,7 +110,9 @@ struct PanelFixture
     LayoutCanvas *canvas() const { return container->editor()->canvas(); }
 };
 
-void BM_KeystrokeInAPropertyFieldToPaintedCanvas(benchmark::State &state)
+// Until the canvas shows the change, or until the window has painted all that the change left for
+// later too (the slide's miniature, the drawer's fields).
+void keystroke(benchmark::State &state, bool untilSettled)
 {
     PanelFixture fixture;
     PropertyField *size = fixture.sizeField();
@@ -105,21 +121,48 @@ void BM_KeystrokeInAPropertyFieldToPaintedCanvas(benchmark::State &state)
         return;
     }
     int step = 0;
+    long paints = 0;
+    fixture.canvas()->installEventFilter(&fixture.paints);
     for (auto _ : state) {
         state.PauseTiming();
         QTest::mouseClick(size->input(), Qt::LeftButton, {}, QPoint(4, 10));
         QTest::keyClick(size->input(), Qt::Key_End);
         QTest::keyClick(size->input(), Qt::Key_Backspace);
         QCoreApplication::processEvents();
+        fixture.paints.count = 0;
         state.ResumeTiming();
         // "24" and "25" by turns, so every commit changes all 50 texts.
         QTest::keyClick(size->input(), step++ % 2 == 0 ? Qt::Key_5 : Qt::Key_4);
         QTest::mouseClick(fixture.elsewhere, Qt::LeftButton);
-        fixture.canvas()->repaint();
+        // The press repaints the window at once. A canvas it left for later is painted when
+        // the events come, and one that did not paint then either is painted now.
+        if (fixture.paints.count == 0)
+            QCoreApplication::processEvents();
+        if (fixture.paints.count == 0)
+            fixture.canvas()->repaint();
+        if (untilSettled)
+            QCoreApplication::processEvents();
+        state.PauseTiming();
+        paints += fixture.paints.count;
+        QCoreApplication::processEvents();
+        fixture.paints.count = 0;
+        state.ResumeTiming();
     }
+    state.counters["canvasPaints"] =
+        benchmark::Counter(static_cast<double>(paints), benchmark::Counter::kAvgIterations);
     state.counters["dpr"] = fixture.canvas()->devicePixelRatioF();
     state.counters["selected"] = kSelected;
 }
+void BM_KeystrokeInAPropertyFieldToPaintedCanvas(benchmark::State &state)
+{
+    keystroke(state, false);
+}
 BENCHMARK(BM_KeystrokeInAPropertyFieldToPaintedCanvas)->Unit(benchmark::kMillisecond);
+
+void BM_KeystrokeInAPropertyFieldToSettledWindow(benchmark::State &state)
+{
+    keystroke(state, true);
+}
+BENCHMARK(BM_KeystrokeInAPropertyFieldToSettledWindow)->Unit(benchmark::kMillisecond);
 
 } // namespace

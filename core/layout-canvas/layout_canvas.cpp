@@ -1,12 +1,14 @@
 #include "core/layout-canvas/layout_canvas.h"
 
 #include "core/layout-canvas/block_geometry.h"
+#include "core/layout-canvas/decoration_sprites.h"
 #include "core/layout-canvas/grid_painter.h"
 #include "core/layout-canvas/pressed_keys.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QRawFont>
 
@@ -65,6 +67,36 @@ Qt::CursorShape cursorFor(ResizeHandleLocation location)
         return Qt::SizeHorCursor;
     }
     return Qt::ArrowCursor;
+}
+
+// The scale of a transform that turns and scales alike in both directions, none for others.
+std::optional<double> uniformScale(const QTransform &transform)
+{
+    if (transform.isAffine() && std::abs(transform.m11() - transform.m22()) < 1e-9 &&
+        std::abs(transform.m12() + transform.m21()) < 1e-9) {
+        const double scale = std::hypot(transform.m11(), transform.m12());
+        if (std::isfinite(scale) && scale > 0.0)
+            return scale;
+    }
+    return std::nullopt;
+}
+
+bool isUpright(const QTransform &transform)
+{
+    return transform.m12() == 0.0 && transform.m21() == 0.0 && transform.m11() > 0.0;
+}
+
+// The refresh icon in its rectangle of the frame the transform maps onto the painter's.
+void fillIcon(QPainter &painter, const QTransform &frame, const QRectF &icon,
+              const QPainterPath &path, const QColor &color)
+{
+    QTransform place;
+    place.translate(icon.x(), icon.y());
+    place.scale(icon.width(), icon.height());
+    const QTransform kept = painter.transform();
+    painter.setTransform(frame, false);
+    painter.fillPath(place.map(path), color);
+    painter.setTransform(kept, false);
 }
 
 // Blocks the host rebuilt with the same views and geometry draw the same: the layers stay.
@@ -170,7 +202,7 @@ struct LayoutCanvas::LayerCache
 
 LayoutCanvas::LayoutCanvas(QWidget *parent)
     : QWidget(parent), m_caches(std::make_unique<RenderCaches>()),
-      m_layers(std::make_unique<LayerCache>()),
+      m_layers(std::make_unique<LayerCache>()), m_sprites(std::make_unique<DecorationSprites>()),
       m_cutOff(this, [this](GestureCutOff) { cancelGesture(); })
 {
     setMouseTracking(true);
@@ -431,6 +463,13 @@ void LayoutCanvas::drawDecorations(QPainter &painter, const LayoutBlockMap &bloc
     const OrderedSet<ElementRef> selected = m_state.selectionToDraw();
     painter.save();
     const QTransform base = painter.transform();
+    const QTransform baseToDevice = painter.deviceTransform();
+    painter.resetTransform();
+    const QTransform devicePixels = painter.deviceTransform().inverted();
+    painter.setTransform(base, false);
+    const QPaintEngine *engine = painter.paintEngine();
+    // Other engines (pictures, printers) keep the marks as shapes.
+    const bool useSprites = engine && engine->type() == QPaintEngine::Raster;
     painter.setRenderHint(QPainter::Antialiasing);
     for (const auto &entry : blocks) {
         const bool open = entry.key == config.openElementId;
@@ -450,27 +489,48 @@ void LayoutCanvas::drawDecorations(QPainter &painter, const LayoutBlockMap &bloc
             painter.drawRect(rect.adjusted(half, half, -half, -half));
             continue;
         }
-        // Frames lie inside the block's box.
-        const double half = kFullFrameWidth / 2.0;
-        painter.setPen(QPen(m_theme.secondaryContainer, kFullFrameWidth));
-        if (rect.width() >= kFullFrameWidth && rect.height() >= kFullFrameWidth)
-            painter.drawRect(rect.adjusted(half, half, -half, -half));
-        else
-            painter.drawRect(rect);
-
-        painter.setPen(QPen(m_theme.secondaryContainer, kTrunkWidth, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(onScreen.trunkTop(), onScreen.trunkBottom());
-        const QRectF icon = onScreen.rotateIconRect();
         const QPainterPath &path = refreshIconPath();
-        if (!path.isEmpty()) {
-            QTransform place;
-            place.translate(icon.x(), icon.y());
-            place.scale(icon.width(), icon.height());
-            painter.fillPath(place.map(path), m_theme.secondaryContainer);
-        }
-        painter.setPen(QPen(m_theme.secondaryContainer, 2.0));
-        painter.setBrush(m_theme.onBackground);
         constexpr double kDrawnRadius = kResizeHandleSize / 2.0 - 1.0;
+        constexpr double kHandleBorder = 2.0;
+        const QRectF icon = onScreen.rotateIconRect();
+        const QTransform toDevice = onScreen.transform() * baseToDevice;
+        const std::optional<double> similar = uniformScale(toDevice);
+        // Sprites need a transform that turns and scales alike in both directions.
+        const bool sprites = useSprites && similar.has_value();
+        const double onDevice = similar.value_or(1.0);
+        if (sprites && isUpright(toDevice)) {
+            const QRectF handle(icon.topLeft(), QPointF(icon.right(), onScreen.trunkBottom().y()));
+            painter.setTransform(devicePixels, false);
+            fillPixelFrame(painter, toDevice.mapRect(rect), kFullFrameWidth * onDevice,
+                           m_theme.secondaryContainer);
+            m_sprites->drawRotateHandle(painter, toDevice.mapRect(handle),
+                                        kRotateIconSize * onDevice, kTrunkWidth * onDevice, path,
+                                        m_theme.secondaryContainer);
+        } else {
+            // Frames lie inside the block's box.
+            const double half = kFullFrameWidth / 2.0;
+            painter.setPen(QPen(m_theme.secondaryContainer, kFullFrameWidth));
+            if (rect.width() >= kFullFrameWidth && rect.height() >= kFullFrameWidth)
+                painter.drawRect(rect.adjusted(half, half, -half, -half));
+            else
+                painter.drawRect(rect);
+            painter.setPen(
+                QPen(m_theme.secondaryContainer, kTrunkWidth, Qt::SolidLine, Qt::RoundCap));
+            painter.drawLine(onScreen.trunkTop(), onScreen.trunkBottom());
+            if (!path.isEmpty())
+                fillIcon(painter, painter.transform(), icon, path, m_theme.secondaryContainer);
+        }
+        if (sprites) {
+            painter.setTransform(devicePixels, false);
+            for (ResizeHandleLocation location : kAllResizeHandles)
+                m_sprites->drawHandle(painter, toDevice.map(onScreen.handleCentre(location)),
+                                      kDrawnRadius * onDevice, kHandleBorder * onDevice,
+                                      m_theme.secondaryContainer,
+                                      m_theme.onBackground);
+            continue;
+        }
+        painter.setPen(QPen(m_theme.secondaryContainer, kHandleBorder));
+        painter.setBrush(m_theme.onBackground);
         for (ResizeHandleLocation location : kAllResizeHandles)
             painter.drawEllipse(onScreen.handleCentre(location), kDrawnRadius, kDrawnRadius);
     }

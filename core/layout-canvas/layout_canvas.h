@@ -17,6 +17,8 @@
 
 namespace tavrel {
 
+class DecorationSprites;
+
 // The colours of the frames and handles the canvas draws over the blocks.
 struct CanvasTheme
 {
@@ -109,6 +111,7 @@ private:
     std::optional<Gesture> m_gesture;
     ElementRef m_lastPressedBlock;
     std::unique_ptr<LayerCache> m_layers;
+    std::unique_ptr<DecorationSprites> m_sprites;
     // Last, so that it stops watching before the rest of the canvas goes.
     GestureCutOffWatcher m_cutOff;
 };

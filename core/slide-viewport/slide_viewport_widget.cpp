@@ -13,16 +13,26 @@ SlideFrame::SlideFrame(QWidget *parent)
     : QWidget(parent), m_caches(std::make_unique<RenderCaches>())
 {
     setAttribute(Qt::WA_NoSystemBackground);
+    // It paints every pixel, so what lies beneath is not painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void SlideFrame::setBackgroundDecoration(BackgroundDecoration decoration)
 {
+    // The editor hands the decoration over with every change of the slide; repainting the frame
+    // for an unchanged one would paint the canvas over it a second time.
+    const bool same = decoration.color == m_decoration.color &&
+                      decoration.imageRef == m_decoration.imageRef &&
+                      decoration.image.cacheKey() == m_decoration.image.cacheKey();
     m_decoration = std::move(decoration);
-    update();
+    if (!same)
+        update();
 }
 
 void SlideFrame::setUnderlayColor(const QColor &color)
 {
+    if (color == m_underlay)
+        return;
     m_underlay = color;
     update();
 }
@@ -50,8 +60,9 @@ void SlideFrame::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     // The frame paints every pixel: nothing beneath it is drawn again, so a transparent slide
-    // would otherwise show whatever the window held there before.
-    painter.fillRect(rect(), m_underlay);
+    // would otherwise show whatever the window held there before. An opaque colour covers it.
+    if (qAlpha(m_decoration.color) != 255)
+        painter.fillRect(rect(), m_underlay);
     paintBackgroundDecoration(painter, m_decoration, QRectF(rect()), std::nullopt, m_caches.get());
 }
 

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPalette>
+#include <QPicture>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
@@ -579,6 +580,96 @@ TEST_F(CanvasWidgetTest, APictureDrawnPixelForPixelStaysInPlaceInsideItsWindow)
     const QImage image = window.grab().toImage();
     EXPECT_EQ(QColor(image.pixel(120 + 90, 90 + 80)), QColor(Qt::red));
     EXPECT_NE(QColor(image.pixel(120 + 40 + 120 + 50, 90 + 30 + 90 + 50)), QColor(Qt::red));
+}
+
+// The canvas painted through a picture, whose engine gets the marks as shapes, not sprites.
+QImage paintedAsShapes(LayoutCanvas &canvas, qreal ratio)
+{
+    QPicture shapes;
+    QPainter recorder(&shapes);
+    canvas.paintCanvas(recorder);
+    recorder.end();
+    QImage image(canvas.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.drawPicture(0, 0, shapes);
+    painter.end();
+    return image;
+}
+
+// Pixels that differ by more than a tolerance in any channel.
+int pixelsApart(const QImage &a, const QImage &b, int tolerance)
+{
+    int apart = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q))}) > tolerance)
+                ++apart;
+        }
+    }
+    return apart;
+}
+
+TEST_F(CanvasWidgetTest, FramesAndHandlesLaidDownAsPixelsMatchTheirShapes)
+{
+    // An upright block on whole pixels, and a turned one whose handles fall between pixels.
+    show(blocks({block("a", 60, 80, 100, 60), block("c", 330, 200, 90, 60, 0.4)}),
+         refs({"a", "c"}));
+    for (const qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        const QImage pixels = paintedAt(*canvas, ratio);
+        const QImage shapes = paintedAsShapes(*canvas, ratio);
+        ASSERT_EQ(pixels.size(), shapes.size());
+        // Only the antialiased edges of marks placed off whole pixels may differ, and then
+        // by a fraction of a pixel's coverage.
+        EXPECT_EQ(pixelsApart(pixels, shapes, 64), 0);
+    }
+}
+
+TEST_F(CanvasWidgetTest, AnUprightFrameBetweenPixelsIsDrawnOnWholePixels)
+{
+    show(blocks({block("b", 240.3, 90.6, 70.4, 50.2)}), refs({"b"}));
+    const QColor frame(0x03, 0xda, 0xc6);
+    for (const qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        const QImage image = paintedAt(*canvas, ratio);
+        // The top edge at 90.6 lies on the row from 91, two pixels deep at the ratio, with
+        // neither row beside it in the frame's colour.
+        const int x = int(250 * ratio);
+        const int top = int(std::lround(90.6 * ratio));
+        EXPECT_NE(image.pixelColor(x, top - 1).rgb(), frame.rgb());
+        for (int row = 0; row < int(2 * ratio); ++row)
+            EXPECT_EQ(image.pixelColor(x, top + row).rgb(), frame.rgb()) << row;
+        EXPECT_NE(image.pixelColor(x, top + int(2 * ratio)).rgb(), frame.rgb());
+    }
+}
+
+TEST_F(CanvasWidgetTest, HandlesStayInPlaceInsideTheirWindow)
+{
+    QWidget window;
+    window.resize(600, 500);
+    LayoutCanvas placed(&window);
+    placed.setGeometry(120, 90, 400, 300);
+    LayoutCanvasConfig placedConfig;
+    placedConfig.elements = blocks({block("a", 40, 60, 100, 80)});
+    placedConfig.selectedElements = refs({"a"});
+    placed.setConfig(placedConfig);
+
+    const QImage image = window.grab().toImage();
+    const QColor frame(0x03, 0xda, 0xc6);
+    // The handle fills at two corners, the frame between them, the icon above the middle.
+    EXPECT_EQ(image.pixelColor(120 + 40, 90 + 60).rgb(), QColor(Qt::black).rgb());
+    EXPECT_EQ(image.pixelColor(120 + 140, 90 + 140).rgb(), QColor(Qt::black).rgb());
+    EXPECT_EQ(image.pixelColor(120 + 70, 90 + 60).rgb(), frame.rgb());
+    // The trunk, a pixel and a half wide, halves the two columns about the block's middle.
+    const QColor trunk = image.pixelColor(120 + 90, 90 + 60 - 10);
+    EXPECT_LT(trunk.red(), 100);
+    EXPECT_GT(trunk.green(), 180);
+    EXPECT_EQ(image.pixelColor(120 + 87, 90 + 60 - 10), image.pixelColor(120 + 20, 90 + 20));
 }
 
 TEST_F(CanvasWidgetTest, ADragRepaintedPieceByPieceLeavesNoTrail)

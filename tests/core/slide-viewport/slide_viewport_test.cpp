@@ -66,6 +66,51 @@ TEST(SlideViewportWidget, ATransparentOrMissingSlideShowsTheScaffoldNotOldPixels
     EXPECT_EQ(image.pixelColor(480, 270).rgba(), QColor(0xfa, 0xfa, 0xfa).rgba());
 }
 
+// Counts the paints of the widget it watches.
+struct PaintCounter final : QObject
+{
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+TEST(SlideViewportWidget, TheSameDecorationHandedOverAgainPaintsNothing)
+{
+    // The editor hands the decoration over with every change of its slide: an unchanged one
+    // must not paint the frame, and the canvas over it, once more.
+    SlideViewportWidget viewport;
+    viewport.resize(1000, 800);
+    viewport.setSlideSize(1920, 1080);
+    viewport.setRenderScale(0.5);
+    BackgroundDecoration decoration;
+    decoration.color = 0xff102030;
+    viewport.setBackgroundDecoration(decoration);
+    auto *canvas = new QWidget;
+    viewport.setChild(canvas);
+    viewport.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewport));
+    QCoreApplication::processEvents();
+    PaintCounter paints;
+    canvas->installEventFilter(&paints);
+
+    viewport.setBackgroundDecoration(decoration);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints.count, 0);
+
+    decoration.color = 0x80ff0000;
+    viewport.setBackgroundDecoration(decoration);
+    QCoreApplication::processEvents();
+    EXPECT_GT(paints.count, 0);
+    // Half see-through: the scaffold's colour shows through the red.
+    const QColor seen = viewport.grab().toImage().pixelColor(500, 400);
+    EXPECT_NEAR(seen.red(), 0xfd, 2);
+    EXPECT_NEAR(seen.green(), 0x7c, 2);
+}
+
 TEST(SlideViewportWidget, APressOnTheFrameStopsScrollingUntilTheRelease)
 {
     SlideViewportWidget viewport;

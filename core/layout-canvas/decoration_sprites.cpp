@@ -1,0 +1,158 @@
+#include "core/layout-canvas/decoration_sprites.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavrel {
+
+namespace {
+
+constexpr int kPhases = 8;
+// Every colour, size and phase in use at once fits many times over; beyond it the marks of an
+// old theme or pixel ratio are dropped.
+constexpr std::size_t kMaxSprites = 256;
+
+std::int64_t fixed(double value)
+{
+    return std::llround(value * 64.0);
+}
+
+// Splits a device coordinate into the whole pixel and the eighth-pixel phase within it.
+void split(double value, int &whole, int &phase)
+{
+    const double steps = std::round(value * kPhases);
+    const double pixel = std::floor(steps / kPhases);
+    whole = static_cast<int>(pixel);
+    phase = static_cast<int>(steps - pixel * kPhases);
+}
+
+QImage blankSprite(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+} // namespace
+
+const QImage *DecorationSprites::find(const Key &key) const
+{
+    for (const Sprite &sprite : m_sprites) {
+        if (sprite.key == key)
+            return &sprite.image;
+    }
+    return nullptr;
+}
+
+const QImage &DecorationSprites::keep(const Key &key, QImage image)
+{
+    if (m_sprites.size() >= kMaxSprites)
+        m_sprites.clear();
+    m_sprites.push_back(Sprite{key, std::move(image)});
+    return m_sprites.back().image;
+}
+
+void DecorationSprites::drawHandle(QPainter &painter, const QPointF &centre, double radius,
+                                   double border, const QColor &ring, const QColor &fill)
+{
+    int x = 0;
+    int y = 0;
+    Key key;
+    key.kind = 1;
+    split(centre.x(), x, key.phaseX);
+    split(centre.y(), y, key.phaseY);
+    key.width = fixed(radius);
+    key.height = key.width;
+    key.border = fixed(border);
+    key.first = ring.rgba();
+    key.second = fill.rgba();
+    // The sprite's centre lies half pixels from its middle pixel's corner, so the whole pixel
+    // of the centre is the sprite's middle.
+    const int half = static_cast<int>(std::ceil(radius + border / 2.0)) + 1;
+    const QImage *image = find(key);
+    if (!image) {
+        QImage drawn = blankSprite(2 * half + 1, 2 * half + 1);
+        QPainter sprite(&drawn);
+        sprite.setRenderHint(QPainter::Antialiasing);
+        sprite.setPen(QPen(ring, border));
+        sprite.setBrush(fill);
+        sprite.drawEllipse(QPointF(half + double(key.phaseX) / kPhases,
+                                   half + double(key.phaseY) / kPhases),
+                           radius, radius);
+        sprite.end();
+        image = &keep(key, std::move(drawn));
+    }
+    painter.drawImage(QPoint(x - half, y - half), *image);
+}
+
+void DecorationSprites::drawRotateHandle(QPainter &painter, const QRectF &box,
+                                         double iconHeight, double trunkWidth,
+                                         const QPainterPath &iconPath, const QColor &color)
+{
+    int x = 0;
+    int y = 0;
+    Key key;
+    key.kind = 2;
+    key.source = &iconPath;
+    split(box.x(), x, key.phaseX);
+    split(box.y(), y, key.phaseY);
+    key.width = fixed(box.width());
+    key.height = fixed(box.height());
+    key.border = fixed(trunkWidth);
+    key.extra = fixed(iconHeight);
+    key.first = color.rgba();
+    // Room for the trunk's round cap below the box.
+    const int pad = static_cast<int>(std::ceil(trunkWidth / 2.0)) + 1;
+    const QImage *image = find(key);
+    if (!image) {
+        QImage drawn = blankSprite(static_cast<int>(std::ceil(box.width())) + 2 * pad,
+                                   static_cast<int>(std::ceil(box.height())) + 2 * pad);
+        QPainter sprite(&drawn);
+        sprite.setRenderHint(QPainter::Antialiasing);
+        const QPointF origin(pad + double(key.phaseX) / kPhases,
+                             pad + double(key.phaseY) / kPhases);
+        const double middle = origin.x() + box.width() / 2.0;
+        sprite.setPen(QPen(color, trunkWidth, Qt::SolidLine, Qt::RoundCap));
+        sprite.drawLine(QPointF(middle, origin.y() + iconHeight),
+                        QPointF(middle, origin.y() + box.height()));
+        if (!iconPath.isEmpty()) {
+            QTransform place;
+            place.translate(origin.x(), origin.y());
+            place.scale(box.width(), iconHeight);
+            sprite.fillPath(place.map(iconPath), color);
+        }
+        sprite.end();
+        image = &keep(key, std::move(drawn));
+    }
+    painter.drawImage(QPoint(x - pad, y - pad), *image);
+}
+
+void fillPixelFrame(QPainter &painter, const QRectF &rect, double width, const QColor &color)
+{
+    const int left = static_cast<int>(std::lround(rect.left()));
+    const int top = static_cast<int>(std::lround(rect.top()));
+    const int right = static_cast<int>(std::lround(rect.right()));
+    const int bottom = static_cast<int>(std::lround(rect.bottom()));
+    const int line = std::max(1, static_cast<int>(std::lround(width)));
+    const int w = right - left;
+    const int h = bottom - top;
+    if (w <= 0 || h <= 0)
+        return;
+    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    if (w <= 2 * line || h <= 2 * line) {
+        painter.fillRect(QRect(left, top, w, h), color);
+    } else {
+        painter.fillRect(QRect(left, top, w, line), color);
+        painter.fillRect(QRect(left, bottom - line, w, line), color);
+        painter.fillRect(QRect(left, top + line, line, h - 2 * line), color);
+        painter.fillRect(QRect(right - line, top + line, line, h - 2 * line), color);
+    }
+    painter.setRenderHint(QPainter::Antialiasing, antialiased);
+}
+
+} // namespace tavrel
