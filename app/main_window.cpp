@@ -6,6 +6,7 @@
 #include "app/services/notice_host.h"
 #include "app/services/overlay_stacking.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QPointer>
 #include <QTimer>
@@ -80,6 +81,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     event->ignore();
+    // A field being typed in stores its text when it loses the focus: the question about
+    // unsaved changes then knows of it, and what was typed is not lost with the window.
+    QWidget *focus = QApplication::focusWidget();
+    const QPointer<QWidget> typing = focus && focus->window() == this ? focus : nullptr;
+    if (typing)
+        typing->clearFocus();
     raise();
     activateWindow();
     const CloseHandler handler = m_closeHandler;
@@ -90,6 +97,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
                 self->destroyWindow();
         });
     });
+    if (typing && typing->isVisible() && !QApplication::focusWidget())
+        typing->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::destroyWindow()

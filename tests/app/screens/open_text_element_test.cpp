@@ -4,6 +4,7 @@
 #include "open_text_fixture.h"
 
 #include "app/controls/properties_drawer.h"
+#include "app/store/backup/auto_backup.h"
 #include "app/store/editor/editor_actions.h"
 #include "core/rendering/text_layout.h"
 #include "support/widget_lookup.h"
@@ -259,6 +260,29 @@ TEST_F(OpenTextElementTest, SavingWhileTypingStoresTheTextFirstAndTheTypingGoesO
     EXPECT_EQ(storedText("words"), "Hello there");
     EXPECT_EQ(editorState().openElementId, words.uid);
     EXPECT_TRUE(eventually([&] { return QApplication::focusWidget() == field; }));
+}
+
+TEST_F(OpenTextElementTest, ClosingTheWindowWhileTypingStoresTheTextBeforeItAsks)
+{
+    openEditor();
+    addSlide();
+    const LayoutElementModel words = textElement("words", QRectF(300, 300, 500, 150), "Hello");
+    addElementToSlide(words);
+    OpenTextField *field = openText(words);
+    ASSERT_TRUE(field);
+    QTest::keyClicks(field, " there");
+    // The show was saved just before the typing began.
+    context().autoBackup().setUnsavedChangesStatus(false);
+
+    // The title bar's close button.
+    EXPECT_FALSE(window().close());
+
+    EXPECT_EQ(storedText("words"), "Hello there");
+    ASSERT_TRUE(eventually([&] { return shown("dialog.alert") != nullptr; }));
+    pressAlertButton("Cancel");
+    ASSERT_TRUE(eventually([&] { return !shown("dialog.alert"); }));
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_EQ(storedText("words"), "Hello there");
 }
 
 TEST_F(OpenTextElementTest, APressOnTheBackgroundStoresTheTextAndClosesTheElement)
