@@ -1,12 +1,14 @@
 #include "core/controls/overlay.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace tavrel {
 
-OverlayBarrier::OverlayBarrier(QWidget *window) : QWidget(window)
+OverlayBarrier::OverlayBarrier(QWidget *window)
+    : QWidget(window), m_opener(QApplication::focusWidget())
 {
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
@@ -30,7 +32,14 @@ void OverlayBarrier::closeOverlay()
     if (m_closing)
         return;
     m_closing = true;
+    QWidget *focus = QApplication::focusWidget();
+    const bool focusInside = focus && (focus == this || isAncestorOf(focus));
+    // Hiding moves a focus held inside on to the next widget in the chain; a field there
+    // stores what was typed into it as it goes.
     hide();
+    if ((focusInside || !QApplication::focusWidget()) && m_opener && m_opener->isVisible() &&
+        m_opener->isEnabled())
+        m_opener->setFocus(Qt::PopupFocusReason);
     emit closed();
     deleteLater();
 }

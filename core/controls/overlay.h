@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -7,7 +8,9 @@
 namespace tavrel {
 
 // A transparent barrier over the whole window holding one built view; a press on the barrier
-// beside the view, or Escape, closes it. Closing deletes the barrier and the view with it.
+// beside the view, or Escape, closes it. Closing deletes the barrier and the view with it, and
+// gives the keyboard focus back to where it was when the overlay opened (the owner of the
+// screen's shortcuts, as a rule), unless something else took it meanwhile.
 class OverlayBarrier final : public QWidget
 {
     Q_OBJECT
@@ -32,6 +35,7 @@ protected:
 
 private:
     bool m_closing = false;
+    QPointer<QWidget> m_opener;
 };
 
 // Opens the view that builder makes (as a child of the barrier it is given) over the window of

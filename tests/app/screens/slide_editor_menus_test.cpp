@@ -11,6 +11,7 @@
 #include "support/widget_lookup.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -311,6 +312,45 @@ TEST_F(SlideEditorMenusTest, AnElementsMenuHoldsTheEntriesOfItsKind)
     ASSERT_EQ(selectedSlide()->elements.size(), 2u);
     EXPECT_FALSE(selectedSlide()->elements.contains(ElementRef::fromSingle("shape")));
     EXPECT_FALSE(selectedSlide()->elements.contains(ElementRef::fromSingle("group")));
+}
+
+TEST_F(SlideEditorMenusTest, WhenAMenuOrCardClosesTheCanvasAreaHasTheKeysAgain)
+{
+    openEditor();
+    addSlide();
+    add(element("shape", 100, 100, 100, 100));
+    add(element("name", 400, 100, 200, 100, ActorElementModel(kLead, 0xffffffff)));
+
+    rightClick(toCanvas(QPointF(150, 150)));
+    ASSERT_TRUE(menu());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    drainEvents();
+    EXPECT_FALSE(menu());
+    EXPECT_TRUE(focusInCanvasArea()) << "after Escape on a menu";
+
+    rightClick(toCanvas(QPointF(150, 150)));
+    choose(QStringLiteral("Copy"));
+    EXPECT_TRUE(focusInCanvasArea()) << "after an entry of a menu";
+
+    // The card's dropdown takes the focus when it is pressed.
+    doubleClick(canvas(), toCanvas(QPointF(500, 150)));
+    ASSERT_TRUE(card());
+    auto *track = trackCardOf(card());
+    ASSERT_TRUE(track);
+    QTest::mouseClick(track->roleDropdown(), Qt::LeftButton);
+    drainEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    drainEvents();
+    ASSERT_TRUE(card());
+    pressOutside();
+    EXPECT_FALSE(card());
+    EXPECT_TRUE(focusInCanvasArea()) << "after a press beside a card";
+
+    // The editor's keys work at once.
+    dispatch(SelectElements{ElementRefSet{ElementRef::fromSingle("shape")}});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    drainEvents();
+    EXPECT_FALSE(selectedSlide()->elements.contains(ElementRef::fromSingle("shape")));
 }
 
 TEST_F(SlideEditorMenusTest, EditGroupFromTheMenuOpensTheGroupEvenWithARoleInside)
