@@ -18,6 +18,7 @@
 #include "core/logging/logging_manager.h"
 #include "core/storage/storage.h"
 #include "support/scripted_services.h"
+#include "tests/support/paint_counter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -56,21 +57,6 @@ void runUntil(const std::function<bool()> &done)
     }
 }
 
-// Notes the first paint of a widget.
-class PaintWatch final : public QObject
-{
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
-
 // The storage logs: the log service runs in a folder of its own for the process.
 void initializeLogging()
 {
@@ -108,9 +94,9 @@ void BM_StartupToFirstPaintedHome(benchmark::State &state)
         auto *title = context.window().findChild<QLabel *>(QStringLiteral("home.appbar.title"));
         if (!title)
             throw std::runtime_error("no home screen");
-        PaintWatch watch;
+        testing::PaintCounter watch;
         title->installEventFilter(&watch);
-        runUntil([&] { return watch.painted; });
+        runUntil([&] { return watch.count > 0; });
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         title->removeEventFilter(&watch);

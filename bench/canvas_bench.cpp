@@ -4,6 +4,7 @@
 // the whole canvas each frame; the on-screen run paints what the window repaints.
 #include "core/layout-canvas/layout_canvas.h"
 #include "core/rendering/element_views.h"
+#include "tests/support/paint_counter.h"
 
 #include <QApplication>
 #include <QImage>
@@ -134,21 +135,6 @@ void BM_CanvasRepaintDuringDragUncached(benchmark::State &state)
 BENCHMARK(BM_CanvasRepaintDuringDrag)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CanvasRepaintDuringDragUncached)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-// Counts the paints a widget gets.
-class PaintCounter final : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 // The same drag as the screen paints it: a shown canvas on a filled frame, each move followed by
 // the window's own repaint of what changed. The device pixel ratio is the screen's: run with
 // QT_SCALE_FACTOR=2 for 2.
@@ -177,7 +163,7 @@ void BM_CanvasDragFrameOnScreen(benchmark::State &state)
     QPointF pointer(block.xPos + block.width / 2, block.yPos + block.height / 2);
     send(*canvas, QEvent::MouseButtonPress, pointer, Qt::LeftButton);
     QCoreApplication::processEvents();
-    PaintCounter counter;
+    testing::PaintCounter counter;
     canvas->installEventFilter(&counter);
     double direction = 1.0;
     int step = 0;
@@ -192,7 +178,7 @@ void BM_CanvasDragFrameOnScreen(benchmark::State &state)
     send(*canvas, QEvent::MouseButtonRelease, pointer, Qt::NoButton);
     state.counters["dpr"] = canvas->devicePixelRatioF();
     state.counters["paintsPerFrame"] =
-        static_cast<double>(counter.paints) / static_cast<double>(std::max<int>(1, step));
+        static_cast<double>(counter.count) / static_cast<double>(std::max<int>(1, step));
 }
 BENCHMARK(BM_CanvasDragFrameOnScreen)->Unit(benchmark::kMillisecond);
 

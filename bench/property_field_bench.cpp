@@ -14,6 +14,7 @@
 #include "app/store/store.h"
 #include "core/async/qt_clock.h"
 #include "core/layout-canvas/layout_canvas.h"
+#include "tests/support/paint_counter.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -48,18 +49,6 @@ LayoutElementModel textElement(int i)
     return element;
 }
 
-// Counts the paints of the widget it watches.
-struct PaintCounter final : QObject
-{
-    int count = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
-
 // The editor in a shown window with one slide of 50 texts, all selected, and a button beside it
 // for the click that ends an edit.
 struct PanelFixture
@@ -69,7 +58,7 @@ struct PanelFixture
     QWidget window;
     SlideEditorContainer *container = nullptr;
     QPushButton *elsewhere = nullptr;
-    PaintCounter paints;
+    testing::PaintCounter paints;
 
     PanelFixture()
     {

@@ -221,11 +221,8 @@ TEST_F(OpenTextElementTest, AShadowIsDrawnScaledAndOnlyWhenAnOffsetIsNotZero)
 
 TEST_F(OpenTextElementTest, ClickingAPropertyFieldStoresTheTextAndKeepsTheElementOpen)
 {
-    openEditor();
-    addSlide();
-    const LayoutElementModel words = textElement("words", QRectF(300, 300, 500, 150), "Hello");
-    addElementToSlide(words);
-    OpenTextField *field = openText(words);
+    const LayoutElementModel words = helloWords();
+    OpenTextField *field = openHelloWords();
     ASSERT_TRUE(field);
     QTest::keyClicks(field, " there");
     auto *panel = new QWidget;
@@ -246,11 +243,8 @@ TEST_F(OpenTextElementTest, ClickingAPropertyFieldStoresTheTextAndKeepsTheElemen
 
 TEST_F(OpenTextElementTest, SavingWhileTypingStoresTheTextFirstAndTheTypingGoesOn)
 {
-    openEditor();
-    addSlide();
-    const LayoutElementModel words = textElement("words", QRectF(300, 300, 500, 150), "Hello");
-    addElementToSlide(words);
-    OpenTextField *field = openText(words);
+    const LayoutElementModel words = helloWords();
+    OpenTextField *field = openHelloWords();
     ASSERT_TRUE(field);
     QTest::keyClicks(field, " there");
 
@@ -264,11 +258,8 @@ TEST_F(OpenTextElementTest, SavingWhileTypingStoresTheTextFirstAndTheTypingGoesO
 
 TEST_F(OpenTextElementTest, ClosingTheWindowWhileTypingStoresTheTextBeforeItAsks)
 {
-    openEditor();
-    addSlide();
-    const LayoutElementModel words = textElement("words", QRectF(300, 300, 500, 150), "Hello");
-    addElementToSlide(words);
-    OpenTextField *field = openText(words);
+    const LayoutElementModel words = helloWords();
+    OpenTextField *field = openHelloWords();
     ASSERT_TRUE(field);
     QTest::keyClicks(field, " there");
     // The show was saved just before the typing began.
@@ -287,11 +278,8 @@ TEST_F(OpenTextElementTest, ClosingTheWindowWhileTypingStoresTheTextBeforeItAsks
 
 TEST_F(OpenTextElementTest, APressOnTheBackgroundStoresTheTextAndClosesTheElement)
 {
-    openEditor();
-    addSlide();
-    const LayoutElementModel words = textElement("words", QRectF(300, 300, 500, 150), "Hello");
-    addElementToSlide(words);
-    OpenTextField *field = openText(words);
+    const LayoutElementModel words = helloWords();
+    OpenTextField *field = openHelloWords();
     ASSERT_TRUE(field);
     QTest::keyClicks(field, "!");
 
@@ -340,11 +328,8 @@ TEST_F(OpenTextElementTest, TheTextIsStoredAsItWasWhereverTheUserDidNotTypeIt)
 
 TEST_F(OpenTextElementTest, TheWindowCanGoWhileATextIsBeingTyped)
 {
-    openEditor();
-    addSlide();
-    const LayoutElementModel words = textElement("words", QRectF(300, 300, 500, 150), "Hello");
-    addElementToSlide(words);
-    OpenTextField *field = openText(words);
+    const LayoutElementModel words = helloWords();
+    OpenTextField *field = openHelloWords();
     ASSERT_TRUE(field);
     QTest::keyClicks(field, " there");
     // The window is destroyed after the test with the field holding the focus: the field's

@@ -53,6 +53,18 @@ protected:
         return focused ? field : nullptr;
     }
 
+    static LayoutElementModel helloWords()
+    {
+        return textElement("words", QRectF(300, 300, 500, 150), "Hello");
+    }
+    // Opens the editor on a new slide holding helloWords() and opens that for typing.
+    OpenTextField *openHelloWords()
+    {
+        openEditor();
+        addSlide();
+        addElementToSlide(helloWords());
+        return openText(helloWords());
+    }
     std::string storedText(const std::string &id, const std::string &slideId = {}) const
     {
         const SlideModel *slide =

@@ -1,5 +1,6 @@
 #include "core/slide-viewport/slide_scroller.h"
 #include "core/slide-viewport/slide_viewport_widget.h"
+#include "support/paint_counter.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -24,19 +25,28 @@ TEST(SlideScroller, FrameRects)
               QRect(0, 0, 1920, 1080));
 }
 
-TEST(SlideViewportWidget, CentresTheFrameWithItsBackground)
+// Shows the viewport at 1000 by 800 with a 1920 by 1080 slide at half size, the decoration
+// behind the child (none: the frame has no child).
+bool showAtHalfSize(SlideViewportWidget &viewport, const BackgroundDecoration &decoration,
+                    QWidget *child)
 {
-    SlideViewportWidget viewport;
     viewport.resize(1000, 800);
     viewport.setSlideSize(1920, 1080);
     viewport.setRenderScale(0.5);
+    viewport.setBackgroundDecoration(decoration);
+    if (child)
+        viewport.setChild(child);
+    viewport.show();
+    return QTest::qWaitForWindowExposed(&viewport);
+}
+
+TEST(SlideViewportWidget, CentresTheFrameWithItsBackground)
+{
+    SlideViewportWidget viewport;
     BackgroundDecoration decoration;
     decoration.color = 0xff102030;
-    viewport.setBackgroundDecoration(decoration);
     auto *canvas = new QWidget;
-    viewport.setChild(canvas);
-    viewport.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewport));
+    ASSERT_TRUE(showAtHalfSize(viewport, decoration, canvas));
     EXPECT_EQ(viewport.renderScale().renderScale, 0.5);
     EXPECT_EQ(viewport.frame()->geometry(), QRect(20, 130, 960, 540));
     EXPECT_EQ(canvas->geometry(), QRect(0, 0, 960, 540));
@@ -53,12 +63,7 @@ TEST(SlideViewportWidget, CentresTheFrameWithItsBackground)
 TEST(SlideViewportWidget, ATransparentOrMissingSlideShowsTheScaffoldNotOldPixels)
 {
     SlideViewportWidget viewport;
-    viewport.resize(1000, 800);
-    viewport.setSlideSize(1920, 1080);
-    viewport.setRenderScale(0.5);
-    viewport.setBackgroundDecoration({});
-    viewport.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewport));
+    ASSERT_TRUE(showAtHalfSize(viewport, {}, nullptr));
     // The frame alone, as the backing store redraws it over what was there.
     QImage image(viewport.frame()->size(), QImage::Format_ARGB32);
     image.fill(Qt::red);
@@ -66,35 +71,17 @@ TEST(SlideViewportWidget, ATransparentOrMissingSlideShowsTheScaffoldNotOldPixels
     EXPECT_EQ(image.pixelColor(480, 270).rgba(), QColor(0xfa, 0xfa, 0xfa).rgba());
 }
 
-// Counts the paints of the widget it watches.
-struct PaintCounter final : QObject
-{
-    int count = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
-
 TEST(SlideViewportWidget, TheSameDecorationHandedOverAgainPaintsNothing)
 {
     // The editor hands the decoration over with every change of its slide: an unchanged one
     // must not paint the frame, and the canvas over it, once more.
     SlideViewportWidget viewport;
-    viewport.resize(1000, 800);
-    viewport.setSlideSize(1920, 1080);
-    viewport.setRenderScale(0.5);
     BackgroundDecoration decoration;
     decoration.color = 0xff102030;
-    viewport.setBackgroundDecoration(decoration);
     auto *canvas = new QWidget;
-    viewport.setChild(canvas);
-    viewport.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewport));
+    ASSERT_TRUE(showAtHalfSize(viewport, decoration, canvas));
     QCoreApplication::processEvents();
-    PaintCounter paints;
+    testing::PaintCounter paints;
     canvas->installEventFilter(&paints);
 
     viewport.setBackgroundDecoration(decoration);
