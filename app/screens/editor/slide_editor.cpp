@@ -382,8 +382,18 @@ void SlideEditor::apply(const SlideEditorViewModel &viewModel)
     list.slideWidth = viewModel.slideWidth;
     list.slideHeight = viewModel.slideHeight;
     list.selectedSlideId = viewModel.selectedSlideId;
-    list.onSlideSelected = viewModel.onSlideSelected;
-    list.onSlidesReordered = viewModel.onSlidesReordered;
+    // A click in the list leaves the keys with the canvas area, so Ctrl+V pastes onto the slide
+    // just chosen.
+    list.onSlideSelected = [this](const std::string &slideId) {
+        if (m_viewModel.onSlideSelected)
+            m_viewModel.onSlideSelected(slideId);
+        returnFocus();
+    };
+    list.onSlidesReordered = [this](std::int64_t oldIndex, std::int64_t newIndex) {
+        if (m_viewModel.onSlidesReordered)
+            m_viewModel.onSlidesReordered(oldIndex, newIndex);
+        returnFocus();
+    };
     m_slides->apply(std::move(list));
     m_canvasArea->setCursor(viewModel.containerizingId.isNotEmpty() ? Qt::PointingHandCursor
                                                                     : Qt::ArrowCursor);

@@ -227,6 +227,35 @@ TEST_F(SlideEditorMenusTest, APasteFromAMenuInAZoomedCanvasLandsUnderTheMenuAndU
     EXPECT_EQ(topLevelPaths(), before);
 }
 
+TEST_F(SlideEditorMenusTest, TheKeysCopyAndPasteRightAfterASlideIsChosenInTheList)
+{
+    openEditor();
+    addSlide();
+    const std::string first = editorState().selectedSlideId;
+    add(element("shape", 100, 100, 100, 100));
+    addSlide();
+    const std::string second = editorState().selectedSlideId;
+    auto chooseSlide = [&](const std::string &uid) {
+        QWidget *thumbnail = shown(QStringLiteral("editor.slideList.slide.") +
+                                   QString::fromStdString(uid));
+        ASSERT_TRUE(thumbnail);
+        QTest::mouseClick(thumbnail, Qt::LeftButton);
+        drainEvents();
+        ASSERT_EQ(editorState().selectedSlideId, uid);
+    };
+
+    chooseSlide(first);
+    dispatch(SelectElements{ElementRefSet{ElementRef::fromSingle("shape")}});
+    EXPECT_TRUE(focusInCanvasArea());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+    chooseSlide(second);
+    EXPECT_TRUE(focusInCanvasArea());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    drainEvents();
+
+    EXPECT_EQ(selectedSlide()->elements.size(), 1u) << "the copy is pasted onto the second slide";
+}
+
 TEST_F(SlideEditorMenusTest, ACopiedPictureIsDrawnWhereItIsPastedOnAnotherSlide)
 {
     openEditor();
