@@ -29,12 +29,13 @@ bool isEditableField(const QWidget *widget)
 
 namespace {
 
-// A dialog card over the window holds the focus: the window's keys belong to the dialog. The
-// dialog host lives in the services layer; it is known here by its class name alone.
+// A dialog card, or a menu or card in its overlay, holds the focus: the window's keys belong to
+// it. The dialog host and the overlay live in other layers; they are known here by their class
+// names alone.
 bool isInDialog(const QWidget *widget)
 {
     for (; widget; widget = widget->parentWidget()) {
-        if (widget->inherits("tavrel::DialogHost"))
+        if (widget->inherits("tavrel::DialogHost") || widget->inherits("tavrel::OverlayBarrier"))
             return true;
     }
     return false;

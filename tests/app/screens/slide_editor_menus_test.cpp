@@ -343,6 +343,29 @@ TEST_F(SlideEditorMenusTest, AnElementsMenuHoldsTheEntriesOfItsKind)
     EXPECT_FALSE(selectedSlide()->elements.contains(ElementRef::fromSingle("group")));
 }
 
+TEST_F(SlideEditorMenusTest, KeysGoToAnOpenMenuNotToTheCanvasBehindIt)
+{
+    openEditor();
+    addSlide();
+    add(element("shape", 100, 100, 100, 100));
+    dispatch(SelectElements{ElementRefSet{ElementRef::fromSingle("shape")}});
+
+    rightClick(toCanvas(QPointF(150, 150)));
+    drainEvents();
+    ASSERT_TRUE(menu());
+    EXPECT_FALSE(focusInCanvasArea());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    drainEvents();
+    EXPECT_TRUE(selectedSlide()->elements.contains(ElementRef::fromSingle("shape")));
+    EXPECT_TRUE(menu());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    drainEvents();
+    EXPECT_FALSE(menu());
+    EXPECT_EQ(editorState().selectedElementIds.size(), 1u) << "Escape closed only the menu";
+    EXPECT_TRUE(focusInCanvasArea());
+}
+
 TEST_F(SlideEditorMenusTest, WhenAMenuOrCardClosesTheCanvasAreaHasTheKeysAgain)
 {
     openEditor();
