@@ -45,6 +45,10 @@ QFuture<R> runPanel(QFileDialog *panel, R cancelled,
                              else
                                  outcome->finish(cancelled);
                          });
+                         // The keys go back to the window the panel belonged to, also
+                         // where no window manager hands them back.
+                         if (QWidget *window = panel->parentWidget())
+                             window->activateWindow();
                          panel->deleteLater();
                      });
     panel->open();

@@ -254,6 +254,13 @@ TEST_F(OpenTextElementTest, SavingWhileTypingStoresTheTextFirstAndTheTypingGoesO
     EXPECT_EQ(storedText("words"), "Hello there");
     EXPECT_EQ(editorState().openElementId, words.uid);
     EXPECT_TRUE(eventually([&] { return QApplication::focusWidget() == field; }));
+
+    // The keys still work as before the save: Escape stores what follows and closes the text.
+    QTest::keyClicks(QApplication::focusWidget(), "!");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    drainEvents();
+    EXPECT_EQ(storedText("words"), "Hello there!");
+    EXPECT_TRUE(editorState().openElementId.isEmpty());
 }
 
 TEST_F(OpenTextElementTest, ClosingTheWindowWhileTypingStoresTheTextBeforeItAsks)
