@@ -21,6 +21,8 @@ constexpr int kBoxHeight = 28;
 constexpr int kInnerSpace = 12;
 constexpr int kOutline = 1;
 constexpr int kFieldTextSize = 14;
+// A line edit keeps this much space of its own beside its text.
+constexpr int kLineEditMargin = 2;
 } // namespace
 
 PropertyField::PropertyField(QWidget *parent) : QWidget(parent)
@@ -34,9 +36,12 @@ PropertyField::PropertyField(QWidget *parent) : QWidget(parent)
     m_box->setObjectName(QStringLiteral("propertyField.box"));
     m_box->setFixedHeight(kBoxHeight);
     auto *row = new QHBoxLayout(m_box);
-    // 12 at the sides; above and below only the outline, which the input must not cover.
-    row->setContentsMargins(kInnerSpace, kOutline, kInnerSpace, kOutline);
-    row->setSpacing(4);
+    // 12 at the sides, of which the line edit keeps 2 beside its text (between the text and the
+    // suffix on the right); above and below only the outline, which the input must not cover. A
+    // narrow field ("180°" in 56) needs every pixel of it.
+    row->setContentsMargins(kInnerSpace - kLineEditMargin, kOutline, kInnerSpace - kLineEditMargin,
+                            kOutline);
+    row->setSpacing(0);
 
     const QFont fieldFont = theme::font(theme::TextStyle::bodyLarge, kFieldTextSize);
     m_input = new QLineEdit(m_box);
@@ -65,6 +70,8 @@ PropertyField::PropertyField(QWidget *parent) : QWidget(parent)
     m_label->setObjectName(QStringLiteral("propertyField.label"));
     m_label->setTextFormat(Qt::PlainText);
     m_label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // A label wider than its field ("Line Weight" under 64) goes on two lines, never cut.
+    m_label->setWordWrap(true);
     theme::setTextStyle(m_label, theme::TextStyle::bodySmall);
     m_label->hide();
     column->addWidget(m_label);
@@ -93,6 +100,15 @@ void PropertyField::setValue(const std::optional<QString> &value)
     m_editedSinceValue = false;
     const QSignalBlocker blocker(m_input);
     m_input->setText(m_lastText);
+    showStartUnlessTyping();
+}
+
+void PropertyField::showStartUnlessTyping()
+{
+    // A value longer than the field shows from its first character, not its last: "180" in a
+    // narrow field must not read "80".
+    if (!m_input->hasFocus())
+        m_input->setCursorPosition(0);
 }
 
 void PropertyField::setLabel(const QString &label)
@@ -141,6 +157,7 @@ void PropertyField::handleEdit(const QString &edited)
 
 void PropertyField::handleBlur()
 {
+    showStartUnlessTyping();
     if (!m_onChanged)
         return;
     // A mixed value's empty text is a placeholder, not the user's choice.
@@ -160,6 +177,7 @@ void PropertyField::handleBlur()
         const QSignalBlocker blocker(m_input);
         m_input->setText(m_lastText);
     }
+    showStartUnlessTyping();
 }
 
 } // namespace tavrel

@@ -56,6 +56,7 @@ public:
 private:
     void handleEdit(const QString &edited);
     void handleBlur();
+    void showStartUnlessTyping();
 
     std::optional<QString> m_value;
     InputFilters m_filters;

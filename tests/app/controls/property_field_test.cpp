@@ -3,6 +3,7 @@
 
 #include "controls_test_support.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -252,6 +253,40 @@ TEST_F(PropertyFieldTest, WithoutACallbackTheFieldIsDisabled)
     EXPECT_NE(focused(), width->input());
 }
 
+TEST_F(PropertyFieldTest, NarrowFieldsShowTheirWholeValueAndLabel)
+{
+    // The rotation field: 56 wide with "°"; the line weight field: 64 wide, labelled.
+    click(button);
+    width->setFixedWidth(56);
+    width->setSuffix(QStringLiteral("°"));
+    width->setValue(QStringLiteral("180"));
+    height->setFixedWidth(64);
+    height->setLabel(QStringLiteral("Line Weight"));
+    QCoreApplication::processEvents();
+
+    const QFontMetricsF metrics(width->input()->font());
+    EXPECT_GE(width->input()->width(),
+              std::ceil(metrics.horizontalAdvance(QStringLiteral("180")) + 4))
+        << "the whole of 180 fits beside the degree sign";
+    EXPECT_EQ(width->input()->cursorPosition(), 0);
+
+    // A longer value, set or committed, shows from its start while the field is not focused.
+    width->setValue(QStringLiteral("1234567"));
+    EXPECT_EQ(width->input()->cursorPosition(), 0);
+    click(width->input());
+    QTest::keyClick(width->input(), Qt::Key_End);
+    QTest::keyClicks(width->input(), "89");
+    click(button);
+    EXPECT_EQ(widthCommits, QStringList{QStringLiteral("123456789")});
+    EXPECT_EQ(width->input()->cursorPosition(), 0);
+
+    auto *label = height->findChild<QLabel *>(QStringLiteral("propertyField.label"));
+    ASSERT_TRUE(label);
+    EXPECT_LE(label->width(), 64);
+    EXPECT_GT(label->height(), QFontMetricsF(label->font()).lineSpacing())
+        << "the label goes on two lines rather than losing its ends";
+}
+
 TEST_F(PropertyFieldTest, BoxAndLabelGeometry)
 {
     width->setFixedWidth(120);
@@ -267,8 +302,9 @@ TEST_F(PropertyFieldTest, BoxAndLabelGeometry)
     EXPECT_FALSE(label->isVisible());
     EXPECT_EQ(box->height(), 28);
     EXPECT_EQ(width->height(), 28);
-    EXPECT_EQ(width->input()->x(), 12);
-    EXPECT_EQ(box->width() - suffix->geometry().right() - 1, 12) << "the suffix at the end";
+    // The line edit keeps two pixels beside its text: the text starts 12 from the side.
+    EXPECT_EQ(width->input()->x(), 10);
+    EXPECT_EQ(box->width() - suffix->geometry().right() - 1, 10) << "the suffix at the end";
     EXPECT_GT(suffix->x(), width->input()->x());
     EXPECT_EQ(width->input()->font().pixelSize(), 14);
     EXPECT_TRUE(width->input()->alignment() & Qt::AlignLeft);
