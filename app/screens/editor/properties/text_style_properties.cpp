@@ -1,5 +1,7 @@
 #include "app/screens/editor/properties/text_style_properties.h"
 
+#include "app/screens/editor/properties/eliding_combo_box.h"
+
 #include "app/controls/color/color_selector.h"
 #include "app/controls/expanding_panel.h"
 #include "app/controls/guarded_call.h"
@@ -7,6 +9,7 @@
 #include "app/controls/property_field.h"
 #include "app/screens/editor/properties/decimal_text.h"
 #include "app/screens/editor/properties/element_property_helpers.h"
+#include "app/screens/editor/properties/eliding_combo_box.h"
 #include "app/theme/icons.h"
 #include "app/theme/theme.h"
 
@@ -112,7 +115,9 @@ TextStyleProperties::TextStyleProperties(QWidget *parent) : QWidget(parent)
 
     auto *fontRow = new QHBoxLayout;
     fontRow->setSpacing(16);
-    m_font = new QComboBox(this);
+    // A long family is cut with an ellipsis, and the wheel over the closed box scrolls the
+    // drawer instead of setting a font on every selected text.
+    m_font = new ElidingComboBox(this);
     m_font->setObjectName(nameOf("font"));
     m_font->setFocusPolicy(Qt::ClickFocus);
     m_font->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -16,10 +16,12 @@
 #include "element_fixtures.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <numbers>
 
@@ -381,6 +383,18 @@ TEST_F(ElementPropertiesTest, FontDropdownOffersTheShowsFontsThenTheBuiltInOnes)
     EXPECT_EQ(changes[0].property, ElementProperty::fontFamily);
     EXPECT_EQ(changes[0].value, ElementPropertyValue::text("Lora"));
     EXPECT_EQ(changes[0].refs, (std::vector<std::string>{"a", "b"}));
+
+    // The wheel over the closed box, on its way down the drawer, sets no font.
+    changes.clear();
+    const int before = font->currentIndex();
+    const QPoint at = font->rect().center();
+    for (const int delta : {-120, 120}) {
+        QWheelEvent wheel(at, font->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(font, &wheel);
+    }
+    EXPECT_EQ(font->currentIndex(), before);
+    EXPECT_TRUE(changes.empty());
 }
 
 TEST_F(ElementPropertiesTest, ShadowFieldsShowDecimalsAndTakeOneDecimalPoint)
