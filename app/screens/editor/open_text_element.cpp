@@ -126,9 +126,14 @@ void OpenTextField::centreVertically()
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
         content += blockBoundingRect(block).height();
     const double room = height() - kTopInset;
-    // A text higher than the room starts at the top and scrolls.
-    const int offset = content < room ? static_cast<int>(std::lround((room - content) / 2.0)) : 0;
-    const int top = kTopInset + offset;
+    // Centred below the inset while it fits there; a text that fits the block but not beside
+    // the inset gives up the inset first, so its first line stays in sight; only a text higher
+    // than the block starts at the top and scrolls.
+    int top = 0;
+    if (content <= room)
+        top = kTopInset + static_cast<int>(std::lround((room - content) / 2.0));
+    else if (content < height())
+        top = static_cast<int>(std::floor(height() - content));
     if (viewportMargins().top() != top)
         setViewportMargins(0, top, 0, 0);
 }

@@ -14,6 +14,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QImage>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include <cmath>
@@ -123,6 +124,25 @@ TEST_F(OpenTextElementTest, TheFieldDrawsTheTextInTheElementsFontSizeAndColourAt
     EXPECT_EQ(field->fontInfo().pixelSize(), 96);
     EXPECT_EQ(field->text(), QStringLiteral("Hello world!"));
     EXPECT_EQ(QApplication::focusWidget(), field);
+}
+
+TEST_F(OpenTextElementTest, TwoLinesThatFitTheBlockShowBothWhileTyping)
+{
+    openEditor();
+    addSlide();
+    TextElementStyle style;
+    style.fontSize = 48;
+    style.color = kRed;
+    // Two lines of 48 fill most of a block 120 high, more than it holds beside the top inset.
+    const LayoutElementModel title =
+        textElement("title", QRectF(160, 60, 1600, 120), "The Meowe\nLine2", style);
+    addElementToSlide(title);
+    OpenTextField *field = openText(title);
+    ASSERT_TRUE(field);
+    drainEvents();
+
+    EXPECT_EQ(field->verticalScrollBar()->value(), 0) << "the first line is scrolled away";
+    EXPECT_LT(field->viewport()->y(), OpenTextField::kTopInset) << "the inset gave way";
 }
 
 TEST_F(OpenTextElementTest, TheTextStandsAsTheElementAlignsItAndInTheMiddleOfTheBlock)
