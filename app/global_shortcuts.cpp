@@ -43,15 +43,18 @@ std::function<void()> GlobalShortcuts::whileFocusInside(std::function<void()> ca
         QWidget *focus = QApplication::focusWidget();
         if (focus && focus->window() == window() && !isAncestorOf(focus))
             return;
-        // A field being typed in stores its text when it loses the focus: the show is saved,
-        // replaced or opened with it, and the typing goes on afterwards.
-        const QPointer<QWidget> typing = focus;
-        if (typing)
-            typing->clearFocus();
-        callback();
-        if (typing && typing->isVisible() && !QApplication::focusWidget())
-            typing->setFocus(Qt::OtherFocusReason);
+        runWithTypingStored(focus, callback);
     };
+}
+
+void runWithTypingStored(QWidget *typing, const std::function<void()> &action)
+{
+    const QPointer<QWidget> field = typing;
+    if (field)
+        field->clearFocus();
+    action();
+    if (field && field->isVisible() && !QApplication::focusWidget())
+        field->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace tavrel

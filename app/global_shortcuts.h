@@ -8,6 +8,11 @@ namespace tavrel {
 
 class ShortcutArea;
 
+// Runs the action with the focus taken from the field being typed in (typing, or none): the field
+// stores its text as it loses the focus, so the action (saving, opening, closing the window)
+// sees what was typed. The focus goes back to the field afterwards when nothing else took it.
+void runWithTypingStored(QWidget *typing, const std::function<void()> &action);
+
 struct DocumentShortcutCallbacks
 {
     std::function<void()> onSave;

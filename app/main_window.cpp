@@ -2,6 +2,7 @@
 
 #include "app/containers/home_container.h"
 #include "app/containers/ui_guard.h"
+#include "app/global_shortcuts.h"
 #include "app/services/dialog_host.h"
 #include "app/services/notice_host.h"
 #include "app/services/overlay_stacking.h"
@@ -81,24 +82,21 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     event->ignore();
-    // A field being typed in stores its text when it loses the focus: the question about
-    // unsaved changes then knows of it, and what was typed is not lost with the window.
+    // The question about unsaved changes knows of a text being typed, which is not lost with
+    // the window.
     QWidget *focus = QApplication::focusWidget();
-    const QPointer<QWidget> typing = focus && focus->window() == this ? focus : nullptr;
-    if (typing)
-        typing->clearFocus();
-    raise();
-    activateWindow();
-    const CloseHandler handler = m_closeHandler;
-    QPointer<MainWindow> self(this);
-    guardUi("MainWindow::closeEvent", [&] {
-        handler([self] {
-            if (self)
-                self->destroyWindow();
+    runWithTypingStored(focus && focus->window() == this ? focus : nullptr, [&] {
+        raise();
+        activateWindow();
+        const CloseHandler handler = m_closeHandler;
+        QPointer<MainWindow> self(this);
+        guardUi("MainWindow::closeEvent", [&] {
+            handler([self] {
+                if (self)
+                    self->destroyWindow();
+            });
         });
     });
-    if (typing && typing->isVisible() && !QApplication::focusWidget())
-        typing->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::destroyWindow()

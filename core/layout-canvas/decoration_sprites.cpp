@@ -30,13 +30,6 @@ void split(double value, int &whole, int &phase)
     phase = static_cast<int>(steps - pixel * kPhases);
 }
 
-QImage blankSprite(int width, int height)
-{
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
-}
-
 } // namespace
 
 const QImage *DecorationSprites::find(const Key &key) const
@@ -56,50 +49,55 @@ const QImage &DecorationSprites::keep(const Key &key, QImage image)
     return m_sprites.back().image;
 }
 
-void DecorationSprites::drawHandle(QPainter &painter, const QPointF &centre, double radius,
-                                   double border, const QColor &ring, const QColor &fill)
+void DecorationSprites::lay(QPainter &painter, Key key, const QPointF &at, QSize size, int pad,
+                            const std::function<void(QPainter &, QPointF)> &paint)
 {
     int x = 0;
     int y = 0;
+    split(at.x(), x, key.phaseX);
+    split(at.y(), y, key.phaseY);
+    const QImage *image = find(key);
+    if (!image) {
+        QImage drawn(size.width() + 2 * pad, size.height() + 2 * pad,
+                     QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QPainter sprite(&drawn);
+        sprite.setRenderHint(QPainter::Antialiasing);
+        paint(sprite,
+              QPointF(pad + double(key.phaseX) / kPhases, pad + double(key.phaseY) / kPhases));
+        sprite.end();
+        image = &keep(key, std::move(drawn));
+    }
+    painter.drawImage(QPoint(x - pad, y - pad), *image);
+}
+
+void DecorationSprites::drawHandle(QPainter &painter, const QPointF &centre, double radius,
+                                   double border, const QColor &ring, const QColor &fill)
+{
     Key key;
     key.kind = 1;
-    split(centre.x(), x, key.phaseX);
-    split(centre.y(), y, key.phaseY);
     key.width = fixed(radius);
     key.height = key.width;
     key.border = fixed(border);
     key.first = ring.rgba();
     key.second = fill.rgba();
-    // The sprite's centre lies half pixels from its middle pixel's corner, so the whole pixel
-    // of the centre is the sprite's middle.
+    // A sprite of one pixel with room for the disc all round it: the whole pixel of the centre
+    // is the sprite's middle.
     const int half = static_cast<int>(std::ceil(radius + border / 2.0)) + 1;
-    const QImage *image = find(key);
-    if (!image) {
-        QImage drawn = blankSprite(2 * half + 1, 2 * half + 1);
-        QPainter sprite(&drawn);
-        sprite.setRenderHint(QPainter::Antialiasing);
+    lay(painter, key, centre, QSize(1, 1), half, [&](QPainter &sprite, QPointF origin) {
         sprite.setPen(QPen(ring, border));
         sprite.setBrush(fill);
-        sprite.drawEllipse(QPointF(half + double(key.phaseX) / kPhases,
-                                   half + double(key.phaseY) / kPhases),
-                           radius, radius);
-        sprite.end();
-        image = &keep(key, std::move(drawn));
-    }
-    painter.drawImage(QPoint(x - half, y - half), *image);
+        sprite.drawEllipse(origin, radius, radius);
+    });
 }
 
-void DecorationSprites::drawRotateHandle(QPainter &painter, const QRectF &box,
-                                         double iconHeight, double trunkWidth,
-                                         const QPainterPath &iconPath, const QColor &color)
+void DecorationSprites::drawRotateHandle(QPainter &painter, const QRectF &box, double iconHeight,
+                                         double trunkWidth, const QPainterPath &iconPath,
+                                         const QColor &color)
 {
-    int x = 0;
-    int y = 0;
     Key key;
     key.kind = 2;
     key.source = &iconPath;
-    split(box.x(), x, key.phaseX);
-    split(box.y(), y, key.phaseY);
     key.width = fixed(box.width());
     key.height = fixed(box.height());
     key.border = fixed(trunkWidth);
@@ -107,14 +105,9 @@ void DecorationSprites::drawRotateHandle(QPainter &painter, const QRectF &box,
     key.first = color.rgba();
     // Room for the trunk's round cap below the box.
     const int pad = static_cast<int>(std::ceil(trunkWidth / 2.0)) + 1;
-    const QImage *image = find(key);
-    if (!image) {
-        QImage drawn = blankSprite(static_cast<int>(std::ceil(box.width())) + 2 * pad,
-                                   static_cast<int>(std::ceil(box.height())) + 2 * pad);
-        QPainter sprite(&drawn);
-        sprite.setRenderHint(QPainter::Antialiasing);
-        const QPointF origin(pad + double(key.phaseX) / kPhases,
-                             pad + double(key.phaseY) / kPhases);
+    const QSize size(static_cast<int>(std::ceil(box.width())),
+                     static_cast<int>(std::ceil(box.height())));
+    lay(painter, key, box.topLeft(), size, pad, [&](QPainter &sprite, QPointF origin) {
         const double middle = origin.x() + box.width() / 2.0;
         sprite.setPen(QPen(color, trunkWidth, Qt::SolidLine, Qt::RoundCap));
         sprite.drawLine(QPointF(middle, origin.y() + iconHeight),
@@ -125,10 +118,7 @@ void DecorationSprites::drawRotateHandle(QPainter &painter, const QRectF &box,
             place.scale(box.width(), iconHeight);
             sprite.fillPath(place.map(iconPath), color);
         }
-        sprite.end();
-        image = &keep(key, std::move(drawn));
-    }
-    painter.drawImage(QPoint(x - pad, y - pad), *image);
+    });
 }
 
 void fillPixelFrame(QPainter &painter, const QRectF &rect, double width, const QColor &color)

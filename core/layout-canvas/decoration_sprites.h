@@ -4,8 +4,10 @@
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
+#include <QSize>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QPainter;
@@ -51,6 +53,11 @@ private:
         QImage image;
     };
 
+    // Lays the sprite of key (its phase taken from at) with its top-left pixel pad pixels before
+    // the whole pixel of at; a new one, size and pad all round, is first painted by paint, given
+    // an antialiased painter and the mark's origin in it.
+    void lay(QPainter &painter, Key key, const QPointF &at, QSize size, int pad,
+             const std::function<void(QPainter &, QPointF)> &paint);
     const QImage *find(const Key &key) const;
     const QImage &keep(const Key &key, QImage image);
 

@@ -4,11 +4,12 @@
 #include "core/layout-canvas/decoration_sprites.h"
 #include "core/layout-canvas/grid_painter.h"
 #include "core/layout-canvas/pressed_keys.h"
+#include "core/rendering/coverage_fill.h"
 
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPaintEngine>
 #include <QPainterPath>
 #include <QRawFont>
 
@@ -464,9 +465,6 @@ void LayoutCanvas::drawDecorations(QPainter &painter, const LayoutBlockMap &bloc
     painter.save();
     const QTransform base = painter.transform();
     const QTransform baseToDevice = painter.deviceTransform();
-    painter.resetTransform();
-    const QTransform devicePixels = painter.deviceTransform().inverted();
-    painter.setTransform(base, false);
     const QPaintEngine *engine = painter.paintEngine();
     // Other engines (pictures, printers) keep the marks as shapes.
     const bool useSprites = engine && engine->type() == QPaintEngine::Raster;
@@ -500,7 +498,7 @@ void LayoutCanvas::drawDecorations(QPainter &painter, const LayoutBlockMap &bloc
         const double onDevice = similar.value_or(1.0);
         if (sprites && isUpright(toDevice)) {
             const QRectF handle(icon.topLeft(), QPointF(icon.right(), onScreen.trunkBottom().y()));
-            painter.setTransform(devicePixels, false);
+            useDevicePixels(painter);
             fillPixelFrame(painter, toDevice.mapRect(rect), kFullFrameWidth * onDevice,
                            m_theme.secondaryContainer);
             m_sprites->drawRotateHandle(painter, toDevice.mapRect(handle),
@@ -521,12 +519,11 @@ void LayoutCanvas::drawDecorations(QPainter &painter, const LayoutBlockMap &bloc
                 fillIcon(painter, painter.transform(), icon, path, m_theme.secondaryContainer);
         }
         if (sprites) {
-            painter.setTransform(devicePixels, false);
+            useDevicePixels(painter);
             for (ResizeHandleLocation location : kAllResizeHandles)
                 m_sprites->drawHandle(painter, toDevice.map(onScreen.handleCentre(location)),
                                       kDrawnRadius * onDevice, kHandleBorder * onDevice,
-                                      m_theme.secondaryContainer,
-                                      m_theme.onBackground);
+                                      m_theme.secondaryContainer, m_theme.onBackground);
             continue;
         }
         painter.setPen(QPen(m_theme.secondaryContainer, kHandleBorder));

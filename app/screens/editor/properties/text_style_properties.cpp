@@ -1,7 +1,5 @@
 #include "app/screens/editor/properties/text_style_properties.h"
 
-#include "app/screens/editor/properties/eliding_combo_box.h"
-
 #include "app/controls/color/color_selector.h"
 #include "app/controls/expanding_panel.h"
 #include "app/controls/guarded_call.h"
