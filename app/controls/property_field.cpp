@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -115,6 +116,22 @@ void PropertyField::setLabel(const QString &label)
 {
     m_label->setText(label);
     m_label->setVisible(!label.isEmpty());
+    fitLabel();
+}
+
+void PropertyField::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitLabel();
+}
+
+void PropertyField::fitLabel()
+{
+    // A layout that places the field by its size hint (aligned in a column, as the cards do)
+    // never asks a wrapping label for its height at the field's width: the label is given it.
+    const int height = m_label->heightForWidth(width());
+    if (height > 0 && m_label->minimumHeight() != height)
+        m_label->setFixedHeight(height);
 }
 
 void PropertyField::setSuffix(const QString &suffix)

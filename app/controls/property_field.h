@@ -53,10 +53,14 @@ public:
     QString text() const;
     QLineEdit *input() const { return m_input; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void handleEdit(const QString &edited);
     void handleBlur();
     void showStartUnlessTyping();
+    void fitLabel();
 
     std::optional<QString> m_value;
     InputFilters m_filters;

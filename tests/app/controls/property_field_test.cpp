@@ -285,6 +285,18 @@ TEST_F(PropertyFieldTest, NarrowFieldsShowTheirWholeValueAndLabel)
     EXPECT_LE(label->width(), 64);
     EXPECT_GT(label->height(), QFontMetricsF(label->font()).lineSpacing())
         << "the label goes on two lines rather than losing its ends";
+
+    // Placed at the left of a column by its size hint, as the shape card places it.
+    auto *aligned = new PropertyField(&window);
+    aligned->setFixedWidth(64);
+    aligned->setLabel(QStringLiteral("Line Weight"));
+    static_cast<QBoxLayout *>(window.layout())->insertWidget(0, aligned, 0, Qt::AlignLeft);
+    QCoreApplication::processEvents();
+    auto *alignedLabel = aligned->findChild<QLabel *>(QStringLiteral("propertyField.label"));
+    ASSERT_TRUE(alignedLabel);
+    EXPECT_EQ(alignedLabel->height(), alignedLabel->heightForWidth(64));
+    EXPECT_GT(alignedLabel->height(), QFontMetricsF(alignedLabel->font()).lineSpacing());
+    EXPECT_EQ(aligned->height(), 28 + alignedLabel->height()) << "both lines show";
 }
 
 TEST_F(PropertyFieldTest, BoxAndLabelGeometry)
