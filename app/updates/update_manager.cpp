@@ -1,5 +1,7 @@
 #include "app/updates/update_manager.h"
 
+#include "app/updates/package_file_writer.h"
+#include "app/updates/update_transfer.h"
 #include "core/async/background_work.h"
 #include "core/async/future_awaiter.h"
 #include "core/logging/logging_manager.h"
@@ -11,10 +13,10 @@
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
 #include <QSaveFile>
+#include <QThreadPool>
 
 #include <coroutine>
 #include <stdexcept>
@@ -43,60 +45,58 @@ QString qtPath(const std::filesystem::path &path)
     return QString::fromStdString(path.string());
 }
 
-// Signals are cut first, so a reply that outlives its coroutine never calls back into it.
-struct ReplyDeleter
-{
-    void operator()(QNetworkReply *reply) const
-    {
-        reply->disconnect();
-        reply->abort();
-        reply->deleteLater();
-    }
-};
-using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
-
-class ReplyFinished final
-{
-public:
-    explicit ReplyFinished(QNetworkReply *reply) : m_reply(reply) {}
-    ~ReplyFinished() { QObject::disconnect(m_connection); }
-    ReplyFinished(const ReplyFinished &) = delete;
-    ReplyFinished &operator=(const ReplyFinished &) = delete;
-
-    bool await_ready() const noexcept { return m_reply->isFinished(); }
-    void await_suspend(std::coroutine_handle<> handle)
-    {
-        m_connection = QObject::connect(m_reply, &QNetworkReply::finished, m_reply,
-                                        [handle] { handle.resume(); });
-    }
-    void await_resume() noexcept { QObject::disconnect(m_connection); }
-
-private:
-    QNetworkReply *m_reply;
-    QMetaObject::Connection m_connection;
-};
-
-// A reply whose body came from the server, whatever its HTTP status: those are read like any
-// other body. Everything else (connection, TLS, time-out) is a failed request.
-bool bodyArrived(const QNetworkReply &reply)
-{
-    const int code = reply.error();
-    return code == QNetworkReply::NoError || (code >= 201 && code <= 299) ||
-           (code >= 401 && code <= 499);
-}
-
-std::optional<std::string> readTextFile(const std::filesystem::path &path, QString *error)
+// A manifest file of ours, read whole but never beyond the manifest limit; none when it does not
+// exist. Throws UpdateManifestError when it cannot be read or parsed. For a background worker.
+std::optional<UpdateManifestModel> readManifestFile(const std::filesystem::path &path)
 {
     QFile file(qtPath(path));
     if (!file.exists())
         return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
-        return std::nullopt;
-    }
-    return file.readAll().toStdString();
+    if (!file.open(QIODevice::ReadOnly))
+        throw UpdateManifestError(file.errorString().toStdString());
+    const QByteArray text = file.read(kUpdateManifestByteLimit + 1);
+    if (text.size() > kUpdateManifestByteLimit)
+        throw UpdateManifestError("The manifest file is larger than " +
+                                  std::to_string(kUpdateManifestByteLimit) + " bytes");
+    return UpdateManifestModel::fromJson(std::string_view(text.constData(), text.size()));
 }
+
+// Freeing a large file can hold the file system for a good part of a second: not on the UI
+// thread.
+QFuture<void> removeInBackground(std::filesystem::path path)
+{
+    return runInBackground([path = std::move(path)] {
+        std::error_code error;
+        std::filesystem::remove(path, error);
+    });
+}
+
+// A file that goes unless it is kept: removed on a worker by remove(), or at once when its
+// coroutine is abandoned.
+class DisposableFile final
+{
+public:
+    explicit DisposableFile(std::filesystem::path path) : m_path(std::move(path)) {}
+    ~DisposableFile()
+    {
+        std::error_code error;
+        if (!m_settled)
+            std::filesystem::remove(m_path, error);
+    }
+    DisposableFile(const DisposableFile &) = delete;
+    DisposableFile &operator=(const DisposableFile &) = delete;
+
+    QFuture<void> remove()
+    {
+        m_settled = true;
+        return removeInBackground(m_path);
+    }
+    void keep() { m_settled = true; }
+
+private:
+    std::filesystem::path m_path;
+    bool m_settled = false;
+};
 
 bool isPackageExtension(const std::filesystem::path &path)
 {
@@ -182,6 +182,8 @@ UpdateManager::UpdateManager(std::string currentVersion, UpdateManagerOptions op
     log().info("Current Version: " + m_currentVersion);
     log().info("Update Server Address: " + m_options.serverAddress);
     m_network = std::make_unique<QNetworkAccessManager>();
+    m_writerPool = std::make_unique<QThreadPool>();
+    m_writerPool->setMaxThreadCount(1);
 }
 
 UpdateManager::~UpdateManager() = default;
@@ -190,6 +192,11 @@ QUrl UpdateManager::manifestUrl() const
 {
     return QUrl(
         QString::fromStdString(m_options.serverAddress + "/" + m_options.platform + ".json"));
+}
+
+QUrl UpdateManager::serverOrigin() const
+{
+    return QUrl(QString::fromStdString(m_options.serverAddress));
 }
 
 QNetworkRequest UpdateManager::requestFor(const QUrl &url) const
@@ -205,20 +212,28 @@ Task<UpdateCheckResult> UpdateManager::checkForUpdates()
     std::optional<LocalUpdatePackageModel> localPackage = co_await checkForLocalUpdates();
     std::optional<UpdateManifestModel> localManifest;
     if (localPackage)
-        localManifest = fetchLocalUpdateManifest(*localPackage);
+        localManifest = co_await fetchLocalUpdateManifest(*localPackage);
 
     const QUrl url = manifestUrl();
     log().info("Checking for software updates from " + url.toString().toStdString());
-    ReplyPtr reply(m_network->get(requestFor(url)));
-    ReplyFinished finished(reply.get());
-    co_await finished;
+    QByteArray body;
+    UpdateTransfer transfer(*m_network, requestFor(url), serverOrigin(), kUpdateManifestByteLimit,
+                            [&body](const QByteArray &piece) {
+                                body += piece;
+                                return QString();
+                            });
+    const std::optional<std::string> failure = co_await transfer;
 
     std::optional<UpdateManifestModel> server;
-    if (!bodyArrived(*reply)) {
-        log().info("Unable to fetch Update Manifest", reply->errorString().toStdString());
+    if (failure) {
+        log().info("Unable to fetch Update Manifest", *failure);
     } else {
         try {
-            server = UpdateManifestModel::fromJson(reply->readAll().toStdString());
+            QFuture<UpdateManifestModel> parsing = runInBackground([body = std::move(body)] {
+                return UpdateManifestModel::fromJson(
+                    std::string_view(body.constData(), body.size()));
+            });
+            server = co_await awaited(parsing);
             if (server->version != m_currentVersion && !SemanticVersion::parse(server->version))
                 throw UpdateManifestError("\"version\" is not a semantic version: " +
                                           server->version);
@@ -276,11 +291,11 @@ Task<std::optional<LocalUpdatePackageModel>> UpdateManager::checkForLocalUpdates
 
     std::optional<UpdateManifestModel> manifest;
     try {
-        QString readError;
-        const std::optional<std::string> text = readTextFile(newest->manifestFilePath, &readError);
-        if (!text)
-            throw UpdateManifestError(readError.toStdString());
-        manifest = UpdateManifestModel::fromJson(*text);
+        QFuture<std::optional<UpdateManifestModel>> reading =
+            runInBackground([path = newest->manifestFilePath] { return readManifestFile(path); });
+        manifest = co_await awaited(reading);
+        if (!manifest)
+            throw UpdateManifestError("The manifest file is gone");
     } catch (const std::exception &parseError) {
         log().warning("Failed to parse item Manifest", parseError);
         co_return std::nullopt;
@@ -293,21 +308,16 @@ Task<std::optional<LocalUpdatePackageModel>> UpdateManager::checkForLocalUpdates
     co_return newest;
 }
 
-std::optional<UpdateManifestModel>
-UpdateManager::fetchLocalUpdateManifest(const LocalUpdatePackageModel &package) const
+Task<std::optional<UpdateManifestModel>>
+UpdateManager::fetchLocalUpdateManifest(LocalUpdatePackageModel package) const
 {
     try {
-        QString readError;
-        const std::optional<std::string> text = readTextFile(package.manifestFilePath, &readError);
-        if (!text) {
-            if (readError.isEmpty())
-                return std::nullopt;
-            throw UpdateManifestError(readError.toStdString());
-        }
-        return UpdateManifestModel::fromJson(*text);
+        QFuture<std::optional<UpdateManifestModel>> reading =
+            runInBackground([path = package.manifestFilePath] { return readManifestFile(path); });
+        co_return co_await awaited(reading);
     } catch (const std::exception &error) {
         log().warning("Failed to parse local Update Item Manifest", error);
-        return std::nullopt;
+        co_return std::nullopt;
     }
 }
 
@@ -320,7 +330,9 @@ Task<DownloadResult> UpdateManager::downloadUpdate()
     }
     if (m_downloading) {
         log().info("An update download is already running; this one is not started.");
-        co_return DownloadResult{};
+        DownloadResult busy;
+        busy.alreadyRunning = true;
+        co_return busy;
     }
     DownloadSlot slot{m_downloading};
     m_downloading = true;
@@ -345,71 +357,78 @@ Task<DownloadResult> UpdateManager::downloadUpdatePackage(UpdateManifestModel ma
         log().warning("Downloaded update package cannot be kept", error);
         co_return DownloadResult{};
     }
-    const QUrl url = manifest.getDownloadUrl(m_options.serverAddress);
-    log().info("Downloading Update package from " + url.toString().toStdString());
+    if (manifest.downloadSize > m_options.packageByteCap) {
+        log().warning("The update package is not downloaded: its manifest declares " +
+                      std::to_string(manifest.downloadSize) + " bytes, more than the " +
+                      std::to_string(m_options.packageByteCap) + " accepted");
+        co_return DownloadResult{};
+    }
 
     std::filesystem::path partPath = target;
     partPath += ".part";
-    QDir().mkpath(qtPath(m_options.updateDirectory));
-    QFile part(qtPath(partPath));
-    if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        log().info("Error occurred whilst downloading update file.",
-                   part.errorString().toStdString());
-        co_return DownloadResult{};
-    }
-    QString writeError;
-    // Declared after the file, so it goes first and no piece reaches a closed file.
-    ReplyPtr reply(m_network->get(requestFor(url)));
-    QNetworkReply *replyPointer = reply.get();
-    QObject::connect(replyPointer, &QNetworkReply::readyRead, replyPointer,
-                     [replyPointer, filePointer = &part, errorPointer = &writeError] {
-                         const QByteArray piece = replyPointer->readAll();
-                         if (!errorPointer->isEmpty())
-                             return;
-                         if (filePointer->write(piece) != piece.size()) {
-                             *errorPointer = filePointer->errorString();
-                             QMetaObject::invokeMethod(replyPointer, &QNetworkReply::abort,
-                                                       Qt::QueuedConnection);
-                         }
-                     });
-    ReplyFinished finished(replyPointer);
-    co_await finished;
-    if (writeError.isEmpty() && bodyArrived(*reply)) {
-        const QByteArray rest = reply->readAll();
-        if (part.write(rest) != rest.size() || !part.flush())
-            writeError = part.errorString();
-    }
-    part.close();
-    if (!writeError.isEmpty() || !bodyArrived(*reply)) {
-        log().info("Error occurred whilst downloading update file.",
-                   (writeError.isEmpty() ? reply->errorString() : writeError).toStdString());
-        co_return DownloadResult{};
-    }
-    reply.reset();
-
-    QFuture<bool> verification =
-        verifyUpdateFile(VerifyUpdateFileParams{trimmed(manifest.checksum), partPath.string()});
-    const bool verified = co_await awaited(verification);
-    if (!verified) {
-        log().warning("Downloaded update package failed integrity check");
+    DisposableFile partial(partPath);
+    if (!co_await receivePackage(manifest, partPath)) {
+        co_await awaited(partial.remove());
         co_return DownloadResult{};
     }
     std::error_code error;
     std::filesystem::rename(partPath, target, error);
     if (error) {
         log().info("Error occurred whilst downloading update file.", error.message());
+        co_await awaited(partial.remove());
         co_return DownloadResult{};
     }
+    partial.keep();
     QSaveFile manifestFile(qtPath(package->manifestFilePath));
     const QByteArray manifestText = QByteArray::fromStdString(manifest.toJson());
     if (!manifestFile.open(QIODevice::WriteOnly) ||
         manifestFile.write(manifestText) != manifestText.size() || !manifestFile.commit()) {
         log().info("Error occurred whilst downloading update file.",
                    manifestFile.errorString().toStdString());
+        // Without its manifest no later check could use it.
+        co_await awaited(removeInBackground(target));
         co_return DownloadResult{};
     }
     log().info("Download complete");
     co_return DownloadResult{true, target.string()};
+}
+
+Task<bool> UpdateManager::receivePackage(const UpdateManifestModel &manifest,
+                                         const std::filesystem::path &partPath)
+{
+    // Without a declared size only the cap bounds it; a package beyond its declared size is
+    // not the one the manifest describes.
+    const std::int64_t byteLimit =
+        manifest.downloadSize > 0 ? manifest.downloadSize : m_options.packageByteCap;
+    const QUrl url = manifest.getDownloadUrl(m_options.serverAddress);
+    log().info("Downloading Update package from " + url.toString().toStdString());
+
+    QDir().mkpath(qtPath(m_options.updateDirectory));
+    PackageFileWriter writer(*m_writerPool, partPath);
+    std::optional<std::string> failure;
+    {
+        UpdateTransfer transfer(
+            *m_network, requestFor(url), serverOrigin(), byteLimit,
+            [&writer](const QByteArray &piece) { return writer.write(piece); },
+            [&writer] { return writer.hasRoom(); });
+        failure = co_await transfer;
+    }
+    // Also after a failure: nothing may still be writing when the file is removed.
+    QFuture<QString> closing = writer.finish();
+    const QString writeError = co_await awaited(closing);
+    if (!failure && !writeError.isEmpty())
+        failure = writeError.toStdString();
+    if (failure) {
+        log().info("Error occurred whilst downloading update file.", *failure);
+        co_return false;
+    }
+
+    QFuture<bool> verification =
+        verifyUpdateFile(VerifyUpdateFileParams{trimmed(manifest.checksum), partPath.string()});
+    const bool verified = co_await awaited(verification);
+    if (!verified)
+        log().warning("Downloaded update package failed integrity check");
+    co_return verified;
 }
 
 QFuture<bool> UpdateManager::verifyUpdateFile(VerifyUpdateFileParams params)

@@ -2,11 +2,13 @@
 
 #include "app/store/async/task.h"
 #include "app/updates/update_manifest.h"
+#include "app/updates/update_transfer.h"
 
 #include <QFuture>
 #include <QSslConfiguration>
 #include <QUrl>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -14,6 +16,7 @@
 
 class QNetworkAccessManager;
 class QNetworkRequest;
+class QThreadPool;
 
 namespace tavrel {
 
@@ -32,6 +35,8 @@ struct DownloadResult
 {
     bool success = false;
     std::optional<std::string> path;
+    // Not started: a download of the update runs already and will report its own outcome.
+    bool alreadyRunning = false;
 };
 
 struct VerifyUpdateFileParams
@@ -56,6 +61,8 @@ struct UpdateManagerOptions
     std::string platform = updatePlatformWord();
     // Started without waiting, with the package's path as its only argument.
     std::string launcher;
+    // No package larger than this is downloaded, whatever its manifest declares.
+    std::int64_t packageByteCap = kUpdatePackageByteCap;
     // For the update server's requests (tests trust their own certificate authority); the
     // default configuration when none. Certificate errors always fail the request.
     std::optional<QSslConfiguration> sslConfiguration;
@@ -88,10 +95,13 @@ public:
     // The server address + "/" + the platform word + ".json".
     QUrl manifestUrl() const;
 
-    // Never throws for network or manifest faults: they give unknown or the local fallback.
+    // Never throws for network or manifest faults: they give unknown or the local fallback. The
+    // manifest is taken only from the server's origin and only up to kUpdateManifestByteLimit.
     Task<UpdateCheckResult> checkForUpdates();
     // Streams the package of the last manifest into "<name>.part" and renames it once it is
-    // whole and verified. One download at a time: a call while one runs fails at once.
+    // whole and verified; the partial file goes at once when anything fails. The package is
+    // refused beyond its manifest's downloadSize or packageByteCap, and taken only from the
+    // server's origin. One download at a time: a call while one runs fails at once.
     Task<DownloadResult> downloadUpdate();
     // Verifies the package once more, records its version in the status file and hands the
     // package to the launcher without waiting for it. Throws when any step fails.
@@ -106,9 +116,13 @@ public:
 
 private:
     Task<std::optional<LocalUpdatePackageModel>> checkForLocalUpdates();
-    std::optional<UpdateManifestModel>
-    fetchLocalUpdateManifest(const LocalUpdatePackageModel &package) const;
+    Task<std::optional<UpdateManifestModel>>
+    fetchLocalUpdateManifest(LocalUpdatePackageModel package) const;
     Task<DownloadResult> downloadUpdatePackage(UpdateManifestModel manifest);
+    // Streams the package into partPath and verifies it there; false when anything failed.
+    Task<bool> receivePackage(const UpdateManifestModel &manifest,
+                              const std::filesystem::path &partPath);
+    QUrl serverOrigin() const;
     QNetworkRequest requestFor(const QUrl &url) const;
 
     std::string m_currentVersion;
@@ -117,6 +131,8 @@ private:
     std::optional<std::string> m_updatePackagePath;
     bool m_downloading = false;
     std::unique_ptr<QNetworkAccessManager> m_network;
+    // Writes downloaded packages, one piece after the other.
+    std::unique_ptr<QThreadPool> m_writerPool;
 };
 
 // Starts the single update manager for the running version, with the update folder of the

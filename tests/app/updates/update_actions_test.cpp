@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -163,6 +164,87 @@ TEST_F(UpdateActionsTest, AManualCheckTellsWhatItFound)
                                   "UpdateManager().checkForUpdate()") != std::string::npos,
                   unknown);
     }
+    EXPECT_THAT(errors, IsEmpty());
+}
+
+TEST_F(UpdateActionsTest, AMisbehavingServerEndsWithANoticeAndLeavesNothing)
+{
+    UpdateTestServer otherHost("127.0.0.2");
+    const QByteArray manifest =
+        QByteArray::fromStdString(manifestJson("1.10.0", sha256Hex(package), kPackage));
+    QByteArray tampered = package;
+    tampered[5] = '!';
+    const std::vector<std::string> unreachable = {kCheckingForUpdatesMessage,
+                                                  kUpdateServerUnreachableMessage};
+    const std::vector<std::string> failedSilently = {kUpdateDownloadingMessage,
+                                                     kUpdateDownloadFailedMessage};
+    const std::vector<std::string> failedAsked = {
+        kCheckingForUpdatesMessage, kUpdateDownloadingMessage, kUpdateDownloadFailedMessage};
+    struct Case
+    {
+        const char *what;
+        bool notifyUser;
+        std::function<void()> serve;
+        std::vector<std::string> messages;
+    };
+    for (const Case &c : std::vector<Case>{
+             {"endless manifest, asked", true,
+              [&] { server.putGenerated("linux.json", GeneratedBody::endless(manifest)); },
+              unreachable},
+             // A silent check that finds nothing says nothing.
+             {"endless manifest, silent",
+              false,
+              [&] { server.putGenerated("linux.json", GeneratedBody::endless(manifest)); },
+              {}},
+             {"manifest from another host, asked", true,
+              [&] { server.putRedirect("linux.json", otherHost.baseAddress() + "/linux.json"); },
+              unreachable},
+             {"endless package, asked", true,
+              [&] { server.putGenerated(kPackage, GeneratedBody::endless(package)); }, failedAsked},
+             {"endless package, silent", false,
+              [&] { server.putGenerated(kPackage, GeneratedBody::endless(package)); },
+              failedSilently},
+             {"package from another host, silent", false,
+              [&] { server.putRedirect(kPackage, otherHost.baseAddress() + "/" + kPackage); },
+              failedSilently},
+             {"bad checksum, silent", false, [&] { server.putFile(kPackage, tampered); },
+              failedSilently},
+         }) {
+        SCOPED_TRACE(c.what);
+        server.putFile("linux.json", manifest);
+        server.putFile(kPackage, package);
+        c.serve();
+        notices.shown.clear();
+        makeStore("1.9.3", server.baseAddress());
+        const AppStatePtr before = store->state();
+        runToEnd(checkForUpdates(0ms, c.notifyUser).run(*store));
+        EXPECT_EQ(notices.messages(), c.messages);
+        if (!c.messages.empty()) {
+            EXPECT_EQ(notices.shown.back().notice.kind, NoticeKind::error);
+        }
+        EXPECT_EQ(store->state()->showState, before->showState);
+        EXPECT_THAT(fileNames(scratch.updateDirectory()), IsEmpty());
+    }
+    EXPECT_EQ(otherHost.requestCount("linux.json") + otherHost.requestCount(kPackage), 0);
+    EXPECT_THAT(errors, IsEmpty());
+}
+
+TEST_F(UpdateActionsTest, ACheckWhileTheDownloadRunsLeavesTheReportToThatDownload)
+{
+    publish();
+    server.holdBodies(kPackage);
+    makeStore("1.9.3", server.baseAddress());
+    store->dispatch(checkForUpdates(0ms, false));
+    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+    store->dispatch(checkForUpdates(0ms, true));
+    ASSERT_TRUE(waitUntil([&] { return notices.shown.size() == 3; }));
+
+    server.releaseHeldBodies();
+    ASSERT_TRUE(waitForNotice(kUpdateReadyMessage));
+    EXPECT_THAT(notices.messages(),
+                ElementsAre(kUpdateDownloadingMessage, kCheckingForUpdatesMessage,
+                            kUpdateDownloadingMessage, kUpdateReadyMessage));
+    EXPECT_EQ(server.requestCount(kPackage), 1);
     EXPECT_THAT(errors, IsEmpty());
 }
 

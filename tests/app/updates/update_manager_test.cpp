@@ -208,10 +208,9 @@ TEST_F(UpdateManagerTest, ADownloadThatFailsItsCheckLeavesNoPackage)
     EXPECT_FALSE(download.success);
     EXPECT_FALSE(manager->updatePackagePath());
     EXPECT_THAT(log.text(), HasSubstr("Downloaded update package failed integrity check"));
-    // Only the partial name, which no scan takes for a package.
-    EXPECT_THAT(fileNames(scratch.updateDirectory()), ElementsAre(std::string(kPackage) + ".part"));
+    // The unverified bytes are gone at once, not kept until some later update succeeds.
+    EXPECT_THAT(fileNames(scratch.updateDirectory()), ElementsAre());
 
-    // The next download replaces it.
     server.putFile(kPackage, package);
     EXPECT_TRUE(runToEnd(manager->downloadUpdate()).success);
     EXPECT_THAT(fileNames(scratch.updateDirectory()),

@@ -27,6 +27,17 @@ void runOpenssl(const QString &folder, const QStringList &arguments)
                                  " failed: " + openssl.readAll().toStdString());
 }
 
+constexpr std::size_t kPieceBytes = 64 * 1024;
+
+// The bytes of the generated body from offset on, at most `length` of them.
+std::string generatedPiece(const GeneratedBody &body, std::int64_t offset, std::size_t length)
+{
+    std::string piece(length, ' ');
+    for (std::size_t i = 0; i < length && offset + std::int64_t(i) < body.head.size(); ++i)
+        piece[i] = body.head[qsizetype(offset) + qsizetype(i)];
+    return piece;
+}
+
 } // namespace
 
 const TestCertificates &TestCertificates::instance()
@@ -53,7 +64,7 @@ TestCertificates::TestCertificates()
                                        "/CN=127.0.0.1"});
     QFile extensions(folder + "/server.ext");
     if (!extensions.open(QIODevice::WriteOnly) ||
-        extensions.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
+        extensions.write("subjectAltName=IP:127.0.0.1,IP:127.0.0.2\nbasicConstraints=CA:FALSE\n"
                          "extendedKeyUsage=serverAuth\n") < 0)
         throw std::runtime_error("The certificate extensions could not be written");
     extensions.close();
@@ -85,7 +96,7 @@ QSslConfiguration TestCertificates::trustingConfiguration() const
     return configuration;
 }
 
-UpdateTestServer::UpdateTestServer()
+UpdateTestServer::UpdateTestServer(const std::string &host, int port) : m_host(host)
 {
     const TestCertificates &certificates = TestCertificates::instance();
     m_server = std::make_unique<httplib::SSLServer>(certificates.certificateFile().c_str(),
@@ -106,6 +117,14 @@ UpdateTestServer::UpdateTestServer()
             return;
         }
         response.status = file->second.status;
+        if (!file->second.location.empty()) {
+            response.set_redirect(file->second.location, file->second.status);
+            return;
+        }
+        if (file->second.generated) {
+            serveGenerated(*file->second.generated, response);
+            return;
+        }
         const QByteArray body = file->second.body;
         if (!file->second.hold) {
             response.set_content(body.toStdString(), "application/octet-stream");
@@ -127,9 +146,12 @@ UpdateTestServer::UpdateTestServer()
                 return true;
             });
     });
-    m_port = m_server->bind_to_any_port("127.0.0.1");
+    if (port > 0)
+        m_port = m_server->bind_to_port(host, port) ? port : 0;
+    else
+        m_port = m_server->bind_to_any_port(host);
     if (m_port <= 0)
-        throw std::runtime_error("The test update server could not bind to 127.0.0.1");
+        throw std::runtime_error("The test update server could not bind to " + host);
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
     while (!m_server->is_running())
         QThread::msleep(1);
@@ -140,8 +162,37 @@ UpdateTestServer::~UpdateTestServer()
     stop();
 }
 
+void UpdateTestServer::serveGenerated(const GeneratedBody &body, httplib::Response &response)
+{
+    const auto provide = [this, body](std::size_t offset, std::size_t length,
+                                      httplib::DataSink &sink) {
+        if (m_stopping || (body.cutAfter && std::int64_t(offset) >= *body.cutAfter))
+            return false;
+        std::int64_t count = std::int64_t(std::min(length, kPieceBytes));
+        if (body.size != GeneratedBody::kEndless)
+            count = std::min(count, body.size - std::int64_t(offset));
+        if (body.cutAfter)
+            count = std::min(count, *body.cutAfter - std::int64_t(offset));
+        if (count <= 0) {
+            sink.done();
+            return true;
+        }
+        const std::string piece = generatedPiece(body, std::int64_t(offset), std::size_t(count));
+        return sink.write(piece.data(), piece.size());
+    };
+    if (body.declaresLength) {
+        response.set_content_provider(std::size_t(body.size), "application/octet-stream", provide);
+        return;
+    }
+    response.set_chunked_content_provider("application/octet-stream",
+                                          [provide](std::size_t offset, httplib::DataSink &sink) {
+                                              return provide(offset, kPieceBytes, sink);
+                                          });
+}
+
 void UpdateTestServer::stop()
 {
+    m_stopping = true;
     releaseHeldBodies();
     if (m_server)
         m_server->stop();
@@ -151,7 +202,7 @@ void UpdateTestServer::stop()
 
 std::string UpdateTestServer::baseAddress() const
 {
-    return "https://127.0.0.1:" + std::to_string(m_port) + kUpdateServerPath;
+    return "https://" + m_host + ":" + std::to_string(m_port) + kUpdateServerPath;
 }
 
 void UpdateTestServer::putFile(const std::string &name, QByteArray body, int status)
@@ -160,6 +211,23 @@ void UpdateTestServer::putFile(const std::string &name, QByteArray body, int sta
     File &file = m_files[name];
     file.body = std::move(body);
     file.status = status;
+    file.generated.reset();
+    file.location.clear();
+}
+
+void UpdateTestServer::putGenerated(const std::string &name, GeneratedBody body)
+{
+    std::lock_guard lock(m_mutex);
+    m_files[name] = File{};
+    m_files[name].generated = std::move(body);
+}
+
+void UpdateTestServer::putRedirect(const std::string &name, const std::string &location, int status)
+{
+    std::lock_guard lock(m_mutex);
+    m_files[name] = File{};
+    m_files[name].status = status;
+    m_files[name].location = location;
 }
 
 void UpdateTestServer::holdBodies(const std::string &name)

@@ -27,18 +27,20 @@ std::string wholeLog()
 QByteArray packageBytes(const std::string &version)
 {
     QByteArray bytes;
-    for (int i = 0; bytes.size() < 300 * 1024; ++i)
+    for (int i = 0; bytes.size() < kPackageBytes; ++i)
         bytes +=
             QByteArray::fromStdString("package " + version + " piece " + std::to_string(i) + "\n");
+    bytes.truncate(kPackageBytes);
     return bytes;
 }
 
 std::string manifestJson(const std::string &version, const std::string &checksum,
-                         const std::string &downloadPath)
+                         const std::string &downloadPath, std::int64_t downloadSize)
 {
     return R"({"platform":"linux","version":")" + version +
            R"(","releaseDate":"2026-11-02T10:00:00.000Z","checksum":")" + checksum +
-           R"(","downloadPath":")" + downloadPath + R"(","downloadSize":307200})";
+           R"(","downloadPath":")" + downloadPath + R"(","downloadSize":)" +
+           std::to_string(downloadSize) + "}";
 }
 
 void writeFile(const fs::path &path, const QByteArray &bytes)

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -58,10 +59,12 @@ inline std::string upperCase(std::string text)
 }
 
 // A package's bytes: large enough to arrive in several pieces.
+inline constexpr std::int64_t kPackageBytes = 300 * 1024;
 QByteArray packageBytes(const std::string &version);
-// The manifest the server publishes for a package.
+// The manifest the server publishes for a package; its size is that of packageBytes.
 std::string manifestJson(const std::string &version, const std::string &checksum,
-                         const std::string &downloadPath);
+                         const std::string &downloadPath,
+                         std::int64_t downloadSize = kPackageBytes);
 
 void writeFile(const fs::path &path, const QByteArray &bytes);
 std::optional<QByteArray> readFile(const fs::path &path);

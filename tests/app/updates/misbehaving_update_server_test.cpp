@@ -1,0 +1,224 @@
+#include "app/updates/update_manager.h"
+#include "app/updates/update_transfer.h"
+#include "update_test_support.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tavrel::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+constexpr const char *kPackage = "tavrel-orvant_1_10_0.deb";
+constexpr std::int64_t kTestPackageCap = 4 * 1024 * 1024;
+
+// An update server that sends too much, too long, or points elsewhere: each ends the check or
+// the download at once, with the reason in the log and nothing left in the update folder.
+class MisbehavingUpdateServerTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<UpdateManager> onServer()
+    {
+        UpdateManagerOptions options = scratch.optionsFor(server.baseAddress());
+        options.packageByteCap = kTestPackageCap;
+        return std::make_unique<UpdateManager>("1.9.3", options);
+    }
+    std::string manifest(std::int64_t downloadSize = kPackageBytes,
+                         const std::string &checksum = {}) const
+    {
+        return manifestJson("1.10.0", checksum.empty() ? sha256Hex(package) : checksum, kPackage,
+                            downloadSize);
+    }
+    // A manager whose check found the published 1.10.0.
+    std::unique_ptr<UpdateManager> afterCheck(std::int64_t downloadSize = kPackageBytes)
+    {
+        server.putFile("linux.json", QByteArray::fromStdString(manifest(downloadSize)));
+        auto manager = onServer();
+        EXPECT_EQ(runToEnd(manager->checkForUpdates()).status, UpdateStatus::readyToDownload);
+        return manager;
+    }
+    void expectNothingLeft() const
+    {
+        EXPECT_THAT(fileNames(scratch.updateDirectory()), ElementsAre());
+    }
+
+    UpdateScratch scratch;
+    UpdateTestServer server;
+    QByteArray package = packageBytes("1.10.0");
+};
+
+TEST_F(MisbehavingUpdateServerTest, AManifestBeyondOneMebibyteIsRefused)
+{
+    const QByteArray valid = QByteArray::fromStdString(manifest());
+    struct Case
+    {
+        const char *what;
+        GeneratedBody body;
+        const char *logged;
+    };
+    for (const Case &c : {
+             Case{"endless, no length", {valid, GeneratedBody::kEndless, false, {}}, "sent more"},
+             Case{"400 MB, with its length", {valid, 400'000'000, true, {}}, "announced 400000000"},
+             Case{"2 MiB, no length", {valid, 2 << 20, false, {}}, "sent more"},
+         }) {
+        SCOPED_TRACE(c.what);
+        server.putGenerated("linux.json", c.body);
+        LogProbe log;
+        auto manager = onServer();
+        EXPECT_EQ(runToEnd(manager->checkForUpdates()).status, UpdateStatus::unknown);
+        EXPECT_FALSE(manager->lastManifest());
+        EXPECT_THAT(log.text(), HasSubstr("Unable to fetch Update Manifest"));
+        EXPECT_THAT(log.text(), HasSubstr(c.logged));
+        EXPECT_THAT(log.text(), HasSubstr("more than the 1048576"));
+    }
+    // Padding up to the limit itself is still a manifest.
+    server.putGenerated("linux.json", {valid, kUpdateManifestByteLimit, true, {}});
+    EXPECT_EQ(runToEnd(onServer()->checkForUpdates()).status, UpdateStatus::readyToDownload);
+    expectNothingLeft();
+}
+
+TEST_F(MisbehavingUpdateServerTest, APackageBeyondItsDeclaredSizeOrTheCapIsRefused)
+{
+    struct Case
+    {
+        const char *what;
+        std::int64_t downloadSize;
+        GeneratedBody body;
+        const char *logged;
+    };
+    const std::int64_t declared = kPackageBytes;
+    for (const Case &c : {
+             Case{"endless, no length",
+                  declared,
+                  {package, GeneratedBody::kEndless, false, {}},
+                  "sent more than the 307200 bytes accepted"},
+             Case{"a length beyond the declared size",
+                  declared,
+                  {package, declared + 1, true, {}},
+                  "announced 307201 bytes, more than the 307200 accepted"},
+             Case{"one byte too many, no length",
+                  declared,
+                  {package, declared + 1, false, {}},
+                  "sent more than the 307200 bytes accepted"},
+             Case{"no declared size, endless",
+                  0,
+                  {package, GeneratedBody::kEndless, false, {}},
+                  "sent more than the 4194304 bytes accepted"},
+             Case{"cut short", declared, {package, declared, true, 100'000}, "whilst downloading"},
+         }) {
+        SCOPED_TRACE(c.what);
+        auto manager = afterCheck(c.downloadSize);
+        server.putGenerated(kPackage, c.body);
+        LogProbe log;
+        const DownloadResult download = runToEnd(manager->downloadUpdate());
+        EXPECT_FALSE(download.success);
+        EXPECT_FALSE(manager->updatePackagePath());
+        EXPECT_THAT(log.text(), HasSubstr("Error occurred whilst downloading update file."));
+        EXPECT_THAT(log.text(), HasSubstr(c.logged));
+        expectNothingLeft();
+    }
+
+    // A manifest that declares more than the cap is not downloaded at all.
+    auto manager = afterCheck(kTestPackageCap + 1);
+    server.putFile(kPackage, package);
+    const int requestsBefore = server.requestCount(kPackage);
+    LogProbe log;
+    EXPECT_FALSE(runToEnd(manager->downloadUpdate()).success);
+    EXPECT_THAT(log.text(), HasSubstr("declares 4194305 bytes, more than the 4194304 accepted"));
+    EXPECT_EQ(server.requestCount(kPackage), requestsBefore);
+    expectNothingLeft();
+}
+
+TEST_F(MisbehavingUpdateServerTest, RedirectsAreFollowedOnlyWithinTheServersOrigin)
+{
+    // Another host on the same port, and another port on the same host: both serve a release
+    // of their own with a certificate the program trusts.
+    UpdateTestServer otherHost("127.0.0.2", server.port());
+    UpdateTestServer otherPort;
+    const QByteArray foreignPackage = packageBytes("6.6.6");
+    for (UpdateTestServer *other : {&otherHost, &otherPort}) {
+        other->putFile(kPackage, foreignPackage);
+        other->putFile("linux.json",
+                       QByteArray::fromStdString(manifestJson("6.6.6", sha256Hex(foreignPackage),
+                                                              kPackage, kPackageBytes)));
+    }
+    const std::string sameOrigin = server.baseAddress();
+    const std::string downgraded =
+        "http://127.0.0.1:" + std::to_string(server.port()) + kUpdateServerPath;
+
+    {
+        SCOPED_TRACE("within the origin: an absolute and a relative redirect are followed");
+        server.putFile("releases/linux.json", QByteArray::fromStdString(manifest()));
+        server.putRedirect("linux.json", sameOrigin + "/releases/linux.json");
+        server.putFile("releases/package", package);
+        server.putRedirect(kPackage, std::string(kUpdateServerPath) + "/releases/package", 307);
+        auto manager = onServer();
+        ASSERT_EQ(runToEnd(manager->checkForUpdates()).status, UpdateStatus::readyToDownload);
+        EXPECT_EQ(manager->lastManifest()->version, "1.10.0");
+        EXPECT_TRUE(runToEnd(manager->downloadUpdate()).success);
+        EXPECT_EQ(readFile(scratch.updateDirectory() / kPackage), package);
+        runToEnd(manager->cleanupFiles());
+    }
+    struct Case
+    {
+        const char *what;
+        std::string target;
+    };
+    for (const Case &c :
+         {Case{"another host", otherHost.baseAddress()},
+          Case{"another port", otherPort.baseAddress()}, Case{"plain HTTP", downgraded}}) {
+        SCOPED_TRACE(c.what);
+        {
+            server.putRedirect("linux.json", c.target + "/linux.json");
+            LogProbe log;
+            auto manager = onServer();
+            EXPECT_EQ(runToEnd(manager->checkForUpdates()).status, UpdateStatus::unknown);
+            EXPECT_FALSE(manager->lastManifest());
+            EXPECT_THAT(log.text(), HasSubstr("redirected to another origin, which is not "
+                                              "followed: " +
+                                              c.target + "/linux.json"));
+        }
+        {
+            auto manager = afterCheck();
+            server.putRedirect(kPackage, c.target + "/" + kPackage, 301);
+            LogProbe log;
+            EXPECT_FALSE(runToEnd(manager->downloadUpdate()).success);
+            EXPECT_FALSE(manager->updatePackagePath());
+            EXPECT_THAT(log.text(), HasSubstr("redirected to another origin"));
+        }
+        expectNothingLeft();
+    }
+    EXPECT_EQ(otherHost.requestCount("linux.json") + otherHost.requestCount(kPackage), 0);
+    EXPECT_EQ(otherPort.requestCount("linux.json") + otherPort.requestCount(kPackage), 0);
+}
+
+TEST(UpdateOriginTest, ComparesSchemeHostAndPort)
+{
+    struct Case
+    {
+        const char *a;
+        const char *b;
+        bool same;
+    };
+    for (const Case &c : {
+             Case{"https://updates.example/a", "https://updates.example/b/c?d", true},
+             Case{"https://updates.example/a", "https://UPDATES.example:443/a", true},
+             Case{"https://updates.example/a", "https://updates.example:8443/a", false},
+             Case{"https://updates.example/a", "http://updates.example/a", false},
+             Case{"https://updates.example/a", "https://updates.example.evil/a", false},
+             Case{"https://127.0.0.1:9/a", "https://127.0.0.2:9/a", false},
+             Case{"https://updates.example/a", "/a", false},
+         }) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(isSameOrigin(QUrl(c.a), QUrl(c.b)), c.same);
+    }
+}
+
+} // namespace
+} // namespace tavrel::testing
