@@ -64,6 +64,9 @@ Task<void> runUpdateCheck(Store &store, std::chrono::milliseconds wait, bool not
         const DownloadResult download = co_await manager.downloadUpdate();
         if (download.success)
             store.dispatch(tryUpdate());
+        // The user was told a download is on its way; the one already running reports itself.
+        else if (!download.alreadyRunning)
+            showErrorSnackbar(store.services().notices, kUpdateDownloadFailedMessage);
         break;
     }
     }
