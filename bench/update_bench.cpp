@@ -11,10 +11,10 @@
 #include "bench/support/process_memory.h"
 #include "core/logging/logging_manager.h"
 #include "support/task_outcome.h"
+#include "support/wait_until.h"
 #include "update_test_server.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -81,17 +81,6 @@ template <class T> std::shared_ptr<testing::TaskOutcome<T>> start(Task<T> task)
     return outcome;
 }
 
-bool runUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
-    }
-    return true;
-}
-
 void EndlessUpdatePackage(benchmark::State &state)
 {
     const fs::path folder = fs::path(scratch().path().toStdString()) / "update";
@@ -116,8 +105,8 @@ void EndlessUpdatePackage(benchmark::State &state)
     double receivedMib = 0;
     for (auto _ : state) {
         auto check = start(manager.checkForUpdates());
-        if (!runUntil([&] { return check->done; }, 30000) || !check->value ||
-            check->value->status != UpdateStatus::readyToDownload) {
+        if (!testing::waitUntil([&] { return check->done; }, std::chrono::seconds(30)) ||
+            !check->value || check->value->status != UpdateStatus::readyToDownload) {
             state.SkipWithError("The check did not find the update");
             return;
         }
@@ -135,7 +124,7 @@ void EndlessUpdatePackage(benchmark::State &state)
         resetPeak();
         StallMeter stalls;
         auto download = start(manager.downloadUpdate());
-        if (!runUntil([&] { return download->done; }, 300000)) {
+        if (!testing::waitUntil([&] { return download->done; }, std::chrono::minutes(5))) {
             state.SkipWithError("The download did not end");
             return;
         }
@@ -160,7 +149,7 @@ void IdleEventLoop(benchmark::State &state)
         StallMeter stalls;
         QElapsedTimer idle;
         idle.start();
-        runUntil([&] { return idle.elapsed() > 10000; }, 20000);
+        testing::waitUntil([&] { return idle.elapsed() > 10000; }, std::chrono::seconds(20));
         state.counters["max_blocked_ms"] = stalls.longestMs();
     }
 }

@@ -1,5 +1,6 @@
 #include "app/updates/update_manager.h"
 #include "app/updates/update_transfer.h"
+#include "support/file_size_limit.h"
 #include "update_test_support.h"
 
 #include <gmock/gmock.h>
@@ -132,6 +133,21 @@ TEST_F(MisbehavingUpdateServerTest, APackageBeyondItsDeclaredSizeOrTheCapIsRefus
     EXPECT_FALSE(runToEnd(manager->downloadUpdate()).success);
     EXPECT_THAT(log.text(), HasSubstr("declares 4194305 bytes, more than the 4194304 accepted"));
     EXPECT_EQ(server.requestCount(kPackage), requestsBefore);
+    expectNothingLeft();
+}
+
+TEST_F(MisbehavingUpdateServerTest, ADiskThatRefusesThePackageEndsTheDownloadAndLeavesNothing)
+{
+    auto manager = afterCheck();
+    server.putFile(kPackage, package);
+    std::optional<DownloadResult> download;
+    {
+        // The log may not grow either while it lives.
+        FileSizeLimit fullDisk(100'000);
+        download = runToEnd(manager->downloadUpdate());
+    }
+    EXPECT_FALSE(download->success);
+    EXPECT_FALSE(manager->updatePackagePath());
     expectNothingLeft();
 }
 
