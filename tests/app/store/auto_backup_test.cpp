@@ -158,14 +158,10 @@ protected:
     std::vector<QFuture<FileWriteResult>> answers;
 };
 
-TEST_F(BackupTimerTest, TenChangesAMinuteApartWriteNothingUntil600SecondsAfterTheLast)
+TEST_F(BackupTimerTest, OneChangeIsBackedUpOnce600SecondsLaterAndThenEvery600Seconds)
 {
-    for (int change = 0; change < 10; ++change) {
-        backup.startPeriodicBackups();
-        clock.advance(60s);
-    }
-    EXPECT_EQ(writes, 0);
-    clock.advance(539s);
+    backup.startPeriodicBackups();
+    clock.advance(599s);
     EXPECT_EQ(writes, 0);
     clock.advance(1s);
     EXPECT_EQ(writes, 1);
@@ -175,6 +171,41 @@ TEST_F(BackupTimerTest, TenChangesAMinuteApartWriteNothingUntil600SecondsAfterTh
     backup.stopPeriodicBackups();
     clock.advance(1200s);
     EXPECT_EQ(writes, 2);
+}
+
+// Someone who changes something every minute is backed up 600 s after the first change that no
+// backup holds, and still 600 s after the last change.
+TEST_F(BackupTimerTest, ChangesAMinuteApartAreBackedUpAtTheLatest600SecondsAfterTheFirst)
+{
+    // Changes at 0, 60, ..., 840 s.
+    for (int change = 0; change < 15; ++change) {
+        backup.startPeriodicBackups();
+        clock.advance(60s);
+        EXPECT_EQ(writes, change < 9 ? 0 : 1) << "after the change at " << change * 60 << " s";
+    }
+    // The backup at 600 s held the changes until then; the next one is due 600 s after the
+    // change at 600 s.
+    clock.advance(299s);
+    EXPECT_EQ(writes, 1);
+    clock.advance(1s);
+    EXPECT_EQ(writes, 2);
+    // 600 s after the last change, at 1440 s.
+    clock.advance(239s);
+    EXPECT_EQ(writes, 2);
+    clock.advance(1s);
+    EXPECT_EQ(writes, 3);
+    clock.advance(600s);
+    EXPECT_EQ(writes, 4);
+    backup.stopPeriodicBackups();
+
+    // A stop (a save) ends what was due: the first change after it counts afresh.
+    backup.startPeriodicBackups();
+    clock.advance(300s);
+    backup.startPeriodicBackups();
+    clock.advance(299s);
+    EXPECT_EQ(writes, 4);
+    clock.advance(1s);
+    EXPECT_EQ(writes, 5);
 }
 
 TEST_F(BackupTimerTest, ATickWhilePausedWaitsForTheEndOfThePause)
@@ -297,6 +328,20 @@ TEST_F(AutobackupFlowTest, OneElementMoveMarksUnsavedAndABackupAppears600Seconds
     const SlideModel &slide = backedUp.slideData.slides.at("s1");
     EXPECT_EQ(slide.elements.at(ops_testing::eref("b")).xPos, 300);
     EXPECT_EQ(statusText(), "unsavedChanges=true");
+}
+
+TEST_F(AutobackupFlowTest, AMoveEveryMinuteIsBackedUp600SecondsAfterTheFirst)
+{
+    for (int minute = 0; minute < 10; ++minute) {
+        moveBox(200 + 5 * minute);
+        clock.advance(60s);
+        drainStorage();
+    }
+    // At 600 s, after the moves to 200 ... 245.
+    ASSERT_TRUE(fs::exists(backupFile()));
+    const ImportedShowData backedUp = awaitFuture(storage().loadArchivedShowfile(backupFile()));
+    EXPECT_EQ(backedUp.slideData.slides.at("s1").elements.at(ops_testing::eref("b")).xPos, 245);
+    EXPECT_EQ(autoBackup().backupsStarted(), 1);
 }
 
 TEST_F(AutobackupFlowTest, AnUndoThatRestoresAnotherSlidesSliceCountsAsAChange)
