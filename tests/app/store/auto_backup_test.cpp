@@ -16,8 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 
 namespace tavrel::testing {
 namespace {
@@ -147,6 +149,15 @@ protected:
             return finishedWrite({true, ""});
         });
     }
+    // Moves the clock on by each step, expecting the backups written by its end.
+    void expectWrites(std::initializer_list<std::pair<std::chrono::seconds, int>> steps)
+    {
+        for (const auto &[step, expected] : steps) {
+            clock.advance(step);
+            EXPECT_EQ(writes, expected)
+                << "at " << clock.currentDateTime().toString().toStdString();
+        }
+    }
     void settle()
     {
         QCoreApplication::processEvents();
@@ -161,16 +172,10 @@ protected:
 TEST_F(BackupTimerTest, OneChangeIsBackedUpOnce600SecondsLaterAndThenEvery600Seconds)
 {
     backup.startPeriodicBackups();
-    clock.advance(599s);
-    EXPECT_EQ(writes, 0);
-    clock.advance(1s);
-    EXPECT_EQ(writes, 1);
     // And every 600 s after that, changes or not, until stopped.
-    clock.advance(600s);
-    EXPECT_EQ(writes, 2);
+    expectWrites({{599s, 0}, {1s, 1}, {600s, 2}});
     backup.stopPeriodicBackups();
-    clock.advance(1200s);
-    EXPECT_EQ(writes, 2);
+    expectWrites({{1200s, 2}});
 }
 
 // Someone who changes something every minute is backed up 600 s after the first change that no
@@ -184,28 +189,15 @@ TEST_F(BackupTimerTest, ChangesAMinuteApartAreBackedUpAtTheLatest600SecondsAfter
         EXPECT_EQ(writes, change < 9 ? 0 : 1) << "after the change at " << change * 60 << " s";
     }
     // The backup at 600 s held the changes until then; the next one is due 600 s after the
-    // change at 600 s.
-    clock.advance(299s);
-    EXPECT_EQ(writes, 1);
-    clock.advance(1s);
-    EXPECT_EQ(writes, 2);
-    // 600 s after the last change, at 1440 s.
-    clock.advance(239s);
-    EXPECT_EQ(writes, 2);
-    clock.advance(1s);
-    EXPECT_EQ(writes, 3);
-    clock.advance(600s);
-    EXPECT_EQ(writes, 4);
+    // change at 600 s, then 600 s after the last change (1440 s), then every 600 s.
+    expectWrites({{299s, 1}, {1s, 2}, {239s, 2}, {1s, 3}, {600s, 4}});
     backup.stopPeriodicBackups();
 
     // A stop (a save) ends what was due: the first change after it counts afresh.
     backup.startPeriodicBackups();
     clock.advance(300s);
     backup.startPeriodicBackups();
-    clock.advance(299s);
-    EXPECT_EQ(writes, 4);
-    clock.advance(1s);
-    EXPECT_EQ(writes, 5);
+    expectWrites({{299s, 4}, {1s, 5}});
 }
 
 TEST_F(BackupTimerTest, ATickWhilePausedWaitsForTheEndOfThePause)
