@@ -51,7 +51,8 @@ public:
                                                    std::string confirmButtonText,
                                                    std::string directoryPath = {}) = 0;
     // The chosen path as the panel gives it, or nullopt when cancelled; a missing name
-    // suggests "File".
+    // suggests "File". A name typed without extension gets the first type's first extension
+    // before the panel asks whether to replace an existing file.
     virtual QFuture<std::optional<std::string>>
     showSaveFileDialog(std::vector<FileType> fileTypes, std::optional<std::string> suggestedName) = 0;
     virtual QFuture<std::optional<std::string>>

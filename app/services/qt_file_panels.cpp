@@ -102,6 +102,13 @@ QtFilePanels::showSaveFileDialog(std::vector<FileType> fileTypes,
         return finishedFuture<std::optional<std::string>>();
     QFileDialog *panel = makePanel(m_window, QFileDialog::AcceptSave, QFileDialog::AnyFile);
     panel->setNameFilters(nameFiltersOf(fileTypes));
+    // A name typed without extension gets the type's, before the panel asks whether to replace
+    // an existing file: its question then names the file that the caller will write.
+    if (!fileTypes.empty()) {
+        const FileType group = fileTypes.front().toXTypeGroup();
+        if (!group.extensions.empty())
+            panel->setDefaultSuffix(QString::fromStdString(group.extensions.front()));
+    }
     panel->selectFile(QString::fromStdString(suggestedName.value_or("File")));
     return runPanel<std::optional<std::string>>(
         panel, std::nullopt, [](const QFileDialog &chosen) -> std::optional<std::string> {

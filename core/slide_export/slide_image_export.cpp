@@ -6,15 +6,20 @@
 #include "core/slide_export/slide_file_names.h"
 
 #include <QPromise>
-#include <QSaveFile>
 #include <QThread>
 #include <QThreadPool>
+#include <QUuid>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <map>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <utility>
 
 namespace tavrel {
@@ -94,14 +99,53 @@ std::string describe(const SlideExportJob &job)
     return "The slide \"" + job.displayName + "\"";
 }
 
+std::string systemError(const char *what)
+{
+    return std::string(what) + ": " + std::generic_category().message(errno);
+}
+
+// Creates a file of a short random name in the folder, for this process alone.
+std::pair<std::filesystem::path, int> createTemporary(const std::filesystem::path &directory)
+{
+    for (;;) {
+        const std::filesystem::path candidate =
+            directory /
+            (".slide-" + QUuid::createUuid().toString(QUuid::Id128).left(12).toStdString() +
+             ".part");
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            return {candidate, fd};
+        if (errno != EEXIST)
+            throw SlideExportError(systemError("The picture could not be created"));
+    }
+}
+
 void writeFile(const std::filesystem::path &file, const QByteArray &bytes)
 {
-    // Written beside and renamed into place, so a failed write never leaves half a picture; and
-    // unbuffered, as a buffered save file can commit a file cut short when the disk fills.
-    QSaveFile out(QString::fromStdString(file.string()));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        out.write(bytes) != bytes.size() || !out.commit())
-        throw SlideExportError(out.errorString().toStdString());
+    // Written beside and renamed into place, so a failed write never leaves half a picture. The
+    // file beside has a short name of its own: one named after the picture would not fit where
+    // the picture's name is at the file system's limit, and replacing such a picture would fail.
+    const auto [temporary, fd] = createTemporary(file.parent_path());
+    std::string failure;
+    for (qsizetype done = 0; done < bytes.size() && failure.empty();) {
+        const ssize_t written =
+            ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
+        if (written > 0)
+            done += written;
+        else if (written == 0 || errno != EINTR)
+            failure = systemError("The picture could not be written");
+    }
+    if (failure.empty() && ::fsync(fd) != 0)
+        failure = systemError("The picture could not be written");
+    if (::close(fd) != 0 && failure.empty())
+        failure = systemError("The picture could not be written");
+    if (failure.empty() && ::rename(temporary.c_str(), file.c_str()) != 0)
+        failure = systemError("The picture could not be put in place");
+    if (!failure.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        throw SlideExportError(failure);
+    }
 }
 
 void exportOne(ExportRun &run, const SlideExportJob &job, Player &player, QImage &frame)

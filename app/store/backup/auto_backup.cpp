@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -107,6 +108,16 @@ void AutoBackup::writeStatusFile(bool flag)
 void AutoBackup::startPeriodicBackups()
 {
     m_timer = m_clock.startTimer(kBackupInterval, TimerMode::periodic, [this] { tick(); });
+    const QDateTime now = m_clock.currentDateTime();
+    if (!m_unbackedSince) {
+        // The timer just started falls due 600 s after this first change.
+        m_unbackedSince = now;
+    } else if (!m_deadline) {
+        const auto waited = std::chrono::milliseconds(m_unbackedSince->msecsTo(now));
+        const auto left = std::max(std::chrono::milliseconds(0),
+                                   std::chrono::milliseconds(kBackupInterval) - waited);
+        m_deadline = m_clock.startTimer(left, TimerMode::singleShot, [this] { tick(); });
+    }
     if (m_retryOnChange)
         tick();
 }
@@ -114,6 +125,8 @@ void AutoBackup::startPeriodicBackups()
 void AutoBackup::stopPeriodicBackups()
 {
     m_timer.reset();
+    m_deadline.reset();
+    m_unbackedSince.reset();
     m_tickHeld = false;
     m_writeAgain = false;
 }
@@ -145,6 +158,9 @@ void AutoBackup::writeBackup()
 {
     if (!m_writer)
         return;
+    // This backup holds every change so far.
+    m_deadline.reset();
+    m_unbackedSince.reset();
     m_retryOnChange = false;
     QFuture<FileWriteResult> write;
     try {

@@ -2,6 +2,7 @@
 
 #include "core/storage/showfile_writing.h"
 
+#include <QDateTime>
 #include <QFuture>
 
 #include <chrono>
@@ -46,8 +47,10 @@ public:
     // same).
     void setUnsavedChangesStatus(bool flag);
 
-    // (Re)starts the timer: a backup every 600 s from now. A backup that failed is written again
-    // at once, not only at the next tick.
+    // (Re)starts the timer: a backup every 600 s from now. Called at every change, so that
+    // someone who keeps working is backed up all the same, a backup also falls due at the
+    // latest 600 s after the first change that no backup holds yet. A backup that failed is
+    // written again at once, not only at the next tick.
     void startPeriodicBackups();
     void stopPeriodicBackups();
     bool isPeriodicBackupRunning() const { return m_timer != nullptr; }
@@ -92,6 +95,10 @@ private:
     std::filesystem::path m_statusFile;
     std::optional<bool> m_cachedFlag;
     std::unique_ptr<Timer> m_timer;
+    // The first change that no backup holds yet, and from the second such change on, the timer
+    // that falls due 600 s after it (until then the periodic timer falls due at that time).
+    std::optional<QDateTime> m_unbackedSince;
+    std::unique_ptr<Timer> m_deadline;
     BackupWriter m_writer;
     int m_pauses = 0;
     // A tick fell due while paused.

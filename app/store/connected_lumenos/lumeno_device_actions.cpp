@@ -103,10 +103,9 @@ Task<void> uploadUnderDialog(Store &store, const LumenoDeviceModel &device, fs::
 Task<void> writeTemporaryShowfile(Store &store, fs::path target)
 {
     const AppState &state = *store.state();
-    QFuture<FileWriteResult> writing =
-        storageFor(store, "The device actions")
-            .writeCurrentShowToArchive(
-                showWriteArguments(state, state.fileState->manifest, std::move(target)));
+    Storage &storage = storageFor(store, "The device actions");
+    QFuture<FileWriteResult> writing = storage.writeCurrentShowToArchive(
+        showWriteArguments(state, state.fileState->manifest, std::move(target), storage));
     Task<FileWriteResult> waiting = showGeneralWaitingDialog(
         store, std::move(writing), "Preparing Showfile", transferMinimum(store));
     const FileWriteResult result = co_await std::move(waiting);

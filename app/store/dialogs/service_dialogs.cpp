@@ -48,6 +48,14 @@ AlertContent showRecoveredAlert(const std::string &showName)
                         false};
 }
 
+AlertContent replaceShowFileAlert(const std::string &fileName)
+{
+    return AlertContent{"Replace Show File",
+                        fileName + " already exists. Do you want to replace it?",
+                        {"Cancel", "Replace"},
+                        true};
+}
+
 std::optional<ShutdownConfirmationDialogResult>
 shutdownConfirmationResult(std::optional<int> pressedButton)
 {

@@ -25,6 +25,9 @@ AlertContent fileSaveErrorAlert();
 AlertContent shutdownConfirmationAlert(const std::string &fileName);
 // After a recovered backup has opened; one button "Select", not dismissible.
 AlertContent showRecoveredAlert(const std::string &showName);
+// Before save-as writes over a show file that the save panel did not ask about (the name chosen
+// had another extension): "Cancel" (0) or "Replace" (1); a press outside dismisses it.
+AlertContent replaceShowFileAlert(const std::string &fileName);
 
 // The button index of the shutdown question as its result; none when dismissed.
 std::optional<ShutdownConfirmationDialogResult>

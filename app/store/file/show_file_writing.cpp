@@ -1,8 +1,12 @@
 #include "app/store/file/show_file_writing.h"
 
 #include "app/store/app_state.h"
+#include "core/logging/log_fallback.h"
+#include "core/storage/storage.h"
 
+#include <system_error>
 #include <utility>
+#include <vector>
 
 namespace tavrel {
 
@@ -11,9 +15,31 @@ std::string manifestTimestamp(const QDateTime &time)
     return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString();
 }
 
-WriteCurrentShowArguments showWriteArguments(const AppState &state, ManifestModel manifest,
-                                             std::filesystem::path targetFile)
+namespace {
+
+std::vector<FontModel> fontsHeldByShow(const std::vector<FontModel> &fonts, const Storage &storage)
 {
+    std::vector<FontModel> held;
+    held.reserve(fonts.size());
+    for (const FontModel &font : fonts) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(storage.getFontFile(font.ref), ec))
+            held.push_back(font);
+        else
+            logWarning("A font of the show has no file in the open show and is left out of the "
+                       "written show file",
+                       font.familyName);
+    }
+    return held;
+}
+
+} // namespace
+
+WriteCurrentShowArguments showWriteArguments(const AppState &state, ManifestModel manifest,
+                                             std::filesystem::path targetFile,
+                                             const Storage &storage)
+{
+    manifest.requiredFonts = fontsHeldByShow(manifest.requiredFonts, storage);
     const ShowState &show = *state.showState;
     WriteCurrentShowArguments arguments;
     arguments.actorIndex = show.actorIndex;

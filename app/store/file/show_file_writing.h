@@ -11,6 +11,7 @@
 namespace tavrel {
 
 struct AppState;
+class Storage;
 
 // A manifest time: local date and time in ISO 8601 without zone, with milliseconds
 // ("2024-03-01T19:30:00.250"). Microseconds would follow when not zero, but QDateTime holds
@@ -18,7 +19,10 @@ struct AppState;
 std::string manifestTimestamp(const QDateTime &time);
 
 // The parts of the open show as the storage writes them, with the given manifest and target.
+// The manifest's fonts are kept whether or not this machine could load them, except one whose
+// file the active show lacks (a damaged show file): it would make every write fail.
 WriteCurrentShowArguments showWriteArguments(const AppState &state, ManifestModel manifest,
-                                             std::filesystem::path targetFile);
+                                             std::filesystem::path targetFile,
+                                             const Storage &storage);
 
 } // namespace tavrel

@@ -162,16 +162,6 @@ Task<std::optional<ManifestModel>> openShowfileGivingManifest(Store &store,
     co_return imported;
 }
 
-std::vector<FontModel> requiredFontsOf(const AppState &state)
-{
-    std::vector<FontModel> fonts;
-    const auto &loaded = state.fontsState->fonts;
-    fonts.reserve(loaded.size());
-    for (std::size_t i = 0; i < loaded.size(); ++i)
-        fonts.push_back(loaded.valueAt(i));
-    return fonts;
-}
-
 // A write that fails before packing (a medium missing from the active show, the staging folder)
 // is a failed save to the user too: it is logged and the save-error dialog follows, instead of
 // the busy dialog closing without a word.
@@ -200,12 +190,12 @@ void removeCreatedPlaceholder(const fs::path &file)
         fs::remove(file, ec);
 }
 
-// The manifest fields every save writes alike.
-void stampSaveFields(ManifestModel &manifest, const AppState &state)
+// The manifest fields every save writes alike. Its fonts stay the show's own: a font this
+// machine could not load is still the show's.
+void stampSaveFields(ManifestModel &manifest)
 {
     manifest.fileVersion = kCurrentShowFileVersion;
     manifest.createdByVersion = kApplicationVersion;
-    manifest.requiredFonts = requiredFontsOf(state);
 }
 
 // The end of a save: the save-error dialog after a failed write; after a good one the
@@ -302,10 +292,10 @@ Task<bool> saveShowfile(Store &store)
     }
     ManifestModel manifest = state->fileState->manifest;
     manifest.modified = manifestTimestamp(store.clock().currentDateTime());
-    stampSaveFields(manifest, *state);
+    stampSaveFields(manifest);
 
-    Task<FileWriteResult> writing =
-        writeUnderSavingDialog(store, showWriteArguments(*state, std::move(manifest), path));
+    Task<FileWriteResult> writing = writeUnderSavingDialog(
+        store, showWriteArguments(*state, std::move(manifest), path, storageOf(store)));
     const FileWriteResult result = co_await std::move(writing);
     Task<bool> finishing = finishSave(store, result.success);
     co_return co_await std::move(finishing);
@@ -324,8 +314,17 @@ Task<bool> saveShowfileAs(Store &store, std::optional<std::string> suggestedName
     fs::path file(*chosen);
     file.replace_extension(kShowfileExtension);
 
-    // An existing file stays as it is until the write replaces it.
+    // The panel asked before replacing the file it gave; a file it never named is asked about
+    // here, or another show would be written over without a word.
     std::error_code ec;
+    if (file != fs::path(*chosen) && fs::exists(file, ec)) {
+        Task<std::optional<int>> asking =
+            showAlert(store, replaceShowFileAlert(file.filename().string()));
+        if (co_await std::move(asking) != 1)
+            co_return false;
+    }
+
+    // An existing file stays as it is until the write replaces it.
     bool createdHere = false;
     if (!fs::exists(file, ec)) {
         QFile placeholder(QString::fromStdString(file.string()));
@@ -341,10 +340,10 @@ Task<bool> saveShowfileAs(Store &store, std::optional<std::string> suggestedName
         manifest.showId = getUid();
     manifest.fileName = file.stem().string();
     manifest.isDemoShow = false;
-    stampSaveFields(manifest, *state);
+    stampSaveFields(manifest);
 
     Task<FileWriteResult> writing =
-        writeUnderSavingDialog(store, showWriteArguments(*state, manifest, file));
+        writeUnderSavingDialog(store, showWriteArguments(*state, manifest, file, storageOf(store)));
     const FileWriteResult result = co_await std::move(writing);
     if (result.success)
         store.dispatch(UpdateCurrentFileDetails{std::move(manifest), file.string()});

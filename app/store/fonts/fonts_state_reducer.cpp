@@ -1,7 +1,10 @@
 #include "app/store/fonts/fonts_state_reducer.h"
 
 #include "app/store/common_actions.h"
+#include "app/store/file/file_actions.h"
 #include "app/store/fonts/fonts_actions.h"
+
+#include <algorithm>
 
 #include <memory>
 #include <utility>
@@ -31,6 +34,16 @@ FontsStatePtr fontsStateReducer(const FontsStatePtr &state, const Action &action
         // A font of a uid already loaded is replaced where it stands.
         FontMap fonts = state->fonts;
         fonts.insert(a->font.uid, a->font);
+        return withFonts(state, std::move(fonts));
+    }
+    if (const auto *a = action.as<UpdateCurrentManifest>()) {
+        // A font removed from the show is no longer one of its loaded fonts.
+        FontMap fonts;
+        for (const auto &entry : state->fonts) {
+            if (std::ranges::any_of(a->manifest.requiredFonts,
+                                    [&](const FontModel &font) { return font.uid == entry.key; }))
+                fonts.insertPtr(entry.key, entry.value);
+        }
         return withFonts(state, std::move(fonts));
     }
     if (const auto *a = action.as<SetLoadedFonts>()) {

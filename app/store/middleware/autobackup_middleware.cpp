@@ -27,7 +27,7 @@ QFuture<FileWriteResult> writeBackup(Store &store)
     ManifestModel manifest = state->fileState->manifest;
     manifest.modified = manifestTimestamp(store.clock().currentDateTime());
     return storage->writeCurrentShowToArchive(
-        showWriteArguments(*state, std::move(manifest), storage->getBackupFile()));
+        showWriteArguments(*state, std::move(manifest), storage->getBackupFile(), *storage));
 }
 
 void logStatusFailure(const std::exception &error)

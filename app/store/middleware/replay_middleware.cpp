@@ -46,7 +46,8 @@ void ReplayMiddleware::operator()(Store &store, const Action &action, const Next
         const AppState &state = *store.state();
         ReplayHistory::push(m_history.m_undo, {state.editorState, state.slidesState});
         m_history.m_redo.clear();
-    } else if (action.is<ImportShowData>() || action.is<CreateNewShowFile>()) {
+    } else if (action.is<ImportShowData>() || action.is<CreateNewShowFile>() ||
+               action.is<UpdateSlideOrientation>()) {
         m_history.clear();
     }
     next(action);

@@ -49,7 +49,8 @@ SlideEditorStatePtr withEditorStateOverrides(const SlideEditorStatePtr &editorSt
 // clears the redo steps; answers Undo and Redo itself by passing an ExecuteReplayAction with a
 // recorded pair down the chain (never a new dispatch), so Undo and Redo reach no reducer.
 // Opening a show and starting a new one clear the whole history: the slides it holds belong to
-// the previous show, whose media are gone.
+// the previous show, whose media are gone. So does turning the show: its slides were laid out
+// for the other slide size.
 class ReplayMiddleware final
 {
 public:

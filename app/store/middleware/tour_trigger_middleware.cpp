@@ -1,6 +1,7 @@
 #include "app/store/middleware/tour_trigger_middleware.h"
 
 #include "app/store/app_state.h"
+#include "app/store/common_actions.h"
 #include "app/store/tour/tour_actions.h"
 #include "app/store/tour/tour_memory.h"
 #include "app/store/tour/tour_navigation.h"
@@ -21,6 +22,10 @@ Middleware tourTriggerMiddleware()
         } else if (action.is<ClearTourTrigger>()) {
             memory->trigger = nullptr;
             memory->triggerStep = -1;
+        } else if (action.is<ImportShowData>() || action.is<CreateNewShowFile>()) {
+            // Back must not bring the earlier show into the store while the working folder
+            // holds the new one's media.
+            memory->completedTourStates.clear();
         }
         next(action);
         const AppState &state = *store.state();

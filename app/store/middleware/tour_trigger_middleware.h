@@ -5,7 +5,7 @@
 namespace tavrel {
 
 // First in the chain: moves the guided tour on when the current step's advance predicate holds
-// after an action. Filled in with the guided tour; until then it passes every action on.
+// after an action. Opening or creating a show drops the states that Back returns to.
 Middleware tourTriggerMiddleware();
 
 } // namespace tavrel

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 namespace tavrel::testing {
@@ -78,8 +79,14 @@ TEST_F(FilePanelsTest, SavePanelSuggestsANameAndCancelGivesNone)
         EXPECT_EQ(panel->windowModality(), Qt::WindowModal);
         EXPECT_EQ(panel->acceptMode(), QFileDialog::AcceptSave);
         EXPECT_EQ(panel->nameFilters(), QStringList{"Tavrel Show File (*.tavrel)"});
+        const auto *name = panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(name);
+        EXPECT_EQ(name->text(), row.shown);
+        // The name as the panel gives it back, and asks about when it exists: with the
+        // show-file extension.
+        EXPECT_EQ(panel->defaultSuffix(), "tavrel");
         ASSERT_FALSE(panel->selectedFiles().isEmpty());
-        EXPECT_EQ(QFileInfo(panel->selectedFiles().front()).fileName(), row.shown);
+        EXPECT_EQ(QFileInfo(panel->selectedFiles().front()).fileName(), row.shown + ".tavrel");
         EXPECT_FALSE(chosen.isFinished());
 
         panel->reject();

@@ -16,8 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 
 namespace tavrel::testing {
 namespace {
@@ -147,6 +149,15 @@ protected:
             return finishedWrite({true, ""});
         });
     }
+    // Moves the clock on by each step, expecting the backups written by its end.
+    void expectWrites(std::initializer_list<std::pair<std::chrono::seconds, int>> steps)
+    {
+        for (const auto &[step, expected] : steps) {
+            clock.advance(step);
+            EXPECT_EQ(writes, expected)
+                << "at " << clock.currentDateTime().toString().toStdString();
+        }
+    }
     void settle()
     {
         QCoreApplication::processEvents();
@@ -158,23 +169,35 @@ protected:
     std::vector<QFuture<FileWriteResult>> answers;
 };
 
-TEST_F(BackupTimerTest, TenChangesAMinuteApartWriteNothingUntil600SecondsAfterTheLast)
+TEST_F(BackupTimerTest, OneChangeIsBackedUpOnce600SecondsLaterAndThenEvery600Seconds)
 {
-    for (int change = 0; change < 10; ++change) {
+    backup.startPeriodicBackups();
+    // And every 600 s after that, changes or not, until stopped.
+    expectWrites({{599s, 0}, {1s, 1}, {600s, 2}});
+    backup.stopPeriodicBackups();
+    expectWrites({{1200s, 2}});
+}
+
+// Someone who changes something every minute is backed up 600 s after the first change that no
+// backup holds, and still 600 s after the last change.
+TEST_F(BackupTimerTest, ChangesAMinuteApartAreBackedUpAtTheLatest600SecondsAfterTheFirst)
+{
+    // Changes at 0, 60, ..., 840 s.
+    for (int change = 0; change < 15; ++change) {
         backup.startPeriodicBackups();
         clock.advance(60s);
+        EXPECT_EQ(writes, change < 9 ? 0 : 1) << "after the change at " << change * 60 << " s";
     }
-    EXPECT_EQ(writes, 0);
-    clock.advance(539s);
-    EXPECT_EQ(writes, 0);
-    clock.advance(1s);
-    EXPECT_EQ(writes, 1);
-    // And every 600 s after that, changes or not, until stopped.
-    clock.advance(600s);
-    EXPECT_EQ(writes, 2);
+    // The backup at 600 s held the changes until then; the next one is due 600 s after the
+    // change at 600 s, then 600 s after the last change (1440 s), then every 600 s.
+    expectWrites({{299s, 1}, {1s, 2}, {239s, 2}, {1s, 3}, {600s, 4}});
     backup.stopPeriodicBackups();
-    clock.advance(1200s);
-    EXPECT_EQ(writes, 2);
+
+    // A stop (a save) ends what was due: the first change after it counts afresh.
+    backup.startPeriodicBackups();
+    clock.advance(300s);
+    backup.startPeriodicBackups();
+    expectWrites({{299s, 4}, {1s, 5}});
 }
 
 TEST_F(BackupTimerTest, ATickWhilePausedWaitsForTheEndOfThePause)
@@ -297,6 +320,20 @@ TEST_F(AutobackupFlowTest, OneElementMoveMarksUnsavedAndABackupAppears600Seconds
     const SlideModel &slide = backedUp.slideData.slides.at("s1");
     EXPECT_EQ(slide.elements.at(ops_testing::eref("b")).xPos, 300);
     EXPECT_EQ(statusText(), "unsavedChanges=true");
+}
+
+TEST_F(AutobackupFlowTest, AMoveEveryMinuteIsBackedUp600SecondsAfterTheFirst)
+{
+    for (int minute = 0; minute < 10; ++minute) {
+        moveBox(200 + 5 * minute);
+        clock.advance(60s);
+        drainStorage();
+    }
+    // At 600 s, after the moves to 200 ... 245.
+    ASSERT_TRUE(fs::exists(backupFile()));
+    const ImportedShowData backedUp = awaitFuture(storage().loadArchivedShowfile(backupFile()));
+    EXPECT_EQ(backedUp.slideData.slides.at("s1").elements.at(ops_testing::eref("b")).xPos, 245);
+    EXPECT_EQ(autoBackup().backupsStarted(), 1);
 }
 
 TEST_F(AutobackupFlowTest, AnUndoThatRestoresAnotherSlidesSliceCountsAsAChange)

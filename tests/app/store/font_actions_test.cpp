@@ -1,6 +1,7 @@
 #include "app/store/media/font_actions.h"
 
 #include "app/store/file/file_actions.h"
+#include "app/store/file/showfile_actions.h"
 #include "core/font-loading/font_loading.h"
 #include "showfile_test_support.h"
 #include "support/scripted_font_dialogs.h"
@@ -219,6 +220,45 @@ TEST_F(FontActionsTest, RemovingAsksForOneFontOrNotAtAllAndKeepsEverythingUnless
     ASSERT_EQ(requiredFonts().size(), 1u);
     EXPECT_EQ(requiredFonts()[0].familyName, "Beta");
     EXPECT_EQ(filesInShow().size(), 1u);
+}
+
+// A removed font leaves the show entirely: the save, the save-as and the backup go on without it,
+// and the same file can be imported again.
+TEST_F(FontActionsTest, AfterARemovalTheShowIsSavedAndBackedUpAndTheFontCanComeBack)
+{
+    auto fonts = importAll({"Alpha.ttf", "Beta.ttf"});
+    const std::string alpha = fonts["Alpha"].uid;
+    fontDialogs.queueConfirmation(true);
+    dispatchAndDrive(removeCustomFont({}, {alpha}));
+    EXPECT_FALSE(state().fontsState->fonts.contains(alpha));
+
+    // An answer for the save-error dialog, should one come.
+    window.dialogs.queueAlertAnswer(0);
+    window.filePanels.queueSavePath((scratch() / "Gala").string());
+    ASSERT_TRUE(run(saveShowfileAs(store())));
+    const fs::path gala = scratch() / "Gala.tavrel";
+    const auto familiesIn = [&](const fs::path &file) {
+        const ShowfileValidationResult validation = awaitFuture(storage().validateShowfile(file));
+        std::vector<std::string> families;
+        if (validation.isValid && validation.manifest)
+            for (const FontModel &font : validation.manifest->requiredFonts)
+                families.push_back(font.familyName);
+        return families;
+    };
+    EXPECT_EQ(familiesIn(gala), std::vector<std::string>{"Beta"});
+
+    addSlideWithBox();
+    clock.advance(600s);
+    drainStorage();
+    EXPECT_EQ(familiesIn(backupFile()), std::vector<std::string>{"Beta"});
+
+    fontDialogs.errorMessages.clear();
+    importPicked(folder() / "Alpha.ttf");
+    EXPECT_TRUE(fontDialogs.errorMessages.empty());
+    ASSERT_TRUE(run(saveShowfile(store())));
+    EXPECT_EQ(familiesIn(gala), (std::vector<std::string>{"Alpha", "Beta"}));
+    EXPECT_TRUE(window.dialogs.alerts.empty());
+    EXPECT_TRUE(errors.entries.empty());
 }
 
 } // namespace

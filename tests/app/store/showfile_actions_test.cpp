@@ -3,6 +3,7 @@
 #include "app/store/nav/nav_actions.h"
 #include "app/store/slides/slides_actions.h"
 #include "app/utils/element_ops_test_support.h"
+#include "core/storage/file_io.h"
 #include "core/zip/zip_writer.h"
 #include "showfile_test_support.h"
 
@@ -98,11 +99,17 @@ TEST_F(ShowfileActionsTest, SaveAsSetsTheExtensionAndKeepsOrMintsTheShowId)
     {
         std::string chosen;
         std::string written;
+        // show.tavrel exists by the second row, and the panel named another file.
+        bool asked;
     };
-    for (const Case &c : {Case{"show.txt", "show.tavrel"}, Case{"show", "show.tavrel"},
-                          Case{"other.tavrel", "other.tavrel"}}) {
+    for (const Case &c : {Case{"show.txt", "show.tavrel", false}, Case{"show", "show.tavrel", true},
+                          Case{"other.tavrel", "other.tavrel", false}}) {
         SCOPED_TRACE(c.chosen);
+        const std::size_t alertsBefore = window.dialogs.alerts.size();
+        if (c.asked)
+            window.dialogs.queueAlertAnswer(1);
         ASSERT_TRUE(saveAs(scratch() / c.chosen));
+        EXPECT_EQ(window.dialogs.alerts.size(), alertsBefore + (c.asked ? 1 : 0));
         EXPECT_TRUE(fs::exists(scratch() / c.written));
         if (c.chosen != c.written) {
             EXPECT_FALSE(fs::exists(scratch() / c.chosen));
@@ -114,6 +121,43 @@ TEST_F(ShowfileActionsTest, SaveAsSetsTheExtensionAndKeepsOrMintsTheShowId)
     EXPECT_FALSE(showId.empty());
     EXPECT_EQ(manifestOf(scratch() / "show.tavrel").showId, showId);
     EXPECT_EQ(manifestOf(scratch() / "other.tavrel").showId, showId);
+}
+
+// The save panel asks before replacing the file it gives; one that it never named (the name
+// chosen had another extension) is asked about before it is written over.
+TEST_F(ShowfileActionsTest, SaveAsAsksBeforeReplacingAShowFileThePanelDidNotName)
+{
+    const fs::path gala = writeShowFile("Gala");
+    struct Case
+    {
+        std::string label;
+        std::optional<int> answer;
+        bool replaced;
+    };
+    for (const Case &c : {Case{"Cancel", 0, false}, Case{"dismissed", std::nullopt, false},
+                          Case{"Replace", 1, true}}) {
+        SCOPED_TRACE(c.label);
+        window.dialogs.alerts.clear();
+        window.waitingDialogs.records->clear();
+        window.dialogs.queueAlertAnswer(c.answer);
+        EXPECT_EQ(saveAs(scratch() / "Gala.txt"), c.replaced);
+
+        ASSERT_EQ(window.dialogs.alerts.size(), 1u);
+        const AlertContent &asked = window.dialogs.alerts[0].content;
+        EXPECT_EQ(asked.title, "Replace Show File");
+        EXPECT_EQ(asked.text, "Gala.tavrel already exists. Do you want to replace it?");
+        EXPECT_EQ(asked.buttons, (std::vector<std::string>{"Cancel", "Replace"}));
+        EXPECT_TRUE(asked.barrierDismissible);
+        EXPECT_FALSE(fs::exists(scratch() / "Gala.txt"));
+        EXPECT_EQ(manifestOf(gala).showId == "show-Gala", !c.replaced);
+        EXPECT_EQ(window.waitingDialogs.records->empty(), !c.replaced);
+        EXPECT_EQ(state().fileState->currentFilePath, c.replaced ? gala.string() : "");
+    }
+
+    // The panel's own choice of the existing file: the panel asked, so nothing more is.
+    window.dialogs.alerts.clear();
+    ASSERT_TRUE(saveAs(gala));
+    EXPECT_TRUE(window.dialogs.alerts.empty());
 }
 
 TEST_F(ShowfileActionsTest, SavingToTheCurrentFileStampsModifiedAndKeepsTheStoresManifest)
@@ -350,6 +394,74 @@ TEST_F(ShowfileActionsTest, AFontsDialogThatFailsOpensTheShowWithoutFonts)
     ASSERT_EQ(errors.entries.size(), 1u);
     EXPECT_EQ(errors.entries[0].first, "LoadingFontsDialog");
     EXPECT_EQ(window.notices.messages(), std::vector<std::string>{"Show File Loaded"});
+}
+
+// The fonts a show holds are the show's, whatever this machine made of them: one that did not
+// load here, or all of them when the loading dialog failed, go into the next save all the same.
+// Only a font whose file the show lacks is left out, as no save could write it.
+TEST_F(ShowfileActionsTest, ASaveKeepsEveryFontTheShowHoldsLoadedHereOrNot)
+{
+    FontModel one;
+    one.uid = "font-1";
+    one.ref = FontRef{"font-1", ".ttf"};
+    one.familyName = "Alpha";
+    FontModel two;
+    two.uid = "font-2";
+    two.ref = FontRef{"font-2", ".otf"};
+    two.familyName = "Beta";
+    two.encoding = FontEncoding::otf;
+    struct Case
+    {
+        std::string label;
+        std::function<void()> fontsDialog;
+        std::vector<std::string> fileless;
+        std::vector<std::string> saved;
+    };
+    const std::vector<Case> cases{
+        {"one of two loaded",
+         [&] { window.dialogs.queueFontsResult(LoadingFontsDialogResult{{"font-2"}}); },
+         {},
+         {"Alpha", "Beta"}},
+        {"the dialog failed",
+         [&] {
+             window.dialogs.failNextFontsDialog(
+                 std::make_exception_ptr(std::runtime_error("font file unreadable")));
+         },
+         {},
+         {"Alpha", "Beta"}},
+        {"a font without its file",
+         [&] { window.dialogs.queueFontsResult(LoadingFontsDialogResult{{"font-2"}}); },
+         {"font-1.ttf"},
+         {"Beta"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteCurrentShowArguments show;
+        show.slides = state().slidesState->slides;
+        show.manifest.fileVersion = 4;
+        show.manifest.requiredFonts = {one, two};
+        show.targetFile = scratch() / "Fonts.tavrel";
+        for (const FontModel &font : {one, two})
+            std::ofstream(storage().getFontFile(font.ref)) << "bytes of " << font.familyName;
+        ASSERT_TRUE(awaitFuture(storage().writeCurrentShowToArchive(show)).success);
+        c.fontsDialog();
+        ASSERT_TRUE(openFile(show.targetFile));
+        for (const std::string &file : c.fileless)
+            fs::remove(storage().activeShowPaths().fonts / file);
+
+        // An answer for the save-error dialog, should one come.
+        window.dialogs.queueAlertAnswer(0);
+        ASSERT_TRUE(run(saveShowfile(store())));
+        EXPECT_TRUE(window.dialogs.alerts.empty());
+        ASSERT_TRUE(openFile(show.targetFile));
+        std::vector<std::string> families;
+        for (const FontModel &font : state().fileState->manifest.requiredFonts) {
+            families.push_back(font.familyName);
+            EXPECT_EQ(readWholeFile(storage().getFontFile(font.ref)).toStdString(),
+                      "bytes of " + font.familyName);
+        }
+        EXPECT_EQ(families, c.saved);
+    }
 }
 
 // While the fonts dialog of an opening show is up, the active show's files are the new show's

@@ -1,6 +1,8 @@
 #include "app/store/export/slide_export_actions.h"
 
 #include "app/store/common_actions.h"
+#include "app/store/editor/editor_actions.h"
+#include "app/store/editor/tool_slide_actions.h"
 #include "app/store/orvant_settings/orvant_settings_actions.h"
 #include "core/slide_export/slide_file_names.h"
 #include "showfile_test_support.h"
@@ -170,6 +172,34 @@ TEST_F(SlideExportActionsTest, ClearingDeletesOnlyTheExportsOwnPictures)
     ASSERT_TRUE(waiting.closedAt);
     EXPECT_GE(*waiting.closedAt - waiting.openedAt, 2000ms);
     EXPECT_EQ(window.waitingDialogs.openCount(), 0u);
+}
+
+// Duplicated slides grow their names by " copy" until their files' names are at the file
+// system's limit; exporting again over the same folder replaces every one of them.
+TEST_F(SlideExportActionsTest, SlidesDuplicatedToNamesAtTheLimitAreExportedAgainOverThemselves)
+{
+    useSlides({boxSlide("a", 0, std::string(240, 'N'))});
+    store().dispatch(SelectSlide{"a"});
+    for (int copy = 0; copy < 4; ++copy) {
+        dispatchAndDrive(duplicateSlide());
+        store().dispatch(SelectSlide{state().slidesState->slides.keys().back()});
+    }
+    for (int run = 0; run < 2; ++run) {
+        exportDialogs.queueExport(
+            [](SlideExportPreDialogResult &result) { result.overwriteExisting = true; });
+        exportTo(folder());
+    }
+    EXPECT_EQ(window.notices.messages(),
+              (std::vector<std::string>(2, "Slides exported successfully.")));
+    const std::set<std::string> files = filesIn(folder());
+    ASSERT_EQ(files.size(), 5u);
+    const std::size_t limit = maxFileNameBytes(folder());
+    const auto atTheLimit = [&](const std::string &file) { return file.size() == limit; };
+    EXPECT_EQ(std::ranges::count_if(files, atTheLimit), 3);
+    for (const std::string &file : files) {
+        SCOPED_TRACE(file.size());
+        EXPECT_EQ(QImage::fromData(bytesOf(folder() / file)).size(), QSize(1920, 1080));
+    }
 }
 
 TEST_F(SlideExportActionsTest, AFolderThatCannotBeWrittenEndsWithTheErrorNotice)

@@ -1,7 +1,9 @@
 #include "app/store/app_store.h"
 #include "app/store/common_actions.h"
+#include "app/store/middleware/replay_actions.h"
 #include "app/store/slides/slide_orientation_actions.h"
 #include "app/store/slides/slides_actions.h"
+#include "core/slides/slide_size_model.h"
 #include "store_test_support.h"
 #include "support/scripted_slide_dialogs.h"
 #include "support/wait_until.h"
@@ -159,6 +161,60 @@ TEST_F(SlideOrientationActionTest, OnlyTopLevelElementsMove)
     EXPECT_EQ(moved.xPos, 1080 - moved.width);
     EXPECT_EQ(element("s1", "g/c").xPos, 1300);
     EXPECT_EQ(element("s1", "g/c").yPos, 10);
+}
+
+// What undo and redo kept from before a turn was laid out for the other slide size.
+TEST_F(SlideOrientationActionTest, UndoAndRedoAfterATurnLeaveNoElementOutsideTheSlide)
+{
+    struct Case
+    {
+        std::string label;
+        SlideOrientation from;
+        SlideOrientation to;
+        LayoutElementModel start;
+        // The axis the recorded moves go along; the turn pulls the box back along the other.
+        ElementProperty along;
+    };
+    const std::vector<Case> cases{
+        {"to portrait", SlideOrientation::landscape, SlideOrientation::portrait,
+         box("b", 1500, 100, 200, 100), ElementProperty::yPos},
+        {"to landscape", SlideOrientation::portrait, SlideOrientation::landscape,
+         box("b", 100, 1500, 200, 300), ElementProperty::xPos},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        SetUp();
+        startIn(c.from);
+        addSlide("s1", {c.start});
+        const auto move = [&](int to) {
+            store().dispatch(
+                UpdateElementProperties{{ops_testing::eref("b")},
+                                        "s1",
+                                        c.along,
+                                        ElementPropertyValue::text(std::to_string(to))});
+        };
+        // An undo step and a redo step, both from before the turn.
+        move(300);
+        move(400);
+        store().dispatch(Undo{});
+        dialogs.queueAnswer(true);
+        turnTo(c.to);
+
+        const QSizeF size = SlideSizeModel::standard().orientated(c.to).toSize();
+        const auto expectOnTheSlide = [&](const char *after) {
+            const LayoutElementModel &b = element("s1", "b");
+            EXPECT_TRUE(b.xPos < size.width() && b.xPos + b.width > 0 && b.yPos < size.height() &&
+                        b.yPos + b.height > 0)
+                << after << ": at " << b.xPos << ", " << b.yPos;
+        };
+        expectOnTheSlide("the turn");
+        const SlidesStatePtr turned = state().slidesState;
+        store().dispatch(Redo{});
+        expectOnTheSlide("redo");
+        store().dispatch(Undo{});
+        expectOnTheSlide("undo");
+        EXPECT_EQ(state().slidesState, turned);
+    }
 }
 
 } // namespace

@@ -4,12 +4,15 @@
 #include "app/store/common_actions.h"
 #include "app/store/config_editor/config_editor_actions.h"
 #include "app/store/editor/editor_actions.h"
+#include "app/store/file/showfile_actions.h"
 #include "app/store/nav/nav_actions.h"
+#include "app/store/slides/slides_actions.h"
 #include "app/store/tour/tour_memory.h"
 #include "app/store/tour/tour_navigation.h"
 #include "app/store/tour/tour_steps.h"
 #include "core/elements/text_element_models.h"
 #include "core/models/imported_show_data.h"
+#include "showfile_test_support.h"
 #include "store_test_support.h"
 #include "tests/app/utils/element_ops_test_support.h"
 
@@ -393,6 +396,60 @@ TEST_F(TourTest, MissingSlidesFallBackToTheLastOne)
     const AppStatePtr empty = store().state();
     EXPECT_EQ(getTourState(empty, 13, kWindow)->editorState->selectedSlideId, "");
     EXPECT_TRUE(getTourState(empty, 3, kWindow)->configEditorState->selectedActorRef.isBlank());
+}
+
+// The tour on a show opened from a file, with the real storage: another show opened or created
+// during the tour is what Back returns to, never the show before it.
+class TourShowChangeTest : public ShowfileFlowTest
+{
+protected:
+    const TourState &tour() { return *state().tourState; }
+    void goTo(std::int64_t index) { store().dispatch(goToTourStep(kWindow, index)); }
+    void back() { goTo(tour().currentStepIndex - 1); }
+    bool open(const fs::path &file)
+    {
+        OpenShowfileSource source;
+        source.sourceFile = file;
+        return run(openShowfileFrom(store(), source));
+    }
+};
+
+TEST_F(TourShowChangeTest, BackAfterAnotherShowWasOpenedOrCreatedKeepsThatShow)
+{
+    addSlideWithBox();
+    const fs::path first = writeShowFile("First");
+    SlideModel second;
+    second.uid = "s2";
+    second.index = 1;
+    store().dispatch(AddNewSlide{second});
+    const fs::path other = writeShowFile("Other");
+
+    ASSERT_TRUE(open(first));
+    goTo(0);
+    goTo(1);
+    goTo(2);
+    ASSERT_EQ(tour().currentStepIndex, 2);
+
+    ASSERT_TRUE(open(other));
+    back();
+    EXPECT_EQ(tour().currentStepIndex, 1);
+    EXPECT_EQ(state().fileState->currentFilePath, other.string());
+    EXPECT_EQ(state().slidesState->slides.keys(), (std::vector<std::string>{"s1", "s2"}));
+    // The store's show is the working folder's show: it saves.
+    ASSERT_TRUE(run(saveShowfile(store())));
+    EXPECT_EQ(window.notices.messages().back(), "Show Saved");
+
+    goTo(2);
+    run(createShowfile(store()));
+    back();
+    EXPECT_EQ(tour().currentStepIndex, 1);
+    EXPECT_EQ(state().fileState->currentFilePath, "");
+    EXPECT_TRUE(state().slidesState->slides.empty());
+    // Back within the new show still returns to the state as it was left.
+    goTo(2);
+    back();
+    EXPECT_EQ(tour().currentStepIndex, 1);
+    EXPECT_TRUE(state().slidesState->slides.empty());
 }
 
 } // namespace

@@ -122,6 +122,35 @@ TEST_F(SlideImageExportTest, ANameLongerThanTheFileSystemTakesIsShortened)
     EXPECT_TRUE(file.ends_with("L.jpeg"));
 }
 
+// Whatever name an export wrote, the next export that overwrites writes it again, also where the
+// name is at the file system's limit.
+TEST_F(SlideImageExportTest, EveryNameWrittenCanBeWrittenAgainOverItself)
+{
+    const std::size_t limit = maxFileNameBytes(folder());
+    std::vector<SlideModel> slides;
+    std::set<std::string> expected;
+    // "00N_" + the name + ".jpeg": file names of the limit and a few bytes below it.
+    for (const std::size_t below : {0, 1, 6, 7, 8}) {
+        const std::string name(limit - below - 9, 'L');
+        slides.push_back(
+            boxSlide("s" + std::to_string(slides.size()), std::int64_t(slides.size()), name));
+        expected.insert(getSlideFileName(&slides.back()) + ".jpeg");
+    }
+    SlideExportRequest request = requestFor(slides, folder());
+    request.overwriteExisting = true;
+    ASSERT_EQ(run(request), "");
+    ASSERT_EQ(filesIn(folder()), expected);
+    for (const std::string &file : expected)
+        std::ofstream(folder() / file) << "the last export";
+
+    ASSERT_EQ(run(request), "");
+    EXPECT_EQ(filesIn(folder()), expected);
+    for (const std::string &file : expected) {
+        SCOPED_TRACE(file.size());
+        EXPECT_EQ(QImage::fromData(bytesOf(folder() / file)).size(), QSize(1920, 1080));
+    }
+}
+
 TEST_F(SlideImageExportTest, AFolderThatCannotBeWrittenEndsTheExportWithItsError)
 {
     // Even root cannot make a folder inside a plain file.
