@@ -61,17 +61,34 @@ function(tavrel_write_debian_copyright output)
         ${source}/assets/fonts/*OFL* ${source}/assets/fonts/*LICEN[CS]E*
         ${source}/assets/fonts/*COPYING*)
     list(SORT licence_files)
+    # "Lobster-OFL.txt" covers the files Lobster*; a plain "OFL.txt" the fonts of its folder that
+    # no named licence file covers.
+    set(stems "")
+    foreach(licence_file IN LISTS licence_files)
+        get_filename_component(stem ${licence_file} NAME_WE)
+        string(REGEX REPLACE "[-_.]?(OFL|LICEN[CS]E|COPYING).*$" "" stem "${stem}")
+        list(APPEND stems "${stem}")
+    endforeach()
     foreach(licence_file IN LISTS licence_files)
         get_filename_component(folder ${licence_file} DIRECTORY)
         get_filename_component(stem ${licence_file} NAME_WE)
-        # "Lobster-OFL" covers Lobster*; a plain "OFL" covers its whole folder.
         string(REGEX REPLACE "[-_.]?(OFL|LICEN[CS]E|COPYING).*$" "" stem "${stem}")
-        if(stem STREQUAL "")
-            set(files "${folder}/*")
-        else()
+        if(NOT stem STREQUAL "")
             set(files "${folder}/${stem}*")
+        else()
+            file(GLOB fonts RELATIVE ${source} ${source}/${folder}/*.ttf ${source}/${folder}/*.otf)
+            foreach(other IN LISTS stems)
+                if(NOT other STREQUAL "")
+                    list(FILTER fonts EXCLUDE REGEX "^${folder}/${other}")
+                endif()
+            endforeach()
+            list(SORT fonts)
+            list(JOIN fonts "\n " files)
+            if(files STREQUAL "")
+                continue()
+            endif()
         endif()
-        file(STRINGS ${source}/${licence_file} holders REGEX "^Copyright")
+        file(STRINGS ${source}/${licence_file} holders REGEX "^Copyright *(\\(c\\)|©)? *[0-9]")
         if(NOT holders)
             set(holders "the authors named in ${licence_file}")
         endif()
@@ -95,15 +112,12 @@ function(tavrel_write_debian_copyright output)
     string(APPEND text
         "Files: app/theme/icons.cpp core/rendering/material_icons.cpp\n"
         "Copyright: 2014-2020 Material Design Authors (Google)\n"
-        "License: Apache-2.0\n"
-        "Comment: The code points of the Material Icons font, which the program draws from the\n"
-        " fonts-material-design-icons-iconfont package.\n\n"
-        "Files: app/theme/icons.cpp\n"
-        "Copyright: 2014 Austin Andrews (http://materialdesignicons.com/)\n"
+        " 2014 Austin Andrews (http://materialdesignicons.com/)\n"
         " 2014 Google (http://www.google.com/design/)\n"
-        "License: OFL-1.1\n"
-        "Comment: The code points of the Material Design Icons font (the icons are CC BY 4.0),\n"
-        " which the program draws from the fonts-materialdesignicons-webfont package.\n\n")
+        "License: Apache-2.0 and OFL-1.1\n"
+        "Comment: The code points of the Material Icons font (Apache-2.0) and of the Material\n"
+        " Design Icons font (OFL-1.1; its icons are CC BY 4.0), which the program draws from the\n"
+        " fonts-material-design-icons-iconfont and fonts-materialdesignicons-webfont packages.\n\n")
 
     string(APPEND text "License: Tavrel-Orvant-EULA\n${eula}\n")
     if(NOT "Apache-2.0" IN_LIST licences)

@@ -8,7 +8,8 @@ include(GNUInstallDirs)
 set(TAVREL_PRIVATE_LIBDIR lib/tavrel-orvant)
 set_target_properties(tavrel-orvant PROPERTIES INSTALL_RPATH "$ORIGIN/../${TAVREL_PRIVATE_LIBDIR}")
 install(TARGETS tavrel-orvant RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS tavrel_app LIBRARY DESTINATION ${TAVREL_PRIVATE_LIBDIR} NAMELINK_SKIP)
+install(TARGETS tavrel_app LIBRARY DESTINATION ${TAVREL_PRIVATE_LIBDIR} NAMELINK_SKIP
+    PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
 set(TAVREL_DESKTOP_DIR ${PROJECT_SOURCE_DIR}/assets/desktop)
 install(FILES ${TAVREL_DESKTOP_DIR}/tavrel-orvant.desktop
@@ -63,12 +64,13 @@ set(CPACK_PACKAGE_NAME tavrel-orvant)
 set(CPACK_PACKAGE_VENDOR "Mordane")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "slide decks that tell a theatre audience who performs")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Tavrel Orvant builds the slide decks a theatre shows before a performance to tell the
-audience who performs tonight: the artists with their headshots, the tracks they play,
-the cast changes of the evening and slides of its own on a 1920 by 1080 canvas.
+    "Tavrel Orvant builds the slide decks a theatre shows before a performance to
+tell the audience who performs tonight: the artists with their headshots, the
+tracks they play, the cast changes of the evening and slides of its own on a
+1920 by 1080 canvas.
 .
-Shows are kept in .tavrel files, slides export to JPEG images, and shows upload to
-Lumeno playback devices on the local network.")
+Shows are kept in .tavrel files, slides export to JPEG images, and shows
+upload to Lumeno playback devices on the local network.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_CONTACT "${TAVREL_PACKAGE_MAINTAINER}")
