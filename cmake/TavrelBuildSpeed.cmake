@@ -18,15 +18,19 @@ if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 
 # Targets whose sources cannot share one translation unit: helpers or constants of the same name
-# in the anonymous namespaces of two of their files. When a batched build fails with a
-# redefinition, give the target here; its files are then compiled one by one, with the common
-# Qt and standard headers precompiled instead.
+# in the anonymous namespaces of two of their files, or a file's own helper whose name another
+# file calls unqualified (in one unit the call could pick the other file's helper). When a
+# batched build fails with a redefinition or an ambiguous call, give the target here; its files
+# are then compiled one by one, with the common Qt and standard headers precompiled instead.
 set(TAVREL_NO_UNITY_TARGETS
     tavrel_element_properties
+    tavrel_images
+    tavrel_lumeno
     tavrel_models
     tavrel_property_cards
     tavrel_property_controls
     tavrel_render
+    tavrel_screens
     tavrel_services
     tavrel_setup_dialogs
     tavrel_setup_screens
@@ -34,10 +38,18 @@ set(TAVREL_NO_UNITY_TARGETS
     tavrel_startup
     tavrel_storage
     tavrel_store
+    tavrel_app_tests
+    tavrel_canvas_tests
+    tavrel_controls_tests
+    tavrel_editor_widgets_tests
+    tavrel_images_tests
     tavrel_models_tests
+    tavrel_property_controls_tests
     tavrel_render_tests
+    tavrel_setup_dialogs_tests
     tavrel_setup_screens_tests
     tavrel_store_tests
+    tavrel_update_tests
 )
 
 set(TAVREL_COMMON_HEADERS <algorithm> <filesystem> <functional> <map> <memory> <optional>
