@@ -21,7 +21,8 @@ endif()
 # in the anonymous namespaces of two of their files, or a file's own helper whose name another
 # file calls unqualified (in one unit the call could pick the other file's helper). When a
 # batched build fails with a redefinition or an ambiguous call, give the target here; its files
-# are then compiled one by one, with the common Qt and standard headers precompiled instead.
+# are then compiled one by one, with the common Qt and standard headers precompiled instead when
+# it has enough of them to repay the precompiled header (some 25 s of compiling).
 set(TAVREL_NO_UNITY_TARGETS
     tavrel_element_properties
     tavrel_images
@@ -67,12 +68,17 @@ function(tavrel_apply_unity_exceptions)
             continue()
         endif()
         set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
-        get_target_property(precompiled ${target} PRECOMPILE_HEADERS)
+        get_target_property(sources ${target} SOURCES)
+        list(FILTER sources INCLUDE REGEX "\\.cpp$")
+        list(LENGTH sources count)
         get_target_property(libraries ${target} LINK_LIBRARIES)
-        if(precompiled OR NOT libraries)
+        if(count LESS 8 OR NOT libraries)
             continue()
         endif()
         set(headers "")
+        if(GTest::gtest IN_LIST libraries)
+            list(APPEND headers <gmock/gmock.h>)
+        endif()
         if(Qt6::Core IN_LIST libraries OR Qt6::Gui IN_LIST libraries
                 OR Qt6::Widgets IN_LIST libraries)
             list(APPEND headers ${TAVREL_COMMON_HEADERS})
