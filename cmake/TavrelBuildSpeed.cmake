@@ -44,6 +44,7 @@ set(TAVREL_NO_UNITY_TARGETS
     tavrel_controls_tests
     tavrel_editor_widgets_tests
     tavrel_images_tests
+    tavrel_lumeno_network_tests
     tavrel_models_tests
     tavrel_property_controls_tests
     tavrel_render_tests
