@@ -1,30 +1,85 @@
 # What `cmake --install` puts in place for a desktop: the executable with the application
-# library, the menu entry, the show-file type and the icon; `cpack -G DEB` packs the same.
+# library, the menu entry, the software-centre description, the show-file type, the icon and the
+# manual page; `cpack -G DEB` packs the same with the copyright file and the changelog.
 include(GNUInstallDirs)
 
-set_target_properties(tavrel-orvant PROPERTIES
-    INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+# The application library is the program's alone: it lives in a folder of its own, found through
+# the executable's RUNPATH, so it needs neither a version in its name nor ldconfig.
+set(TAVREL_PRIVATE_LIBDIR lib/tavrel-orvant)
+set_target_properties(tavrel-orvant PROPERTIES INSTALL_RPATH "$ORIGIN/../${TAVREL_PRIVATE_LIBDIR}")
 install(TARGETS tavrel-orvant RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS tavrel_app LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_SKIP)
+install(TARGETS tavrel_app LIBRARY DESTINATION ${TAVREL_PRIVATE_LIBDIR} NAMELINK_SKIP
+    PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
 set(TAVREL_DESKTOP_DIR ${PROJECT_SOURCE_DIR}/assets/desktop)
 install(FILES ${TAVREL_DESKTOP_DIR}/tavrel-orvant.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${TAVREL_DESKTOP_DIR}/com.mordane.tavrel_orvant.metainfo.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${TAVREL_DESKTOP_DIR}/tavrel-orvant-mime.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME tavrel-orvant.xml)
 install(FILES ${TAVREL_DESKTOP_DIR}/tavrel-orvant.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
+set(TAVREL_PACKAGE_MAINTAINER "Tavrel Orvant Packaging <packaging@mordane.com>" CACHE STRING
+    "Name and address in the Maintainer field of the Debian package and in its changelog")
+
+# The packages the program needs at run time beyond the libraries it links (dpkg-shlibdeps adds
+# those): the fonts it draws with and the Qt plugins it loads. One entry per package.
+set(TAVREL_DEBIAN_DEPENDS
+    fonts-liberation2
+    fonts-material-design-icons-iconfont
+    fonts-materialdesignicons-webfont
+    libqt6svg6
+    qt6-image-formats-plugins
+    qt6-qpa-plugins
+)
+
+# Debian wants the manual page and the changelog compressed, reproducibly (no name, no time).
+find_program(TAVREL_GZIP gzip REQUIRED)
+set(TAVREL_PACKAGE_DIR ${PROJECT_BINARY_DIR}/package)
+include(${CMAKE_CURRENT_LIST_DIR}/TavrelDebianFiles.cmake)
+tavrel_write_debian_changelog(${TAVREL_PACKAGE_DIR}/changelog)
+tavrel_write_debian_copyright(${TAVREL_PACKAGE_DIR}/copyright)
+set(TAVREL_COMPRESSED "")
+foreach(pair "${TAVREL_DESKTOP_DIR}/tavrel-orvant.1|tavrel-orvant.1.gz"
+        "${TAVREL_PACKAGE_DIR}/changelog|changelog.gz")
+    string(REPLACE "|" ";" pair "${pair}")
+    list(GET pair 0 source)
+    list(GET pair 1 name)
+    add_custom_command(OUTPUT ${TAVREL_PACKAGE_DIR}/${name}
+        COMMAND sh -c "exec \"$0\" -9 -n -c \"$1\" > \"$2\""
+            ${TAVREL_GZIP} ${source} ${TAVREL_PACKAGE_DIR}/${name}
+        DEPENDS ${source}
+        VERBATIM)
+    list(APPEND TAVREL_COMPRESSED ${TAVREL_PACKAGE_DIR}/${name})
+endforeach()
+add_custom_target(tavrel_package_files ALL DEPENDS ${TAVREL_COMPRESSED})
+install(FILES ${TAVREL_PACKAGE_DIR}/tavrel-orvant.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+set(TAVREL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/tavrel-orvant)
+install(FILES ${TAVREL_PACKAGE_DIR}/copyright ${TAVREL_PACKAGE_DIR}/changelog.gz
+    DESTINATION ${TAVREL_DOC_DIR})
+
 set(CPACK_PACKAGE_NAME tavrel-orvant)
 set(CPACK_PACKAGE_VENDOR "Mordane")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Builds the slide decks of a theatre show")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "slide decks that tell a theatre audience who performs")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Tavrel Orvant builds the slide decks a theatre shows before a performance to
+tell the audience who performs tonight: the artists with their headshots, the
+tracks they play, the cast changes of the evening and slides of its own on a
+1920 by 1080 canvas.
+.
+Shows are kept in .tavrel files, slides export to JPEG images, and shows
+upload to Lumeno playback devices on the local network.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Tavrel Orvant developers <orvant@localhost>")
+set(CPACK_PACKAGE_CONTACT "${TAVREL_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TAVREL_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# The Qt, zip and zlib libraries the binaries link, as dpkg finds them.
+# The Qt, zip and zlib libraries the binaries link, as dpkg finds them, join the list above.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+list(JOIN TAVREL_DEBIAN_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils")
 include(CPack)

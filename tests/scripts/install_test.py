@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""`cmake --install` of a built tree: the desktop gets the program, its menu entry, the show-file
-type and the icon, and the installed program finds its library.
+"""`cmake --install` of a built tree: the desktop gets the program, its menu entry, its
+software-centre description, the show-file type, the icon and the manual page, and the installed
+program finds its library in the program's own folder.
 
     install_test.py BUILD_DIR
 """
 
 import configparser
+import gzip
 import os
 import shutil
 import subprocess
@@ -53,7 +55,9 @@ class InstallTest(unittest.TestCase):
         self.assertNotIn("not found", linked)
         app_library = [line for line in linked.splitlines() if "libtavrel_app" in line]
         self.assertEqual(len(app_library), 1, linked)
-        self.assertIn(self.path("bin", "..", "lib"), app_library[0])
+        self.assertIn(self.path("bin", "..", "lib", "tavrel-orvant", "libtavrel_app.so"),
+                      app_library[0])
+        self.assertFalse(os.path.exists(self.path("lib", "libtavrel_app.so")))
 
     def test_the_menu_entry_opens_show_files_of_the_installed_type(self):
         entry = self.read_desktop_entry()
@@ -65,10 +69,36 @@ class InstallTest(unittest.TestCase):
         self.assertIn(mime_type.get("type"), entry["MimeType"].split(";"))
         self.assertTrue(os.path.isfile(
             self.path("share", "icons", "hicolor", "scalable", "apps", "tavrel-orvant.svg")))
+        # One main category, so the program is listed in one menu.
+        main_categories = {"AudioVideo", "Audio", "Video", "Development", "Education", "Game",
+                           "Graphics", "Network", "Office", "Science", "Settings", "System",
+                           "Utility"}
+        categories = [c for c in entry["Categories"].split(";") if c]
+        self.assertEqual(len(main_categories.intersection(categories)), 1, categories)
         if shutil.which("desktop-file-validate"):
-            subprocess.run(["desktop-file-validate",
-                            self.path("share", "applications", "tavrel-orvant.desktop")],
-                           check=True)
+            checked = subprocess.run(
+                ["desktop-file-validate",
+                 self.path("share", "applications", "tavrel-orvant.desktop")],
+                capture_output=True, text=True)
+            self.assertEqual((checked.returncode, checked.stdout), (0, ""))
+
+    def test_the_software_centre_description_is_valid_and_names_the_menu_entry(self):
+        metainfo = self.path("share", "metainfo", "com.mordane.tavrel_orvant.metainfo.xml")
+        component = ElementTree.parse(metainfo).getroot()
+        self.assertEqual(component.findtext("launchable"), "tavrel-orvant.desktop")
+        self.assertEqual(component.findtext("provides/binary"), "tavrel-orvant")
+        self.assertEqual(component.findtext("provides/mediatype"),
+                         self.read_mime_type().get("type"))
+        if not shutil.which("appstreamcli"):
+            self.skipTest("appstream is not installed")
+        subprocess.run(["appstreamcli", "validate", "--no-net", "--pedantic", metainfo],
+                       check=True, capture_output=True)
+
+    def test_the_manual_page_is_compressed_and_names_the_program(self):
+        with gzip.open(self.path("share", "man", "man1", "tavrel-orvant.1.gz"), "rt",
+                       encoding="utf-8") as file:
+            page = file.read()
+        self.assertIn(".SH NAME\ntavrel-orvant \\- ", page)
 
     def test_only_the_lower_case_extension_is_a_show_file(self):
         mime_type = self.read_mime_type()

@@ -219,10 +219,11 @@ TEST_F(ColorSelectorTest, ADisabledSwatchShowsItsColourAndOpensNothing)
     EXPECT_EQ(host->cardCount(), 0);
     EXPECT_TRUE(reported.empty());
 
-    // The fill inside the divider-coloured border is the swatch's colour.
+    // The fill inside the divider-coloured border is the swatch's colour (next to the border,
+    // where the icon's ink does not reach whatever the font rendering's hinting).
     const QImage painted = swatch->grab().toImage();
     EXPECT_EQ(painted.size(), QSize(24, 24) * painted.devicePixelRatio());
-    EXPECT_EQ(painted.pixelColor(3, 12), QColor::fromRgba(0xFF102030));
+    EXPECT_EQ(painted.pixelColor(2, 12), QColor::fromRgba(0xFF102030));
     EXPECT_NE(painted.pixelColor(0, 12), QColor::fromRgba(0xFF102030));
 }
 

@@ -8,6 +8,7 @@
 #include "app/store/nav/nav_actions.h"
 #include "app/store/selectors/cast_change_selectors.h"
 #include "app/store/show/show_actions.h"
+#include "app/theme/theme.h"
 #include "core/controls/cast_change_details.h"
 #include "core/controls/color_tag.h"
 #include "core/controls/overlay.h"
@@ -18,6 +19,7 @@
 #include "support/wait_until.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +43,8 @@ const std::string kBuiltIn{kBuiltInPresetUid};
 class CastChangePageTest : public ::testing::Test
 {
 protected:
+    // The labels' line breaks are measured in the program's own fonts, not the machine's.
+    static void SetUpTestSuite() { theme::applyTheme(*qApp); }
     void SetUp() override
     {
         // The sidebar, the list and the 500-wide assignment card need a laptop's width.
