@@ -262,6 +262,33 @@ std::optional<QByteArray> ZipReader::readEntry(std::string_view entryName,
     return content;
 }
 
+bool ZipReader::extractEntryTo(std::string_view entryName, const fs::path &target,
+                               std::uint64_t maxBytes) const
+{
+    const std::optional<zip_uint64_t> index = m_impl->find(entryName);
+    if (!index)
+        return false;
+    int fd = createExclusive(target);
+    if (fd < 0)
+        throwErrno(ZipErrorKind::FileSystem, "Could not write " + target.string());
+    try {
+        m_impl->inflate(*index, maxBytes, [&](const char *data, std::size_t size) {
+            if (!writeAll(fd, data, size))
+                throwErrno(ZipErrorKind::FileSystem, "Could not write " + target.string());
+        });
+        const int closed = ::close(fd);
+        fd = -1;
+        if (closed != 0)
+            throwErrno(ZipErrorKind::FileSystem, "Could not write " + target.string());
+    } catch (...) {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(target.c_str());
+        throw;
+    }
+    return true;
+}
+
 namespace {
 
 // The folders below the target that the entries are written into, walked by open folder
