@@ -1,6 +1,8 @@
 #include "app/lumeno/lumeno_http.h"
 
 #include "app/lumeno/transfer_watch.h"
+#include "core/async/background_work.h"
+#include "core/async/future_awaiter.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -17,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 
 namespace tavrel {
@@ -334,7 +337,12 @@ Task<std::int64_t> downloadFromLumeno(QUrl uri, std::filesystem::path target,
     }
     file->close();
     if (error) {
-        file->remove();
+        // Freeing up to the limit's worth of file takes a while: not on the event loop.
+        QFuture<void> removing = runInBackground([target] {
+            std::error_code ignored;
+            std::filesystem::remove(target, ignored);
+        });
+        co_await awaited(std::move(removing));
         std::rethrow_exception(error);
     }
     co_return received;

@@ -374,10 +374,14 @@ Task<void> download(Store &store, LumenoDeviceModel device, DeviceDownloadOption
     }
     // Whatever happened, nothing of the download stays behind.
     if (Storage *storage = store.services().storage) {
-        std::error_code ec;
-        fs::remove_all(downloadBufferOf(*storage), ec);
-        if (ec)
-            logWarning("The download buffer could not be emptied: " + ec.message(), nullptr);
+        // Up to the download limit's worth of files: freed on a worker.
+        QFuture<bool> clearing = runInBackground([buffer = downloadBufferOf(*storage)] {
+            std::error_code ec;
+            fs::remove_all(buffer, ec);
+            return !ec;
+        });
+        if (!co_await awaited(std::move(clearing)))
+            logWarning("The download buffer could not be emptied.", nullptr);
     }
     if (error)
         std::rethrow_exception(error);

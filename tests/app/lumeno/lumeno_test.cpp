@@ -10,6 +10,7 @@
 #include "app/store/app_store.h"
 #include "app/store/async/async_action.h"
 #include "app/store/connected_lumenos/connected_lumenos_actions.h"
+#include "app/store/connected_lumenos/displayed_device_text.h"
 #include "app/store/connected_lumenos/lumeno_device_actions.h"
 #include "app/store/file/file_actions.h"
 #include "app/store/store.h"
