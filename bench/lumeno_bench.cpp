@@ -307,6 +307,30 @@ void EndlessDownload(benchmark::State &state)
     endless.connectivityState = LumenoConnectivityState::full;
     runEventsFor(200);
 
+    // A beat every millisecond: a gap between two is the time the loop was held up.
+    QElapsedTimer beat;
+    qint64 lastBeat = 0;
+    qint64 longest = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = beat.elapsed();
+        longest = std::max(longest, now - lastBeat);
+        lastBeat = now;
+    });
+    const auto startBeat = [&] {
+        beat.start();
+        lastBeat = 0;
+        longest = 0;
+        ticker.start();
+    };
+    // The same beat with nothing to do: what the machine itself holds the loop up.
+    startBeat();
+    runEventsFor(3000);
+    ticker.stop();
+    const qint64 idleLongestMs = longest;
+
     double peakGrowth = 0;
     double retained = 0;
     qint64 longestBlockMs = 0;
@@ -314,20 +338,7 @@ void EndlessDownload(benchmark::State &state)
         notices.last.reset();
         const double before = residentMib("VmRSS:");
         resetPeak();
-        // A beat every millisecond: a gap between two is the time the loop was held up.
-        QElapsedTimer beat;
-        beat.start();
-        qint64 lastBeat = 0;
-        qint64 longest = 0;
-        QTimer ticker;
-        ticker.setTimerType(Qt::PreciseTimer);
-        ticker.setInterval(1);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            const qint64 now = beat.elapsed();
-            longest = std::max(longest, now - lastBeat);
-            lastBeat = now;
-        });
-        ticker.start();
+        startBeat();
         app.store->dispatch(downloadShowfile(endless));
         const bool ended = waitFor([&] { return notices.last.has_value(); }, 180000);
         ticker.stop();
@@ -342,6 +353,7 @@ void EndlessDownload(benchmark::State &state)
     state.counters["peak_growth_MiB"] = peakGrowth;
     state.counters["retained_MiB"] = retained;
     state.counters["longest_block_ms"] = double(longestBlockMs);
+    state.counters["idle_longest_block_ms"] = double(idleLongestMs);
     app.store.reset();
 }
 BENCHMARK(EndlessDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
