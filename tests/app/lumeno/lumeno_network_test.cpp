@@ -523,8 +523,9 @@ TEST_F(LumenoNetworkTest, AHostileDownloadFailsBeforeTheSavePanelAndLeavesNothin
         EXPECT_NE(log.text().find(c.logged), std::string::npos) << log.text();
         EXPECT_TRUE(window.filePanels.saveCalls.empty());
         EXPECT_FALSE(fs::exists(scratch() / "chosen.tavrel"));
+        // The download's folder is freed on a worker as the action ends.
+        EXPECT_TRUE(drive([&] { return !fs::exists(temp / "downloaded_showfile_buffer"); }, 10ms));
         EXPECT_EQ(filesBelow(temp), tempBefore) << "nothing stays in the temporary folder";
-        EXPECT_FALSE(fs::exists(temp / "downloaded_showfile_buffer"));
         EXPECT_EQ(store().state()->slidesState, before->slidesState) << "the open show is kept";
         EXPECT_EQ(store().state()->fileState, before->fileState);
         window.filePanels.saveCalls.clear();
@@ -552,7 +553,7 @@ TEST_F(LumenoNetworkTest, TheShowFileOfADownloadIsWrittenUnderABusyDialogAndTheB
     store().dispatch(downloadShowfile(fullDevice("127.0.0.2", "Stage Left")));
     ASSERT_TRUE(drive([&] { return window.dialogs.alerts.size() == 1; }));
     EXPECT_EQ(readText(chosen), bytes);
-    EXPECT_FALSE(fs::exists(buffer)) << "the buffer is emptied after the download";
+    EXPECT_FALSE(fs::exists(buffer)) << "the buffer is emptied before the question";
     ASSERT_EQ(window.waitingDialogs.records->size(), 3u);
     EXPECT_EQ(window.waitingDialogs.record(2).message, "Saving showfile...");
     EXPECT_TRUE(noticeTexts().empty());
