@@ -3,7 +3,9 @@
 // PublicationToRow: from avahi-publish's start to the device's row in the store, with the
 // time after Avahi's own resolve as "after_resolve_ms". Upload: the storage benchmark's show
 // (about 78 MB) to a fake device, with the peak memory it adds; CurlUpload: `curl -T` of the
-// same file to the same device.
+// same file to the same device. EndlessDownload: a device whose download never ends (200, no
+// length, full speed) until the program refuses it at its limit, with the peak memory it adds
+// over the idle process and the longest time the event loop was held up.
 
 #include "app/lumeno/avahi_dnssd_browser.h"
 #include "app/lumeno/lumeno_discovery.h"
@@ -11,6 +13,7 @@
 #include "app/store/app_state.h"
 #include "app/store/app_store.h"
 #include "app/store/connected_lumenos/lumeno_device_actions.h"
+#include "app/services/notices.h"
 #include "app/store/store.h"
 #include "bench/support/process_memory.h"
 #include "core/async/background_work.h"
@@ -253,5 +256,106 @@ void PublicationToRow(benchmark::State &state)
     address.waitForFinished();
 }
 BENCHMARK(PublicationToRow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// Notes the last notice; the download's end is its notice.
+class NotedNotices final : public Notices
+{
+public:
+    void show(Notice notice) override { last = notice.message; }
+    std::unique_ptr<OpenDialog> open(Notice notice) override
+    {
+        show(std::move(notice));
+        return nullptr;
+    }
+    std::optional<std::string> last;
+};
+
+void EndlessDownload(benchmark::State &state)
+{
+    if (!inNamespace()) {
+        state.SkipWithError("run inside tests/scripts/lumeno_namespace.sh");
+        return;
+    }
+    static QProcess *device = [] {
+        auto *p = new QProcess;
+        const fs::path log = scratchPath() / "endless.log";
+        p->start(QStringLiteral(TAVREL_FAKE_LUMENO_DEVICE),
+                 {"--address", "127.0.0.3", "--log", QString::fromStdString(log.string()),
+                  "--download-mode", "endless"});
+        waitFor([&] {
+            std::ifstream in(log);
+            return std::string(std::istreambuf_iterator<char>(in), {}).find("READY") !=
+                   std::string::npos;
+        });
+        return p;
+    }();
+    (void)device;
+    const std::shared_ptr<Storage> storage =
+        waitForResult(Storage::create(scratchPath() / "download-storage"));
+    QtClock clock;
+    NotedNotices notices;
+    AppStoreServices services;
+    services.clock = &clock;
+    services.storage = storage.get();
+    services.notices = &notices;
+    services.minimumDurations.deviceTransfer = std::chrono::milliseconds(0);
+    AppStore app = makeAppStore(std::move(services));
+    LumenoDeviceModel endless;
+    endless.ipAddress = "127.0.0.3";
+    endless.deviceName = "Endless";
+    endless.showName = "Endless";
+    endless.connectivityState = LumenoConnectivityState::full;
+    runEventsFor(200);
+
+    // A beat every millisecond: a gap between two is the time the loop was held up.
+    QElapsedTimer beat;
+    qint64 lastBeat = 0;
+    qint64 longest = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = beat.elapsed();
+        longest = std::max(longest, now - lastBeat);
+        lastBeat = now;
+    });
+    const auto startBeat = [&] {
+        beat.start();
+        lastBeat = 0;
+        longest = 0;
+        ticker.start();
+    };
+    // The same beat with nothing to do: what the machine itself holds the loop up.
+    startBeat();
+    runEventsFor(3000);
+    ticker.stop();
+    const qint64 idleLongestMs = longest;
+
+    double peakGrowth = 0;
+    double retained = 0;
+    qint64 longestBlockMs = 0;
+    for (auto _ : state) {
+        notices.last.reset();
+        const double before = residentMib("VmRSS:");
+        resetPeak();
+        startBeat();
+        app.store->dispatch(downloadShowfile(endless));
+        const bool ended = waitFor([&] { return notices.last.has_value(); }, 180000);
+        ticker.stop();
+        if (!ended || *notices.last != "An error occured. Unable to download showfile") {
+            state.SkipWithError(ended ? notices.last->c_str() : "the download did not end");
+            return;
+        }
+        peakGrowth = std::max(peakGrowth, residentMib("VmHWM:") - before);
+        retained = std::max(retained, residentMib("VmRSS:") - before);
+        longestBlockMs = std::max(longestBlockMs, longest);
+    }
+    state.counters["peak_growth_MiB"] = peakGrowth;
+    state.counters["retained_MiB"] = retained;
+    state.counters["longest_block_ms"] = double(longestBlockMs);
+    state.counters["idle_longest_block_ms"] = double(idleLongestMs);
+    app.store.reset();
+}
+BENCHMARK(EndlessDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace

@@ -31,15 +31,18 @@ public:
         if (!m_client) {
             LoggingManager::instance().general().warning(
                 "DNS-SD is not available, no devices can be found.", avahi_strerror(error));
+            unavailable();
             return;
         }
         m_browser = avahi_service_browser_new(
             m_client, AVAHI_IF_UNSPEC, AVAHI_PROTO_INET, serviceType.c_str(), nullptr,
             static_cast<AvahiLookupFlags>(0), &AvahiBrowse::onBrowse, this);
-        if (!m_browser)
+        if (!m_browser) {
             LoggingManager::instance().general().warning(
                 "The DNS-SD browse could not be started.",
                 avahi_strerror(avahi_client_errno(m_client)));
+            unavailable();
+        }
     }
 
     ~AvahiBrowse() override
@@ -56,10 +59,12 @@ private:
     static void onClient(AvahiClient *, AvahiClientState state, void *userdata)
     {
         auto *self = static_cast<AvahiBrowse *>(userdata);
-        if (state == AVAHI_CLIENT_FAILURE && self->m_client)
+        if (state == AVAHI_CLIENT_FAILURE && self->m_client) {
             LoggingManager::instance().general().warning(
                 "The connection to the DNS-SD daemon failed.",
                 avahi_strerror(avahi_client_errno(self->m_client)));
+            self->unavailable();
+        }
     }
 
     static void onBrowse(AvahiServiceBrowser *, AvahiIfIndex interface, AvahiProtocol protocol,
@@ -79,6 +84,7 @@ private:
         case AVAHI_BROWSER_FAILURE:
             LoggingManager::instance().general().warning(
                 "The DNS-SD browse failed.", avahi_strerror(avahi_client_errno(self->m_client)));
+            self->unavailable();
             break;
         case AVAHI_BROWSER_ALL_FOR_NOW:
         case AVAHI_BROWSER_CACHE_EXHAUSTED:
@@ -139,6 +145,12 @@ private:
             m_known.erase(known);
         }
         report(BrowseEvent::lost, key, service);
+    }
+
+    void unavailable()
+    {
+        if (m_onEvent)
+            m_onEvent(BrowseEvent::unavailable, BrowsedService{});
     }
 
     void report(BrowseEvent event, const ServiceKey &key, const BrowsedService &service)

@@ -6,7 +6,7 @@
 namespace tavrel {
 
 // DNS-SD through the Avahi daemon (over D-Bus), on the Qt event loop. Each browse has a client
-// of its own; without a running daemon a browse finds nothing and logs why.
+// of its own; without a running daemon a browse logs why and reports unavailable at once.
 class AvahiDnsSdBrowser final : public ServiceBrowser
 {
 public:

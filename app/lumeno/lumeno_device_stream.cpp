@@ -32,6 +32,14 @@ void LumenoDeviceStream::close()
     wake();
 }
 
+void LumenoDeviceStream::closeUnavailable()
+{
+    if (m_closed)
+        return;
+    m_unavailable = true;
+    close();
+}
+
 void LumenoDeviceStream::listen()
 {
     if (m_listening || m_closed)

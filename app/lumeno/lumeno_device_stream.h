@@ -28,6 +28,9 @@ public:
     // Dropped once closed.
     void add(LumenoDeviceModel report);
     void close();
+    // Ends it because the system's device discovery service is not running.
+    void closeUnavailable();
+    bool endedUnavailable() const { return m_unavailable; }
 
     class Next
     {
@@ -59,6 +62,7 @@ private:
     std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
     bool m_listening = false;
     bool m_closed = false;
+    bool m_unavailable = false;
     bool m_wakePosted = false;
 };
 

@@ -103,6 +103,17 @@ void LumenoDiscovery::onEvent(int event, const BrowsedService &service)
     const std::shared_ptr<LumenoDeviceStream> stream = m_stream;
     if (!stream || stream->isClosed())
         return;
+    if (static_cast<BrowseEvent>(event) == BrowseEvent::unavailable) {
+        // Not from inside the browser's own callback, which the close destroys.
+        QMetaObject::invokeMethod(
+            &m_cleanup,
+            [this, weak = std::weak_ptr<LumenoDeviceStream>(stream)] {
+                if (auto s = weak.lock(); s && s == m_stream)
+                    s->closeUnavailable();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     if (static_cast<BrowseEvent>(event) == BrowseEvent::lost) {
         addDevice(stream, recordOf(service, LumenoConnectivityState::disconnected));
         return;

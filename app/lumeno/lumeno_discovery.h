@@ -21,7 +21,8 @@ struct BrowsedService;
 // Finds the Lumeno devices on the local network: every HTTP service DNS-SD finds is reported at
 // once as partly known, probed on its first IPv4 address, and reported again as fully known
 // when the device answered. A lost service is reported as disconnected. One sequence of reports
-// per search; the browse runs while its listener listens.
+// per search; the browse runs while its listener listens. When the system's DNS-SD service is
+// not running the sequence ends at once (endedUnavailable()).
 class LumenoDiscovery final
 {
 public:

@@ -1,15 +1,25 @@
 #include "app/lumeno/lumeno_http.h"
 
+#include "app/lumeno/transfer_watch.h"
+#include "core/async/background_work.h"
+#include "core/async/future_awaiter.h"
+
+#include <QByteArray>
 #include <QFile>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
+#include <QVariant>
 
 #include <coroutine>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 
 namespace tavrel {
@@ -59,15 +69,24 @@ LaterPtr<QNetworkAccessManager> newClient()
     return manager;
 }
 
-QNetworkRequest requestTo(const QUrl &uri, std::chrono::milliseconds inactivityTimeout)
+// What Qt buffers of a reply at most before it waits for us to read.
+constexpr qint64 kReadBufferBytes = qint64(1) << 20;
+// The reply to an upload is read and dropped; more than this is no answer of a device.
+constexpr std::int64_t kMaxUploadReplyBytes = std::int64_t(1) << 20;
+
+QNetworkRequest requestTo(const QUrl &uri, std::chrono::milliseconds silence)
 {
     QNetworkRequest request(uri);
     // Restarted by every byte that moves: a silent device fails the request.
-    request.setTransferTimeout(static_cast<int>(inactivityTimeout.count()));
+    request.setTransferTimeout(static_cast<int>(silence.count()));
+    // The body as sent, so its length can be checked against the one declared.
+    request.setRawHeader("Accept-Encoding", "identity");
+    // A device's answer is its own: a redirect elsewhere is not followed (and not 2xx).
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
     return request;
 }
 
-// Qt marks 4xx and 5xx replies as errors; only a reply without any status is a failure here.
 std::optional<int> statusOf(QNetworkReply &reply)
 {
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -76,14 +95,166 @@ std::optional<int> statusOf(QNetworkReply &reply)
     return status.toInt();
 }
 
-[[noreturn]] void failRequest(QNetworkReply &reply, const QUrl &uri,
-                              std::chrono::milliseconds inactivityTimeout)
+// Qt's errors 200-299 and 400-499 stand for HTTP statuses, which the callers judge; the others
+// mean the transfer itself failed (a broken connection included).
+bool transferFailed(const QNetworkReply &reply)
 {
-    std::string reason = reply.errorString().toStdString();
-    if (reply.error() == QNetworkReply::OperationCanceledError)
-        reason = "nothing was received for " + std::to_string(inactivityTimeout.count()) + " ms";
-    throw LumenoRequestError("The request to " + uri.toString().toStdString() +
-                             " failed: " + reason);
+    const int code = reply.error();
+    return code != QNetworkReply::NoError && !(code >= 200 && code < 300) &&
+           !(code >= 400 && code < 500);
+}
+
+using Sink = std::function<void(const QByteArray &)>;
+
+// Reads a reply's body into a sink as it arrives, within the limits. A fault is noted inside
+// Qt's signals (where nothing may throw), the reply aborted, and thrown once it has finished.
+class BodyReader final
+{
+public:
+    BodyReader(QNetworkReply &reply, std::int64_t maxBytes, Sink sink)
+        : m_state(std::make_shared<State>())
+    {
+        m_state->reply = &reply;
+        m_state->maxBytes = maxBytes;
+        m_state->sink = std::move(sink);
+        QObject::connect(&reply, &QNetworkReply::metaDataChanged, &reply,
+                         [state = m_state] { state->checkDeclaredLength(); });
+        QObject::connect(&reply, &QNetworkReply::readyRead, &reply,
+                         [state = m_state] { state->take(); });
+    }
+
+    // Fails the transfer when less than minBytes of its body arrived in a window.
+    void watchBody(std::chrono::milliseconds window, std::int64_t minBytes)
+    {
+        m_state->watch = newWatch(window, minBytes);
+        m_state->watchesBody = true;
+    }
+    // The same for the request's own body as it goes out; then the device may take its time.
+    void watchUpload(std::chrono::milliseconds window, std::int64_t minBytes)
+    {
+        TransferWatch *watch = newWatch(window, minBytes);
+        if (!watch)
+            return;
+        m_state->watch = watch;
+        QObject::connect(m_state->reply, &QNetworkReply::uploadProgress, watch,
+                         [watch](qint64 sent, qint64 total) {
+                             watch->moved(sent);
+                             if (total > 0 && sent >= total)
+                                 watch->stop();
+                         });
+    }
+    std::int64_t received() const { return m_state->received; }
+
+    // After the reply has finished: the rest of the body, then the fault if any.
+    void finish(const QUrl &uri, std::chrono::milliseconds silence)
+    {
+        if (m_state->watch)
+            m_state->watch->stop();
+        m_state->take();
+        QNetworkReply &reply = *m_state->reply;
+        std::string fault = m_state->fault;
+        const QVariant declared = reply.header(QNetworkRequest::ContentLengthHeader);
+        if (fault.empty() && statusOf(reply) && declared.isValid() &&
+            declared.toLongLong() != m_state->received)
+            fault = "the body ended after " + std::to_string(m_state->received) + " of its " +
+                    std::to_string(declared.toLongLong()) + " bytes";
+        if (fault.empty() && transferFailed(reply)) {
+            fault = reply.errorString().toStdString();
+            if (reply.error() == QNetworkReply::OperationCanceledError)
+                fault = "nothing was received for " + std::to_string(silence.count()) + " ms";
+        }
+        if (fault.empty() && !statusOf(reply))
+            fault = "no HTTP reply came: " + reply.errorString().toStdString();
+        if (!fault.empty())
+            throw LumenoRequestError("The request to " + uri.toString().toStdString() +
+                                     " failed: " + fault);
+    }
+
+private:
+    TransferWatch *newWatch(std::chrono::milliseconds window, std::int64_t minBytes)
+    {
+        if (window.count() <= 0)
+            return nullptr;
+        return new TransferWatch(
+            window, minBytes,
+            [state = m_state, window, minBytes] {
+                state->fail("less than " + std::to_string(minBytes) + " bytes moved in " +
+                            std::to_string(window.count()) + " ms");
+            },
+            m_state->reply);
+    }
+
+    struct State
+    {
+        QNetworkReply *reply = nullptr;
+        std::int64_t maxBytes = 0;
+        Sink sink;
+        QPointer<TransferWatch> watch;
+        bool watchesBody = false;
+        std::int64_t received = 0;
+        std::string fault;
+
+        void fail(std::string text)
+        {
+            if (!fault.empty())
+                return;
+            fault = std::move(text);
+            // Not from inside the reply's own signal.
+            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+        }
+
+        void checkDeclaredLength()
+        {
+            const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (declared.isValid() && declared.toLongLong() > maxBytes)
+                fail("the body declares " + std::to_string(declared.toLongLong()) +
+                     " bytes, more than " + std::to_string(maxBytes));
+        }
+
+        void take()
+        {
+            while (fault.empty() && reply->isOpen() && reply->bytesAvailable() > 0) {
+                const QByteArray piece = reply->read(kReadBufferBytes);
+                if (piece.isEmpty())
+                    return;
+                if (received + piece.size() > maxBytes) {
+                    fail("the body is larger than " + std::to_string(maxBytes) + " bytes");
+                    return;
+                }
+                try {
+                    sink(piece);
+                } catch (const std::exception &error) {
+                    fail(error.what());
+                    return;
+                }
+                received += piece.size();
+                if (watch && watchesBody)
+                    watch->moved(received);
+            }
+        }
+    };
+
+    std::shared_ptr<State> m_state;
+};
+
+struct GetResult
+{
+    int status = 0;
+    std::int64_t received = 0;
+};
+
+// GET uri with the body handed to sink.
+Task<GetResult> getInto(QUrl uri, LumenoTransferLimits limits, Sink sink)
+{
+    LaterPtr<QNetworkAccessManager> client = newClient();
+    LaterPtr<QNetworkReply> reply(client->get(requestTo(uri, limits.silence)));
+    reply->setReadBufferSize(kReadBufferBytes);
+    BodyReader body(*reply, limits.maxBytes, std::move(sink));
+    body.watchBody(limits.progressWindow, limits.minProgressBytes);
+    ReplyFinished finished(reply.get());
+    co_await finished;
+    body.finish(uri, limits.silence);
+    co_return GetResult{*statusOf(*reply), body.received()};
 }
 
 } // namespace
@@ -100,8 +271,7 @@ QUrl lumenoUri(const std::string &ipAddress, const QString &path)
     return uri;
 }
 
-Task<void> uploadFileToLumeno(QUrl uri, std::filesystem::path file,
-                              std::chrono::milliseconds inactivityTimeout)
+Task<void> uploadFileToLumeno(QUrl uri, std::filesystem::path file, LumenoTransferLimits limits)
 {
     auto source = std::make_unique<QFile>(QString::fromStdString(file.string()));
     if (!source->open(QIODevice::ReadOnly))
@@ -109,63 +279,73 @@ Task<void> uploadFileToLumeno(QUrl uri, std::filesystem::path file,
                                  " could not be read: " + source->errorString().toStdString());
 
     LaterPtr<QNetworkAccessManager> client = newClient();
-    auto *body = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     QHttpPart part;
     part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
     part.setHeader(QNetworkRequest::ContentDispositionHeader,
                    QStringLiteral("form-data; name=\"file\""));
     // Read from disk piece by piece as the request goes out; the file's size is the length.
     part.setBodyDevice(source.get());
-    source.release()->setParent(body);
-    body->append(part);
+    source.release()->setParent(multipart);
+    multipart->append(part);
 
-    LaterPtr<QNetworkReply> reply(client->put(requestTo(uri, inactivityTimeout), body));
-    body->setParent(reply.get());
-    // The body is read to the end (and dropped) as it arrives.
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [r = reply.get()] {
-        if (r->isOpen())
-            r->readAll();
-    });
+    LaterPtr<QNetworkReply> reply(client->put(requestTo(uri, limits.silence), multipart));
+    multipart->setParent(reply.get());
+    reply->setReadBufferSize(kReadBufferBytes);
+    // The reply's body is read to the end and dropped.
+    BodyReader body(*reply, kMaxUploadReplyBytes, [](const QByteArray &) {});
+    body.watchUpload(limits.progressWindow, limits.minProgressBytes);
     ReplyFinished finished(reply.get());
     co_await finished;
-    if (!statusOf(*reply))
-        failRequest(*reply, uri, inactivityTimeout);
+    body.finish(uri, limits.silence);
+    const int status = *statusOf(*reply);
+    if (status < 200 || status > 299)
+        throw LumenoRequestError("The device at " + uri.toString().toStdString() +
+                                 " refused the upload with status " + std::to_string(status));
 }
 
-Task<LumenoReply> getFromLumeno(QUrl uri, std::chrono::milliseconds inactivityTimeout,
-                                std::int64_t maxBytes)
+Task<int> requestLumenoStatus(QUrl uri, LumenoTransferLimits limits)
 {
-    LaterPtr<QNetworkAccessManager> client = newClient();
-    LaterPtr<QNetworkReply> reply(client->get(requestTo(uri, inactivityTimeout)));
-    auto body = std::make_shared<QByteArray>();
-    auto tooLarge = std::make_shared<bool>(false);
-    const auto take = [r = reply.get(), body, tooLarge, maxBytes] {
-        if (!r->isOpen() || *tooLarge)
-            return;
-        const QByteArray piece = r->readAll();
-        if (body->size() + piece.size() > maxBytes) {
-            *tooLarge = true;
-            body->clear();
-            // Not from inside the reply's own signal.
-            QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
-            return;
-        }
-        body->append(piece);
+    Task<GetResult> asking = getInto(std::move(uri), limits, [](const QByteArray &) {});
+    const GetResult result = co_await std::move(asking);
+    co_return result.status;
+}
+
+Task<std::int64_t> downloadFromLumeno(QUrl uri, std::filesystem::path target,
+                                      LumenoTransferLimits limits)
+{
+    auto file = std::make_shared<QFile>(QString::fromStdString(target.string()));
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw LumenoRequestError("The download could not be written to " + target.string() +
+                                 ": " + file->errorString().toStdString());
+    const auto write = [file](const QByteArray &piece) {
+        if (file->write(piece) != piece.size())
+            throw LumenoRequestError("The download could not be written to " +
+                                     file->fileName().toStdString() + ": " +
+                                     file->errorString().toStdString());
     };
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), take);
-    ReplyFinished finished(reply.get());
-    co_await finished;
-    if (*tooLarge)
-        throw LumenoRequestError("The reply of " + uri.toString().toStdString() +
-                                 " is larger than " + std::to_string(maxBytes) + " bytes");
-    take();
-    if (*tooLarge)
-        throw LumenoRequestError("The reply of " + uri.toString().toStdString() +
-                                 " is larger than " + std::to_string(maxBytes) + " bytes");
-    const std::optional<int> status = statusOf(*reply);
-    if (!status)
-        failRequest(*reply, uri, inactivityTimeout);
-    co_return LumenoReply{*status, std::move(*body)};
+    std::int64_t received = 0;
+    std::exception_ptr error;
+    try {
+        Task<GetResult> fetching = getInto(std::move(uri), limits, write);
+        received = (co_await std::move(fetching)).received;
+        if (!file->flush())
+            throw LumenoRequestError("The download could not be written to " + target.string() +
+                                     ": " + file->errorString().toStdString());
+    } catch (...) {
+        error = std::current_exception();
+    }
+    file->close();
+    if (error) {
+        // Freeing up to the limit's worth of file takes a while: not on the event loop.
+        QFuture<void> removing = runInBackground([target] {
+            std::error_code ignored;
+            std::filesystem::remove(target, ignored);
+        });
+        co_await awaited(std::move(removing));
+        std::rethrow_exception(error);
+    }
+    co_return received;
 }
 
 } // namespace tavrel

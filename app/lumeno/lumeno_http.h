@@ -2,31 +2,22 @@
 
 #include "app/store/async/task.h"
 
-#include <QByteArray>
 #include <QUrl>
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <stdexcept>
 #include <string>
 
 namespace tavrel {
 
-// A device request that got no HTTP reply: refused, broken, silent for too long, or larger than
-// allowed.
+// A device request that failed: no HTTP reply (refused, broken, silent or stalled), a body
+// larger than allowed or shorter than declared, or an upload the device refused.
 class LumenoRequestError final : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
-};
-
-// What a device answered: its status code and body, whatever the status.
-struct LumenoReply
-{
-    int status = 0;
-    QByteArray body;
 };
 
 // A device's requests go to its IPv4 address on port 80 over plain HTTP: "http://" + ipAddress.
@@ -36,19 +27,39 @@ QUrl lumenoUri(const std::string &ipAddress, const QString &path);
 
 // How long a device may send nothing before its request fails.
 inline constexpr std::chrono::seconds kLumenoInactivityTimeout{30};
+// A device packing a large show for its download may stay silent this long.
+inline constexpr std::chrono::seconds kLumenoPrepareTimeout{120};
+// A transfer that moves less than kLumenoMinProgressBytes in any such window fails.
+inline constexpr std::chrono::seconds kLumenoProgressWindow{30};
+inline constexpr std::int64_t kLumenoMinProgressBytes = 64 * 1024;
 // A downloaded show larger than this is refused.
 inline constexpr std::int64_t kMaxLumenoDownloadBytes = std::int64_t(1) << 30;
 
-// PUT uri with one multipart part "file" (no file name, "application/octet-stream") streamed
-// from the file with its length declared. Completes once the reply has been read, whatever its
-// status; LumenoRequestError when none came, std::runtime_error when the file cannot be read.
-Task<void>
-uploadFileToLumeno(QUrl uri, std::filesystem::path file,
-                   std::chrono::milliseconds inactivityTimeout = kLumenoInactivityTimeout);
+// The bounds of one request; tests shorten the times.
+struct LumenoTransferLimits
+{
+    std::chrono::milliseconds silence = kLumenoInactivityTimeout;
+    // Zero: no progress rule (a reply the device may think about).
+    std::chrono::milliseconds progressWindow = kLumenoProgressWindow;
+    std::int64_t minProgressBytes = kLumenoMinProgressBytes;
+    std::int64_t maxBytes = kMaxLumenoDownloadBytes;
+};
 
-// GET uri; the status and the body, at most maxBytes of it (LumenoRequestError beyond).
-Task<LumenoReply>
-getFromLumeno(QUrl uri, std::chrono::milliseconds inactivityTimeout = kLumenoInactivityTimeout,
-              std::int64_t maxBytes = kMaxLumenoDownloadBytes);
+// PUT uri with one multipart part "file" (no file name, "application/octet-stream") streamed
+// from the file with its length declared. Completes once a 2xx reply has been read; any other
+// status, or none, is LumenoRequestError (its text names the status); std::runtime_error when
+// the file cannot be read. The progress rule holds while the file goes out.
+Task<void> uploadFileToLumeno(QUrl uri, std::filesystem::path file,
+                              LumenoTransferLimits limits = {});
+
+// GET uri; the reply's status. The body is read and dropped, at most limits.maxBytes of it.
+Task<int> requestLumenoStatus(QUrl uri, LumenoTransferLimits limits);
+
+// GET uri, its body streamed into target (created or replaced) and never held whole in memory;
+// the number of bytes written, whatever the status. LumenoRequestError, target then removed,
+// when the body passes limits.maxBytes (or declares more), ends short of its declared length,
+// breaks or stalls, or target cannot be written.
+Task<std::int64_t> downloadFromLumeno(QUrl uri, std::filesystem::path target,
+                                      LumenoTransferLimits limits = {});
 
 } // namespace tavrel

@@ -17,7 +17,8 @@ struct BrowsedService
     std::vector<std::string> addresses;
 };
 
-enum class BrowseEvent { found, lost };
+// unavailable: the system's DNS-SD service is not running (or stopped): nothing can be found.
+enum class BrowseEvent { found, lost, unavailable };
 
 // A running browse: destroying it stops the browse, and no event is reported after that.
 class BrowseHandle
@@ -27,7 +28,8 @@ public:
 };
 
 // Browses DNS-SD for one service type on the UI thread's event loop, resolving every service
-// found to its host, port and IPv4 addresses. A browse that cannot start reports nothing.
+// found to its host, port and IPv4 addresses. A browse that cannot start, or whose service goes
+// away, reports unavailable (possibly from within browse()).
 class ServiceBrowser
 {
 public:

@@ -150,4 +150,26 @@ std::optional<fs::path> findNestedShowfile(const fs::path &directory)
     return std::nullopt;
 }
 
+void extractNestedShowfileTo(const fs::path &archive, const fs::path &target,
+                             std::uint64_t maxBytes)
+{
+    const ZipReader reader = ZipReader::fromFile(archive);
+    std::optional<std::string> found;
+    for (const ZipEntryInfo &entry : reader.entries()) {
+        const std::string &name = entry.name;
+        if (entry.isDirectory || entry.isLink || !name.ends_with(".tavrel") ||
+            name.find_first_of("/\\") != std::string::npos)
+            continue;
+        // Archive order is the sender's; name order makes the choice repeatable.
+        if (!found || name > *found)
+            found = name;
+    }
+    if (!found)
+        throw StorageException(
+            "An error occured in extractNestedShowfile. Unable to locate .tavrel file");
+    std::error_code ignored;
+    fs::remove(target, ignored);
+    reader.extractEntryTo(*found, target, maxBytes);
+}
+
 } // namespace tavrel

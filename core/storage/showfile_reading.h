@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QFuture>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 
@@ -46,5 +47,13 @@ std::filesystem::path decompressGenericZipInternal(const QByteArray &bytes,
 // The file among directory's direct entries whose name ends with ".tavrel", the last one in name
 // order; nullopt when there is none or it is not a file.
 std::optional<std::filesystem::path> findNestedShowfile(const std::filesystem::path &directory);
+
+// Takes the show file out of a device's downloaded zip archive into target (replaced): the
+// top-level file entry whose name ends with ".tavrel" (the last one in name order) and nothing
+// else, inflated within its declared size and maxBytes. StorageException when there is none;
+// ZipError when the archive or the entry is refused (nothing of it is left then). Blocking;
+// runs on a worker.
+void extractNestedShowfileTo(const std::filesystem::path &archive,
+                             const std::filesystem::path &target, std::uint64_t maxBytes);
 
 } // namespace tavrel

@@ -183,6 +183,24 @@ struct ZipReader::Impl
         if (got != info.size)
             throw damaged();
     }
+
+    // Inflates the entry into the open file fd and closes it, also when it fails; the caller
+    // then removes the file. shownPath names it in errors.
+    void inflateToFile(zip_uint64_t index, std::uint64_t maxEntryBytes, int fd,
+                       const std::string &shownPath) const
+    {
+        try {
+            inflate(index, maxEntryBytes, [&](const char *data, std::size_t size) {
+                if (!writeAll(fd, data, size))
+                    throwErrno(ZipErrorKind::FileSystem, "Could not write " + shownPath);
+            });
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+        if (::close(fd) != 0)
+            throwErrno(ZipErrorKind::FileSystem, "Could not write " + shownPath);
+    }
 };
 
 ZipReader::ZipReader(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
@@ -260,6 +278,24 @@ std::optional<QByteArray> ZipReader::readEntry(std::string_view entryName,
         content.append(data, qsizetype(size));
     });
     return content;
+}
+
+bool ZipReader::extractEntryTo(std::string_view entryName, const fs::path &target,
+                               std::uint64_t maxBytes) const
+{
+    const std::optional<zip_uint64_t> index = m_impl->find(entryName);
+    if (!index)
+        return false;
+    const int fd = createExclusive(target);
+    if (fd < 0)
+        throwErrno(ZipErrorKind::FileSystem, "Could not write " + target.string());
+    try {
+        m_impl->inflateToFile(*index, maxBytes, fd, target.string());
+    } catch (...) {
+        ::unlink(target.c_str());
+        throw;
+    }
+    return true;
 }
 
 namespace {
@@ -462,17 +498,8 @@ ZipExtractResult ZipReader::extractTo(const fs::path &directory, const ZipReadLi
         if (fd < 0)
             throwErrno(ZipErrorKind::FileSystem, "Could not write " + target.string());
         try {
-            d.inflate(index, limits.maxEntryBytes, [&](const char *data, std::size_t size) {
-                if (!writeAll(fd, data, size))
-                    throwErrno(ZipErrorKind::FileSystem, "Could not write " + target.string());
-            });
-            const int closed = ::close(fd);
-            fd = -1;
-            if (closed != 0)
-                throwErrno(ZipErrorKind::FileSystem, "Could not write " + target.string());
+            d.inflateToFile(index, limits.maxEntryBytes, fd, target.string());
         } catch (...) {
-            if (fd >= 0)
-                ::close(fd);
             ::unlinkat(walk.fd(), tmp.c_str(), 0);
             throw;
         }

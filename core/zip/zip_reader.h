@@ -67,6 +67,12 @@ public:
     // ZipError: LimitExceeded when it declares more than maxBytes, InvalidArchive when it is
     // damaged (bad checksum, encrypted, longer or shorter than declared).
     std::optional<QByteArray> readEntry(std::string_view entryName, std::uint64_t maxBytes) const;
+    // The same entry inflated piece by piece into a new file at target (none may stand there,
+    // a link included), which is removed again when the entry is refused; false when there is
+    // no such entry. Throws ZipError as readEntry does, and FileSystem when target cannot be
+    // written.
+    bool extractEntryTo(std::string_view entryName, const std::filesystem::path &target,
+                        std::uint64_t maxBytes) const;
 
     // Unpacks into directory (created with its parents), replacing files that exist there.
     // Skipped (and reported) rather than written: names that are absolute or would leave the

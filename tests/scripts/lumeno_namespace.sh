@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command inside a network, mount and PID namespace of its own: loopback up with
-# multicast, a private system D-Bus and an avahi-daemon limited to lo. Nothing leaves the
-# namespace, and everything started in it ends with it.
+# multicast, a private system D-Bus and an avahi-daemon limited to lo (none with
+# TAVREL_LUMENO_WITHOUT_AVAHI=1). Nothing leaves the namespace, and everything started in it
+# ends with it.
 #
 #   lumeno_namespace.sh COMMAND [ARGS...]
 #
@@ -77,14 +78,17 @@ publish-addresses=yes
 CONF
 dbus-daemon --config-file="$work/dbus.conf" --fork
 export DBUS_SYSTEM_BUS_ADDRESS=unix:path=/run/dbus/system_bus_socket
-avahi-daemon --no-drop-root --no-chroot --no-rlimits -f "$work/avahi.conf" >"$work/avahi.log" 2>&1 &
-for _ in $(seq 100); do
-    if grep -q "Server startup complete" "$work/avahi.log"; then break; fi
-    sleep 0.05
-done
-if ! grep -q "Server startup complete" "$work/avahi.log"; then
-    cat "$work/avahi.log" >&2
-    cannot "avahi-daemon did not start"
+# TAVREL_LUMENO_WITHOUT_AVAHI=1: the bus without the daemon, a machine without DNS-SD.
+if [ "${TAVREL_LUMENO_WITHOUT_AVAHI:-}" != "1" ]; then
+    avahi-daemon --no-drop-root --no-chroot --no-rlimits -f "$work/avahi.conf" >"$work/avahi.log" 2>&1 &
+    for _ in $(seq 100); do
+        if grep -q "Server startup complete" "$work/avahi.log"; then break; fi
+        sleep 0.05
+    done
+    if ! grep -q "Server startup complete" "$work/avahi.log"; then
+        cat "$work/avahi.log" >&2
+        cannot "avahi-daemon did not start"
+    fi
 fi
 set +e
 "$@"

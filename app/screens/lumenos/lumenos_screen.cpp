@@ -1,6 +1,7 @@
 #include "app/screens/lumenos/lumenos_screen.h"
 
 #include "app/controls/spinner.h"
+#include "app/store/connected_lumenos/displayed_device_text.h"
 #include "app/theme/icons.h"
 #include "app/theme/theme.h"
 
@@ -49,7 +50,8 @@ QLabel *centredText(const QString &text, QWidget *parent)
 
 QTableWidgetItem *textItem(const std::string &text)
 {
-    auto *item = new QTableWidgetItem(QString::fromStdString(text));
+    // A device's texts: bidirectional controls could make one read as another.
+    auto *item = new QTableWidgetItem(QString::fromStdString(displayedDeviceText(text)));
     item->setFlags(Qt::ItemIsEnabled);
     return item;
 }
@@ -295,7 +297,7 @@ void LumenosScreen::applyRows()
             row.address->setText(QStringLiteral("This device"));
             theme::setTextStyle(row.address, theme::TextStyle::bodySmall);
         } else {
-            row.address->setText(QString::fromStdString(device.ipAddress));
+            row.address->setText(QString::fromStdString(displayedDeviceText(device.ipAddress)));
             theme::setTextStyle(row.address, theme::TextStyle::bodyMedium);
         }
         row.vossel->setEnabled(m_viewModel.onOpenUrl &&

@@ -1,8 +1,9 @@
 #include "app/store/connected_lumenos/demo_upload_action.h"
 
-#include "app/lumeno/lumeno_http.h"
+#include "app/store/connected_lumenos/lumeno_device_actions.h"
 #include "app/services/notices.h"
 #include "app/store/async/waiting_dialog.h"
+#include "app/store/connected_lumenos/displayed_device_text.h"
 #include "app/store/required_services.h"
 #include "app/store/store.h"
 #include "assets/demo_show_asset.h"
@@ -69,7 +70,7 @@ Task<void> uploadDemo(Store &store, LumenoDeviceModel device)
     try {
         Task<void> uploading =
             uploadFileToLumeno(lumenoUri(device.ipAddress, QStringLiteral("/upload")), target,
-                               store.services().deviceInactivityTimeout);
+                               deviceTransferLimits(store.services()));
         Task<void> waiting = showGeneralWaitingDialog(
             store, std::move(uploading), "Uploading showfile. This may take a while...",
             store.services().minimumDurations.deviceTransfer);
@@ -86,7 +87,8 @@ Task<void> uploadDemo(Store &store, LumenoDeviceModel device)
     std::error_code ignored;
     fs::remove(target, ignored);
     showSuccessSnackbar(notices,
-                        target.stem().string() + " successfully uploaded to " + device.deviceName);
+                        target.stem().string() + " successfully uploaded to " +
+                            displayedDeviceText(device.deviceName));
 }
 
 } // namespace

@@ -1,27 +1,32 @@
 #include "app/store/connected_lumenos/lumeno_device_actions.h"
 
 #include "app/lumeno/lumeno_discovery.h"
-#include "app/lumeno/lumeno_http.h"
 #include "app/services/file_panels.h"
 #include "app/services/notices.h"
 #include "app/store/app_state.h"
 #include "app/store/async/waiting_dialog.h"
 #include "app/store/connected_lumenos/connected_lumenos_actions.h"
+#include "app/store/connected_lumenos/displayed_device_text.h"
 #include "app/store/dialogs/service_dialogs.h"
 #include "app/store/file/show_file_writing.h"
 #include "app/store/file/showfile_actions.h"
 #include "app/store/required_services.h"
 #include "app/store/store.h"
+#include "core/async/background_work.h"
 #include "core/async/delay.h"
 #include "core/async/future_awaiter.h"
 #include "core/logging/log_fallback.h"
 #include "core/logging/logging_manager.h"
+#include "core/storage/showfile_reading.h"
 #include "core/storage/storage.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 #include <exception>
 #include <filesystem>
+#include <optional>
+#include <system_error>
 #include <stdexcept>
 #include <utility>
 
@@ -87,6 +92,8 @@ Task<void> search(Store &store)
         entry.insert(report->ipAddress, *report);
         store.dispatch(AddConnectedLumenos{std::move(entry)});
     }
+    if (reports->endedUnavailable())
+        showErrorSnackbar(store.services().notices, kDiscoveryUnavailableNotice);
     store.dispatch(SetIsSearchingForLumenos{false});
 }
 
@@ -94,7 +101,7 @@ Task<void> uploadUnderDialog(Store &store, const LumenoDeviceModel &device, fs::
 {
     Task<void> uploading =
         uploadFileToLumeno(lumenoUri(device.ipAddress, QStringLiteral("/upload")), std::move(file),
-                           store.services().deviceInactivityTimeout);
+                           deviceTransferLimits(store.services()));
     Task<void> waiting = showGeneralWaitingDialog(store, std::move(uploading), kUploadingMessage,
                                                   transferMinimum(store));
     co_await std::move(waiting);
@@ -120,7 +127,7 @@ Task<void> uploadCurrent(Store &store, LumenoDeviceModel device)
         showName = "Untitled Show";
     AlertContent confirmation{"Upload " + showName + "?",
                               "Are you sure you want to upload the current showfile to " +
-                                  device.deviceName,
+                                  displayedDeviceText(device.deviceName),
                               {"Cancel", "Upload"},
                               true};
     Task<std::optional<int>> asking = showAlert(store, std::move(confirmation));
@@ -147,7 +154,8 @@ Task<void> uploadCurrent(Store &store, LumenoDeviceModel device)
         co_return;
     }
     showSuccessSnackbar(store.services().notices,
-                        showName + " successfully uploaded to " + device.deviceName);
+                        showName + " successfully uploaded to " +
+                            displayedDeviceText(device.deviceName));
 }
 
 Task<void> uploadOther(Store &store, LumenoDeviceModel device)
@@ -173,104 +181,248 @@ Task<void> uploadOther(Store &store, LumenoDeviceModel device)
         showErrorSnackbar(store.services().notices, "An error occured: Unable to upload showfile");
         co_return;
     }
-    showSuccessSnackbar(store.services().notices,
-                        file.stem().string() + " successfully uploaded to " + device.deviceName);
+    showSuccessSnackbar(store.services().notices, file.stem().string() +
+                                                      " successfully uploaded to " +
+                                                      displayedDeviceText(device.deviceName));
 }
 
-void writeFileReplacing(const fs::path &path, const QByteArray &bytes)
+// Where a download and the show file taken out of it lie until it is saved.
+fs::path downloadBufferOf(const Storage &storage)
 {
-    QSaveFile file(QString::fromStdString(path.string()));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error("The show file " + path.string() +
-                                 " could not be written: " + file.errorString().toStdString());
+    return storage.getShowfileTempStorageDirectory() / "downloaded_showfile_buffer";
 }
 
-Task<void> download(Store &store, LumenoDeviceModel device)
-{
-    const std::chrono::milliseconds inactivity = store.services().deviceInactivityTimeout;
-    Notices *notices = store.services().notices;
+constexpr const char *kDownloadFailedNotice = "An error occured. Unable to download showfile";
+constexpr const char *kSavingFailedLog = "Error occured when saving downloaded file to disk.";
+constexpr const char *kSavingFailedNotice = "An error occurred. Unable to download showfile";
+// The reply to the prepare request is dropped; more than this is no answer of a device.
+constexpr std::int64_t kMaxPrepareReplyBytes = std::int64_t(1) << 20;
 
+// Copies the show file over the chosen path, replacing it only once the whole copy is written.
+// Blocking; runs on a worker.
+void copyReplacing(const fs::path &source, const fs::path &target)
+{
+    QFile in(QString::fromStdString(source.string()));
+    QSaveFile out(QString::fromStdString(target.string()));
+    if (!in.open(QIODevice::ReadOnly))
+        throw std::runtime_error("The downloaded show file " + source.string() +
+                                 " could not be read: " + in.errorString().toStdString());
+    if (!out.open(QIODevice::WriteOnly))
+        throw std::runtime_error("The show file " + target.string() +
+                                 " could not be written: " + out.errorString().toStdString());
+    QByteArray piece;
+    bool written = true;
+    while (written && !(piece = in.read(qint64(1) << 20)).isEmpty())
+        written = out.write(piece) == piece.size();
+    if (!written || in.error() != QFileDevice::NoError)
+        out.cancelWriting();
+    if (!out.commit())
+        throw std::runtime_error("The show file " + target.string() +
+                                 " could not be written: " + out.errorString().toStdString());
+}
+
+// The prepare request under its busy dialog; false (noticed) when the device did not answer 200.
+Task<bool> prepareDownload(Store &store, const LumenoDeviceModel &device,
+                           const DeviceDownloadOptions &options)
+{
+    LumenoTransferLimits limits = deviceTransferLimits(store.services());
+    // The device may pack a large show before it answers; its answer is a few bytes.
+    limits.silence = options.prepareSilence;
+    limits.progressWindow = std::chrono::milliseconds(0);
+    limits.maxBytes = kMaxPrepareReplyBytes;
     std::exception_ptr error;
     try {
-        Task<LumenoReply> asking = getFromLumeno(
-            lumenoUri(device.ipAddress, QStringLiteral("/prepareShowfileDownload")), inactivity);
-        Task<LumenoReply> waiting = showGeneralWaitingDialog(
+        Task<int> asking = requestLumenoStatus(
+            lumenoUri(device.ipAddress, QStringLiteral("/prepareShowfileDownload")), limits);
+        Task<int> waiting = showGeneralWaitingDialog(
             store, std::move(asking), "Lumeno is preparing the showfile", transferMinimum(store));
-        const LumenoReply prepared = co_await std::move(waiting);
-        if (prepared.status != 200)
+        const int status = co_await std::move(waiting);
+        if (status != 200)
             throw LumenoRequestError("The device answered the prepare request with status " +
-                                     std::to_string(prepared.status));
+                                     std::to_string(status));
     } catch (...) {
         error = std::current_exception();
     }
-    if (error) {
-        logWarning("Failed to download showfile.", error);
-        showErrorSnackbar(notices, "An Error occured. Unable to download showfile.");
-        co_return;
-    }
+    if (!error)
+        co_return true;
+    logWarning("Failed to download showfile.", error);
+    showErrorSnackbar(store.services().notices, "An Error occured. Unable to download showfile.");
+    co_return false;
+}
 
-    QByteArray body;
+// What the download step gave: the show file taken out of it, or where it failed.
+struct FetchedShowfile
+{
+    std::optional<fs::path> showfile;
+    std::exception_ptr transferError;
+    std::exception_ptr extractionError;
+};
+
+// Streams the download into the buffer folder, then takes the show file out of it and checks
+// that it is one this program can open.
+Task<FetchedShowfile> downloadAndExtract(Store &store, LumenoDeviceModel device,
+                                         LumenoTransferLimits limits)
+{
+    Storage &storage = storageFor(store, "The device actions");
+    const fs::path buffer = downloadBufferOf(storage);
+    const fs::path archive = buffer / "download.zip";
+    FetchedShowfile fetched;
     try {
-        Task<LumenoReply> fetching = getFromLumeno(
-            lumenoUri(device.ipAddress, QStringLiteral("/showfileDownload")), inactivity);
-        Task<LumenoReply> waiting = showGeneralWaitingDialog(
-            store, std::move(fetching), "Downloading showfile...", transferMinimum(store));
-        LumenoReply fetched = co_await std::move(waiting);
-        body = std::move(fetched.body);
-        if (body.isEmpty())
+        fs::create_directories(archive.parent_path());
+        Task<std::int64_t> fetching = downloadFromLumeno(
+            lumenoUri(device.ipAddress, QStringLiteral("/showfileDownload")), archive, limits);
+        if (co_await std::move(fetching) == 0)
             throw LumenoRequestError("The device sent no show file");
     } catch (...) {
-        error = std::current_exception();
+        fetched.transferError = std::current_exception();
     }
-    if (error) {
-        logWarning("Failed to download showfile, bytes was null or empty", error);
-        showErrorSnackbar(notices, "An error occured. Unable to download showfile");
-        co_return;
+    if (fetched.transferError)
+        co_return fetched;
+    try {
+        const fs::path showfile = buffer / "downloaded_show.tavrel";
+        QFuture<void> extracting =
+            runInBackground([archive, showfile, maxBytes = std::uint64_t(limits.maxBytes)] {
+                extractNestedShowfileTo(archive, showfile, maxBytes);
+            });
+        co_await awaited(std::move(extracting));
+        std::error_code ignored;
+        fs::remove(archive, ignored);
+        QFuture<ShowfileValidationResult> validating = storage.validateShowfile(showfile);
+        const ShowfileValidationResult validation = co_await awaited(std::move(validating));
+        if (!validation.isValid)
+            throw std::runtime_error("The downloaded file is no show file this program can open");
+        fetched.showfile = showfile;
+    } catch (...) {
+        fetched.extractionError = std::current_exception();
     }
+    co_return fetched;
+}
+
+// The download and its show file under the busy dialog; nullopt (noticed) when it failed. Only
+// a show file this program can open is offered for saving.
+Task<std::optional<fs::path>> fetchShowfile(Store &store, const LumenoDeviceModel &device,
+                                            const LumenoTransferLimits &limits)
+{
+    Task<FetchedShowfile> fetching = downloadAndExtract(store, device, limits);
+    Task<FetchedShowfile> waiting = showGeneralWaitingDialog(
+        store, std::move(fetching), "Downloading showfile...", transferMinimum(store));
+    const FetchedShowfile fetched = co_await std::move(waiting);
+    if (fetched.transferError) {
+        logWarning("Failed to download showfile, bytes was null or empty", fetched.transferError);
+        showErrorSnackbar(store.services().notices, kDownloadFailedNotice);
+    } else if (fetched.extractionError) {
+        logWarning(kSavingFailedLog, fetched.extractionError);
+        showErrorSnackbar(store.services().notices, kSavingFailedNotice);
+    }
+    co_return fetched.showfile;
+}
+
+// Fetches the device's show and saves it where the user chooses; the saved path, or nullopt
+// when it failed (noticed) or the user chose no place.
+Task<std::optional<fs::path>> fetchAndSave(Store &store, LumenoDeviceModel device,
+                                           DeviceDownloadOptions options)
+{
+    Task<bool> preparing = prepareDownload(store, device, options);
+    if (!co_await std::move(preparing))
+        co_return std::nullopt;
+    LumenoTransferLimits limits = deviceTransferLimits(store.services());
+    limits.progressWindow = options.progressWindow;
+    limits.maxBytes = options.maxBytes;
+    Task<std::optional<fs::path>> fetching = fetchShowfile(store, device, limits);
+    const std::optional<fs::path> showfile = co_await std::move(fetching);
+    if (!showfile)
+        co_return std::nullopt;
 
     FilePanels *panels = store.services().filePanels;
     if (!panels)
-        co_return;
+        co_return std::nullopt;
     QFuture<std::optional<std::string>> choosing =
         panels->showSaveFileDialog({kShowFileType}, suggestedShowfileName(device.showName));
     const std::optional<std::string> path = co_await awaited(std::move(choosing));
     if (!path)
+        co_return std::nullopt;
+
+    std::exception_ptr error;
+    try {
+        // Up to the download limit: written on a worker, behind a busy dialog.
+        QFuture<void> copying = runInBackground(
+            [source = *showfile, target = fs::path(*path)] { copyReplacing(source, target); });
+        Task<void> waiting = showGeneralWaitingDialog(store, std::move(copying), "Saving showfile...",
+                                                      store.services().minimumDurations.saving);
+        co_await std::move(waiting);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        logWarning(kSavingFailedLog, error);
+        showErrorSnackbar(store.services().notices, kSavingFailedNotice);
+        co_return std::nullopt;
+    }
+    co_return fs::path(*path);
+}
+
+Task<void> download(Store &store, LumenoDeviceModel device, DeviceDownloadOptions options)
+{
+    std::optional<fs::path> saved;
+    std::exception_ptr error;
+    try {
+        Task<std::optional<fs::path>> fetching = fetchAndSave(store, device, options);
+        saved = co_await std::move(fetching);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // Whatever happened, nothing of the download stays behind.
+    if (Storage *storage = store.services().storage) {
+        // Up to the download limit's worth of files: freed on a worker.
+        QFuture<bool> clearing = runInBackground([buffer = downloadBufferOf(*storage)] {
+            std::error_code ec;
+            fs::remove_all(buffer, ec);
+            return !ec;
+        });
+        if (!co_await awaited(std::move(clearing)))
+            logWarning("The download buffer could not be emptied.", nullptr);
+    }
+    if (error)
+        std::rethrow_exception(error);
+    if (!saved)
         co_return;
 
     try {
-        QFuture<QByteArray> extracting =
-            storageFor(store, "The device actions").extractNestedShowfile(std::move(body));
-        const QByteArray showfile = co_await awaited(std::move(extracting));
-        writeFileReplacing(fs::path(*path), showfile);
-
         AlertContent question{"",
-                              "Would you like to open " + device.showName +
+                              "Would you like to open " + displayedDeviceText(device.showName) +
                                   " now?\nAll unsaved changes to your current file will be lost.",
                               {"Not now", "Open"},
                               true};
         Task<std::optional<int>> asking = showAlert(store, std::move(question));
         if (co_await std::move(asking) == 1) {
             Task<bool> opening =
-                openShowfileFrom(store, OpenShowfileSource{false, std::nullopt, fs::path(*path)});
+                openShowfileFrom(store, OpenShowfileSource{false, std::nullopt, *saved});
             if (!co_await std::move(opening))
-                showErrorSnackbar(notices,
+                showErrorSnackbar(store.services().notices,
                                   "An error occurred opening the showfile. Please try again");
         }
     } catch (...) {
         error = std::current_exception();
     }
     if (error) {
-        logWarning("Error occured when saving downloaded file to disk.", error);
-        showErrorSnackbar(notices, "An error occurred. Unable to download showfile");
+        logWarning(kSavingFailedLog, error);
+        showErrorSnackbar(store.services().notices, kSavingFailedNotice);
     }
 }
 
 } // namespace
 
+LumenoTransferLimits deviceTransferLimits(const AppStoreServices &services)
+{
+    LumenoTransferLimits limits;
+    limits.silence = services.deviceInactivityTimeout;
+    return limits;
+}
+
 std::string suggestedShowfileName(const std::string &showName)
 {
     std::string cleaned;
-    for (const char c : showName) {
+    for (const char c : displayedDeviceText(showName)) {
         const auto byte = static_cast<unsigned char>(c);
         cleaned += (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F) ? '_' : c;
     }
@@ -312,10 +464,10 @@ AsyncAction uploadOtherShowfile(LumenoDeviceModel device)
                        }};
 }
 
-AsyncAction downloadShowfile(LumenoDeviceModel device)
+AsyncAction downloadShowfile(LumenoDeviceModel device, DeviceDownloadOptions options)
 {
-    return AsyncAction{"downloadShowfile", [device = std::move(device)](Store &store) {
-                           return download(store, device);
+    return AsyncAction{"downloadShowfile", [device = std::move(device), options](Store &store) {
+                           return download(store, device, options);
                        }};
 }
 

@@ -4,8 +4,11 @@
 //
 //   fake_lumeno_device --address 127.0.0.2 --log FILE [--name N] [--show S] [--probe MODE]
 //       [--reply-from ADDRESS] [--late-ms N] [--no-http] [--upload-status N]
-//       [--prepare-status N] [--download-file FILE] [--silent]
+//       [--prepare-status N] [--download-file FILE] [--download-mode MODE] [--silent]
+//       [--prepare-delay-ms N]
 //
+// download MODE: file (default: the file as the body), endless (no length, never ends), trickle
+// (a byte every 20 ms of a declared MiB), short (150 bytes of the file's declared length).
 // probe MODE: valid (default), none, malformed, trailing-newline, wrong-key, twice, late,
 // other-address (answers from --reply-from).
 
@@ -16,6 +19,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -160,13 +164,43 @@ void serveHttp()
                [&](const httplib::Request &, httplib::Response &response) {
                    logLine("GET /prepareShowfileDownload");
                    stall();
+                   std::this_thread::sleep_for(
+                       std::chrono::milliseconds(std::stoi(option("--prepare-delay-ms", "0"))));
                    response.status = std::stoi(option("--prepare-status", "200"));
                    response.set_content("ready", "text/plain");
                });
     server.Get("/showfileDownload", [&](const httplib::Request &, httplib::Response &response) {
         logLine("GET /showfileDownload");
         stall();
-        response.set_content(readFile(option("--download-file")), "application/zip");
+        const std::string mode = option("--download-mode", "file");
+        if (mode == "endless") {
+            // 200 without a length, data as fast as the client takes it, for ever.
+            response.set_chunked_content_provider(
+                "application/zip", [](std::size_t, httplib::DataSink &sink) {
+                    static const std::string piece(64 * 1024, 'z');
+                    return sink.write(piece.data(), piece.size());
+                });
+        } else if (mode == "trickle") {
+            // A byte now and then of a large declared body.
+            response.set_content_provider(
+                std::size_t(1) << 20, "application/zip",
+                [](std::size_t, std::size_t, httplib::DataSink &sink) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    return sink.write("z", 1);
+                });
+        } else if (mode == "short") {
+            // The first 150 bytes of the file, then the connection ends.
+            const std::string whole = readFile(option("--download-file"));
+            response.set_content_provider(
+                whole.size(), "application/zip",
+                [whole](std::size_t offset, std::size_t, httplib::DataSink &sink) {
+                    if (offset >= 150)
+                        return false;
+                    return sink.write(whole.data(), std::min<std::size_t>(150, whole.size()));
+                });
+        } else {
+            response.set_content(readFile(option("--download-file")), "application/zip");
+        }
     });
     if (!server.bind_to_port(option("--address"), 80)) {
         std::perror("bind http");

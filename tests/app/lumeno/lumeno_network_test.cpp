@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
 namespace tavrel::testing {
 namespace {
@@ -109,6 +110,13 @@ protected:
     }
 
     std::vector<std::string> noticeTexts() { return window.notices.messages(); }
+
+    // Builds the store again with the limits set now.
+    void restart()
+    {
+        TearDown();
+        SetUp();
+    }
 
     std::chrono::milliseconds inactivity = 30s;
     AvahiDnsSdBrowser browser;
@@ -254,18 +262,42 @@ TEST_F(LumenoNetworkTest, UploadingANeverSavedShowSendsOnePartAndShowsItsSuccess
               "Uploading showfile. This may take a while...");
 }
 
-TEST_F(LumenoNetworkTest, AnUploadAnsweredWithAServerErrorStillSucceeds)
+TEST_F(LumenoNetworkTest, AnUploadTheDeviceRefusesIsAFailureWithItsStatusInTheLog)
 {
-    FakeDevice fake("127.0.0.2", logFile("stage"), {"--upload-status", "500"});
+    struct Case
+    {
+        int status;
+        bool current;
+        std::string notice;
+    };
+    const std::vector<Case> cases{
+        {500, false, "An error occured: Unable to upload showfile"},
+        {404, true, "An error has occured: Unable to upload showfile"},
+        {302, false, "An error occured: Unable to upload showfile"},
+        {201, false, "Company successfully uploaded to Stage Left"},
+    };
     const fs::path show = writeShowFile("Company");
-    window.filePanels.queueOpenFile(show.string());
-    store().dispatch(uploadOtherShowfile(fullDevice("127.0.0.2", "Stage Left")));
-    ASSERT_TRUE(drive([&] { return !noticeTexts().empty(); }));
-    EXPECT_EQ(noticeTexts(),
-              std::vector<std::string>{"Company successfully uploaded to Stage Left"});
-    EXPECT_TRUE(fake.logged("size=" + std::to_string(fs::file_size(show))));
-    ASSERT_EQ(window.filePanels.openCalls.size(), 1u);
-    EXPECT_EQ(window.filePanels.openCalls[0].confirmButtonText, "Upload");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.status);
+        window.notices.shown.clear();
+        FakeDevice fake("127.0.0.2", logFile("stage-" + std::to_string(c.status)),
+                        {"--upload-status", QString::number(c.status)});
+        LogTail log;
+        if (c.current)
+            window.dialogs.queueAlertAnswer(1);
+        else
+            window.filePanels.queueOpenFile(show.string());
+        const LumenoDeviceModel stage = fullDevice("127.0.0.2", "Stage Left");
+        store().dispatch(c.current ? uploadCurrentShowfile(stage) : uploadOtherShowfile(stage));
+        ASSERT_TRUE(drive([&] { return !noticeTexts().empty(); }));
+        EXPECT_EQ(noticeTexts(), std::vector<std::string>{c.notice});
+        EXPECT_TRUE(fake.logged("PUT /upload")) << "the device had the show and refused it";
+        if (c.status != 201) {
+            EXPECT_NE(log.text().find("Failed to upload showfile to lumeno."), std::string::npos);
+            EXPECT_NE(log.text().find("status " + std::to_string(c.status)), std::string::npos)
+                << log.text();
+        }
+    }
 }
 
 TEST_F(LumenoNetworkTest, WithNothingListeningTheErrorComesAfterTheBusyDialogsMinimum)
@@ -287,17 +319,30 @@ TEST_F(LumenoNetworkTest, WithNothingListeningTheErrorComesAfterTheBusyDialogsMi
     EXPECT_NE(log.text().find("Failed to upload showfile to lumeno."), std::string::npos);
 }
 
-TEST_F(LumenoNetworkTest, ASilentDeviceFailsTheRequestAfterTheInactivityTimeOut)
+TEST_F(LumenoNetworkTest, ThePrepareRequestMayStaySilentLongerThanATransfer)
 {
-    inactivity = 500ms;
-    TearDown();
-    SetUp();
+    inactivity = 300ms;
+    restart();
+    DeviceDownloadOptions options;
+    options.prepareSilence = 3s;
+    {
+        // Silent for longer than a transfer may be, within the prepare's own time.
+        FakeDevice slow("127.0.0.2", logFile("slow"),
+                        {"--prepare-delay-ms", "1200", "--download-mode", "endless"});
+        store().dispatch(downloadShowfile(fullDevice("127.0.0.2", "Stage Left"), options));
+        ASSERT_TRUE(drive([&] { return !noticeTexts().empty(); }, 10ms));
+        EXPECT_TRUE(slow.logged("GET /showfileDownload")) << "the prepare succeeded";
+    }
+
+    window.notices.shown.clear();
+    options.prepareSilence = 500ms;
     FakeDevice fake("127.0.0.2", logFile("stage"), {"--silent"});
-    store().dispatch(downloadShowfile(fullDevice("127.0.0.2", "Stage Left")));
+    store().dispatch(downloadShowfile(fullDevice("127.0.0.2", "Stage Left"), options));
     ASSERT_TRUE(drive([&] { return !noticeTexts().empty(); }, 10ms));
     EXPECT_EQ(noticeTexts(),
               std::vector<std::string>{"An Error occured. Unable to download showfile."});
     EXPECT_TRUE(fake.logged("GET /prepareShowfileDownload"));
+    EXPECT_FALSE(fake.logged("GET /showfileDownload"));
 }
 
 TEST_F(LumenoNetworkTest, APrepareAnsweredNotFoundEndsTheDownload)
@@ -320,7 +365,10 @@ void writeZip(const fs::path &target,
     ASSERT_NE(archive, nullptr);
     for (const auto &[name, bytes] : entries) {
         zip_source_t *source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
-        ASSERT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8), 0);
+        const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        ASSERT_GE(index, 0);
+        // Deflated, so a large entry of zeros makes a small download.
+        ASSERT_EQ(zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1), 0);
     }
     ASSERT_EQ(zip_close(archive), 0);
 }
@@ -376,6 +424,7 @@ TEST_F(LumenoNetworkTest, AnEntryClimbingOutOfTheDownloadWritesNothingOutside)
     EXPECT_EQ(noticeTexts(),
               std::vector<std::string>{"An error occurred. Unable to download showfile"});
     EXPECT_FALSE(fs::exists(chosen));
+    EXPECT_TRUE(window.filePanels.saveCalls.empty()) << "refused before the save panel";
     const fs::path buffer =
         storage().getShowfileTempStorageDirectory() / "downloaded_showfile_buffer";
     for (const fs::path &place :
@@ -383,23 +432,139 @@ TEST_F(LumenoNetworkTest, AnEntryClimbingOutOfTheDownloadWritesNothingOutside)
         EXPECT_FALSE(fs::exists(place / "climbed.tavrel")) << place;
 }
 
-TEST_F(LumenoNetworkTest, ADownloadLargerThanAllowedIsRefused)
+TEST_F(LumenoNetworkTest, ADownloadIsStreamedToItsFileWithinItsLimit)
 {
     const fs::path zip = scratch() / "big.zip";
     writeZip(zip, {{"Big.tavrel", std::string(4096, 'x')}});
     FakeDevice fake("127.0.0.2", logFile("stage"),
                     {"--download-file", QString::fromStdString(zip.string())});
     const auto size = static_cast<std::int64_t>(fs::file_size(zip));
-    auto outcome = start(getFromLumeno(lumenoUri("127.0.0.2", "/showfileDownload"), 30s, size - 1));
+    const fs::path target = scratch() / "received.zip";
+    LumenoTransferLimits limits;
+    limits.maxBytes = size - 1;
+    auto outcome = start(downloadFromLumeno(lumenoUri("127.0.0.2", "/showfileDownload"), target,
+                                            limits));
     ASSERT_TRUE(drive([&] { return outcome->done; }));
     ASSERT_TRUE(outcome->error);
     EXPECT_THROW(std::rethrow_exception(outcome->error), LumenoRequestError);
+    EXPECT_FALSE(fs::exists(target)) << "nothing of a refused download stays";
 
-    auto whole = start(getFromLumeno(lumenoUri("127.0.0.2", "/showfileDownload"), 30s, size));
+    limits.maxBytes = size;
+    auto whole = start(downloadFromLumeno(lumenoUri("127.0.0.2", "/showfileDownload"), target,
+                                          limits));
     ASSERT_TRUE(drive([&] { return whole->done; }));
     ASSERT_FALSE(whole->error);
-    EXPECT_EQ(whole->value->status, 200);
-    EXPECT_EQ(whole->value->body.size(), static_cast<qsizetype>(fs::file_size(zip)));
+    EXPECT_EQ(*whole->value, size);
+    EXPECT_EQ(readText(target), readText(zip));
+}
+
+// Every file below the folder, with its size.
+std::map<fs::path, std::uintmax_t> filesBelow(const fs::path &folder)
+{
+    std::map<fs::path, std::uintmax_t> files;
+    for (const auto &entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file())
+            files[entry.path()] = entry.file_size();
+    }
+    return files;
+}
+
+TEST_F(LumenoNetworkTest, AHostileDownloadFailsBeforeTheSavePanelAndLeavesNothingBehind)
+{
+    inactivity = 2s;
+    restart();
+    DeviceDownloadOptions options;
+    options.progressWindow = 300ms;
+    options.maxBytes = 1 << 20;
+    const fs::path show = writeShowFile("Woods");
+    const fs::path showZip = scratch() / "show.zip";
+    writeZip(showZip, {{"Into the Woods.tavrel", readText(show)}});
+    // Inflates to twice the download limit from a few KiB.
+    const fs::path bomb = scratch() / "bomb.zip";
+    writeZip(bomb, {{"Bomb.tavrel", std::string(2 << 20, '\0')}});
+    const fs::path notAShow = scratch() / "not-a-show.zip";
+    writeZip(notAShow, {{"Woods.tavrel", "these are not the woods"}});
+
+    const std::string transferFailed = "An error occured. Unable to download showfile";
+    const std::string notTaken = "An error occurred. Unable to download showfile";
+    struct Case
+    {
+        std::string name;
+        QStringList flags;
+        std::string notice;
+        std::string logged;
+    };
+    const auto file = [](const fs::path &zip) { return QString::fromStdString(zip.string()); };
+    const std::vector<Case> cases{
+        {"endless", {"--download-mode", "endless"}, transferFailed, "larger than 1048576 bytes"},
+        {"trickle", {"--download-mode", "trickle"}, transferFailed, "less than 65536 bytes moved"},
+        {"short",
+         {"--download-mode", "short", "--download-file", file(showZip)},
+         transferFailed,
+         "ended after 150 of its"},
+        {"bomb", {"--download-file", file(bomb)}, notTaken, "unpacks to more than 1048576"},
+        {"not a show",
+         {"--download-file", file(notAShow)},
+         notTaken,
+         "Error occured when saving downloaded file to disk."},
+    };
+    const fs::path temp = storage().getShowfileTempStorageDirectory();
+    const auto tempBefore = filesBelow(temp);
+    const AppStatePtr before = store().state();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        window.notices.shown.clear();
+        FakeDevice fake("127.0.0.2", logFile(c.name), c.flags);
+        window.filePanels.queueSavePath((scratch() / "chosen.tavrel").string());
+        LogTail log;
+        store().dispatch(downloadShowfile(fullDevice("127.0.0.2", "Stage Left"), options));
+        ASSERT_TRUE(drive([&] { return !noticeTexts().empty(); }, 10ms));
+        EXPECT_EQ(noticeTexts(), std::vector<std::string>{c.notice});
+        EXPECT_NE(log.text().find(c.logged), std::string::npos) << log.text();
+        EXPECT_TRUE(window.filePanels.saveCalls.empty());
+        EXPECT_FALSE(fs::exists(scratch() / "chosen.tavrel"));
+        // The download's folder is freed on a worker as the action ends.
+        EXPECT_TRUE(drive([&] { return !fs::exists(temp / "downloaded_showfile_buffer"); }, 10ms));
+        EXPECT_EQ(filesBelow(temp), tempBefore) << "nothing stays in the temporary folder";
+        EXPECT_EQ(store().state()->slidesState, before->slidesState) << "the open show is kept";
+        EXPECT_EQ(store().state()->fileState, before->fileState);
+        window.filePanels.saveCalls.clear();
+    }
+}
+
+TEST_F(LumenoNetworkTest, TheShowFileOfADownloadIsWrittenUnderABusyDialogAndTheBufferEmptied)
+{
+    const fs::path show = writeShowFile("Woods");
+    const std::string bytes = readText(show);
+    const fs::path zip = scratch() / "junk.zip";
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int i = 0; i < 4; ++i)
+        entries.emplace_back("junk-" + std::to_string(i) + ".bin", std::string(8 << 20, '\0'));
+    entries.emplace_back("Into the Woods.tavrel", bytes);
+    writeZip(zip, entries);
+    FakeDevice fake("127.0.0.2", logFile("stage"),
+                    {"--download-file", QString::fromStdString(zip.string())});
+    const fs::path chosen = scratch() / "Woods.tavrel";
+    window.filePanels.queueSavePath(chosen.string());
+    const fs::path buffer =
+        storage().getShowfileTempStorageDirectory() / "downloaded_showfile_buffer";
+    window.dialogs.queueAlertAnswer(0);
+
+    store().dispatch(downloadShowfile(fullDevice("127.0.0.2", "Stage Left")));
+    ASSERT_TRUE(drive([&] { return window.dialogs.alerts.size() == 1; }));
+    EXPECT_EQ(readText(chosen), bytes);
+    EXPECT_FALSE(fs::exists(buffer)) << "the buffer is emptied before the question";
+    ASSERT_EQ(window.waitingDialogs.records->size(), 3u);
+    EXPECT_EQ(window.waitingDialogs.record(2).message, "Saving showfile...");
+    EXPECT_TRUE(noticeTexts().empty());
+}
+
+TEST_F(LumenoNetworkTest, WithoutDnsSdTheSearchEndsAtOnceAndSaysWhy)
+{
+    startSearch();
+    ASSERT_TRUE(waitReal([&] { return !state().connectedLumenosState->isSearching; }, 3000))
+        << "the search waited for its time limit";
+    EXPECT_EQ(noticeTexts(), std::vector<std::string>{kDiscoveryUnavailableNotice});
 }
 
 } // namespace

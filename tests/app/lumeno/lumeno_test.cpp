@@ -10,6 +10,7 @@
 #include "app/store/app_store.h"
 #include "app/store/async/async_action.h"
 #include "app/store/connected_lumenos/connected_lumenos_actions.h"
+#include "app/store/connected_lumenos/displayed_device_text.h"
 #include "app/store/connected_lumenos/lumeno_device_actions.h"
 #include "app/store/file/file_actions.h"
 #include "app/store/store.h"
@@ -90,6 +91,26 @@ TEST(SuggestedShowfileNameTest, CleansTheDevicesShowName)
     // A cut never splits a UTF-8 sequence.
     EXPECT_EQ(suggestedShowfileName(std::string(199, 'a') + "\xC3\xA9"),
               std::string(199, 'a') + ".tavrel");
+}
+
+TEST(DisplayedDeviceTextTest, TakesOutBidirectionalControlsAndNothingElse)
+{
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"Stage Left", "Stage Left"},
+        {"Stage \u202Etfel", "Stage tfel"},
+        {"\u202A\u202B\u202C\u202D\u202Ea", "a"},
+        {"\u2066x\u2067y\u2068z\u2069", "xyz"},
+        {"\u200E\u200F\u061Cb", "b"},
+        // Neighbours of the controls and other scripts stay.
+        {"\u2029\u202F\u2065\u206A\u200D\u061B", "\u2029\u202F\u2065\u206A\u200D\u061B"},
+        {"\u05E9\u05DC\u05D5\u05DD \u0645\u0631\u062D\u0628\u0627",
+         "\u05E9\u05DC\u05D5\u05DD \u0645\u0631\u062D\u0628\u0627"},
+    };
+    for (const auto &[sent, shown] : cases) {
+        SCOPED_TRACE(sent);
+        EXPECT_EQ(displayedDeviceText(sent), shown);
+    }
+    EXPECT_EQ(suggestedShowfileName("Woods\u202Elvat.exe"), "Woodslvat.exe.tavrel");
 }
 
 // A browser the test drives: it records the browses it was asked for and their ends.
@@ -202,6 +223,27 @@ TEST_F(DiscoveryTest, ANewSearchEndsTheEarlierSequenceAndItsBrowseFirst)
     runPosted();
     EXPECT_TRUE(ended);
     EXPECT_EQ(browser.events.back(), "stop");
+}
+
+TEST_F(DiscoveryTest, AMissingDnsSdServiceEndsTheSequenceAtOnce)
+{
+    auto stream = discovery.startDiscovery();
+    listen(stream).start([](std::exception_ptr) {}, &scope);
+    // Reported from within the browse call itself, as Avahi does without its daemon.
+    browser.onEvent(BrowseEvent::unavailable, {});
+    runPosted();
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(stream->endedUnavailable());
+    EXPECT_EQ(browser.events, (std::vector<std::string>{"browse _http._tcp", "stop"}));
+
+    // A search ended by the user is no missing service.
+    ended = false;
+    auto next = discovery.startDiscovery();
+    listen(next).start([](std::exception_ptr) {}, &scope);
+    discovery.stopDiscovery();
+    runPosted();
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(next->endedUnavailable());
 }
 
 TEST(DiscoveryInstanceTest, IsRefusedBeforeItWasInitialized)
@@ -375,6 +417,22 @@ TEST_F(LumenosScreenTest, UploadingTheCurrentShowAsksFirst)
     EXPECT_EQ(window.dialogs.alerts[0].content.buttons,
               (std::vector<std::string>{"Cancel", "Upload"}));
     EXPECT_TRUE(window.waitingDialogs.records->empty());
+}
+
+TEST_F(LumenosScreenTest, ShowsDeviceTextsWithoutBidirectionalControls)
+{
+    LumenoDeviceModel device = deviceAt("10.0.0.3", LumenoConnectivityState::full);
+    device.deviceName = "Stage \u202Etfel";
+    device.showName = "\u2067Woods\u2069";
+    device.hostName = "host\u200F.local";
+    add(device);
+    auto *table = find<QTableWidget>("lumenos.table");
+    EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("Stage tfel"));
+    EXPECT_EQ(table->item(0, 2)->text(), QStringLiteral("Woods"));
+    EXPECT_EQ(table->item(0, 4)->text(), QStringLiteral("host.local"));
+    // The store keeps what the device sent, for the requests.
+    EXPECT_EQ(store().state()->connectedLumenosState->lumenos.find("10.0.0.3")->deviceName,
+              "Stage \u202Etfel");
 }
 
 TEST_F(LumenosScreenTest, NamesThisComputerAndLinksToVosselOnlyWithAPort)

@@ -132,9 +132,19 @@ protected:
 
 TEST_F(DemoUploadTest, TheEntryShowsOnlyWithTheDemoOpenAndSendsTheDemoShowToTheDevice)
 {
-    for (const int status : {200, 500}) {
-        SCOPED_TRACE(status);
-        FakeUploadDevice device(status);
+    struct Case
+    {
+        int status;
+        std::string notice;
+    };
+    // A device that refuses the upload is told apart: the copy then stays, as for any failure.
+    const std::vector<Case> cases{
+        {200, "Sunday in the Park with Friends successfully uploaded to Stage Left"},
+        {500, "An error occured: Unable to upload showfile"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.status);
+        FakeUploadDevice device(c.status);
         // The devices screen is built afresh on the next visit, from the devices listed here.
         click(QStringLiteral("home.rail.fileManager"));
         store().dispatch(ClearConnectedLumenos{});
@@ -152,9 +162,7 @@ TEST_F(DemoUploadTest, TheEntryShowsOnlyWithTheDemoOpenAndSendsTheDemoShowToTheD
         EXPECT_EQ(demoEntry()->text(), QStringLiteral("Upload demo showfile.."));
 
         QString busy;
-        // A device that answers with an error status is not told apart.
-        EXPECT_EQ(uploadTheDemo(&busy).toStdString(),
-                  "Sunday in the Park with Friends successfully uploaded to Stage Left");
+        EXPECT_EQ(uploadTheDemo(&busy).toStdString(), c.notice);
         EXPECT_EQ(busy, QStringLiteral("Uploading showfile. This may take a while..."));
         EXPECT_EQ(device.requests(), 1);
         const std::vector<ReceivedPart> parts = device.parts();
@@ -176,7 +184,7 @@ TEST_F(DemoUploadTest, TheEntryShowsOnlyWithTheDemoOpenAndSendsTheDemoShowToTheD
         ASSERT_TRUE(entries);
         EXPECT_TRUE(entries->contains("manifest.json"));
         EXPECT_TRUE(entries->contains("slidedata.json"));
-        EXPECT_FALSE(fs::exists(demoCopy()));
+        EXPECT_EQ(fs::exists(demoCopy()), c.status != 200);
         dismissNotices();
     }
 }

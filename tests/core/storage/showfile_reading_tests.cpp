@@ -411,6 +411,49 @@ TEST_F(ShowfileReadingTest, NestedShowfileIsTheLastTopLevelOne)
     EXPECT_THROW(await(storage().extractNestedShowfile("not a zip")), ZipError);
 }
 
+TEST_F(ShowfileReadingTest, ADownloadGivesOnlyItsTopLevelShowFileWithinTheLimit)
+{
+    const QByteArray first = showfileOfVersion(4);
+    const QByteArray second = makeRawArchive({{"manifest.json", manifestJson(4)}});
+    const fs::path archive = temporaryDirectory() / "download.zip";
+    const fs::path folder = temporaryDirectory() / "buffer";
+    fs::create_directories(folder);
+    const fs::path target = folder / "show.tavrel";
+    const auto extract = [&](const QByteArray &bytes, std::uint64_t maxBytes = 1u << 30) {
+        writeBytes(archive, bytes);
+        extractNestedShowfileTo(archive, target, maxBytes);
+    };
+
+    extract(makeRawArchive({{"a-show.tavrel", first},
+                            {"readme.txt", "hello"},
+                            {"b-show.tavrel", second},
+                            {"sub/z-show.tavrel", first}}));
+    EXPECT_EQ(readBytes(target), second);
+    std::vector<fs::path> inFolder;
+    for (const auto &entry : fs::directory_iterator(folder))
+        inFolder.push_back(entry.path());
+    EXPECT_EQ(inFolder, std::vector<fs::path>{target}) << "nothing else is unpacked";
+
+    // The limit holds on the entry itself: refused, and nothing of it is left.
+    EXPECT_THROW(extract(makeRawArchive({{"big.tavrel", QByteArray(4096, 'x')}}), 4095),
+                 ZipError);
+    EXPECT_FALSE(fs::exists(target));
+    extract(makeRawArchive({{"big.tavrel", QByteArray(4096, 'x')}}), 4096);
+    EXPECT_EQ(readBytes(target), QByteArray(4096, 'x'));
+
+    for (const QByteArray &none :
+         {makeRawArchive({{"folder/show.tavrel", first}}), makeRawArchive({{"notes.txt", "x"}})}) {
+        try {
+            extract(none);
+            FAIL() << "a show file was found";
+        } catch (const StorageException &error) {
+            EXPECT_STREQ(error.what(), "An error occured in extractNestedShowfile. Unable to "
+                                       "locate .tavrel file");
+        }
+    }
+    EXPECT_THROW(extract("not a zip"), ZipError);
+}
+
 TEST_F(ShowfileReadingTest, ShowFileOpensFromTheFileItselfAsFromItsBytes)
 {
     writeBytes(active().headshots / "photo-1.jpg", sampleBytes(1, 300'000));
