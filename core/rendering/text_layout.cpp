@@ -226,6 +226,8 @@ QString resolveFontFamily(const std::string &family, InstalledFontFamilies *fami
     if (auto face = FontLoading::registeredFace(family))
         return face->family;
     const QString name = QString::fromStdString(family);
+    if (std::optional<QString> builtIn = builtInFaceFamily(name))
+        return *builtIn;
     if (!name.isEmpty() && (families ? families->has(name) : QFontDatabase::hasFamily(name)))
         return name;
     return QString::fromLatin1(kFallbackFontFamily);
