@@ -121,7 +121,9 @@ GlyphImage rasterise(const GlyphKey &key)
     QTransform transform;
     transform.translate(static_cast<double>(key.phase) / kSubpixelSteps, 0.0);
     transform.scale(key.scale, key.scale);
-    const QPainterPath path = transform.map(key.font.pathForGlyph(key.glyph));
+    QPainterPath path = transform.map(key.font.pathForGlyph(key.glyph));
+    // As font rasterisers do: a glyph may draw a letter as overlapping contours.
+    path.setFillRule(Qt::WindingFill);
     const QRect box = path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
     if (path.isEmpty() || box.isEmpty()) {
         GlyphImage none;

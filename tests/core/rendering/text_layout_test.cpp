@@ -164,6 +164,35 @@ TEST(TextLayout, LargeGlyphsFromTheCacheMatchQtsOwnDrawing)
     }
 }
 
+TEST(TextLayout, LargeGlyphsWithOverlappingContoursAreFilledWhole)
+{
+    // Cinzel's bold draws its letters as overlapping contours, as TrueType allows: filled by
+    // the even-odd rule, the overlaps would come out as white seams.
+    TextElementStyle s = style(40.0);
+    s.fontFamily = "Cinzel";
+    s.bold = true;
+    const auto laidOut = LaidOutText::create("JULIET", s, 1e6);
+    auto paint = [&](bool viaQt) {
+        QImage image = canvas(1400, 300);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(4.0, 4.0);
+        if (viaQt)
+            painter.rotate(0.001);
+        painter.setPen(Qt::black);
+        laidOut->draw(painter, QPointF(10, 10));
+        return image;
+    };
+    const QImage cached = paint(false);
+    const QImage outlines = paint(true);
+    ASSERT_GT(countPixels(outlines, kBlack, 100), 10000);
+    int seams = 0;
+    for (int y = 0; y < cached.height(); ++y)
+        for (int x = 0; x < cached.width(); ++x)
+            seams += qGray(outlines.pixel(x, y)) < 40 && qGray(cached.pixel(x, y)) > 160 ? 1 : 0;
+    EXPECT_LT(seams, 20);
+}
+
 TEST(TextLayout, TextStyleAtARenderScale)
 {
     TextElementStyle s = style(48.0);
