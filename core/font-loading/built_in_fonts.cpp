@@ -89,9 +89,9 @@ const std::vector<Family> &families()
          {"Vollkorn-Regular.ttf", "Vollkorn-Bold.ttf", "Vollkorn-Italic.ttf",
           "Vollkorn-BoldItalic.ttf"}},
         // Liberation Sans has the metrics of Arial, so texts laid out for Arial keep their
-        // line breaks; it is also the fallback.
+        // line breaks; the renderer also falls back to it.
         {"Arial",
-         kFallbackFontFamily,
+         "Liberation Sans",
          "/usr/share/fonts/truetype/liberation2",
          {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf", "LiberationSans-Italic.ttf",
           "LiberationSans-BoldItalic.ttf"}},

@@ -1,5 +1,6 @@
 #include "core/rendering/text_layout.h"
 
+#include "core/font-loading/built_in_fonts.h"
 #include "core/font-loading/font_loading.h"
 #include "core/rendering/coverage_fill.h"
 
@@ -223,6 +224,7 @@ std::size_t LargeGlyphCache::count() const
     return m_glyphs->glyphs.size();
 }
 
+// A built-in family is registered on first use, before Qt is asked whether it has it.
 QString resolveFontFamily(const std::string &family, InstalledFontFamilies *families)
 {
     if (auto face = FontLoading::registeredFace(family))

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/elements/text_element_style.h"
-#include "core/font-loading/built_in_fonts.h"
 
 #include <QFont>
 #include <QGlyphRun>
@@ -66,10 +65,12 @@ private:
 };
 
 // The family Qt is asked for when a show names one: the face registered under the show's
-// family name, else the built-in family of that name (registered on first use), else the family
-// itself when installed, else kFallbackFontFamily. Without the families' cache fontconfig is
-// asked.
+// family name, else the family itself when installed, else kFallbackFontFamily. Without the
+// families' cache fontconfig is asked.
 QString resolveFontFamily(const std::string &family, InstalledFontFamilies *families = nullptr);
+
+// Liberation Sans has the metrics of Arial, the default family of a text element.
+inline constexpr const char *kFallbackFontFamily = "Liberation Sans";
 
 // The font of a text style at its size in slide units, unhinted, so that its advances are the
 // same whatever scale it is painted at.
