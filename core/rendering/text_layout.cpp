@@ -1,5 +1,6 @@
 #include "core/rendering/text_layout.h"
 
+#include "core/font-loading/built_in_fonts.h"
 #include "core/font-loading/font_loading.h"
 #include "core/rendering/coverage_fill.h"
 
@@ -121,7 +122,9 @@ GlyphImage rasterise(const GlyphKey &key)
     QTransform transform;
     transform.translate(static_cast<double>(key.phase) / kSubpixelSteps, 0.0);
     transform.scale(key.scale, key.scale);
-    const QPainterPath path = transform.map(key.font.pathForGlyph(key.glyph));
+    QPainterPath path = transform.map(key.font.pathForGlyph(key.glyph));
+    // As font rasterisers do: a glyph may draw a letter as overlapping contours.
+    path.setFillRule(Qt::WindingFill);
     const QRect box = path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
     if (path.isEmpty() || box.isEmpty()) {
         GlyphImage none;
@@ -221,11 +224,14 @@ std::size_t LargeGlyphCache::count() const
     return m_glyphs->glyphs.size();
 }
 
+// A built-in family is registered on first use, before Qt is asked whether it has it.
 QString resolveFontFamily(const std::string &family, InstalledFontFamilies *families)
 {
     if (auto face = FontLoading::registeredFace(family))
         return face->family;
     const QString name = QString::fromStdString(family);
+    if (std::optional<QString> builtIn = builtInFaceFamily(name))
+        return *builtIn;
     if (!name.isEmpty() && (families ? families->has(name) : QFontDatabase::hasFamily(name)))
         return name;
     return QString::fromLatin1(kFallbackFontFamily);

@@ -177,6 +177,7 @@ TEST_F(SettingsScreenTest, TheLicencesPageNamesTheProgramAndEveryShippedComponen
         {5, "OpenCV", "Apache License, Version 2.0"},
         {6, "Avahi", "GNU Lesser General Public License version 2.1"},
         {8, "Poppins", "SIL Open Font License"},
+        {9, "Built-in fonts", "The Lobster Project Authors"},
     };
     for (const auto &row : components) {
         SCOPED_TRACE(row.name);

@@ -29,6 +29,22 @@ std::vector<std::string> linesOf(const LaidOutText &text)
     return lines;
 }
 
+// A text drawn in black at 4 times its size, from the renderer's glyph cache where its glyphs
+// are large enough; viaQt turns the painter by a thousandth of a degree, which makes Qt fill
+// the same glyphs as outlines instead.
+QImage paintFourTimes(const LaidOutText &text, int width, int height, bool viaQt)
+{
+    QImage image = canvas(width, height);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(4.0, 4.0);
+    if (viaQt)
+        painter.rotate(0.001);
+    painter.setPen(Qt::black);
+    text.draw(painter, QPointF(10, 10));
+    return image;
+}
+
 } // namespace
 
 TEST(TextLayout, UnknownFamiliesFallBackToArialMetrics)
@@ -127,8 +143,7 @@ TEST(TextLayout, CacheKeepsTheLayoutForTheSameWidth)
 
 TEST(TextLayout, LargeGlyphsFromTheCacheMatchQtsOwnDrawing)
 {
-    // At 4 times, 30-unit glyphs are 120 pixels: drawn from the renderer's glyph cache. A
-    // turn of a thousandth of a degree makes Qt fill the same glyphs as outlines instead.
+    // At 4 times, 30-unit glyphs are 120 pixels: drawn from the renderer's glyph cache.
     for (TextAlign alignment : {TextAlign::left, TextAlign::justify}) {
         SCOPED_TRACE(toString(alignment));
         TextElementStyle s = style(30.0, alignment);
@@ -137,19 +152,8 @@ TEST(TextLayout, LargeGlyphsFromTheCacheMatchQtsOwnDrawing)
         const auto laidOut =
             LaidOutText::create("Justified words wrap across two lines here", s, 400);
         ASSERT_GT(laidOut->lineCount(), 1);
-        auto paint = [&](bool viaQt) {
-            QImage image = canvas(1700, 500);
-            QPainter painter(&image);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.scale(4.0, 4.0);
-            if (viaQt)
-                painter.rotate(0.001);
-            painter.setPen(Qt::black);
-            laidOut->draw(painter, QPointF(10, 10));
-            return image;
-        };
-        const QImage cached = paint(false);
-        const QImage outlines = paint(true);
+        const QImage cached = paintFourTimes(*laidOut, 1700, 500, false);
+        const QImage outlines = paintFourTimes(*laidOut, 1700, 500, true);
         const QRect a = inkBounds(cached, kWhite, 100);
         const QRect b = inkBounds(outlines, kWhite, 100);
         ASSERT_FALSE(a.isEmpty());
@@ -162,6 +166,24 @@ TEST(TextLayout, LargeGlyphsFromTheCacheMatchQtsOwnDrawing)
         const int inkB = countPixels(outlines, kBlack, 100);
         EXPECT_NEAR(inkA, inkB, inkB * 0.03);
     }
+}
+
+TEST(TextLayout, LargeGlyphsWithOverlappingContoursAreFilledWhole)
+{
+    // Cinzel's bold draws its letters as overlapping contours, as TrueType allows: filled by
+    // the even-odd rule, the overlaps would come out as white seams.
+    TextElementStyle s = style(40.0);
+    s.fontFamily = "Cinzel";
+    s.bold = true;
+    const auto laidOut = LaidOutText::create("JULIET", s, 1e6);
+    const QImage cached = paintFourTimes(*laidOut, 1400, 300, false);
+    const QImage outlines = paintFourTimes(*laidOut, 1400, 300, true);
+    ASSERT_GT(countPixels(outlines, kBlack, 100), 10000);
+    int seams = 0;
+    for (int y = 0; y < cached.height(); ++y)
+        for (int x = 0; x < cached.width(); ++x)
+            seams += qGray(outlines.pixel(x, y)) < 40 && qGray(cached.pixel(x, y)) > 160 ? 1 : 0;
+    EXPECT_LT(seams, 20);
 }
 
 TEST(TextLayout, TextStyleAtARenderScale)

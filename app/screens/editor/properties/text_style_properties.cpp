@@ -10,6 +10,8 @@
 #include "app/screens/editor/properties/eliding_combo_box.h"
 #include "app/theme/icons.h"
 #include "app/theme/theme.h"
+#include "core/font-loading/built_in_fonts.h"
+#include "core/rendering/text_layout.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -65,44 +67,6 @@ void guarded(const char *what, const std::function<void()> &call)
 }
 
 } // namespace
-
-const QStringList &TextStyleProperties::builtInFontFamilies()
-{
-    static const QStringList families = {
-        QStringLiteral("Abril Fatface"),
-        QStringLiteral("Alfa Slab One"),
-        QStringLiteral("Arima Madurai"),
-        QStringLiteral("Arvo"),
-        QStringLiteral("Averia Serif Libre"),
-        QStringLiteral("Bebas Neue"),
-        QStringLiteral("Cardo"),
-        QStringLiteral("Chonburi"),
-        QStringLiteral("Cinzel"),
-        QStringLiteral("Comfortaa"),
-        QStringLiteral("Concert One"),
-        QStringLiteral("Cormorant Garamond"),
-        QStringLiteral("EB Garamond"),
-        QStringLiteral("Fredoka One"),
-        QStringLiteral("Gravitas One"),
-        QStringLiteral("Libre Baskerville"),
-        QStringLiteral("Limelight"),
-        QStringLiteral("Lobster Two"),
-        QStringLiteral("Lobster"),
-        QStringLiteral("Lora"),
-        QStringLiteral("Merriweather"),
-        QStringLiteral("PT Serif"),
-        QStringLiteral("Passion One"),
-        QStringLiteral("Patua One"),
-        QStringLiteral("Playfair Display"),
-        QStringLiteral("Righteous"),
-        QStringLiteral("Special Elite"),
-        QStringLiteral("Staatliches"),
-        QStringLiteral("Tinos"),
-        QStringLiteral("Vollkorn"),
-        QStringLiteral("Arial"),
-    };
-    return families;
-}
 
 TextStyleProperties::TextStyleProperties(QWidget *parent) : QWidget(parent)
 {
@@ -285,9 +249,9 @@ void TextStyleProperties::setFontEntries(const QStringList &families)
     m_font->clear();
     for (const QString &family : families) {
         m_font->addItem(family);
-        // Each entry is set in its own family.
+        // Each entry is set in the face the slides draw it in.
         QFont font = theme::font(theme::TextStyle::bodySmall);
-        font.setFamilies({family});
+        font.setFamilies({resolveFontFamily(family.toStdString())});
         m_font->setItemData(m_font->count() - 1, font, Qt::FontRole);
     }
 }

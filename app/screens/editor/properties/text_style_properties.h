@@ -62,9 +62,6 @@ struct TextStylePropertiesParams
 class TextStyleProperties final : public QWidget
 {
 public:
-    // The families every show offers after its own, in the dropdown's order.
-    static const QStringList &builtInFontFamilies();
-
     explicit TextStyleProperties(QWidget *parent = nullptr);
     ~TextStyleProperties() override;
 

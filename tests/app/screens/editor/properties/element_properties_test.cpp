@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -395,6 +396,21 @@ TEST_F(ElementPropertiesTest, FontDropdownOffersTheShowsFontsThenTheBuiltInOnes)
     }
     EXPECT_EQ(font->currentIndex(), before);
     EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(ElementPropertiesTest, EachFontEntryIsSetInTheFaceTheSlidesDrawItIn)
+{
+    show({textOfSize("a", 48)});
+    auto *font = find<QComboBox>("drawer.text.font");
+    ASSERT_EQ(font->count(), 31);
+    for (int i = 0; i < font->count(); ++i) {
+        const QString name = font->itemText(i);
+        SCOPED_TRACE(name.toStdString());
+        const QFont preview = font->itemData(i, Qt::FontRole).value<QFont>();
+        // Arial is drawn in Liberation Sans, which has its metrics.
+        EXPECT_EQ(QFontInfo(preview).family(),
+                  name == QStringLiteral("Arial") ? QStringLiteral("Liberation Sans") : name);
+    }
 }
 
 TEST_F(ElementPropertiesTest, ShadowFieldsShowDecimalsAndTakeOneDecimalPoint)
