@@ -27,9 +27,16 @@ set(TAVREL_PACKAGE_MAINTAINER "Tavrel Orvant Packaging <packaging@mordane.com>" 
 # The packages the program needs at run time beyond the libraries it links (dpkg-shlibdeps adds
 # those): the fonts it draws with and the Qt plugins it loads. One entry per package.
 set(TAVREL_DEBIAN_DEPENDS
+    fonts-bebas-neue
+    fonts-cardo
+    fonts-comfortaa
+    fonts-croscore
     fonts-liberation2
+    fonts-lobstertwo
     fonts-material-design-icons-iconfont
     fonts-materialdesignicons-webfont
+    fonts-paratype
+    fonts-vollkorn
     libqt6svg6
     qt6-image-formats-plugins
     qt6-qpa-plugins
@@ -82,5 +89,4 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 list(JOIN TAVREL_DEBIAN_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils")
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-bebas-neue, fonts-cardo, fonts-comfortaa, fonts-croscore, fonts-lobstertwo, fonts-paratype, fonts-vollkorn")
 include(CPack)
