@@ -186,7 +186,8 @@ void DialogHost::removeAt(std::size_t index)
         // The focus moves before the card hides: Qt would hand a focus held in the card to the
         // next widget of the window's chain (an app bar button, a field that then commits).
         QWidget *focus = QApplication::focusWidget();
-        const bool focusInCard = focus && (focus == entry.alive || entry.alive->isAncestorOf(focus));
+        const bool focusInCard =
+            focus && (focus == entry.alive || entry.alive->isAncestorOf(focus));
         if (focusTarget)
             focusTarget->setFocus(Qt::OtherFocusReason);
         else if (focusInCard)
@@ -212,7 +213,8 @@ QWidget *DialogHost::focusAfterClosing(QWidget *previousFocus) const
     };
     if (QWidget *top = topCard()) {
         // Back into the card below when the closed one came from it.
-        const bool fromTop = previousFocus && (previousFocus == top || top->isAncestorOf(previousFocus));
+        const bool fromTop =
+            previousFocus && (previousFocus == top || top->isAncestorOf(previousFocus));
         return fromTop && canTakeFocus(previousFocus) ? previousFocus : nullptr;
     }
     // A field the user was typing in gets the keys back; anything else (a button that opened the

@@ -36,9 +36,9 @@ SlideEditorStatePtr withoutOpenText(const SlideEditorStatePtr &editorState,
         open.isEmpty() ? nullptr : slidesState->slides.find(editorState->selectedSlideId);
     const ElementMap::ValuePtr element =
         slide ? retrieveLayoutElement(slide->elements, open) : nullptr;
-    if (!element || !(element->child.is<TextElementModel>() ||
-                      element->child.is<TrackElementModel>() ||
-                      element->child.is<ActorElementModel>()))
+    if (!element ||
+        !(element->child.is<TextElementModel>() || element->child.is<TrackElementModel>() ||
+          element->child.is<ActorElementModel>()))
         return editorState;
     // The text was open when it was edited; its editor would take every key, Control+Z
     // included. A group or container it lies in stays open.

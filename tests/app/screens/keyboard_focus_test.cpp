@@ -10,9 +10,9 @@
 #include "app/store/editor/editor_actions.h"
 #include "app/store/nav/nav_actions.h"
 #include "app/store/show/show_actions.h"
+#include "support/dropdown_clicks.h"
 #include "support/widget_lookup.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
@@ -36,25 +36,11 @@ void wheelOver(QWidget *widget, int steps)
     }
 }
 
-// Opens the list with a click on the closed box and clicks the entry showing text, until the
-// list closes (Qt ignores a release that comes soon after the press that opened it).
-bool chooseEntry(QComboBox *box, const QString &text)
+// Chooses the entry showing text as a user does, with a click on the box and one on the entry.
+bool chooseText(QComboBox *box, const QString &text)
 {
     const int index = box ? box->findText(text) : -1;
-    if (index < 0)
-        return false;
-    QTest::mouseClick(box, Qt::LeftButton);
-    QAbstractItemView *list = box->view();
-    if (!QTest::qWaitFor([&] { return list->isVisible(); }, 2000))
-        return false;
-    const QPoint at = list->visualRect(box->model()->index(index, 0)).center();
-    return QTest::qWaitFor(
-        [&] {
-            QTest::mouseMove(list->viewport(), at);
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-            return !list->isVisible();
-        },
-        2000);
+    return index >= 0 && chooseEntry(box, index);
 }
 
 PresetModel preset(const std::string &uid, const std::string &name)
@@ -85,9 +71,7 @@ protected:
         OpenTextTest::SetUp();
         if (HasFatalFailure())
             return;
-        // Under Xvfb the keys reach only an active window.
-        window().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+        activateForKeys();
     }
 
     // The line edit of a property field, clicked into as a user does.
@@ -121,8 +105,7 @@ TEST_F(EditorKeysTest, AfterChoosingOrClearingASlideBackgroundTheKeysActOnTheSli
 
     m_panels.queueOpenFile(picture.string());
     click("drawer.slide.background.choose");
-    ASSERT_TRUE(
-        eventuallyAdvancing([&] { return !selectedSlide()->backgroundFileName.empty(); }));
+    ASSERT_TRUE(eventuallyAdvancing([&] { return !selectedSlide()->backgroundFileName.empty(); }));
     ASSERT_TRUE(eventuallyAdvancing([&] { return noDialogShown(); }));
     ASSERT_TRUE(eventually([&] { return focusInCanvasArea(); }));
     press(Qt::Key_A, Qt::ControlModifier);
@@ -236,7 +219,7 @@ TEST_F(EditorKeysTest, TheWheelChoosesNoPresetAndCombiningGivesTheKeysBackToTheC
     drainEvents();
     ASSERT_TRUE(shownAs<QComboBox>("presetNesting.row.0.selector"));
     EXPECT_FALSE(shown("presetNesting.row.1"));
-    ASSERT_TRUE(chooseEntry(row, "Gala"));
+    ASSERT_TRUE(chooseText(row, "Gala"));
     ASSERT_TRUE(eventually([&] { return shown("presetNesting.row.1") != nullptr; }));
     click("dialog.combinePresets.affirmative");
     ASSERT_TRUE(eventually([&] { return noDialogShown(); }));
@@ -255,8 +238,7 @@ protected:
         AppWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        window().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+        activateForKeys();
     }
 
     void openSetupPage(const char *page)
@@ -268,19 +250,7 @@ protected:
         ASSERT_TRUE(eventually([&] { return focusInFrame(); }));
     }
 
-    bool focusInFrame() const
-    {
-        QWidget *frame = shown("setup.frame");
-        QWidget *focus = QApplication::focusWidget();
-        return frame && focus && (focus == frame || frame->isAncestorOf(focus));
-    }
-
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWidget *target = QApplication::focusWidget();
-        ASSERT_TRUE(target) << "nothing holds the focus";
-        QTest::keyClick(target, key, modifiers);
-    }
+    bool focusInFrame() const { return focusInside("setup.frame"); }
 
     QLineEdit *clickInto(const QString &name)
     {
@@ -362,7 +332,7 @@ TEST_F(SetupKeysTest, TheWheelCombinesNoPresetAndChoosingOneGivesTheKeysBackToTh
     drainEvents();
     EXPECT_TRUE(state().configEditorState->nestedPresets.empty());
 
-    ASSERT_TRUE(chooseEntry(row, "Matinee"));
+    ASSERT_TRUE(chooseText(row, "Matinee"));
     ASSERT_TRUE(eventually(
         [&] { return state().configEditorState->nestedPresets == std::vector<std::string>{"b"}; }));
     ASSERT_TRUE(eventually([&] { return focusInFrame(); }));
@@ -377,9 +347,8 @@ TEST_F(FirstRunSplashTest, TheAgreementIsAgreedWithTheKeyboardAlone)
     ASSERT_TRUE(eventuallyAdvancing([&] { return shown("dialog.onboarding") != nullptr; }));
     for (int page = 0; page < 3; ++page) {
         SCOPED_TRACE(page);
-        ASSERT_TRUE(eventually([&] {
-            return QApplication::focusWidget() == shown("dialog.onboarding.tick");
-        }));
+        ASSERT_TRUE(eventually(
+            [&] { return QApplication::focusWidget() == shown("dialog.onboarding.tick"); }));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         ASSERT_TRUE(shownAs<QCheckBox>("dialog.onboarding.tick")->isChecked());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

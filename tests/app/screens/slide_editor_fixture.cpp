@@ -56,13 +56,6 @@ void SlideEditorTest::chooseTool(SlideEditorTool tool, TrioToolSelection trio)
     viewModel().toolbarViewModel.onToolSelected(tool, trio);
 }
 
-void SlideEditorTest::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
-{
-    QWidget *focus = QApplication::focusWidget();
-    ASSERT_TRUE(focus) << "nothing holds the focus";
-    QTest::keyClick(focus, key, modifiers);
-}
-
 void SlideEditorTest::drag(QWidget *widget, QPoint from, QPoint to, int steps)
 {
     QTest::mousePress(widget, Qt::LeftButton, {}, from);
@@ -80,9 +73,7 @@ void SlideEditorTest::doubleClick(QWidget *widget, QPoint at)
 
 bool SlideEditorTest::focusInCanvasArea() const
 {
-    QWidget *area = shown(QStringLiteral("editor.canvasArea"));
-    QWidget *focus = QApplication::focusWidget();
-    return area && focus && (focus == area || area->isAncestorOf(focus));
+    return focusInside(QStringLiteral("editor.canvasArea"));
 }
 
 } // namespace tavrel::testing

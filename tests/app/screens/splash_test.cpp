@@ -1,8 +1,8 @@
 // The splash screen on the real window and store: the start-up it runs, its start buttons and
 // the recovery card. The services outside the store (agreement flag, launch file, update status)
 // are scripted through the start-up steps.
-#include "splash_fixture.h"
 #include "show_files.h"
+#include "splash_fixture.h"
 
 #include "app/containers/splash_screen_container.h"
 #include "app/screens/splash/relative_time.h"
