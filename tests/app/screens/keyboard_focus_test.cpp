@@ -91,6 +91,17 @@ protected:
     }
 
     bool noDialogShown() const { return !shown("dialogHost"); }
+
+    // A click on the selected slide in the list: the drawer shows the slide's properties.
+    void showSlideProperties()
+    {
+        QWidget *slide =
+            shown(QStringLiteral("editor.slideList.slide.") +
+                  QString::fromStdString(editorState().selectedSlideId));
+        ASSERT_TRUE(slide);
+        QTest::mouseClick(slide, Qt::LeftButton, {}, slide->rect().center());
+        ASSERT_TRUE(eventually([&] { return shown("drawer.slide.background.choose") != nullptr; }));
+    }
 };
 
 TEST_F(EditorKeysTest, AfterChoosingOrClearingASlideBackgroundTheKeysActOnTheSlide)
@@ -103,6 +114,7 @@ TEST_F(EditorKeysTest, AfterChoosingOrClearingASlideBackgroundTheKeysActOnTheSli
     image.fill(Qt::darkBlue);
     ASSERT_TRUE(image.save(QString::fromStdString(picture.string())));
 
+    showSlideProperties();
     m_panels.queueOpenFile(picture.string());
     click("drawer.slide.background.choose");
     ASSERT_TRUE(eventuallyAdvancing([&] { return !selectedSlide()->backgroundFileName.empty(); }));
@@ -112,7 +124,7 @@ TEST_F(EditorKeysTest, AfterChoosingOrClearingASlideBackgroundTheKeysActOnTheSli
     EXPECT_EQ(editorState().selectedElementIds, ElementRefSet{ElementRef::fromSingle("box")});
 
     // Back to the slide's properties; "Clear" hides itself as it acts.
-    press(Qt::Key_Escape);
+    showSlideProperties();
     ASSERT_TRUE(editorState().selectedElementIds.empty());
     click("drawer.slide.background.clear");
     ASSERT_TRUE(eventually([&] { return selectedSlide()->backgroundFileName.empty(); }));
@@ -223,7 +235,9 @@ TEST_F(EditorKeysTest, TheWheelChoosesNoPresetAndCombiningGivesTheKeysBackToTheC
     ASSERT_TRUE(eventually([&] { return shown("presetNesting.row.1") != nullptr; }));
     click("dialog.combinePresets.affirmative");
     ASSERT_TRUE(eventually([&] { return noDialogShown(); }));
-    EXPECT_EQ(state().configEditorState->nestedPresets, std::vector<std::string>{"gala"});
+    EXPECT_TRUE(eventually([&] {
+        return state().configEditorState->nestedPresets == std::vector<std::string>{"gala"};
+    }));
 
     EXPECT_TRUE(eventually([&] { return focusInCanvasArea(); }));
     press(Qt::Key_A, Qt::ControlModifier);
@@ -326,8 +340,8 @@ TEST_F(SetupKeysTest, TheWheelCombinesNoPresetAndChoosingOneGivesTheKeysBackToTh
     store().dispatch(SelectPreset{"a"});
     openSetupPage("presets");
 
-    auto *row = shownAs<QComboBox>("presetNesting.row.0.selector");
-    ASSERT_TRUE(row);
+    QComboBox *row = nullptr;
+    ASSERT_TRUE(eventually([&] { return (row = shownAs<QComboBox>("presetNesting.row.0.selector")); }));
     wheelOver(row, -2);
     drainEvents();
     EXPECT_TRUE(state().configEditorState->nestedPresets.empty());
