@@ -1,6 +1,7 @@
 #include "app/global_shortcuts.h"
 
 #include "app/shortcut_activators/shortcut_area.h"
+#include "app/shortcut_activators/shortcut_owner.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -47,14 +48,24 @@ std::function<void()> GlobalShortcuts::whileFocusInside(std::function<void()> ca
     };
 }
 
-void runWithTypingStored(QWidget *typing, const std::function<void()> &action)
+void runWithTypingStored(QWidget *typing, const std::function<void()> &action, QWidget *keeper)
 {
     const QPointer<QWidget> field = typing;
-    if (field)
+    if (field && keeper && keeper != field)
+        keeper->setFocus(Qt::OtherFocusReason);
+    else if (field)
         field->clearFocus();
     action();
-    if (field && field->isVisible() && !QApplication::focusWidget())
+    if (!keeper && field && field->isVisible() && !QApplication::focusWidget())
         field->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget *typingIn(const QWidget *widget)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!widget || !focus || focus->window() != widget->window() || !isEditableField(focus))
+        return nullptr;
+    return focus;
 }
 
 } // namespace tavrel

@@ -9,9 +9,16 @@ namespace tavrel {
 class ShortcutArea;
 
 // Runs the action with the focus taken from the field being typed in (typing, or none): the field
-// stores its text as it loses the focus, so the action (saving, opening, closing the window)
-// sees what was typed. The focus goes back to the field afterwards when nothing else took it.
-void runWithTypingStored(QWidget *typing, const std::function<void()> &action);
+// stores its text as it loses the focus, so the action (saving, opening, closing the window, a
+// button of a bar) sees what was typed. The focus goes back to the field afterwards when nothing
+// else took it; with a keeper (the owner of the screen's shortcuts) the keeper takes the focus
+// from the field instead, and keeps it.
+void runWithTypingStored(QWidget *typing, const std::function<void()> &action,
+                         QWidget *keeper = nullptr);
+
+// The field being typed in inside the window of widget: the focus widget when it takes text,
+// else null.
+QWidget *typingIn(const QWidget *widget);
 
 struct DocumentShortcutCallbacks
 {

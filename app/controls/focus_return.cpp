@@ -1,44 +1,31 @@
 #include "app/controls/focus_return.h"
 
-#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QTimer>
+#include <QWidget>
 
 namespace tavrel {
-
-bool isEditableField(const QWidget *widget)
-{
-    if (!widget)
-        return false;
-    if (const auto *line = qobject_cast<const QLineEdit *>(widget))
-        return !line->isReadOnly();
-    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(widget))
-        return !spin->isReadOnly();
-    if (const auto *text = qobject_cast<const QTextEdit *>(widget))
-        return !text->isReadOnly();
-    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
-        return !plain->isReadOnly();
-    if (const auto *combo = qobject_cast<const QComboBox *>(widget))
-        return combo->isEditable();
-    return false;
-}
 
 namespace {
 
 // A dialog card, or a menu or card in its overlay, holds the focus: the window's keys belong to
 // it. The dialog host and the overlay live in other layers; they are known here by their class
 // names alone.
-bool isInDialog(const QWidget *widget)
+// The card of the dialog host, or the overlay, that widget lies in; null when none.
+QWidget *dialogOf(QWidget *widget)
 {
     for (; widget; widget = widget->parentWidget()) {
-        if (widget->inherits("tavrel::DialogHost") || widget->inherits("tavrel::OverlayBarrier"))
-            return true;
+        QWidget *parent = widget->parentWidget();
+        if (widget->inherits("tavrel::OverlayBarrier") || widget->inherits("tavrel::DialogHost") ||
+            (parent && parent->inherits("tavrel::DialogHost")))
+            return widget;
     }
-    return false;
+    return nullptr;
+}
+
+bool isInDialog(const QWidget *widget)
+{
+    return dialogOf(const_cast<QWidget *>(widget)) != nullptr;
 }
 
 } // namespace
@@ -55,6 +42,16 @@ void returnFocusAfterCommit(QWidget *owner)
         if (owner->isVisible() && owner->isEnabled())
             owner->setFocus(Qt::OtherFocusReason);
     });
+}
+
+void giveFocusBack(QWidget *field)
+{
+    if (!field)
+        return;
+    if (QWidget *dialog = dialogOf(field))
+        dialog->setFocus(Qt::OtherFocusReason);
+    else if (!focusScreenShortcutOwner(field))
+        field->clearFocus();
 }
 
 } // namespace tavrel

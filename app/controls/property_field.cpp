@@ -1,11 +1,14 @@
 #include "app/controls/property_field.h"
 
 #include "app/controls/blur_listener.h"
+#include "app/controls/focus_return.h"
 #include "app/controls/guarded_call.h"
 #include "app/controls/outlined_field_box.h"
+#include "app/shortcut_activators/shortcut_activators.h"
 #include "app/theme/theme.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -13,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace tavrel {
 
@@ -80,6 +84,7 @@ PropertyField::PropertyField(QWidget *parent) : QWidget(parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setEnabled(false);
 
+    m_input->installEventFilter(this);
     QObject::connect(m_input, &QLineEdit::textEdited, this,
                      [this](const QString &edited) { handleEdit(edited); });
     m_blurListener = new BlurListener(m_box, [this] { handleBlur(); });
@@ -172,10 +177,40 @@ void PropertyField::handleEdit(const QString &edited)
     m_lastText = kept;
 }
 
+bool PropertyField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_input ||
+        (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride))
+        return QWidget::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const bool commits = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    const bool restores = key->key() == Qt::Key_Escape;
+    if ((!commits && !restores) || !noModifiersDown(key->modifiers()))
+        return QWidget::eventFilter(watched, event);
+    // The field takes these keys before any shortcut of the screen or the dialog around it.
+    event->accept();
+    if (event->type() == QEvent::ShortcutOverride)
+        return true;
+    if (restores)
+        restoreValue();
+    giveFocusBack(m_input);
+    m_blurWithoutReport = false;
+    return true;
+}
+
+void PropertyField::restoreValue()
+{
+    m_lastText = m_value.value_or(QString());
+    m_editedSinceValue = false;
+    m_blurWithoutReport = true;
+    const QSignalBlocker blocker(m_input);
+    m_input->setText(m_lastText);
+}
+
 void PropertyField::handleBlur()
 {
     showStartUnlessTyping();
-    if (!m_onChanged)
+    if (std::exchange(m_blurWithoutReport, false) || !m_onChanged)
         return;
     // A mixed value's empty text is a placeholder, not the user's choice.
     if ((!m_value || !m_reportsUntouchedText) && !m_editedSinceValue)

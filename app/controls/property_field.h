@@ -16,8 +16,10 @@ namespace tavrel {
 class BlurListener;
 
 // A one-line text field that reports its text only when it loses the keyboard focus, never on
-// a keystroke or on Enter, so one edit reaches the store as one change. Under the 28-high
-// outlined box an optional label, centred.
+// a keystroke, so one edit reaches the store as one change. Return gives the focus back (to the
+// screen's shortcuts, or the dialog), which commits as any loss of focus does; Escape shows the
+// value again and gives the focus back without reporting. Under the 28-high outlined box an
+// optional label, centred.
 //
 // The shown value and the user's typing are kept apart: setValue replaces the text only when
 // the value differs from the previous value, so the value set again by every state change
@@ -54,11 +56,13 @@ public:
     QLineEdit *input() const { return m_input; }
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void handleEdit(const QString &edited);
     void handleBlur();
+    void restoreValue();
     void showStartUnlessTyping();
     void fitLabel();
 
@@ -69,6 +73,8 @@ private:
     QString m_lastText;
     bool m_editedSinceValue = false;
     bool m_reportsUntouchedText = true;
+    // Escape gave the focus away: that loss of focus reports nothing.
+    bool m_blurWithoutReport = false;
     QWidget *m_box = nullptr;
     QLineEdit *m_input = nullptr;
     QLabel *m_suffix = nullptr;

@@ -56,6 +56,8 @@ DocumentPage::DocumentPage(const QString &prefix, const QString &title, const QS
     back->setObjectName(prefix + ".back");
     back->setIcon(iconOf(icons::arrowBack, theme::colors().onSurface));
     back->setToolTip(QStringLiteral("Back"));
+    // Closing by accident is declining the agreement: a click or Tab only.
+    back->setFocusPolicy(Qt::TabFocus);
     theme::setButtonVariant(back, theme::ButtonVariant::text);
     connect(back, &QPushButton::clicked, this, [this] { cancel(); });
     appBar->addWidget(back);

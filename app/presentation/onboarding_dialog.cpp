@@ -67,6 +67,11 @@ OnboardingDialog::OnboardingDialog(OnClose onClose, QWidget *parent)
     showDocument(m_documents[0]);
 }
 
+QWidget *OnboardingDialog::firstFocus() const
+{
+    return m_tick;
+}
+
 void OnboardingDialog::showPage()
 {
     const auto found = m_ticked.find(m_pageIndex);
@@ -96,6 +101,9 @@ void OnboardingDialog::goOn()
         return;
     }
     ++m_pageIndex;
+    // Before "Next" is disabled for the new page: Qt would hand its focus on along the chain, to
+    // the back arrow, where a second Space declines.
+    m_tick->setFocus(Qt::OtherFocusReason);
     showPage();
     showDocument(m_documents[std::size_t(m_pageIndex)]);
 }

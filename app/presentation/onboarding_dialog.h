@@ -24,6 +24,9 @@ public:
     explicit OnboardingDialog(OnClose onClose, QWidget *parent = nullptr);
 
     int pageIndex() const { return m_pageIndex; }
+    // Each page starts on its checkbox; the back arrow, which declines, takes the focus by Tab
+    // only.
+    QWidget *firstFocus() const override;
     QCheckBox *tick() const { return m_tick; }
     QPushButton *next() const { return m_next; }
 

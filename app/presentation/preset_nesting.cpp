@@ -1,11 +1,12 @@
 #include "app/presentation/preset_nesting.h"
 
 #include "app/controls/guarded_call.h"
+#include "app/controls/wheel_safe_combo_box.h"
 #include "app/theme/icons.h"
 #include "app/theme/theme.h"
 #include "core/controls/color_tag.h"
 
-#include <QComboBox>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -44,7 +45,8 @@ struct RowInputs
 
 QComboBox *makeSelector(const RowInputs &rowInputs, const QString &name, QWidget *parent)
 {
-    auto *combo = new QComboBox(parent);
+    // The wheel passing over a closed one must not combine a preset.
+    auto *combo = new WheelSafeComboBox(parent);
     combo->setObjectName(name);
     combo->setFixedWidth(200);
     combo->setPlaceholderText("Select");
@@ -161,6 +163,11 @@ void PresetNesting::setInputs(PresetNestingInputs inputs)
 {
     m_inputs = std::move(inputs);
     if (m_content) {
+        // Rows are made anew: a dropdown just used keeps the focus here rather than Qt handing
+        // it on along the window's chain (to an app bar button, or a field that then commits).
+        // The page or dialog around gives it on from here.
+        if (QWidget *focus = QApplication::focusWidget(); focus && m_content->isAncestorOf(focus))
+            setFocus(Qt::OtherFocusReason);
         m_content->hide();
         layout()->removeWidget(m_content);
         m_content->deleteLater();

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -48,9 +49,40 @@ QCheckBox *checkBox(const QString &name, QWidget *parent)
     return box;
 }
 
+// Makes a click on a box's text count as a click on the box (a disabled box takes none).
+class TextClicksBox final : public QObject
+{
+public:
+    TextClicksBox(QLabel *text, QCheckBox *box) : QObject(text), m_text(text), m_box(box)
+    {
+        text->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_text || (event->type() != QEvent::MouseButtonPress &&
+                                  event->type() != QEvent::MouseButtonRelease))
+            return QObject::eventFilter(watched, event);
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return QObject::eventFilter(watched, event);
+        // The press is taken so that its release comes here too.
+        if (event->type() == QEvent::MouseButtonRelease && m_box->isEnabled() &&
+            m_text->rect().contains(mouse->position().toPoint()))
+            m_box->click();
+        return true;
+    }
+
+private:
+    QLabel *m_text;
+    QCheckBox *m_box;
+};
+
 // A box followed by its text; a click on the text counts as a click on the box.
 QWidget *checkRow(QCheckBox *box, QLabel *text, QWidget *parent)
 {
+    new TextClicksBox(text, box);
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);

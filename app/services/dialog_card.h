@@ -12,6 +12,9 @@ class DialogCard : public QFrame
 public:
     explicit DialogCard(QWidget *parent = nullptr);
 
+    // The control the focus goes to when the card comes up; none: its first control.
+    virtual QWidget *firstFocus() const { return nullptr; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 };

@@ -1,15 +1,19 @@
 #include "app/services/dialog_host.h"
 
+#include "app/services/dialog_card.h"
 #include "app/services/overlay_stacking.h"
 #include "app/services/service_look.h"
 #include "app/services/services_log.h"
+#include "app/shortcut_activators/shortcut_owner.h"
 
 #include <QApplication>
 #include <QChildEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyle>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -103,7 +107,11 @@ std::unique_ptr<OpenDialog> DialogHost::push(QWidget *card, DialogCardOptions op
         entry.card = card;
         entry.alive = card;
         entry.options = std::move(options);
+        // While a file panel's window is up the application has no focus widget; the window
+        // keeps the one it gives the keys to when it is active again.
         entry.previousFocus = QApplication::focusWidget();
+        if (!entry.previousFocus && m_window)
+            entry.previousFocus = m_window->focusWidget();
         card->setParent(this);
         card->installEventFilter(this);
         connect(card, &QObject::destroyed, this, [this](QObject *gone) { forget(gone); });
@@ -171,22 +179,51 @@ void DialogHost::removeAt(std::size_t index)
             above.previousFocus = entry.previousFocus;
     }
 
+    QWidget *focusTarget = wasTop ? focusAfterClosing(entry.previousFocus) : nullptr;
     if (entry.alive) {
         entry.alive->removeEventFilter(this);
         disconnect(entry.alive, nullptr, this, nullptr);
+        // The focus moves before the card hides: Qt would hand a focus held in the card to the
+        // next widget of the window's chain (an app bar button, a field that then commits).
+        QWidget *focus = QApplication::focusWidget();
+        const bool focusInCard =
+            focus && (focus == entry.alive || entry.alive->isAncestorOf(focus));
+        if (focusTarget)
+            focusTarget->setFocus(Qt::OtherFocusReason);
+        else if (focusInCard)
+            focus->clearFocus();
         entry.alive->hide();
         entry.alive->deleteLater();
+    } else if (focusTarget) {
+        focusTarget->setFocus(Qt::OtherFocusReason);
     }
     restack();
 
-    if (wasTop) {
-        QWidget *back = entry.previousFocus;
-        if (back && back->isVisible() && back->isEnabled())
-            back->setFocus(Qt::OtherFocusReason);
-        else if (QWidget *top = topCard())
+    if (wasTop && !focusTarget) {
+        if (QWidget *top = topCard())
             focusInto(top);
     }
     emit cardsChanged();
+}
+
+QWidget *DialogHost::focusAfterClosing(QWidget *previousFocus) const
+{
+    const auto canTakeFocus = [](const QWidget *widget) {
+        return widget && widget->isVisible() && widget->isEnabled();
+    };
+    if (QWidget *top = topCard()) {
+        // Back into the card below when the closed one came from it.
+        const bool fromTop =
+            previousFocus && (previousFocus == top || top->isAncestorOf(previousFocus));
+        return fromTop && canTakeFocus(previousFocus) ? previousFocus : nullptr;
+    }
+    // A field the user was typing in gets the keys back; anything else (a button that opened the
+    // dialog, whatever Qt moved the focus to) gives them to the screen's shortcuts.
+    if (canTakeFocus(previousFocus) && isEditableField(previousFocus))
+        return previousFocus;
+    if (QWidget *owner = screenShortcutOwner(m_window))
+        return owner;
+    return canTakeFocus(previousFocus) ? previousFocus : nullptr;
 }
 
 void DialogHost::forget(QObject *card)
@@ -259,6 +296,13 @@ std::vector<QWidget *> DialogHost::focusableIn(QWidget *card) const
 
 void DialogHost::focusInto(QWidget *card)
 {
+    if (const auto *dialog = qobject_cast<const DialogCard *>(card)) {
+        QWidget *first = dialog->firstFocus();
+        if (first && first->isVisible() && first->isEnabled()) {
+            first->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
     const std::vector<QWidget *> widgets = focusableIn(card);
     // A card without a focusable control takes the focus itself, so keys no longer reach the
     // screen below it.
@@ -309,8 +353,27 @@ void DialogHost::keyPressEvent(QKeyEvent *event)
 {
     // Keys the card leaves unhandled stop here rather than reach the window.
     event->accept();
-    if (event->key() == Qt::Key_Escape && !event->isAutoRepeat())
+    if (event->isAutoRepeat())
+        return;
+    if (event->key() == Qt::Key_Escape)
         runGuarded("Escape on a dialog failed", [this] { dismissTop(); });
+    else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        pressFocusedButton();
+}
+
+void DialogHost::pressFocusedButton()
+{
+    // The buttons are not default buttons (Return would press one the user did not choose);
+    // Return presses the one the focus is on, as Space does.
+    QWidget *focus = QApplication::focusWidget();
+    QWidget *top = topCard();
+    if (!focus || !top || !top->isAncestorOf(focus))
+        return;
+    auto *button = qobject_cast<QAbstractButton *>(focus);
+    const bool pushes = qobject_cast<QPushButton *>(focus) || qobject_cast<QToolButton *>(focus);
+    if (!button || !pushes || button->isCheckable() || !button->isEnabled())
+        return;
+    runGuarded("Return on a dialog button failed", [button] { button->click(); });
 }
 
 void DialogHost::mousePressEvent(QMouseEvent *event)

@@ -76,6 +76,11 @@ private:
 
     void dismissTop();
     void removeAt(std::size_t index);
+    // Where the focus goes when the top card closes: back into the card below when it came
+    // from there; else to a field the user was typing in, else to the screen's shortcut owner,
+    // else where it was. Null: into the new top card, or nowhere.
+    QWidget *focusAfterClosing(QWidget *previousFocus) const;
+    void pressFocusedButton();
     void forget(QObject *card);
     void restack();
     void placeCard(QWidget *card);

@@ -1,5 +1,7 @@
 #include "app/shortcut_activators/shortcut_area.h"
 
+#include "app/shortcut_activators/shortcut_owner.h"
+
 #include "core/logging/log_fallback.h"
 
 #include <QShortcut>
@@ -26,7 +28,11 @@ void runGuarded(const std::function<void()> &action)
 
 ShortcutArea::ShortcutArea(QWidget *owner, Qt::ShortcutContext context)
     : QObject(owner), m_owner(owner), m_context(context)
-{}
+{
+    // A screen's keys act while the focus is inside their owner: that is where it goes back.
+    if (context == Qt::WidgetWithChildrenShortcut)
+        registerScreenShortcutOwner(owner);
+}
 
 void ShortcutArea::map(const ShortcutActivator &activator, Intent intent)
 {

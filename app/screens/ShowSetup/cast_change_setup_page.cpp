@@ -406,6 +406,8 @@ void CastChangeSetupPage::apply(const ShowSetupViewModel &viewModel)
 
 void CastChangeSetupPage::handlePresetNested(const std::string &uid)
 {
+    // The frame's shortcuts act again once the choice is made.
+    returnFocus();
     const bool already = std::any_of(m_nestedPresets.begin(), m_nestedPresets.end(),
                                      [&](const PresetModel &preset) { return preset.uid == uid; });
     const PresetModel *preset = m_presets ? m_presets->find(uid) : nullptr;
@@ -419,6 +421,7 @@ void CastChangeSetupPage::handlePresetNested(const std::string &uid)
 
 void CastChangeSetupPage::handlePresetDeNested(const std::string &uid)
 {
+    returnFocus();
     const auto found = std::find_if(m_nestedPresets.begin(), m_nestedPresets.end(),
                                     [&](const PresetModel &preset) { return preset.uid == uid; });
     const auto onChanged = m_onNestedPresetsChanged;

@@ -1,6 +1,7 @@
 #include "app/screens/ShowSetup/show_setup_base.h"
 
 #include "app/controls/focus_return.h"
+#include "app/global_shortcuts.h"
 #include "app/screens/ShowSetup/setup_page.h"
 #include "app/screens/ShowSetup/show_setup_sidebar.h"
 #include "app/shortcut_activators/shortcut_area.h"
@@ -115,9 +116,13 @@ void ShowSetupBase::bindShortcuts(const ShowSetupViewModel &viewModel)
     case ShowSetupPage::configuration:
         break;
     }
-    m_shortcuts->setAction(NewObjectIntent{}, std::move(onNew));
-    m_shortcuts->setAction(DuplicateIntent{}, std::move(onDuplicate));
-    m_shortcuts->setAction(DeleteIntent{}, std::move(onDelete));
+    // A name being typed is stored first: Control+D copies the artist as typed.
+    const auto storingTyping = [this](std::function<void()> action) {
+        return [this, action = std::move(action)] { runWithTypingStored(typingIn(this), action); };
+    };
+    m_shortcuts->setAction(NewObjectIntent{}, storingTyping(std::move(onNew)));
+    m_shortcuts->setAction(DuplicateIntent{}, storingTyping(std::move(onDuplicate)));
+    m_shortcuts->setAction(DeleteIntent{}, storingTyping(std::move(onDelete)));
 }
 
 void ShowSetupBase::handleFocusReturned()

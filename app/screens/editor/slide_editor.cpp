@@ -339,13 +339,15 @@ void SlideEditor::applySlideProperties()
             m_viewModel.onSlidePropertyChanged(property, value);
         returnFocus();
     };
+    // At once, before the buttons may be disabled: Qt would hand their focus on along the
+    // chain, to a field of the drawer.
     params.onDeleteSlide = [this] {
-        returnFocus();
+        m_canvasArea->setFocus(Qt::OtherFocusReason);
         if (m_viewModel.onDeleteSlide)
             m_viewModel.onDeleteSlide();
     };
     params.onDuplicateSlide = [this] {
-        returnFocus();
+        m_canvasArea->setFocus(Qt::OtherFocusReason);
         if (m_viewModel.onDuplicateSlide)
             m_viewModel.onDuplicateSlide();
     };

@@ -1,6 +1,7 @@
 #include "app/screens/home/app_bar.h"
 
 #include "app/screens/home/destinations.h"
+#include "app/shortcut_activators/shortcut_owner.h"
 #include "app/theme/geometry.h"
 #include "app/theme/icons.h"
 #include "app/theme/theme.h"
@@ -24,7 +25,9 @@ QToolButton *makeAction(QWidget *parent, const QString &objectName, const QStrin
     button->setIconSize(QSize(24, 24));
     button->setIcon(iconOf(icon, theme::colors().onSurface));
     button->setFixedSize(geometry::kAppBarActionWidth, geometry::kAppBarHeight);
+    // By Tab only: a click leaves the keys where they were.
     button->setFocusPolicy(Qt::TabFocus);
+    refuseHandedFocus(button);
     return button;
 }
 

@@ -25,8 +25,11 @@ Home::Home(WindowControl &window, Clock &clock, DestinationFactory makeDestinati
     setObjectName(QStringLiteral("home"));
     m_appBar = new AppBar(this);
     m_rail = new NavigationRail(this);
-    m_rail->setOnSelected(
-        [this](PrimaryRoute route) { call(&HomeViewModel::onPrimaryRouteChanged, route); });
+    // A text being typed on the screen that goes is stored before it goes.
+    m_rail->setOnSelected([this](PrimaryRoute route) {
+        runWithTypingStored(typingIn(this),
+                            [&] { call(&HomeViewModel::onPrimaryRouteChanged, route); });
+    });
     m_destinationArea = new QWidget(this);
     m_destinationArea->setObjectName(QStringLiteral("home.destination"));
     auto *destinationLayout = new QVBoxLayout(m_destinationArea);

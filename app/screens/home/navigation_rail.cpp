@@ -1,6 +1,7 @@
 #include "app/screens/home/navigation_rail.h"
 
 #include "app/screens/home/destinations.h"
+#include "app/shortcut_activators/shortcut_owner.h"
 #include "app/theme/geometry.h"
 #include "app/theme/theme.h"
 
@@ -28,6 +29,7 @@ NavigationRail::NavigationRail(QWidget *parent) : QWidget(parent)
         button->setFixedWidth(geometry::kNavigationRailWidth);
         button->setFixedHeight(geometry::kRailEntryHeight);
         button->setFocusPolicy(Qt::TabFocus);
+        refuseHandedFocus(button);
         // The rail is 72 wide: the small body style keeps "Save/Load" whole.
         theme::setTextStyle(button, theme::TextStyle::bodySmall);
         const PrimaryRoute route = destination.route;

@@ -3,6 +3,7 @@
 #include "app/store/app_state.h"
 #include "app/store/common_actions.h"
 #include "app/store/middleware/replay_actions.h"
+#include "app/utils/element_tree.h"
 
 #include <utility>
 
@@ -25,6 +26,24 @@ SlideEditorStatePtr withEditorStateOverrides(const SlideEditorStatePtr &editorSt
 {
     return copyWith(editorState,
                     [](SlideEditorState &editor) { editor.selectedTool = SlideEditorTool::pointer; });
+}
+
+SlideEditorStatePtr withoutOpenText(const SlideEditorStatePtr &editorState,
+                                    const SlidesStatePtr &slidesState)
+{
+    const ElementRef &open = editorState->openElementId;
+    const SlideModel *slide =
+        open.isEmpty() ? nullptr : slidesState->slides.find(editorState->selectedSlideId);
+    const ElementMap::ValuePtr element =
+        slide ? retrieveLayoutElement(slide->elements, open) : nullptr;
+    if (!element ||
+        !(element->child.is<TextElementModel>() || element->child.is<TrackElementModel>() ||
+          element->child.is<ActorElementModel>()))
+        return editorState;
+    // The text was open when it was edited; its editor would take every key, Control+Z
+    // included. A group or container it lies in stays open.
+    return copyWith(editorState,
+                    [&open](SlideEditorState &editor) { editor.openElementId = open.parent(); });
 }
 
 ReplayMiddleware::ReplayMiddleware(std::function<void()> onNothingToUndo)
@@ -64,7 +83,9 @@ void ReplayMiddleware::undo(Store &store, const Next &next)
     ReplayHistory::push(m_history.m_redo, {state.editorState, state.slidesState});
     ReplaySlice entry = std::move(m_history.m_undo.front());
     m_history.m_undo.pop_front();
-    next(ExecuteReplayAction{withEditorStateOverrides(entry.editorState), entry.slidesState});
+    next(ExecuteReplayAction{
+        withoutOpenText(withEditorStateOverrides(entry.editorState), entry.slidesState),
+        entry.slidesState});
 }
 
 void ReplayMiddleware::redo(Store &store, const Next &next)
@@ -75,7 +96,8 @@ void ReplayMiddleware::redo(Store &store, const Next &next)
     ReplayHistory::push(m_history.m_undo, {state.editorState, state.slidesState});
     ReplaySlice entry = std::move(m_history.m_redo.front());
     m_history.m_redo.pop_front();
-    next(ExecuteReplayAction{entry.editorState, entry.slidesState});
+    next(ExecuteReplayAction{withoutOpenText(entry.editorState, entry.slidesState),
+                             entry.slidesState});
 }
 
 Middleware replayMiddleware(std::shared_ptr<ReplayMiddleware> middleware)

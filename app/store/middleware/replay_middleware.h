@@ -44,6 +44,11 @@ private:
 // The given editor slice with the pointer tool.
 SlideEditorStatePtr withEditorStateOverrides(const SlideEditorStatePtr &editorState);
 
+// The given editor slice with no text element open for typing (undo and redo never open one):
+// a text open in a group or container leaves that open, a text at the top level nothing.
+SlideEditorStatePtr withoutOpenText(const SlideEditorStatePtr &editorState,
+                                    const SlidesStatePtr &slidesState);
+
 // Undo and redo by replay, third in the chain. It records the editor and slides slices before
 // every replayable action (the record is made also when the action then changes nothing) and
 // clears the redo steps; answers Undo and Redo itself by passing an ExecuteReplayAction with a

@@ -2,6 +2,7 @@
 #include "app/presentation/qt_shell_dialogs.h"
 #include "setup_dialogs_test_support.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QScrollBar>
 #include <QTextBrowser>
@@ -93,6 +94,37 @@ TEST_F(ShellDialogsTest, TheAgreementClosesOnlyByItsButtonsAndBackGivesNoResult)
     EXPECT_FALSE(agreed.isFinished());
     click("dialog.onboarding.back");
     EXPECT_EQ(outcomeOf(agreed), std::nullopt);
+}
+
+// Space ticks, Tab goes to "Next", Return presses it; every page starts on its box, so a key
+// pressed once too often never lands on the back arrow, which declines.
+TEST_F(ShellDialogsTest, TheKeyboardAloneAgreesAndTheBackArrowTakesTheFocusByTabOnly)
+{
+    QFuture<std::optional<bool>> agreed = shellDialogs.showOnboardingDialog();
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page);
+        ASSERT_EQ(QApplication::focusWidget(), tick());
+        for (const bool ticked : {true, false, true}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            EXPECT_EQ(tick()->isChecked(), ticked);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), button("dialog.onboarding.next"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        drainEvents();
+        if (page < 2) {
+            EXPECT_FALSE(agreed.isFinished());
+        }
+    }
+    EXPECT_EQ(outcomeOf(agreed), std::optional<bool>(true));
+
+    QFuture<std::optional<bool>> declined = shellDialogs.showOnboardingDialog();
+    QWidget *back = button("dialog.onboarding.back");
+    for (int i = 0; i < 6 && QApplication::focusWidget() != back; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), back);
+    QTest::keyClick(back, Qt::Key_Space);
+    EXPECT_EQ(outcomeOf(declined), std::nullopt);
 }
 
 TEST_F(ShellDialogsTest, TheChangeLogOpensOnLatestSwitchesPagesAndOpensLinksWithATarget)

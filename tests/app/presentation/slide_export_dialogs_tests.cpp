@@ -213,6 +213,42 @@ TEST_F(SlideExportDialogsTest, TheSlideChecklistIncludesAndExcludesSlides)
     EXPECT_EQ(result->disabledSlideIds, (OrderedSet<std::string>{"a", "b"}));
 }
 
+TEST_F(SlideExportDialogsTest, AClickOnAnOptionsTextTogglesItsBoxUnlessTheBoxIsDisabled)
+{
+    LastOrvantExportSettingsModel settings;
+    settings.overwriteExisting = false;
+    auto future = open(settings);
+    expandSlides();
+    const auto clickText = [&](const QString &name) {
+        auto *text = shown<QLabel>(host, name + ".title");
+        ASSERT_NE(text, nullptr) << name.toStdString();
+        QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->width() / 2, text->height() / 2));
+        drainEvents();
+    };
+    const QString row = QStringLiteral("slideEnableSelector.slide.");
+
+    clickText(kPre + ".overwrite");
+    EXPECT_TRUE(box(kPre + ".overwrite")->isChecked());
+    clickText(row + "b");
+    EXPECT_FALSE(box(row + "b")->isChecked());
+    EXPECT_EQ(excludedText(), "1 excluded");
+    clickText("slideEnableSelector.all");
+    EXPECT_EQ(box("slideEnableSelector.all")->checkState(), Qt::Checked);
+    clickText(kPre + ".clearExisting");
+    EXPECT_TRUE(box(kPre + ".clearExisting")->isChecked());
+    // Overwriting is implied while the folder is cleared: its text does nothing then.
+    clickText(kPre + ".overwrite");
+    EXPECT_TRUE(box(kPre + ".overwrite")->isChecked());
+    EXPECT_FALSE(box(kPre + ".overwrite")->isEnabled());
+
+    click(kPre + ".buttons.affirmative");
+    const auto result = outcomeOf(future);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->clearExisting);
+    EXPECT_TRUE(result->overwriteExisting);
+    EXPECT_EQ(result->slideIds, (std::vector<std::string>{"a", "b", "c"}));
+}
+
 TEST_F(SlideExportDialogsTest, AShowWithoutSlidesCannotBeExportedAndCancelGivesNothing)
 {
     auto future = open({}, {});

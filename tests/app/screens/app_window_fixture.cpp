@@ -103,6 +103,26 @@ void AppWindowTest::pressAlertButton(const QString &text)
     }
 }
 
+void AppWindowTest::activateForKeys()
+{
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+}
+
+void AppWindowTest::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus) << "nothing holds the focus";
+    QTest::keyClick(focus, key, modifiers);
+}
+
+bool AppWindowTest::focusInside(const QString &name) const
+{
+    QWidget *owner = shown(name);
+    QWidget *focus = QApplication::focusWidget();
+    return owner && focus && (focus == owner || owner->isAncestorOf(focus));
+}
+
 bool AppWindowTest::eventually(const std::function<bool()> &condition)
 {
     return waitUntil(condition, std::chrono::seconds(10));

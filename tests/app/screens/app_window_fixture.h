@@ -54,6 +54,12 @@ protected:
     void click(const QString &name);
     // Clicks the button of the alert on top whose label is text.
     void pressAlertButton(const QString &text);
+    // Makes the window the active one: under Xvfb the keys reach only an active window.
+    void activateForKeys();
+    // A key as the user types it: to whatever holds the focus.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // The focus is on the visible widget of that name or inside it.
+    bool focusInside(const QString &name) const;
     // Runs the event loop until the condition holds (background work finishing), 10 s at most.
     bool eventually(const std::function<bool()> &condition);
     // The same, moving the fake clock on by step on every turn.

@@ -10,8 +10,9 @@ namespace tavrel::testing {
 void SlideEditorTest::openEditor(QSize windowSize)
 {
     window().resize(windowSize);
-    ASSERT_TRUE(
-        eventuallyAdvancing([&] { return state().windowState->size == QSizeF(windowSize); }));
+    // A window manager may keep the window maximised at the size the screen leaves it.
+    ASSERT_TRUE(eventuallyAdvancing(
+        [&] { return state().windowState->size == QSizeF(window().size()); }));
     click(QStringLiteral("home.rail.editor"));
     ASSERT_TRUE(eventually([&] { return shown(QStringLiteral("editor.canvas")) != nullptr; }));
     ASSERT_TRUE(eventually([&] { return focusInCanvasArea(); }));
@@ -56,13 +57,6 @@ void SlideEditorTest::chooseTool(SlideEditorTool tool, TrioToolSelection trio)
     viewModel().toolbarViewModel.onToolSelected(tool, trio);
 }
 
-void SlideEditorTest::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
-{
-    QWidget *focus = QApplication::focusWidget();
-    ASSERT_TRUE(focus) << "nothing holds the focus";
-    QTest::keyClick(focus, key, modifiers);
-}
-
 void SlideEditorTest::drag(QWidget *widget, QPoint from, QPoint to, int steps)
 {
     QTest::mousePress(widget, Qt::LeftButton, {}, from);
@@ -80,9 +74,7 @@ void SlideEditorTest::doubleClick(QWidget *widget, QPoint at)
 
 bool SlideEditorTest::focusInCanvasArea() const
 {
-    QWidget *area = shown(QStringLiteral("editor.canvasArea"));
-    QWidget *focus = QApplication::focusWidget();
-    return area && focus && (focus == area || area->isAncestorOf(focus));
+    return focusInside(QStringLiteral("editor.canvasArea"));
 }
 
 } // namespace tavrel::testing

@@ -32,8 +32,6 @@ protected:
     void addSlide();
     // Chooses a tool as the tool bar does.
     void chooseTool(SlideEditorTool tool, TrioToolSelection trio = {});
-    // A key as the user types it: to whatever holds the focus.
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // A drag with the left button in small steps, as a hand makes it.
     void drag(QWidget *widget, QPoint from, QPoint to, int steps = 10);
     // What the window system sends for a double click: press, release, double click, release.

@@ -1,8 +1,8 @@
 // The splash screen on the real window and store: the start-up it runs, its start buttons and
 // the recovery card. The services outside the store (agreement flag, launch file, update status)
 // are scripted through the start-up steps.
-#include "app_window_fixture.h"
 #include "show_files.h"
+#include "splash_fixture.h"
 
 #include "app/containers/splash_screen_container.h"
 #include "app/screens/splash/relative_time.h"
@@ -61,59 +61,6 @@ TEST(UnsavedShowFinding, NamedAndUntitledBackupsReadDifferently)
               "An unsaved, untitled showfile was found from a day ago");
 }
 
-class SplashTest : public AppWindowTest
-{
-protected:
-    void mountFirstScreen() override
-    {
-        if (m_withBackup) {
-            writeShowFile(storage().getBackupFile());
-            context().autoBackup().setUnsavedChangesStatus(true);
-        }
-        SplashStartup startup;
-        startup.isOnboarded = [this] { return QtFuture::makeReadyFuture(m_onboarded); };
-        startup.setOnboardedFlag = [this] {
-            ++m_flagWrites;
-            return QtFuture::makeReadyFuture();
-        };
-        startup.activationFilePath = [this] {
-            if (m_activationFails)
-                throw std::runtime_error("the activation channel broke");
-            return QtFuture::makeReadyFuture(m_launchFile);
-        };
-        startup.openStartupFile = [this](Store &, const std::string &path) {
-            m_openedAtStart.push_back(path);
-        };
-        startup.didJustUpdate = [this] { return QtFuture::makeReadyFuture(m_justUpdated); };
-        startup.onJustUpdated = [this](Store &) { ++m_justUpdatedCalls; };
-        startup.quit = [this] { ++m_quits; };
-        context().showSplash(std::move(startup));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
-    }
-
-    bool buttonsShown() const { return shown("splash.newShow") != nullptr; }
-    bool homeShown() const { return shown("home.destination") != nullptr; }
-
-    void agreeToEveryPage()
-    {
-        for (int page = 0; page < 3; ++page) {
-            ASSERT_FALSE(shownAs<QAbstractButton>("dialog.onboarding.next")->isEnabled());
-            QTest::mouseClick(shownAs<QCheckBox>("dialog.onboarding.tick"), Qt::LeftButton);
-            click("dialog.onboarding.next");
-        }
-    }
-
-    bool m_withBackup = false;
-    bool m_onboarded = true;
-    bool m_justUpdated = false;
-    bool m_activationFails = false;
-    QString m_launchFile;
-    int m_flagWrites = 0;
-    int m_quits = 0;
-    int m_justUpdatedCalls = 0;
-    std::vector<std::string> m_openedAtStart;
-};
-
 TEST_F(SplashTest, TheProgressBarGivesWayToTheStartButtonsAfterThePause)
 {
     EXPECT_NE(shown("splash.throbber"), nullptr);
@@ -141,16 +88,6 @@ TEST_F(SplashTest, ALaunchFileIsOpenedAndTheStartButtonsNeverShow)
     EXPECT_FALSE(buttonsShown());
     EXPECT_NE(shown("splash.throbber"), nullptr);
 }
-
-class FirstRunSplashTest : public SplashTest
-{
-protected:
-    void mountFirstScreen() override
-    {
-        m_onboarded = false;
-        SplashTest::mountFirstScreen();
-    }
-};
 
 TEST_F(FirstRunSplashTest, TheAgreementComesAfterThePauseAndDecliningQuitsWithoutTheFlag)
 {

@@ -1,11 +1,16 @@
 #include "app/services/qt_app_dialogs.h"
 #include "app/services/qt_waiting_dialogs.h"
+#include "app/shortcut_activators/shortcut_area.h"
 #include "services_test_support.h"
 
+#include "app/services/dialog_card.h"
+
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPromise>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace tavrel::testing {
 namespace {
@@ -149,6 +154,68 @@ TEST_F(DialogHostTest, CoversTheWindowAboveLaterChildrenAndGivesTheFocusBack)
     EXPECT_EQ(answer.result(), 0);
     EXPECT_EQ(QApplication::focusWidget(), field);
     EXPECT_FALSE(host->isVisible());
+}
+
+// A screen whose keys are bound on its owner, a button beside it that takes the focus by a
+// click (as the editor drawer's "Choose" does) and a field.
+TEST_F(DialogHostTest, ClosingGivesTheKeysToTheScreensOwnerUnlessAFieldHadThem)
+{
+    auto *screen = new QWidget(&window);
+    screen->setGeometry(0, 0, 800, 400);
+    screen->setFocusPolicy(Qt::ClickFocus);
+    new ShortcutArea(screen, Qt::WidgetWithChildrenShortcut);
+    auto *choose = new QPushButton("Choose", &window);
+    choose->setGeometry(20, 500, 100, 30);
+    auto *field = new QLineEdit(&window);
+    field->setGeometry(200, 500, 200, 30);
+    screen->show();
+    choose->show();
+    field->show();
+
+    struct Row
+    {
+        const char *name;
+        QWidget *pressed;
+        QWidget *focusAfter;
+    };
+    for (const Row &row : {Row{"a button", choose, screen}, Row{"a field", field, field},
+                           Row{"the screen", screen, screen}}) {
+        SCOPED_TRACE(row.name);
+        QTest::mouseClick(row.pressed, Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_EQ(QApplication::focusWidget(), row.pressed);
+        QFuture<std::optional<int>> answer =
+            dialogs.showAlert({"Open Show File", "Sure?", {"No", "Yes"}});
+        QWidget *yes = shown(host, "dialog.alert.button1");
+        ASSERT_NE(yes, nullptr);
+        // Return presses the button the focus is on, as Space does.
+        for (int i = 0; i < 4 && QApplication::focusWidget() != yes; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), yes);
+        QTest::keyClick(yes, Qt::Key_Return);
+        ASSERT_TRUE(eventually([&] { return answer.isFinished(); }));
+        EXPECT_EQ(answer.result(), 1);
+        EXPECT_EQ(QApplication::focusWidget(), row.focusAfter);
+    }
+}
+
+TEST_F(DialogHostTest, ReturnNeitherTicksABoxNorPressesADisabledButton)
+{
+    auto *card = new DialogCard;
+    auto *layout = new QVBoxLayout(card);
+    auto *box = new QCheckBox("Agree", card);
+    auto *off = new QPushButton("Next", card);
+    off->setEnabled(false);
+    int presses = 0;
+    QObject::connect(off, &QPushButton::clicked, [&] { ++presses; });
+    layout->addWidget(box);
+    layout->addWidget(off);
+    std::unique_ptr<OpenDialog> open = host->push(card);
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClick(box, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(presses, 0);
+    EXPECT_TRUE(open->isOpen());
 }
 
 TEST_F(DialogHostTest, PlacedCardKeepsItsCornerWhenTheWindowResizes)

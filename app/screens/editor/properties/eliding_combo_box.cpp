@@ -5,13 +5,12 @@
 #include <QStandardItemModel>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
-#include <QWheelEvent>
 
 #include <algorithm>
 
 namespace tavrel {
 
-ElidingComboBox::ElidingComboBox(QWidget *parent) : QComboBox(parent)
+ElidingComboBox::ElidingComboBox(QWidget *parent) : WheelSafeComboBox(parent)
 {
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(4);
@@ -38,7 +37,7 @@ bool ElidingComboBox::eventFilter(QObject *watched, QEvent *event)
     default:
         break;
     }
-    return QComboBox::eventFilter(watched, event);
+    return WheelSafeComboBox::eventFilter(watched, event);
 }
 
 int ElidingComboBox::findEnabledData(const QVariant &value) const
@@ -71,11 +70,6 @@ void ElidingComboBox::paintEvent(QPaintEvent *)
     option.currentText =
         fontMetrics().elidedText(option.currentText, Qt::ElideRight, std::max(0, text.width()));
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
-}
-
-void ElidingComboBox::wheelEvent(QWheelEvent *event)
-{
-    event->ignore();
 }
 
 } // namespace tavrel

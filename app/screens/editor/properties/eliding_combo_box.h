@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QComboBox>
+#include "app/controls/wheel_safe_combo_box.h"
 
 namespace tavrel {
 
 // A dropdown of a property card. It keeps its width: a long entry is cut with an ellipsis in the
 // closed box and in the list, rather than widening the panel. The wheel scrolls the panel, not
-// the choice: a closed QComboBox would report a new entry for every wheel step over it. Choices
-// of the user arrive through QComboBox::activated. A click on an entry that cannot be chosen (a
-// divider) chooses nothing: Qt's list would take the entry last under the pointer.
-class ElidingComboBox : public QComboBox
+// the choice. A click on an entry that cannot be chosen (a divider) chooses nothing: Qt's list
+// would take the entry last under the pointer.
+class ElidingComboBox : public WheelSafeComboBox
 {
 public:
     explicit ElidingComboBox(QWidget *parent = nullptr);
@@ -21,7 +20,6 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
 };
 
 } // namespace tavrel

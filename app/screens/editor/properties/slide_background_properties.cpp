@@ -1,6 +1,7 @@
 #include "app/screens/editor/properties/slide_background_properties.h"
 
 #include "app/controls/color/color_selector.h"
+#include "app/controls/focus_return.h"
 #include "app/controls/guarded_call.h"
 #include "app/services/file_panels.h"
 #include "app/theme/theme.h"
@@ -136,9 +137,15 @@ SlideBackgroundProperties::SlideBackgroundProperties(FilePanels *panels, QWidget
     m_usePrevious->setObjectName(kPrefix + ".usePrevious");
     column->addLayout(endsApart(m_usePreviousLabel, m_usePrevious));
 
-    connect(m_choose, &QPushButton::clicked, this, [this] { choosePicture(); });
+    // Both give the focus back first, to the editor's shortcuts: "Choose" would have it again
+    // when the file panel closes, and "Clear" hides itself, handing it on to "Hold Time".
+    connect(m_choose, &QPushButton::clicked, this, [this] {
+        giveFocusBack(m_choose);
+        choosePicture();
+    });
     // Each callback is copied before it runs: the apply it leads to replaces the parameters.
     connect(m_clear, &QPushButton::clicked, this, [this] {
+        giveFocusBack(m_clear);
         if (const auto clear = m_params.onClearBackgroundImage)
             controls::callGuarded("clearing the slide background", clear);
     });

@@ -1,6 +1,7 @@
 #include "app/screens/editor/toolbars/preset_selector.h"
 
 #include "app/controls/guarded_call.h"
+#include "app/controls/wheel_safe_combo_box.h"
 #include "app/theme/theme.h"
 #include "core/controls/color_tag.h"
 
@@ -33,7 +34,8 @@ PresetSelector::PresetSelector(std::function<void()> onReturnFocus, QWidget *par
     column->setSpacing(0);
     column->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    m_dropdown = new QComboBox(this);
+    // The wheel passing over it must not switch tonight's cast.
+    m_dropdown = new WheelSafeComboBox(this);
     m_dropdown->setObjectName(QStringLiteral("editor.presetSelector.dropdown"));
     m_dropdown->setFixedSize(kDropdownWidth, kDropdownHeight);
     m_dropdown->setIconSize(QSize(kColorTagSize, kColorTagSize));

@@ -1,7 +1,9 @@
 #include "app/screens/editor/toolbars/slide_editor_toolbars.h"
 
 #include "app/controls/guarded_call.h"
+#include "app/global_shortcuts.h"
 #include "app/screens/editor/toolbars/preset_selector.h"
+#include "app/shortcut_activators/shortcut_owner.h"
 #include "app/theme/geometry.h"
 #include "app/theme/icons.h"
 #include "app/theme/theme.h"
@@ -261,7 +263,9 @@ void SlideEditorTopToolbar::run(const char *what, const std::function<void()> &a
 {
     const auto returnFocus = m_onReturnFocus;
     controls::callGuarded(what, [&] {
-        action();
+        // The buttons take no focus: a text being typed is stored before they act, on the
+        // slide or element it was typed for.
+        runWithTypingStored(typingIn(this), action, screenShortcutOwner(this));
         if (returnFocus)
             returnFocus();
     });
@@ -370,8 +374,10 @@ void SlideEditorUnderToolbar::pressed(Part part)
     setCheckedQuietly(m_track, current.track);
     const auto onSelected = m_params.onToolSelected;
     controls::callGuarded("trio parts", [&] {
-        if (onSelected)
-            onSelected(SlideEditorTool::trio, next);
+        runWithTypingStored(typingIn(this), [&] {
+            if (onSelected)
+                onSelected(SlideEditorTool::trio, next);
+        });
     });
 }
 
@@ -483,7 +489,7 @@ void SlideEditorBottomToolbar::run(const char *what, const std::function<void()>
 {
     const auto returnFocus = m_onReturnFocus;
     controls::callGuarded(what, [&] {
-        action();
+        runWithTypingStored(typingIn(this), action, screenShortcutOwner(this));
         if (returnFocus)
             returnFocus();
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/theme/theme.h"
+#include "support/dropdown_clicks.h"
 #include "support/widget_lookup.h"
 
 #include <QAbstractItemView>
@@ -68,32 +69,7 @@ protected:
         return flags.testFlag(Qt::ItemIsEnabled) && flags.testFlag(Qt::ItemIsSelectable);
     }
 
-    // Opens the dropdown as a user does: a click on the closed box.
-    static bool openList(QComboBox *box)
-    {
-        click(box);
-        return QTest::qWaitFor([&] { return box->view()->isVisible(); }, 2000);
-    }
-
-    // Clicks the entry at index in the open list until the list closes: Qt ignores a release
-    // that comes soon after the press that opened it. False when the list stayed open.
-    static bool clickEntry(QComboBox *box, int index, int timeoutMs = 2000)
-    {
-        QAbstractItemView *list = box->view();
-        const QPoint at = list->visualRect(box->model()->index(index, 0)).center();
-        return QTest::qWaitFor(
-            [&] {
-                QTest::mouseMove(list->viewport(), at);
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-                return !list->isVisible();
-            },
-            timeoutMs);
-    }
-
-    static bool choose(QComboBox *box, int index)
-    {
-        return openList(box) && clickEntry(box, index);
-    }
+    static bool choose(QComboBox *box, int index) { return chooseEntry(box, index); }
 
     static void closeList(QComboBox *box)
     {

@@ -1,0 +1,380 @@
+// Where the keys go on the real window, store and reducers, as a user meets it with keyboard and
+// mouse: after a dialog, a panel or a button the screen's shortcuts act again, Return and Escape
+// do what a desktop user expects, a text being typed is stored before anything else acts, and
+// the wheel passing over a closed dropdown chooses nothing. Built offscreen and under Xvfb with a
+// window manager, which decides activation and focus as a bare X server never does.
+#include "open_text_fixture.h"
+#include "splash_fixture.h"
+
+#include "app/store/config_editor/config_editor_actions.h"
+#include "app/store/editor/editor_actions.h"
+#include "app/store/nav/nav_actions.h"
+#include "app/store/show/show_actions.h"
+#include "support/dropdown_clicks.h"
+#include "support/widget_lookup.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QTest>
+#include <QWheelEvent>
+
+namespace tavrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What a wheel step over the middle of a widget sends.
+void wheelOver(QWidget *widget, int steps)
+{
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    for (int i = 0; i < std::abs(steps); ++i) {
+        QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, steps < 0 ? -120 : 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(widget, &wheel);
+    }
+}
+
+// Chooses the entry showing text as a user does, with a click on the box and one on the entry.
+bool chooseText(QComboBox *box, const QString &text)
+{
+    const int index = box ? box->findText(text) : -1;
+    return index >= 0 && chooseEntry(box, index);
+}
+
+PresetModel preset(const std::string &uid, const std::string &name)
+{
+    PresetModel model;
+    model.uid = uid;
+    model.name = name;
+    return model;
+}
+
+LayoutElementModel square(const std::string &id, double x, double y)
+{
+    LayoutElementModel element;
+    element.uid = ElementRef::fromSingle(id);
+    element.xPos = x;
+    element.yPos = y;
+    element.width = 200;
+    element.height = 200;
+    element.child = ShapeElementModel{};
+    return element;
+}
+
+class EditorKeysTest : public OpenTextTest
+{
+protected:
+    void SetUp() override
+    {
+        OpenTextTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        activateForKeys();
+    }
+
+    // The line edit of a property field, clicked into as a user does.
+    QLineEdit *clickInto(const QString &fieldName)
+    {
+        QWidget *field = shown(fieldName);
+        auto *input = field ? field->findChild<QLineEdit *>("propertyField.input") : nullptr;
+        if (!input)
+            return nullptr;
+        QTest::mouseClick(input, Qt::LeftButton);
+        return eventually([&] { return QApplication::focusWidget() == input; }) ? input : nullptr;
+    }
+
+    const LayoutElementModel *element(const std::string &id) const
+    {
+        return selectedSlide()->elements.find(ElementRef::fromSingle(id));
+    }
+
+    bool noDialogShown() const { return !shown("dialogHost"); }
+
+    // A click on the selected slide in the list: the drawer shows the slide's properties.
+    void showSlideProperties()
+    {
+        QWidget *slide =
+            shown(QStringLiteral("editor.slideList.slide.") +
+                  QString::fromStdString(editorState().selectedSlideId));
+        ASSERT_TRUE(slide);
+        QTest::mouseClick(slide, Qt::LeftButton, {}, slide->rect().center());
+        ASSERT_TRUE(eventually([&] { return shown("drawer.slide.background.choose") != nullptr; }));
+    }
+};
+
+TEST_F(EditorKeysTest, AfterChoosingOrClearingASlideBackgroundTheKeysActOnTheSlide)
+{
+    openEditor();
+    addSlide();
+    addElementToSlide(square("box", 100, 100));
+    const fs::path picture = folder() / "backdrop.png";
+    QImage image(64, 36, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    ASSERT_TRUE(image.save(QString::fromStdString(picture.string())));
+
+    showSlideProperties();
+    m_panels.queueOpenFile(picture.string());
+    click("drawer.slide.background.choose");
+    ASSERT_TRUE(eventuallyAdvancing([&] { return !selectedSlide()->backgroundFileName.empty(); }));
+    ASSERT_TRUE(eventuallyAdvancing([&] { return noDialogShown(); }));
+    ASSERT_TRUE(eventually([&] { return focusInCanvasArea(); }));
+    press(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(editorState().selectedElementIds, ElementRefSet{ElementRef::fromSingle("box")});
+
+    // Back to the slide's properties; "Clear" hides itself as it acts.
+    showSlideProperties();
+    ASSERT_TRUE(editorState().selectedElementIds.empty());
+    click("drawer.slide.background.clear");
+    ASSERT_TRUE(eventually([&] { return selectedSlide()->backgroundFileName.empty(); }));
+    drainEvents();
+    EXPECT_TRUE(focusInCanvasArea());
+    press(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(editorState().selectedElementIds, ElementRefSet{ElementRef::fromSingle("box")});
+}
+
+TEST_F(EditorKeysTest, ReturnCommitsAPropertyFieldOnceAndEscapeRestoresItWithoutCommitting)
+{
+    openEditor();
+    addSlide();
+    addElementToSlide(square("box", 100, 100));
+    dispatch(SelectElements{ElementRefSet{ElementRef::fromSingle("box")}});
+
+    QLineEdit *x = clickInto("drawer.geometry.x");
+    ASSERT_TRUE(x);
+    x->selectAll();
+    QTest::keyClicks(x, "250");
+    press(Qt::Key_Return);
+    EXPECT_EQ(element("box")->xPos, 250);
+    ASSERT_TRUE(eventually([&] { return focusInCanvasArea(); }));
+
+    x = clickInto("drawer.geometry.x");
+    ASSERT_TRUE(x);
+    x->selectAll();
+    QTest::keyClicks(x, "999");
+    press(Qt::Key_Escape);
+    EXPECT_EQ(x->text(), "250");
+    EXPECT_EQ(element("box")->xPos, 250);
+    // Escape in the field leaves the selection alone: it is the field's key.
+    EXPECT_EQ(editorState().selectedElementIds, ElementRefSet{ElementRef::fromSingle("box")});
+    ASSERT_TRUE(eventually([&] { return focusInCanvasArea(); }));
+
+    // One step back reaches the start: Return stored once, Escape nothing.
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(element("box")->xPos, 100);
+}
+
+TEST_F(EditorKeysTest, TheToolBarStoresTheNameBeingTypedOnItsOwnSlideBeforeAddingOne)
+{
+    openEditor();
+    addSlide();
+    const std::string first = editorState().selectedSlideId;
+    QLineEdit *name = clickInto("drawer.slide.name");
+    ASSERT_TRUE(name);
+    QTest::keyClicks(name, "Opening");
+
+    click("editor.toolbar.addSlide");
+    ASSERT_EQ(state().slidesState->slides.size(), 2u);
+    EXPECT_EQ(state().slidesState->slides.find(first)->name, "Opening");
+    EXPECT_NE(editorState().selectedSlideId, first);
+    EXPECT_EQ(selectedSlide()->name, "");
+    EXPECT_TRUE(eventually([&] { return focusInCanvasArea(); }));
+}
+
+TEST_F(EditorKeysTest, UndoingAnInPlaceTextEditOpensNoEditorAndTheNextUndoActs)
+{
+    OpenTextField *field = openHelloWords();
+    ASSERT_TRUE(field);
+    field->moveCursor(QTextCursor::End);
+    QTest::keyClicks(field, " world");
+    press(Qt::Key_Escape);
+    ASSERT_EQ(storedText("words"), "Hello world");
+    ASSERT_TRUE(eventually([&] { return focusInCanvasArea(); }));
+
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(storedText("words"), "Hello");
+    EXPECT_TRUE(editorState().openElementId.isEmpty());
+    drainEvents();
+    EXPECT_FALSE(window().findChild<OpenTextField *>() &&
+                 window().findChild<OpenTextField *>()->isVisible());
+    EXPECT_TRUE(focusInCanvasArea());
+
+    press(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(storedText("words"), "Hello world");
+    EXPECT_TRUE(editorState().openElementId.isEmpty());
+    press(Qt::Key_Z, Qt::ControlModifier);
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(selectedSlide()->elements.contains(ElementRef::fromSingle("words")));
+}
+
+TEST_F(EditorKeysTest, TheWheelChoosesNoPresetAndCombiningGivesTheKeysBackToTheCanvas)
+{
+    dispatch(AddNewPreset{preset("matinee", "Matinee")});
+    dispatch(AddNewPreset{preset("gala", "Gala")});
+    dispatch(SelectPreset{"matinee"});
+    openEditor();
+    addSlide();
+    addElementToSlide(square("box", 100, 100));
+
+    auto *selector = shownAs<QComboBox>("editor.presetSelector.dropdown");
+    ASSERT_TRUE(selector);
+    wheelOver(selector, -2);
+    wheelOver(selector, 1);
+    EXPECT_EQ(state().configEditorState->selectedPresetId, "matinee");
+    EXPECT_EQ(selector->currentText(), "Matinee");
+
+    click("editor.presetSelector.combine");
+    auto *row = shownAs<QComboBox>("presetNesting.row.0.selector");
+    ASSERT_TRUE(row);
+    wheelOver(row, -2);
+    drainEvents();
+    ASSERT_TRUE(shownAs<QComboBox>("presetNesting.row.0.selector"));
+    EXPECT_FALSE(shown("presetNesting.row.1"));
+    ASSERT_TRUE(chooseText(row, "Gala"));
+    ASSERT_TRUE(eventually([&] { return shown("presetNesting.row.1") != nullptr; }));
+    click("dialog.combinePresets.affirmative");
+    ASSERT_TRUE(eventually([&] { return noDialogShown(); }));
+    EXPECT_TRUE(eventually([&] {
+        return state().configEditorState->nestedPresets == std::vector<std::string>{"gala"};
+    }));
+
+    EXPECT_TRUE(eventually([&] { return focusInCanvasArea(); }));
+    press(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(editorState().selectedElementIds, ElementRefSet{ElementRef::fromSingle("box")});
+}
+
+class SetupKeysTest : public AppWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        AppWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        activateForKeys();
+    }
+
+    void openSetupPage(const char *page)
+    {
+        click("home.rail.setup");
+        QWidget *entry = shown(QStringLiteral("setup.sidebar.") + QLatin1String(page));
+        ASSERT_TRUE(entry);
+        QTest::mouseClick(entry, Qt::LeftButton);
+        ASSERT_TRUE(eventually([&] { return focusInFrame(); }));
+    }
+
+    bool focusInFrame() const { return focusInside("setup.frame"); }
+
+    QLineEdit *clickInto(const QString &name)
+    {
+        QWidget *widget = shown(name);
+        auto *input = qobject_cast<QLineEdit *>(widget);
+        if (!input && widget)
+            input = widget->findChild<QLineEdit *>("propertyField.input");
+        if (!input)
+            return nullptr;
+        QTest::mouseClick(input, Qt::LeftButton);
+        return eventually([&] { return QApplication::focusWidget() == input; }) ? input : nullptr;
+    }
+
+    std::vector<std::string> artistNames() const
+    {
+        std::vector<std::string> names;
+        for (const auto &entry : state().showState->actorIndex) {
+            if (const auto *listed = entry.asActor())
+                names.push_back(state().showState->actors.at(listed->ref).name);
+        }
+        return names;
+    }
+};
+
+TEST_F(SetupKeysTest, ControlDCopiesTheArtistAsTypedAndReturnPressesTheFocusedDeleteButton)
+{
+    store().dispatch(AddNewActors{{ActorModel{ActorRef{"a"}, "Ann", {}, {}}}});
+    store().dispatch(SelectActor{ActorRef{"a"}});
+    openSetupPage("artists");
+    QLineEdit *name = clickInto("setup.artists.name");
+    ASSERT_TRUE(name);
+    name->end(false);
+    QTest::keyClick(name, Qt::Key_A);
+
+    press(Qt::Key_D, Qt::ControlModifier);
+    ASSERT_TRUE(eventuallyAdvancing([&] { return artistNames().size() == 2; }));
+    EXPECT_EQ(artistNames(), (std::vector<std::string>{"Anna", "Anna Copy"}));
+
+    store().dispatch(SelectActor{ActorRef{"a"}});
+    QTest::mouseClick(shown("setup.frame"), Qt::LeftButton, {}, QPoint(2, 2));
+    ASSERT_TRUE(eventually([&] { return focusInFrame(); }));
+    press(Qt::Key_Delete);
+    QWidget *remove = nullptr;
+    ASSERT_TRUE(eventually([&] { return (remove = shown("dialog.deleteActor.delete")); }));
+    for (int i = 0; i < 6 && QApplication::focusWidget() != remove; ++i)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), remove);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(eventuallyAdvancing([&] { return artistNames().size() == 1; }));
+    EXPECT_EQ(artistNames(), std::vector<std::string>{"Anna Copy"});
+    EXPECT_TRUE(eventually([&] { return focusInFrame(); }));
+}
+
+TEST_F(SetupKeysTest, AnotherRailDestinationStoresTheInternalTitleBeingTyped)
+{
+    store().dispatch(AddNewTrack{TrackModel{TrackRef{"t1"}, "Elphaba", "elphaba"}, 0});
+    store().dispatch(SelectTrack{TrackRef{"t1"}});
+    openSetupPage("tracks");
+    QLineEdit *internal = clickInto("setup.tracks.internalTitle");
+    ASSERT_TRUE(internal);
+    internal->end(false);
+    QTest::keyClicks(internal, "-understudy");
+
+    click("home.rail.editor");
+    ASSERT_TRUE(eventually([&] { return shown("editor.canvas") != nullptr; }));
+    EXPECT_EQ(state().showState->tracks.at(TrackRef{"t1"}).internalTitle, "elphaba-understudy");
+}
+
+TEST_F(SetupKeysTest, TheWheelCombinesNoPresetAndChoosingOneGivesTheKeysBackToTheFrame)
+{
+    for (const auto &[uid, name] : {std::pair{"a", "Evening"}, std::pair{"b", "Matinee"}})
+        store().dispatch(AddNewPreset{preset(uid, name)});
+    store().dispatch(SelectPreset{"a"});
+    openSetupPage("presets");
+
+    QComboBox *row = nullptr;
+    ASSERT_TRUE(eventually([&] { return (row = shownAs<QComboBox>("presetNesting.row.0.selector")); }));
+    wheelOver(row, -2);
+    drainEvents();
+    EXPECT_TRUE(state().configEditorState->nestedPresets.empty());
+
+    ASSERT_TRUE(chooseText(row, "Matinee"));
+    ASSERT_TRUE(eventually(
+        [&] { return state().configEditorState->nestedPresets == std::vector<std::string>{"b"}; }));
+    ASSERT_TRUE(eventually([&] { return focusInFrame(); }));
+    press(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(eventually([&] { return shown("dialog.addNewPreset") != nullptr; }));
+}
+
+// Space ticks the page's box, Tab goes on to "Next", Return presses it: a Space too many never
+// reaches the back arrow, which declines and quits.
+TEST_F(FirstRunSplashTest, TheAgreementIsAgreedWithTheKeyboardAlone)
+{
+    ASSERT_TRUE(eventuallyAdvancing([&] { return shown("dialog.onboarding") != nullptr; }));
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page);
+        ASSERT_TRUE(eventually(
+            [&] { return QApplication::focusWidget() == shown("dialog.onboarding.tick"); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        ASSERT_TRUE(shownAs<QCheckBox>("dialog.onboarding.tick")->isChecked());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), shown("dialog.onboarding.next"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        drainEvents();
+        EXPECT_EQ(m_quits, 0);
+    }
+    ASSERT_TRUE(eventually([&] { return buttonsShown(); }));
+    EXPECT_EQ(m_flagWrites, 1);
+    EXPECT_EQ(m_quits, 0);
+}
+
+} // namespace
+} // namespace tavrel::testing
