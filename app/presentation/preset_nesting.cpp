@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -58,12 +60,19 @@ QComboBox *makeSelector(const RowInputs &rowInputs, const QString &name, QWidget
     }
     combo->setCurrentIndex(current);
     auto onChanged = rowInputs.onChanged;
-    QObject::connect(combo, &QComboBox::activated, combo, [combo, onChanged](int index) {
+    QObject::connect(combo, &QComboBox::activated, combo, [combo, current, onChanged](int index) {
         const std::string uid = combo->itemData(index).toString().toStdString();
+        QPointer<QComboBox> guard(combo);
         controls::callGuarded("Combining a preset failed", [&] {
             if (onChanged)
                 onChanged(uid);
         });
+        // A choice adds a preset, it never changes the row's own: whether the owner took it
+        // (and handed new rows) or refused it, this row shows what it was given.
+        if (guard && guard->currentIndex() != current) {
+            const QSignalBlocker blocker(guard);
+            guard->setCurrentIndex(current);
+        }
     });
     combo->setEnabled(bool(onChanged));
     return combo;
@@ -87,7 +96,9 @@ QWidget *makeRow(const RowInputs &rowInputs, int index, QWidget *parent)
     auto *label = new QLabel(rowInputs.first ? "Display combined with.." : "Then with..", row);
     label->setObjectName(prefix + ".label");
     label->setTextFormat(Qt::PlainText);
-    label->setFixedWidth(125);
+    // At least the column's width, and as wide as its text: the label is never cut.
+    label->setMinimumWidth(125);
+    label->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     theme::setTextStyle(label, theme::TextStyle::bodySmall);
     layout->addWidget(label);
     layout->addSpacing(16);

@@ -8,6 +8,7 @@
 #include "app/store/nav/nav_actions.h"
 #include "app/store/selectors/cast_change_selectors.h"
 #include "app/store/show/show_actions.h"
+#include "app/theme/theme.h"
 #include "core/controls/cast_change_details.h"
 #include "core/controls/color_tag.h"
 #include "core/controls/overlay.h"
@@ -16,8 +17,10 @@
 #include "support/scripted_preset_dialogs.h"
 #include "support/scripted_services.h"
 #include "support/wait_until.h"
+#include "support/whole_text.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +44,9 @@ const std::string kBuiltIn{kBuiltInPresetUid};
 class CastChangePageTest : public ::testing::Test
 {
 protected:
+    // Texts are measured in the program's own fonts.
+    static void SetUpTestSuite() { theme::applyTheme(*qApp); }
+
     void SetUp() override
     {
         // The sidebar, the list and the 500-wide assignment card need a laptop's width.
@@ -294,7 +300,10 @@ TEST_F(CastChangePageTest, NestingRowsAddPresetsOnceAndRemoveThem)
     addPreset("base", {});
     open();
     using Uids = std::vector<std::string>;
-    EXPECT_EQ(window.find<QLabel>("presetNesting.row.0.label")->text(), "Display combined with..");
+    auto *first = window.find<QLabel>("presetNesting.row.0.label");
+    EXPECT_EQ(first->text(), "Display combined with..");
+    // Never cut at the page's width.
+    EXPECT_TRUE(showsWholeText(first));
 
     chooseInNestingRow(0, "cover night");
     EXPECT_EQ(nestedUids(), (Uids{"cover"}));
@@ -306,6 +315,11 @@ TEST_F(CastChangePageTest, NestingRowsAddPresetsOnceAndRemoveThem)
     chooseInNestingRow(0, "quiet night");
     EXPECT_EQ(nestedUids(), (Uids{"cover", "quiet"}));
     EXPECT_EQ(window.find<QComboBox>("presetNesting.row.0.selector")->currentText(), "cover night");
+    // A preset combined already, chosen in another's row: refused, and the row says so.
+    chooseInNestingRow(0, "quiet night");
+    EXPECT_EQ(nestedUids(), (Uids{"cover", "quiet"}));
+    EXPECT_EQ(window.find<QComboBox>("presetNesting.row.0.selector")->currentText(), "cover night");
+    EXPECT_EQ(window.find<QComboBox>("presetNesting.row.1.selector")->currentText(), "quiet night");
 
     window.click(window.find("presetNesting.row.0.remove"));
     drainEvents();
