@@ -96,9 +96,9 @@ QWidget *makeRow(const RowInputs &rowInputs, int index, QWidget *parent)
     auto *label = new QLabel(rowInputs.first ? "Display combined with.." : "Then with..", row);
     label->setObjectName(prefix + ".label");
     label->setTextFormat(Qt::PlainText);
-    // At least the column's width, and as wide as its text: the label is never cut.
-    label->setMinimumWidth(125);
-    label->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    label->setFixedWidth(125);
+    // Wider than its column in the theme's font: two lines fit the row's height.
+    label->setWordWrap(true);
     theme::setTextStyle(label, theme::TextStyle::bodySmall);
     layout->addWidget(label);
     layout->addSpacing(16);

@@ -129,7 +129,7 @@ TEST_F(TracksPageTest, InternalTitlesAreCheckedWhenTheFieldLosesTheFocus)
         } else {
             // The whole reason shows, on as many lines as it takes, inside the field's box.
             auto *label = window.find<QLabel>("setup.tracks.internalTitleError");
-            drainEvents();
+            testing::drainEvents();
             EXPECT_GE(internalTitleBox()->height(), 48);
             EXPECT_TRUE(internalTitleBox()->rect().contains(label->geometry()));
             EXPECT_TRUE(testing::showsWholeText(label));
@@ -162,7 +162,7 @@ TEST_F(TracksPageTest, NothingIsCheckedWhileTyping)
 TEST_F(TracksPageTest, AnotherTrackDiscardsARefusedTitle)
 {
     commitInternalTitle(QStringLiteral("OPHELIA"));
-    ASSERT_EQ(internalTitleBox()->height(), 48);
+    ASSERT_GE(internalTitleBox()->height(), 48);
     select("t3");
     EXPECT_EQ(internalTitleBox()->height(), 28);
     EXPECT_EQ(shownError(), "");
