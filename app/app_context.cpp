@@ -8,6 +8,7 @@
 #include "app/presentation/qt_shell_dialogs.h"
 #include "app/presentation/qt_slide_dialogs.h"
 #include "app/presentation/qt_slide_export_dialogs.h"
+#include "app/screens/home/window_manager.h"
 #include "app/services/qt_app_dialogs.h"
 #include "app/services/qt_file_panels.h"
 #include "app/services/qt_notices.h"
@@ -136,8 +137,9 @@ void AppContext::showHome()
 void AppContext::showSplash(SplashStartup startup)
 {
     m_window->showSplash(store(), std::move(startup));
-    // The home screen maximises the window; until then it opens at a size of its own, centred.
-    QSize size(1280, 720);
+    // The home screen maximises the window; until then it opens centred at the smallest size
+    // the home screen allows, so the splash and the agreement are laid out for that room.
+    QSize size(WindowManager::kMinimumWidth, WindowManager::kMinimumHeight);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect available = screen->availableGeometry();
         size = size.boundedTo(available.size());

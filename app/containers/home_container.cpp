@@ -14,7 +14,6 @@
 #include "app/store/file/showfile_actions.h"
 #include "app/store/help/help_actions.h"
 #include "app/store/nav/change_primary_route.h"
-#include "app/store/window/window_actions.h"
 #include "app/store/window/zoom_to_fit.h"
 
 #include <QVBoxLayout>
@@ -31,8 +30,10 @@ HomeViewModel buildHomeViewModel(const AppState &state, Connector<HomeViewModel>
     viewModel.onWindowSizeSettled = [&connector](const QSizeF &size) {
         connector.dispatch(settleWindowSize(size));
     };
+    // A settled resize refits the slide too: the first maximise lands after the setup has read
+    // the start window's size, and a show opened meanwhile would keep that window's zoom.
     viewModel.onWindowSizeChanged = [&connector](const QSizeF &size) {
-        connector.dispatch(SetWindowSize{size});
+        connector.dispatch(settleWindowSize(size));
     };
     viewModel.onSave = connector.dispatcher([] { return saveShowfileAction(); });
     viewModel.onSaveAs = connector.dispatcher([] { return saveShowfileAsAction(); });

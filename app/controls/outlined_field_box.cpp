@@ -39,11 +39,11 @@ bool OutlinedFieldBox::eventFilter(QObject *watched, QEvent *event)
 void OutlinedFieldBox::paintEvent(QPaintEvent *)
 {
     const QWidget *focus = QApplication::focusWidget();
-    QColor color = Qt::black;
+    QColor color = theme::colors().outline;
     if (m_error)
         color = theme::colors().error;
     else if (focus && isAncestorOf(focus))
-        color = theme::colors().primary;
+        color = theme::colors().primaryControl;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(color, 1));

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -60,12 +62,19 @@ QComboBox *makeSelector(const RowInputs &rowInputs, const QString &name, QWidget
     }
     combo->setCurrentIndex(current);
     auto onChanged = rowInputs.onChanged;
-    QObject::connect(combo, &QComboBox::activated, combo, [combo, onChanged](int index) {
+    QObject::connect(combo, &QComboBox::activated, combo, [combo, current, onChanged](int index) {
         const std::string uid = combo->itemData(index).toString().toStdString();
+        QPointer<QComboBox> guard(combo);
         controls::callGuarded("Combining a preset failed", [&] {
             if (onChanged)
                 onChanged(uid);
         });
+        // A choice adds a preset, it never changes the row's own: whether the owner took it
+        // (and handed new rows) or refused it, this row shows what it was given.
+        if (guard && guard->currentIndex() != current) {
+            const QSignalBlocker blocker(guard);
+            guard->setCurrentIndex(current);
+        }
     });
     combo->setEnabled(bool(onChanged));
     return combo;
@@ -90,6 +99,8 @@ QWidget *makeRow(const RowInputs &rowInputs, int index, QWidget *parent)
     label->setObjectName(prefix + ".label");
     label->setTextFormat(Qt::PlainText);
     label->setFixedWidth(125);
+    // Wider than its column in the theme's font: two lines fit the row's height.
+    label->setWordWrap(true);
     theme::setTextStyle(label, theme::TextStyle::bodySmall);
     layout->addWidget(label);
     layout->addSpacing(16);

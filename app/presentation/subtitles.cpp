@@ -82,6 +82,8 @@ public:
         theme::setTextStyle(m_title, theme::TextStyle::titleMedium);
         m_help = new QLabel("Add extra text fields as needed. eg: Pronouns, Honors.", this);
         m_help->setObjectName("setup.subtitles.help");
+        // A narrow details pane (a 1366-wide window) takes it on two lines.
+        m_help->setWordWrap(true);
         theme::setTextStyle(m_help, theme::TextStyle::bodySmall);
         addButton = iconButton(icons::addCircle, theme::colors().primary, kAddIconSize,
                                "setup.subtitles.add", this);
@@ -95,9 +97,14 @@ protected:
         QWidget::resizeEvent(event);
         const int textWidth = std::max(0, width() - kHeaderInset - kIconButtonSize);
         m_title->setGeometry(kHeaderInset, kHeaderInset, textWidth, m_title->sizeHint().height());
-        m_help->setGeometry(kHeaderInset, kHelpTop, width() - kHeaderInset,
-                            m_help->sizeHint().height());
+        const int helpWidth = std::max(0, width() - kHeaderInset);
+        const int helpHeight = m_help->heightForWidth(helpWidth);
+        m_help->setGeometry(kHeaderInset, kHelpTop, helpWidth, helpHeight);
         addButton->move(width() - kIconButtonSize, 0);
+        // Taller by what the help's second line needs; the same width settles at once.
+        const int wanted = std::max(kHeaderHeight, kHelpTop + helpHeight + kHeaderInset);
+        if (height() != wanted)
+            setFixedHeight(wanted);
     }
 
 private:

@@ -66,4 +66,12 @@ QIcon iconOf(IconGlyph glyph, const QColor &color, int pixelSize)
     return QIcon(iconPixmap(glyph, color, pixelSize));
 }
 
+QIcon toggleIconOf(IconGlyph glyph, const QColor &off, const QColor &on, int pixelSize)
+{
+    QIcon icon;
+    icon.addPixmap(iconPixmap(glyph, off, pixelSize), QIcon::Normal, QIcon::Off);
+    icon.addPixmap(iconPixmap(glyph, on, pixelSize), QIcon::Normal, QIcon::On);
+    return icon;
+}
+
 } // namespace tavrel

@@ -117,6 +117,8 @@ inline constexpr IconGlyph colorLens{IconFont::material, 0xE3B7};
 // Needs a QGuiApplication; the icon fonts are registered on first use.
 QPixmap iconPixmap(IconGlyph glyph, const QColor &color, int pixelSize);
 QIcon iconOf(IconGlyph glyph, const QColor &color, int pixelSize = 24);
+// A checkable button's icon: the glyph in one colour while off, in another while on.
+QIcon toggleIconOf(IconGlyph glyph, const QColor &off, const QColor &on, int pixelSize = 24);
 
 // The font family that draws the glyphs of an icon font ("" when its file is missing).
 QString iconFontFamily(IconFont font);

@@ -1,11 +1,12 @@
 #include "app/theme/theme.h"
 
+#include "app/theme/theme_style.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPalette>
 #include <QStyle>
-#include <QStyleFactory>
 
 namespace tavrel::theme {
 
@@ -46,14 +47,14 @@ QPalette darkPalette()
     palette.setColor(QPalette::Base, c.surface);
     palette.setColor(QPalette::AlternateBase, c.surface.lighter(115));
     palette.setColor(QPalette::Text, c.onSurface);
-    palette.setColor(QPalette::PlaceholderText, withAlpha(c.onSurface, 0.6));
+    palette.setColor(QPalette::PlaceholderText, c.hint);
     palette.setColor(QPalette::Button, c.surface);
     palette.setColor(QPalette::ButtonText, c.onSurface);
     palette.setColor(QPalette::BrightText, c.error);
     palette.setColor(QPalette::Highlight, c.primary);
     palette.setColor(QPalette::HighlightedText, c.onPrimary);
-    palette.setColor(QPalette::Link, c.secondary);
-    palette.setColor(QPalette::LinkVisited, c.secondary.darker(120));
+    palette.setColor(QPalette::Link, c.secondaryText);
+    palette.setColor(QPalette::LinkVisited, c.secondaryText);
     palette.setColor(QPalette::ToolTipBase, QColor(0x30, 0x30, 0x30));
     palette.setColor(QPalette::ToolTipText, c.onSurface);
     palette.setColor(QPalette::Light, c.surface.lighter(150));
@@ -83,10 +84,19 @@ const ColorRoles &colors()
         .onBackground = QColor(0xFF, 0xFF, 0xFF),
         .surface = QColor(0x42, 0x42, 0x42),
         .onSurface = QColor(0xFF, 0xFF, 0xFF),
-        .error = QColor(0xD3, 0x2F, 0x2F),
+        // Red 200: red 700 reads at 2:1 on the surface.
+        .error = QColor(0xEF, 0x9A, 0x9A),
         .onError = QColor(0x00, 0x00, 0x00),
         // The dark scheme's divider: white at 12 %.
         .divider = QColor(255, 255, 255, 31),
+        // Orange 100 and light blue 100: orange 500 reads at 2.9:1 on the background, blue
+        // accent 200 at 1.9:1.
+        .primaryText = QColor(0xFF, 0xE0, 0xB2),
+        .secondaryText = QColor(0xB3, 0xE5, 0xFC),
+        .hint = QColor(255, 255, 255, 204),
+        .outline = QColor(255, 255, 255, 153),
+        .primaryControl = kOrange400,
+        .slideEdge = QColor(0x00, 0x00, 0x00),
     };
     return roles;
 }
@@ -198,9 +208,9 @@ QString textStyleRules()
     }
     const ColorRoles &c = colors();
     const std::pair<TextColor, QColor> textColors[] = {
-        {TextColor::primary, c.primary},
-        {TextColor::secondary, c.secondary},
-        {TextColor::hint, withAlpha(c.onSurface, 0.6)},
+        {TextColor::primary, c.primaryText},
+        {TextColor::secondary, c.secondaryText},
+        {TextColor::hint, c.hint},
         {TextColor::error, c.error},
     };
     for (const auto &[role, color] : textColors) {
@@ -244,6 +254,12 @@ void setButtonVariant(QAbstractButton *button, ButtonVariant variant)
         repolish(button);
 }
 
+void setToggleLook(QAbstractButton *button)
+{
+    if (setStyleProperty(button, kToggleProperty, "true"))
+        repolish(button);
+}
+
 bool registerFonts()
 {
     static const bool registered = [] {
@@ -261,7 +277,7 @@ QString styleSheet()
     const QString primary = rgba(c.primary);
     const QString disabledFill = rgba(withAlpha(c.onSurface, 0.12));
     const QString disabledText = rgba(withAlpha(c.onSurface, 0.38));
-    const QString outline = rgba(withAlpha(c.onSurface, 0.12));
+    const QString outline = rgba(c.primaryControl);
     const QString hoverOverlay = rgba(withAlpha(c.primary, 0.08));
     const QString pressOverlay = rgba(withAlpha(c.primary, 0.16));
     // Compact density: buttons 28 high with 12 at the sides. Every variant has a 1-pixel border
@@ -293,12 +309,12 @@ QToolButton[variant="raised"]:disabled {
 }
 QPushButton[variant="outlined"], QToolButton[variant="outlined"] {
     background-color: transparent;
-    color: %1;
+    color: %12;
     border: 1px solid %7;
 }
 QPushButton[variant="text"], QToolButton[variant="text"] {
     background-color: transparent;
-    color: %1;
+    color: %12;
     border: 1px solid transparent;
 }
 QPushButton[variant="outlined"]:hover, QToolButton[variant="outlined"]:hover,
@@ -313,6 +329,18 @@ QPushButton[variant="outlined"]:disabled, QToolButton[variant="outlined"]:disabl
 QPushButton[variant="text"]:disabled, QToolButton[variant="text"]:disabled {
     background-color: transparent;
     color: %6;
+}
+QToolButton[toggle="true"] {
+    background-color: transparent;
+    border: 1px solid transparent;
+    border-radius: 4px;
+}
+QToolButton[toggle="true"]:hover {
+    background-color: %8;
+}
+QToolButton[toggle="true"]:checked {
+    background-color: %9;
+    border: 1px solid %7;
 }
 QLineEdit[%11="none"] {
     background-color: transparent;
@@ -329,14 +357,14 @@ QToolTip {
     return sheet
                .arg(primary, rgba(c.onPrimary), rgba(kOrange400), rgba(kOrange600), disabledFill,
                     disabledText, outline, hoverOverlay, pressOverlay)
-               .arg(rgba(c.onSurface), QLatin1String(kFieldFrameProperty)) +
+               .arg(rgba(c.onSurface), QLatin1String(kFieldFrameProperty), rgba(c.primaryText)) +
            textStyleRules();
 }
 
 void applyTheme(QApplication &app)
 {
     registerFonts();
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app.setStyle(new ThemeStyle);
     app.setPalette(darkPalette());
     app.setFont(font(TextStyle::bodyMedium));
     app.setStyleSheet(styleSheet());

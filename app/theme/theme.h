@@ -23,8 +23,22 @@ struct ColorRoles
     QColor onSurface;
     QColor error;
     QColor onError;
-    // Rules and outlines between parts of a screen.
+    // Rules and outlines between parts of a screen (decoration, not a control's boundary).
     QColor divider;
+    // Text in the primary or secondary hue (text and outlined buttons, links): the swatches'
+    // light shades, which read on the surface and on the background alike.
+    QColor primaryText;
+    QColor secondaryText;
+    // Hints, suffixes and placeholders: dimmer than the text, still readable.
+    QColor hint;
+    // The boundary of a control the user must find: fields, unticked boxes and radios.
+    QColor outline;
+    // The primary hue where a control's state or boundary must show on the surface and on the
+    // background alike: ticked boxes, chosen radios, pressed toggles, outlined buttons.
+    QColor primaryControl;
+    // The line around the slide on the editor's scaffold (the background colour): it marks the
+    // slide's extent whatever colour the slide has.
+    QColor slideEdge;
 };
 
 const ColorRoles &colors();
@@ -75,6 +89,11 @@ inline constexpr const char *kVariantProperty = "variant";
 // Sets the variant and polishes the button again, as the style sheet reads the property only on
 // polish.
 void setButtonVariant(QAbstractButton *button, ButtonVariant variant);
+
+// A checkable tool button drawn as a toggle: framed in the primary hue while on, so its state
+// shows at a glance (Fusion's sunken look barely differs from off on the dark surface).
+inline constexpr const char *kToggleProperty = "toggle";
+void setToggleLook(QAbstractButton *button);
 
 // A line edit with this property set to "none" draws neither frame nor background: it sits
 // inside a box that draws its own outline.

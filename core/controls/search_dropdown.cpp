@@ -1,6 +1,7 @@
 #include "core/controls/search_dropdown.h"
 
 #include "core/controls/overlay.h"
+#include "core/controls/scaled_font.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>
@@ -40,17 +41,6 @@ int ensureVerticalFit(int dy, int windowHeight)
     if (windowHeight - dy >= kVerticalRoom)
         return dy;
     return std::max(0, dy - kVerticalRoom);
-}
-
-QFont scaledFont(const QFont &base, double factor, QFont::Weight weight)
-{
-    QFont font = base;
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() * factor);
-    else
-        font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * factor)));
-    font.setWeight(weight);
-    return font;
 }
 
 QIcon searchIcon(const QColor &color)
@@ -478,7 +468,16 @@ void SearchDropdown::setSelectedItemBuilder(SelectedItemBuilder builder)
 {
     m_selectedItemBuilder = std::move(builder);
     m_selected = m_selectedItemBuilder ? m_selectedItemBuilder() : std::nullopt;
+    showSelectedWhole();
     update();
+}
+
+void SearchDropdown::showSelectedWhole()
+{
+    // The field is narrower than many names and cuts them with an ellipsis.
+    const QString whole = m_selected ? m_selected->searchText : QString();
+    if (toolTip() != whole)
+        setToolTip(whole);
 }
 
 void SearchDropdown::setHeaderBuilder(HeaderBuilder builder)
@@ -511,6 +510,7 @@ void SearchDropdown::open()
     if (isOpen() || !isEnabled())
         return;
     m_selected = m_selectedItemBuilder ? m_selectedItemBuilder() : std::nullopt;
+    showSelectedWhole();
     update();
     std::vector<SearchDropdownItem> items =
         m_itemsBuilder ? m_itemsBuilder() : std::vector<SearchDropdownItem>{};
@@ -577,7 +577,8 @@ QSize SearchDropdown::sizeHint() const
 void SearchDropdown::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setPen(QPen(palette().color(QPalette::Mid), 1));
+    // The underline is the field's boundary: the dim text colour reads on any dark card.
+    painter.setPen(QPen(palette().color(QPalette::PlaceholderText), 1));
     painter.drawLine(0, height() - 1, width(), height() - 1);
     const int arrowWidth = isEnabled() ? kArrowWidth : 0;
     const QRect content = rect().adjusted(0, 0, -arrowWidth, -1);

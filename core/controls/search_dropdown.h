@@ -143,6 +143,7 @@ protected:
 
 private:
     void handleValueChanged(const QVariant &value);
+    void showSelectedWhole();
 
     ItemsBuilder m_itemsBuilder;
     SelectedItemBuilder m_selectedItemBuilder;

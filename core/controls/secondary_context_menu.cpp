@@ -1,6 +1,7 @@
 #include "core/controls/secondary_context_menu.h"
 
 #include "core/controls/overlay.h"
+#include "core/controls/scaled_font.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHelpEvent>
@@ -100,8 +101,7 @@ void SecondaryContextMenu::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Base));
-    QFont small = font();
-    small.setPointSizeF(font().pointSizeF() * 0.86);
+    const QFont small = scaledFont(font(), 0.86);
     for (int i = 0; i < static_cast<int>(m_items.size()); ++i) {
         const QRect row = itemRect(i);
         const ContextMenuItem *entry = entryOf(m_items[i]);

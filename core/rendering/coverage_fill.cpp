@@ -28,9 +28,7 @@ void fillPathCoverage(QPainter &painter, const QPainterPath &path, const QColor 
 
     const QTransform transform = painter.deviceTransform();
     QRect box = transform.mapRect(path.boundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
-    const double ratio = device->devicePixelRatio();
-    box &= QRect(0, 0, static_cast<int>(std::ceil(device->width() * ratio)),
-                 static_cast<int>(std::ceil(device->height() * ratio)));
+    box &= reachableDevicePixels(painter);
     if (painter.hasClipping())
         box &= transform.mapRect(painter.clipBoundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
     if (box.isEmpty())
@@ -69,6 +67,21 @@ void fillPathCoverage(QPainter &painter, const QPainterPath &path, const QColor 
     useDevicePixels(painter);
     drawScratchImage(painter, box.topLeft(), coverage);
     painter.restore();
+}
+
+QRect reachableDevicePixels(const QPainter &painter)
+{
+    const QPaintDevice *device = painter.device();
+    if (!device)
+        return {};
+    // What the painter adds below its own transforms: the device's pixel ratio and a widget's
+    // offset in the window it is painted into.
+    bool invertible = false;
+    const QTransform logical = painter.combinedTransform().inverted(&invertible);
+    if (!invertible)
+        return {};
+    const QTransform base = logical * painter.deviceTransform();
+    return base.mapRect(QRectF(0, 0, device->width(), device->height())).toAlignedRect();
 }
 
 void useDevicePixels(QPainter &painter)

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QPoint>
+#include <QRect>
 
 class QPainter;
 
@@ -23,6 +24,10 @@ void strokePathCoverage(QPainter &painter, const QPainterPath &path, const QColo
 // resetTransform alone keeps the scale of the device's pixel ratio and a widget's offset in its
 // window, so what is placed in device pixels would land at twice its place, or offset twice.
 void useDevicePixels(QPainter &painter);
+
+// The pixels of the painter's device that the painter reaches, in device pixels: for a widget
+// painted into its window, the widget's place there, not the window's corner.
+QRect reachableDevicePixels(const QPainter &painter);
 
 // Draws an image that lives in a scratch buffer at a device position. A raster painter is done
 // with it when the call returns; other engines (pictures, printers) may keep the image, so they

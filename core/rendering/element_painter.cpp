@@ -155,12 +155,7 @@ void paintTextShadow(QPainter &painter, const LaidOutText &text, const QPointF &
         // One buffer per thread for the device-sized shadow; only what lands on the device (and
         // inside the clip) is worked out.
         thread_local std::vector<std::uint32_t> buffer;
-        QRect bounds;
-        if (const QPaintDevice *target = painter.device()) {
-            const double ratio = target->devicePixelRatio();
-            bounds = QRect(0, 0, static_cast<int>(std::ceil(target->width() * ratio)),
-                           static_cast<int>(std::ceil(target->height() * ratio)));
-        }
+        QRect bounds = reachableDevicePixels(painter);
         if (painter.hasClipping())
             bounds &= device.mapRect(painter.clipBoundingRect()).toAlignedRect().adjusted(-1, -1,
                                                                                          1, 1);
@@ -175,10 +170,7 @@ void paintTextShadow(QPainter &painter, const LaidOutText &text, const QPointF &
         const QTransform maskToDevice =
             QTransform::fromScale(1.0 / resolution, 1.0 / resolution) *
             QTransform::fromTranslate(region.left(), region.top()) * device;
-        QPaintDevice *target = painter.device();
-        const double ratio = target->devicePixelRatio();
-        const QRect bounds(0, 0, static_cast<int>(std::ceil(target->width() * ratio)),
-                           static_cast<int>(std::ceil(target->height() * ratio)));
+        const QRect bounds = reachableDevicePixels(painter);
         QPoint corner;
         const QImage shadow = colorizeShadowTransformed(blurred, style.shadowColor, maskToDevice,
                                                         bounds, &corner, buffer);

@@ -2,6 +2,7 @@
 
 #include "core/slide-viewport/slide_scroller.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QScrollArea>
 
@@ -77,7 +78,16 @@ SlideViewportWidget::SlideViewportWidget(QWidget *parent)
     : QWidget(parent), m_frame(new SlideFrame), m_scroller(new SlideScroller(this))
 {
     m_scroller->setFrame(m_frame);
+    // The edge is drawn around the frame wherever scrolling or fitting puts it.
+    m_frame->installEventFilter(this);
     layoutFrame();
+}
+
+bool SlideViewportWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_frame && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        update();
+    return QWidget::eventFilter(watched, event);
 }
 
 void SlideViewportWidget::setChild(QWidget *child)
@@ -122,7 +132,12 @@ void SlideViewportWidget::setRenderCacheLimits(const RenderCacheLimits &limits)
 void SlideViewportWidget::setScaffoldBackgroundColor(const QColor &color)
 {
     m_scaffold = color;
-    m_frame->setUnderlayColor(color);
+    update();
+}
+
+void SlideViewportWidget::setFrameEdgeColor(const QColor &color)
+{
+    m_edge = color;
     update();
 }
 
@@ -141,6 +156,13 @@ void SlideViewportWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), m_scaffold);
+    if (m_edge.alpha() == 0 || m_frame->size().isEmpty())
+        return;
+    // A line just outside the frame: the slide's extent shows whatever its own colour.
+    const QRect frame(m_frame->mapTo(this, QPoint(0, 0)), m_frame->size());
+    painter.setPen(QPen(m_edge, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(frame.adjusted(-1, -1, 0, 0));
 }
 
 void SlideViewportWidget::resizeEvent(QResizeEvent *event)

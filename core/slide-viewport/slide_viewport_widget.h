@@ -61,7 +61,10 @@ public:
     RenderScale renderScale() const { return RenderScale{m_renderScale}; }
     void setScrollable(bool scrollable);
     void setBackgroundDecoration(BackgroundDecoration decoration);
+    // Around the frame; a transparent slide still shows the light underlay beneath it.
     void setScaffoldBackgroundColor(const QColor &color);
+    // A line of this colour is drawn just outside the frame; transparent (the default): none.
+    void setFrameEdgeColor(const QColor &color);
     // Of the frame's caches; the canvas shown in it has its own.
     void setRenderCacheLimits(const RenderCacheLimits &limits);
 
@@ -71,6 +74,7 @@ public:
     QSize frameSize() const;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -81,6 +85,7 @@ private:
     std::int64_t m_height = 1080;
     double m_renderScale = 1.0;
     QColor m_scaffold{0xfa, 0xfa, 0xfa};
+    QColor m_edge{Qt::transparent};
     SlideFrame *m_frame = nullptr;
     SlideScroller *m_scroller = nullptr;
 };

@@ -74,7 +74,11 @@ FontsManager::FontsManager(QWidget *parent) : SetupPage(parent)
     m_table->setFixedSize(kWidth, kTableHeight);
     m_table->setHorizontalHeaderLabels({"Name", "Format", "Loaded"});
     m_table->horizontalHeader()->setFont(theme::font(theme::TextStyle::bodySmall));
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    // The name takes the room the format and the icon leave, on every visit alike.
+    m_table->horizontalHeader()->setStretchLastSection(false);
+    m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -115,6 +119,8 @@ void FontsManager::apply(const ShowSetupViewModel &viewModel)
         listed.insert(font.uid);
         QTableWidgetItem *name = cell(QString::fromStdString(font.familyName));
         name->setData(Qt::UserRole, QString::fromStdString(font.uid));
+        // Family names can outgrow the column; the tooltip gives the whole name.
+        name->setToolTip(name->text());
         m_table->setItem(i, 0, name);
         QTableWidgetItem *format = cell(formatText(font.encoding));
         format->setFont(small);

@@ -26,7 +26,7 @@ namespace {
 constexpr int kListWidth = 400;
 constexpr int kFieldWidth = 200;
 constexpr int kFieldHeight = 28;
-// With the reason for a refusal under the field.
+// The least height with the reason for a refusal under the field; a long reason wraps.
 constexpr int kFieldHeightWithError = 48;
 constexpr int kInnerSpace = 12;
 constexpr int kFieldTextSize = 14;
@@ -88,6 +88,7 @@ TracksSetupPage::TracksSetupPage(std::function<void()> onFocusReturned, QWidget 
     m_internalTitleError->setObjectName(QStringLiteral("setup.tracks.internalTitleError"));
     m_internalTitleError->setTextFormat(Qt::PlainText);
     m_internalTitleError->setContentsMargins(kInnerSpace, 0, 0, 0);
+    m_internalTitleError->setWordWrap(true);
     theme::setTextStyle(m_internalTitleError, theme::TextStyle::bodySmall, theme::TextColor::error);
     m_internalTitleError->hide();
     form->addWidget(m_internalTitleError);
@@ -204,7 +205,10 @@ void TracksSetupPage::setInternalTitleError(const std::optional<std::string> &er
     m_internalTitleError->setText(error ? QString::fromStdString(*error) : QString());
     m_internalTitleError->setVisible(error.has_value());
     static_cast<OutlinedFieldBox *>(m_internalTitle->parentWidget())->setError(error.has_value());
-    const int height = error ? kFieldHeightWithError : kFieldHeight;
+    const int height =
+        error ? std::max(kFieldHeightWithError,
+                         kFieldHeight + m_internalTitleError->heightForWidth(kFieldWidth))
+              : kFieldHeight;
     if (m_internalTitleBox->height() != height)
         m_internalTitleBox->setFixedHeight(height);
 }

@@ -50,7 +50,8 @@ EditingInfoOverlay::EditingInfoOverlay(QWidget *parent)
     m_bar->setObjectName(QStringLiteral("editor.infoBar"));
     m_bar->setAutoFillBackground(true);
     QPalette palette = m_bar->palette();
-    palette.setColor(QPalette::Window, QColor(0x21, 0x96, 0xf3));
+    // Blue 700: white reads on it at 4.6:1 (3.1:1 on blue 500).
+    palette.setColor(QPalette::Window, QColor(0x19, 0x76, 0xd2));
     palette.setColor(QPalette::WindowText, theme::colors().onSecondary);
     m_bar->setPalette(palette);
 

@@ -14,6 +14,7 @@
 #include "app/screens/editor/properties/slide_properties.h"
 #include "app/shortcut_activators/shortcut_area.h"
 #include "app/theme/geometry.h"
+#include "app/theme/theme.h"
 #include "core/async/qt_clock.h"
 #include "core/layout-canvas/container_editor.h"
 #include "core/layout-canvas/layout_canvas.h"
@@ -134,6 +135,9 @@ SlideEditor::SlideEditor(const SlideImageSource *images, QWidget *parent)
     paint.caches = m_caches.get();
     m_canvas->setPaintContext(paint);
     m_viewport->setScrollable(true);
+    // A white slide on a near-white scaffold shows no edge.
+    m_viewport->setScaffoldBackgroundColor(theme::colors().background);
+    m_viewport->setFrameEdgeColor(theme::colors().slideEdge);
     m_viewport->setChild(m_canvas);
     m_overlay->setContent(m_viewport);
 

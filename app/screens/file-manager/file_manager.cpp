@@ -37,7 +37,7 @@ FileManager::FileManager(QWidget *parent) : QWidget(parent)
     m_exportSlides =
         addButton(QStringLiteral("fileManager.exportSlides"), QStringLiteral("Export Slides"),
                   &FileManagerViewModel::onExportSlides);
-    m_exportSlides->setIcon(iconOf(icons::permMedia, theme::colors().primary));
+    m_exportSlides->setIcon(iconOf(icons::permMedia, theme::colors().primaryControl));
 
     auto *divider = new QFrame(content);
     divider->setFrameShape(QFrame::HLine);

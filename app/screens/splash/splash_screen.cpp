@@ -119,14 +119,14 @@ QWidget *SplashScreen::buildButtons()
     QPushButton *demo =
         button(QStringLiteral("Open Demo Show"), QStringLiteral("splash.openDemoShow"),
                theme::ButtonVariant::text, m_viewModel.onOpenDemoShow, buttons);
-    demo->setIcon(iconOf(icons::pets, theme::colors().primary));
+    demo->setIcon(iconOf(icons::pets, theme::colors().primaryControl));
     column->addSpacing(16);
     column->addWidget(demo, 0, Qt::AlignHCenter);
 
     QPushButton *lumenos =
         button(QStringLiteral("Manage Lumenos"), QStringLiteral("splash.manageLumenos"),
                theme::ButtonVariant::text, m_viewModel.onManageLumenos, buttons);
-    lumenos->setIcon(iconOf(icons::connectedTv, theme::colors().primary));
+    lumenos->setIcon(iconOf(icons::connectedTv, theme::colors().primaryControl));
     column->addSpacing(8);
     column->addWidget(lumenos, 0, Qt::AlignHCenter);
 

@@ -105,6 +105,26 @@ std::pair<int, int> placeOnAxis(int extent, std::optional<double> start, std::op
     return {0, length};
 }
 
+// Labels that name a control of the frame stand beside that control, wherever the frame's
+// layout has put it; the step's distances are kept for the others.
+const char *anchorOf(const std::string &label)
+{
+    static const std::pair<const char *, const char *> kAnchors[] = {
+        {"Show File Manager", "home.rail.fileManager"},
+        {"Show Setup", "home.rail.setup"},
+        {"Slide Editor", "home.rail.editor"},
+        {"Application Settings", "home.rail.appSettings"},
+        {"Manage Tavrel Lumeno devices", "home.rail.lumenos"},
+    };
+    for (const auto &[text, name] : kAnchors) {
+        if (label == text)
+            return name;
+    }
+    return nullptr;
+}
+
+constexpr int kAnchorGap = 4;
+
 bool sameIndicators(const std::vector<TourIndicator> &a, const std::vector<TourIndicator> &b)
 {
     if (a.size() != b.size())
@@ -200,12 +220,31 @@ void TourManager::layoutIndicators()
             continue;
         const TourIndicator &indicator = m_shownIndicators[i];
         const QSize natural = mark->sizeHint();
+        if (const QWidget *anchor = indicator.highlight ? nullptr : anchorWidget(indicator)) {
+            const QRect target(anchor->mapTo(this, QPoint(0, 0)), anchor->size());
+            mark->setGeometry(target.right() + 1 + kAnchorGap,
+                              target.center().y() - natural.height() / 2, natural.width(),
+                              natural.height());
+            continue;
+        }
         const auto [x, w] =
             placeOnAxis(width(), indicator.left, indicator.right, indicator.width, natural.width());
         const auto [y, h] = placeOnAxis(height(), indicator.top, indicator.bottom, indicator.height,
                                         natural.height());
         mark->setGeometry(x, y, std::max(w, 0), std::max(h, 0));
     }
+}
+
+QWidget *TourManager::anchorWidget(const TourIndicator &indicator) const
+{
+    const char *name = anchorOf(indicator.label);
+    if (!name)
+        return nullptr;
+    for (QWidget *widget : m_child->findChildren<QWidget *>(QString::fromLatin1(name))) {
+        if (widget->isVisible())
+            return widget;
+    }
+    return nullptr;
 }
 
 void TourManager::placeCard()
@@ -286,8 +325,6 @@ TourStepCard::TourStepCard(QWidget *parent) : QWidget(parent)
     texts->addStretch(1);
     texts->addWidget(m_text);
     texts->addStretch(1);
-    texts->addWidget(m_instruction);
-    texts->addStretch(1);
     textArea->setWidget(textPage);
 
     auto *actions = new QHBoxLayout;
@@ -303,6 +340,9 @@ TourStepCard::TourStepCard(QWidget *parent) : QWidget(parent)
     column->setContentsMargins(kInnerMargin, kInnerMargin, kInnerMargin, kInnerMargin);
     column->setSpacing(0);
     column->addWidget(textArea, 1);
+    // What to do stays in sight under the scrolling text, above the disabled Next it explains.
+    column->addWidget(m_instruction);
+    column->addSpacing(8);
     column->addLayout(actions);
 }
 

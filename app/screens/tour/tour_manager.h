@@ -40,6 +40,8 @@ protected:
 private:
     void rebuildIndicators();
     void layoutIndicators();
+    // The visible control a label indicator names, or null.
+    QWidget *anchorWidget(const TourIndicator &indicator) const;
     void placeCard();
     void fadeCardIn();
 

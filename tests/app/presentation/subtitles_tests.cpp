@@ -2,6 +2,7 @@
 #include "app/presentation/subtitles.h"
 #include "app/theme/theme.h"
 #include "core/controls/secondary_context_menu.h"
+#include "support/whole_text.h"
 #include "support/widget_lookup.h"
 
 #include <QApplication>
@@ -118,6 +119,25 @@ protected:
     std::vector<std::string> deleted;
     std::vector<std::pair<std::string, std::string>> changes;
 };
+
+TEST_F(SubtitlesTest, TheHelpShowsWholeInANarrowPaneAboveTheFields)
+{
+    addFields(1);
+    for (const int width : {500, 300, 220}) {
+        SCOPED_TRACE(width);
+        window.setFixedWidth(width);
+        applyNow();
+        auto *help = shown<QLabel>(panel, "setup.subtitles.help");
+        ASSERT_NE(help, nullptr);
+        EXPECT_TRUE(showsWholeText(help));
+        QWidget *header = shown<QWidget>(panel, "setup.subtitles.header");
+        ASSERT_NE(header, nullptr);
+        EXPECT_TRUE(header->rect().contains(help->geometry()));
+        ASSERT_NE(field("field-1"), nullptr);
+        EXPECT_GE(field("field-1")->mapTo(panel, QPoint(0, 0)).y(),
+                  header->mapTo(panel, QPoint(0, header->height())).y());
+    }
+}
 
 TEST_F(SubtitlesTest, WithoutFieldsShowsOnlyTheHeaderAndAddScrollsToTheNewRow)
 {

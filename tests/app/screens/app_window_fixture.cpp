@@ -19,10 +19,24 @@ namespace {
 [[maybe_unused]] ::testing::Environment *const kEnvironment =
     ::testing::AddGlobalTestEnvironment(new ScratchUserFolders);
 
+// Qt's complaints about fonts asked for with an impossible size: each is a size worked out wrong.
+std::vector<std::string> g_fontWarnings;
+QtMessageHandler g_previousHandler = nullptr;
+
+void recordFontWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.startsWith(QLatin1String("QFont::")))
+        g_fontWarnings.push_back(message.toStdString());
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
 } // namespace
 
 void AppWindowTest::SetUp()
 {
+    g_fontWarnings.clear();
+    g_previousHandler = qInstallMessageHandler(recordFontWarnings);
     ASSERT_TRUE(m_dir.isValid());
     m_root = fs::path(m_dir.path().toStdString());
     fs::create_directories(folder());
@@ -59,6 +73,8 @@ void AppWindowTest::TearDown()
     EXPECT_TRUE(m_asyncErrors.empty()) << m_asyncErrors.front();
     m_context.reset();
     m_storage.reset();
+    qInstallMessageHandler(g_previousHandler);
+    EXPECT_TRUE(g_fontWarnings.empty()) << g_fontWarnings.front();
 }
 
 QWidget *AppWindowTest::shown(const QString &name) const

@@ -122,5 +122,30 @@ TEST_F(HomeTest, TheWindowIsSetUpAndItsSizeReportedAfterTheDebounce)
     EXPECT_EQ(state().windowState->size, QSizeF(window().size()));
 }
 
+TEST_F(HomeTest, EverySettledWindowSizeRefitsTheSlide)
+{
+    // Sizes as a window manager hands them out: the maximise lands after the setup has read the
+    // start window, then the user makes the window smaller and larger again.
+    struct SizeCase
+    {
+        QSize size;
+        std::int64_t zoom;
+    };
+    const SizeCase cases[] = {{{1920, 1059}, 71}, {{1366, 720}, 43}, {{2460, 1280}, 100}};
+    click("home.rail.editor");
+    window().setWindowState(Qt::WindowNoState);
+    for (const SizeCase &row : cases) {
+        SCOPED_TRACE(row.size.width());
+        window().resize(row.size);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window().size(), row.size);
+        m_clock.advance(std::chrono::milliseconds(749));
+        EXPECT_NE(state().editorState->zoomPercent, row.zoom);
+        m_clock.advance(std::chrono::milliseconds(1));
+        EXPECT_EQ(state().windowState->size, QSizeF(row.size));
+        EXPECT_EQ(state().editorState->zoomPercent, row.zoom);
+    }
+}
+
 } // namespace
 } // namespace tavrel::testing

@@ -9,6 +9,7 @@
 #include "support/widget_lookup.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QTest>
 
 #include <map>
@@ -46,6 +47,34 @@ protected:
     }
 
     const TourState &tour() const { return *state().tourState; }
+
+    // Each label of the rail stands right of its button, level with it.
+    void expectRailLabelsBesideTheirButtons()
+    {
+        const std::pair<const char *, const char *> rows[] = {
+            {"Show File Manager", "home.rail.fileManager"},
+            {"Show Setup", "home.rail.setup"},
+            {"Slide Editor", "home.rail.editor"},
+            {"Application Settings", "home.rail.appSettings"},
+            {"Manage Tavrel Lumeno devices", "home.rail.lumenos"},
+        };
+        const QList<QLabel *> labels = window().findChildren<QLabel *>("tour.label");
+        for (const auto &[text, button] : rows) {
+            SCOPED_TRACE(text);
+            QLabel *label = nullptr;
+            for (QLabel *each : labels)
+                if (each->isVisible() && each->text() == QLatin1String(text))
+                    label = each;
+            ASSERT_TRUE(label);
+            QWidget *control = shown(button);
+            ASSERT_TRUE(control);
+            const QRect mark = rectInWindow(*label);
+            const QRect under = rectInWindow(*control);
+            EXPECT_GT(mark.left(), under.right());
+            EXPECT_GE(mark.center().y(), under.top());
+            EXPECT_LE(mark.center().y(), under.bottom());
+        }
+    }
     std::int64_t step() const { return tour().currentStepIndex; }
 
     // Opens the demonstration show as its splash button does and waits for the tour.
@@ -184,6 +213,16 @@ TEST_F(TourWindowTest, EveryStepOpensOnTheWindowWithItsBoxesOverTheControlsItNam
         EXPECT_EQ(textOf("tour.card.text").toStdString(), tour().currentStep.text);
         EXPECT_TRUE(rectInWindow(*shown("tour")).contains(rectInWindow(*card)));
         EXPECT_EQ(shownAs<QAbstractButton>("tour.card.back")->isEnabled(), index > 0);
+
+        // What to do is in sight, never below the fold of the scrolling text.
+        if (!tour().currentStep.instruction.empty()) {
+            QWidget *instruction = shown("tour.card.instruction");
+            ASSERT_TRUE(instruction);
+            EXPECT_EQ(instruction->visibleRegion().boundingRect(), instruction->rect());
+            EXPECT_TRUE(rectInWindow(*card).contains(rectInWindow(*instruction)));
+        }
+        if (index == 2)
+            expectRailLabelsBesideTheirButtons();
 
         const auto boxed = boxedControls.find(index);
         const std::vector<QWidget *> shownBoxes = boxes();

@@ -3,12 +3,16 @@
 #include "app_window_fixture.h"
 #include "show_files.h"
 
+#include "app/containers/splash_screen_container.h"
+#include "app/screens/home/window_manager.h"
+
 #include "core/async/background_work.h"
 #include "core/storage/storage.h"
 #include "support/wait_until.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -70,6 +74,28 @@ TEST_F(WindowOnX11Test, TheFourDocumentShortcutsReachTheirActions)
     pressAlertButton("No");
     ASSERT_TRUE(eventually([&] { return !shown("dialog.alert"); }));
     EXPECT_TRUE(m_panels.openCalls.empty());
+}
+
+// The start window as a real screen places it, before the home screen maximises it.
+class SplashOnX11Test : public AppWindowTest
+{
+protected:
+    void mountFirstScreen() override
+    {
+        SplashStartup startup;
+        startup.quit = [] {};
+        context().showSplash(std::move(startup));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    }
+};
+
+TEST_F(SplashOnX11Test, TheStartWindowIsNoSmallerThanTheHomeScreensMinimum)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    EXPECT_GE(window().width(), WindowManager::kMinimumWidth);
+    EXPECT_GE(window().height(), WindowManager::kMinimumHeight);
+    const QRect available = window().screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(window().geometry())) << available.width();
 }
 
 } // namespace

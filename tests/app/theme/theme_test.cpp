@@ -74,11 +74,11 @@ TEST_F(ThemeTest, TextStylesHoldWhenAPolishedLabelMoves)
         QColor shown;
     };
     const Case cases[] = {
-        {TextStyle::bodySmall, TextColor::hint, 12, QFont::Normal, QColor(255, 255, 255, 153)},
+        {TextStyle::bodySmall, TextColor::hint, 12, QFont::Normal, colors().hint},
         {TextStyle::bodyMedium, TextColor::normal, 14, QFont::Normal, colors().onSurface},
         {TextStyle::bodyLarge, TextColor::error, 16, QFont::Normal, colors().error},
-        {TextStyle::titleMedium, TextColor::secondary, 16, QFont::Medium, colors().secondary},
-        {TextStyle::headlineSmall, TextColor::primary, 24, QFont::Normal, colors().primary},
+        {TextStyle::titleMedium, TextColor::secondary, 16, QFont::Medium, colors().secondaryText},
+        {TextStyle::headlineSmall, TextColor::primary, 24, QFont::Normal, colors().primaryText},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pixelSize);

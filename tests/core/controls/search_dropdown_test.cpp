@@ -306,6 +306,8 @@ TEST_F(SearchDropdownTest, TheArrowShowsOnlyWhenEnabledAndNoChoiceShowsTheHint)
     EXPECT_NE(dropdown->grab().toImage().pixelColor(arrow), grey);
 
     EXPECT_TRUE(dropdown->selectedItem().has_value());
+    // A name cut with an ellipsis in the narrow field reads whole in the tooltip.
+    EXPECT_EQ(dropdown->toolTip(), "Bob Bryant");
     *selected = "gone";
     dropdown->setSelectedItemBuilder([this]() -> std::optional<SearchDropdownItem> {
         for (const SearchDropdownItem &item : cast()) {
@@ -315,6 +317,7 @@ TEST_F(SearchDropdownTest, TheArrowShowsOnlyWhenEnabledAndNoChoiceShowsTheHint)
         return std::nullopt;
     });
     EXPECT_FALSE(dropdown->selectedItem().has_value());
+    EXPECT_EQ(dropdown->toolTip(), "");
     // Opening without a choice: an empty search field, nothing marked.
     dropdown->setEnabled(true);
     SearchDropdownContent *content = open();

@@ -582,6 +582,45 @@ TEST_F(CanvasWidgetTest, APictureDrawnPixelForPixelStaysInPlaceInsideItsWindow)
     EXPECT_NE(QColor(image.pixel(120 + 40 + 120 + 50, 90 + 30 + 90 + 50)), QColor(Qt::red));
 }
 
+TEST_F(CanvasWidgetTest, PlaceholdersFarFromTheWindowsCornerLookAsTheRendererDrawsThem)
+{
+    // Past the canvas's own width and height counted from the window's corner, inside the canvas:
+    // the frames and their icons must not be cut there.
+    QWidget window;
+    window.resize(600, 500);
+    window.setAutoFillBackground(true);
+    window.setPalette(QPalette(Qt::white));
+    LayoutCanvas placed(&window);
+    placed.setGeometry(120, 90, 400, 300);
+    LayoutBlock headshot = block("headshot", 250, 170, 120, 100);
+    headshot.child = makeView(HeadshotFallback{HeadshotFallbackReason::noActor});
+    LayoutBlock missing = block("missing", 20, 20, 90, 90);
+    missing.child = makeView(HeadshotFallback{HeadshotFallbackReason::noPhoto});
+    LayoutCanvasConfig placedConfig;
+    placedConfig.clipContents = true;
+    placedConfig.elements = blocks({headshot, missing});
+    placed.setConfig(placedConfig);
+    ASSERT_EQ(placed.overflowMargin(), 0);
+
+    const QImage seen = window.grab()
+                            .toImage()
+                            .copy(QRect(placed.pos(), placed.size()))
+                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage expected(placed.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::white);
+    QPainter painter(&expected);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintBlocks(painter, placedConfig.elements, PaintContext{});
+    painter.end();
+    EXPECT_LE(worstDifference(seen, expected), 2);
+    // The icon's ink inside the far placeholder.
+    int ink = 0;
+    for (int y = 175; y < 265; ++y)
+        for (int x = 255; x < 365; ++x)
+            ink += qGray(seen.pixel(x, y)) < 64 ? 1 : 0;
+    EXPECT_GT(ink, 500);
+}
+
 // The canvas painted through a picture, whose engine gets the marks as shapes, not sprites.
 QImage paintedAsShapes(LayoutCanvas &canvas, qreal ratio)
 {

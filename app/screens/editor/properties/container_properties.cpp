@@ -46,7 +46,9 @@ QToolButton *axisToggle(IconGlyph glyph, const QString &name, QWidget *parent)
     button->setCheckable(true);
     button->setFixedSize(kToggleSize, kToggleSize);
     button->setIconSize(QSize(kToggleIconSize, kToggleIconSize));
-    button->setIcon(iconOf(glyph, theme::colors().onSurface, kToggleIconSize));
+    button->setIcon(toggleIconOf(glyph, theme::colors().onSurface, theme::colors().primaryControl,
+                                 kToggleIconSize));
+    theme::setToggleLook(button);
     return button;
 }
 

@@ -47,7 +47,9 @@ QToolButton *toggle(IconGlyph glyph, const QString &name, QWidget *parent)
     button->setCheckable(true);
     button->setAutoRaise(true);
     button->setFixedSize(kToggleSide, kToggleSide);
-    button->setIcon(iconOf(glyph, theme::colors().onSurface, kToggleIcon));
+    button->setIcon(toggleIconOf(glyph, theme::colors().onSurface, theme::colors().primaryControl,
+                                 kToggleIcon));
+    theme::setToggleLook(button);
     button->setIconSize(QSize(kToggleIcon, kToggleIcon));
     // A press takes the focus, so a value being typed is committed before the toggle acts.
     button->setFocusPolicy(Qt::ClickFocus);

@@ -179,13 +179,13 @@ void SlideThumbnail::paintEvent(QPaintEvent *)
             painter.drawImage(at, miniature);
         }
     }
-    painter.setPen(QPen(m_selected ? colors.secondary : colors.onSurface, 1.0));
+    painter.setPen(QPen(m_selected ? colors.secondaryText : colors.onSurface, 1.0));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(frame.adjusted(0, 0, -1, -1));
 
     const QRect name = nameRect();
     painter.setFont(theme::font(theme::TextStyle::bodyMedium));
-    painter.setPen(m_selected ? colors.secondary : colors.onSurface);
+    painter.setPen(m_selected ? colors.secondaryText : colors.onSurface);
     const QString text = painter.fontMetrics().elidedText(nameText(), Qt::ElideRight, name.width());
     painter.drawText(name, Qt::AlignHCenter | Qt::AlignVCenter, text);
 }

@@ -17,6 +17,7 @@
 #include "support/scripted_preset_dialogs.h"
 #include "support/scripted_services.h"
 #include "support/wait_until.h"
+#include "support/whole_text.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -45,6 +46,7 @@ class CastChangePageTest : public ::testing::Test
 protected:
     // The labels' line breaks are measured in the program's own fonts, not the machine's.
     static void SetUpTestSuite() { theme::applyTheme(*qApp); }
+
     void SetUp() override
     {
         // The sidebar, the list and the 500-wide assignment card need a laptop's width.
@@ -298,7 +300,10 @@ TEST_F(CastChangePageTest, NestingRowsAddPresetsOnceAndRemoveThem)
     addPreset("base", {});
     open();
     using Uids = std::vector<std::string>;
-    EXPECT_EQ(window.find<QLabel>("presetNesting.row.0.label")->text(), "Display combined with..");
+    auto *first = window.find<QLabel>("presetNesting.row.0.label");
+    EXPECT_EQ(first->text(), "Display combined with..");
+    // Never cut at the page's width.
+    EXPECT_TRUE(showsWholeText(first));
 
     chooseInNestingRow(0, "cover night");
     EXPECT_EQ(nestedUids(), (Uids{"cover"}));
@@ -310,6 +315,11 @@ TEST_F(CastChangePageTest, NestingRowsAddPresetsOnceAndRemoveThem)
     chooseInNestingRow(0, "quiet night");
     EXPECT_EQ(nestedUids(), (Uids{"cover", "quiet"}));
     EXPECT_EQ(window.find<QComboBox>("presetNesting.row.0.selector")->currentText(), "cover night");
+    // A preset combined already, chosen in another's row: refused, and the row says so.
+    chooseInNestingRow(0, "quiet night");
+    EXPECT_EQ(nestedUids(), (Uids{"cover", "quiet"}));
+    EXPECT_EQ(window.find<QComboBox>("presetNesting.row.0.selector")->currentText(), "cover night");
+    EXPECT_EQ(window.find<QComboBox>("presetNesting.row.1.selector")->currentText(), "quiet night");
 
     window.click(window.find("presetNesting.row.0.remove"));
     drainEvents();

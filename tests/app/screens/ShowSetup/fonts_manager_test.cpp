@@ -1,7 +1,10 @@
 #include "app/screens/ShowSetup/fonts_manager.h"
 #include "app/screens/ShowSetup/setup_screens_test_support.h"
 #include "app/theme/icons.h"
+#include "app/theme/theme.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QRawFont>
 #include <QTableWidget>
@@ -24,6 +27,9 @@ FontModel font(const std::string &uid, const std::string &family, FontEncoding e
 class FontsManagerTest : public ::testing::Test
 {
 protected:
+    // Texts are measured in the program's own fonts.
+    static void SetUpTestSuite() { theme::applyTheme(*qApp); }
+
     void SetUp() override
     {
         manager = window.add(new FontsManager);
@@ -97,6 +103,11 @@ TEST_F(FontsManagerTest, EachRowShowsTheFamilyItsFormatAndWhetherItLoaded)
         {font("u2", "Programme", FontEncoding::otf), false, "OpenType Font", "Error Loading Font"},
         {font("u3", "Marquee", static_cast<FontEncoding>(7)), true, "Unknown",
          "Loaded Succesfully"},
+        // Two long families that differ only at their ends.
+        {font("u4", "Liberation Sans Narrow", FontEncoding::ttf), true, "TrueType Font",
+         "Loaded Succesfully"},
+        {font("u5", "Liberation Serif", FontEncoding::ttf), true, "TrueType Font",
+         "Loaded Succesfully"},
     };
     std::vector<FontModel> fonts;
     std::set<std::string> loaded;
@@ -109,7 +120,12 @@ TEST_F(FontsManagerTest, EachRowShowsTheFamilyItsFormatAndWhetherItLoaded)
     ASSERT_EQ(table()->rowCount(), int(rows.size()));
     for (int i = 0; i < int(rows.size()); ++i) {
         SCOPED_TRACE(rows[std::size_t(i)].font.familyName);
-        EXPECT_EQ(table()->item(i, 0)->text().toStdString(), rows[std::size_t(i)].font.familyName);
+        QTableWidgetItem *name = table()->item(i, 0);
+        EXPECT_EQ(name->text().toStdString(), rows[std::size_t(i)].font.familyName);
+        // The whole name shows in its column, and in its tooltip.
+        EXPECT_EQ(name->toolTip(), name->text());
+        const QFontMetrics metrics(name->font().resolve(table()->font()));
+        EXPECT_GT(table()->columnWidth(0), metrics.horizontalAdvance(name->text()) + 8);
         EXPECT_EQ(table()->item(i, 1)->text(), rows[std::size_t(i)].format);
         EXPECT_EQ(table()->item(i, 2)->toolTip(), rows[std::size_t(i)].tooltip);
         EXPECT_FALSE(table()->item(i, 2)->icon().isNull());

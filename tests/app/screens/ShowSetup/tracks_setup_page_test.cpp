@@ -3,6 +3,8 @@
 #include "app/screens/ShowSetup/setup_row_list.h"
 #include "app/screens/ShowSetup/setup_screens_test_support.h"
 #include "app/screens/ShowSetup/tracks_setup_page.h"
+#include "app/theme/theme.h"
+#include "support/whole_text.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -24,6 +26,9 @@ using testing::trackRow;
 class TracksPageTest : public ::testing::Test
 {
 protected:
+    // Texts are measured in the program's own fonts.
+    static void SetUpTestSuite() { theme::applyTheme(*qApp); }
+
     void SetUp() override
     {
         page = window.add(new TracksSetupPage([this] { ++focusReturns; }), 1);
@@ -119,7 +124,16 @@ TEST_F(TracksPageTest, InternalTitlesAreCheckedWhenTheFieldLosesTheFocus)
                         : Calls{});
         // A refused text stays in the field.
         EXPECT_EQ(internalTitle()->text(), QString::fromUtf8(c.typed));
-        EXPECT_EQ(internalTitleBox()->height(), valid ? 28 : 48);
+        if (valid) {
+            EXPECT_EQ(internalTitleBox()->height(), 28);
+        } else {
+            // The whole reason shows, on as many lines as it takes, inside the field's box.
+            auto *label = window.find<QLabel>("setup.tracks.internalTitleError");
+            testing::drainEvents();
+            EXPECT_GE(internalTitleBox()->height(), 48);
+            EXPECT_TRUE(internalTitleBox()->rect().contains(label->geometry()));
+            EXPECT_TRUE(testing::showsWholeText(label));
+        }
         EXPECT_EQ(focusReturns, 1);
     }
 }
@@ -148,7 +162,7 @@ TEST_F(TracksPageTest, NothingIsCheckedWhileTyping)
 TEST_F(TracksPageTest, AnotherTrackDiscardsARefusedTitle)
 {
     commitInternalTitle(QStringLiteral("OPHELIA"));
-    ASSERT_EQ(internalTitleBox()->height(), 48);
+    ASSERT_GE(internalTitleBox()->height(), 48);
     select("t3");
     EXPECT_EQ(internalTitleBox()->height(), 28);
     EXPECT_EQ(shownError(), "");

@@ -191,7 +191,7 @@ TEST_F(SlideListTest, AClickSelectsTheSlideAndOnlyItsFrameAndNameTakeTheAccentCo
     EXPECT_EQ(app.store->state()->editorState->selectedSlideId, "b");
     apply();
 
-    const QRgb accent = theme::colors().secondary.rgb();
+    const QRgb accent = theme::colors().secondaryText.rgb();
     const QRgb plain = theme::colors().onSurface.rgb();
     for (const char *uid : {"a", "b", "c"}) {
         SlideThumbnail *t = thumbnail(uid);

@@ -1,5 +1,6 @@
 #include "app/screens/editor/properties/container_properties.h"
 #include "app/screens/editor/properties/container_selectors.h"
+#include "app/theme/contrast.h"
 
 #include "property_cards_test_support.h"
 
@@ -256,6 +257,14 @@ TEST_F(ContainerPropertiesTest, AxisTogglesShowTheCommonAxisAndReportAPress)
         EXPECT_EQ(horizontal->isChecked(), axis == Axis::horizontal);
         EXPECT_EQ(vertical->isChecked(), axis == Axis::vertical);
     }
+    // The pressed toggle shows it: its frame stands out from the one of the toggle that is off.
+    card->setParams(params(false, Axis::horizontal));
+    const QImage shown = window.grab().toImage();
+    const QPoint edge(0, 14);
+    const QColor on = shown.pixelColor(horizontal->mapTo(&window, edge));
+    const QColor off = shown.pixelColor(vertical->mapTo(&window, edge));
+    EXPECT_GE(theme::contrastRatio(on, off), theme::kControlContrast)
+        << on.name().toStdString() << " against " << off.name().toStdString();
 
     card->setParams(params(false, Axis::horizontal));
     click(vertical);

@@ -1,0 +1,143 @@
+// The theme's colours against WCAG 2.1 AA: every text and control colour on each background it
+// is used on, as figures and as the real widgets paint them.
+#include "app/theme/contrast.h"
+#include "app/theme/theme.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tavrel::theme {
+namespace {
+
+class ContrastTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { applyTheme(*qApp); }
+};
+
+TEST(Contrast, RatiosFollowTheWcagFormula)
+{
+    EXPECT_DOUBLE_EQ(contrastRatio(Qt::black, Qt::white), 21.0);
+    EXPECT_DOUBLE_EQ(contrastRatio(Qt::white, Qt::white), 1.0);
+    // Grey 118 is the classic 4.54:1 on white; a translucent black is composed first.
+    EXPECT_NEAR(contrastRatio(QColor(118, 118, 118), Qt::white), 4.54, 0.01);
+    EXPECT_NEAR(contrastRatio(QColor(0, 0, 0, 0), Qt::white), 1.0, 1e-9);
+}
+
+TEST_F(ContrastTest, TheThemesTextAndControlColoursMeetAaOnTheirBackgrounds)
+{
+    const ColorRoles &c = colors();
+    const QPalette palette = QApplication::palette();
+    struct Pair
+    {
+        const char *what;
+        QColor foreground;
+        QColor background;
+        double minimum;
+    };
+    const Pair pairs[] = {
+        {"text on the surface", c.onSurface, c.surface, kTextContrast},
+        {"text on the background", c.onBackground, c.background, kTextContrast},
+        {"palette text on base", palette.color(QPalette::Text), palette.color(QPalette::Base),
+         kTextContrast},
+        {"palette window text", palette.color(QPalette::WindowText),
+         palette.color(QPalette::Window), kTextContrast},
+        {"button text", palette.color(QPalette::ButtonText), palette.color(QPalette::Button),
+         kTextContrast},
+        {"selected text", palette.color(QPalette::HighlightedText),
+         palette.color(QPalette::Highlight), kTextContrast},
+        {"placeholder on base", palette.color(QPalette::PlaceholderText),
+         palette.color(QPalette::Base), kTextContrast},
+        {"placeholder on the background", palette.color(QPalette::PlaceholderText), c.background,
+         kTextContrast},
+        {"link on base", palette.color(QPalette::Link), palette.color(QPalette::Base),
+         kTextContrast},
+        {"tooltip", palette.color(QPalette::ToolTipText), palette.color(QPalette::ToolTipBase),
+         kTextContrast},
+        {"hint on the surface", c.hint, c.surface, kTextContrast},
+        {"hint on the background", c.hint, c.background, kTextContrast},
+        {"error on the surface", c.error, c.surface, kTextContrast},
+        {"primary text on the surface", c.primaryText, c.surface, kTextContrast},
+        {"primary text on the background", c.primaryText, c.background, kTextContrast},
+        {"secondary text on the surface", c.secondaryText, c.surface, kTextContrast},
+        {"selected slide's name on the background", c.secondaryText, c.background,
+         kTextContrast},
+        {"raised button label", c.onPrimary, c.primary, kTextContrast},
+        {"field and box outline on the surface", c.outline, c.surface, kControlContrast},
+        {"field and box outline on the background", c.outline, c.background, kControlContrast},
+        {"ticked box on the surface", c.primaryControl, c.surface, kControlContrast},
+        {"ticked box on the background", c.primaryControl, c.background, kControlContrast},
+        {"tick on its box", c.onPrimary, c.primaryControl, kControlContrast},
+        {"slide edge on the scaffold", c.slideEdge, c.background, kControlContrast},
+    };
+    for (const Pair &pair : pairs) {
+        SCOPED_TRACE(pair.what);
+        EXPECT_GE(contrastRatio(pair.foreground, pair.background), pair.minimum);
+    }
+}
+
+// The most contrasting pixel of an area against the background: what the eye finds of a mark.
+double strongestContrast(const QImage &image, const QRect &area, const QColor &background)
+{
+    double strongest = 1.0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            strongest = std::max(strongest, contrastRatio(image.pixelColor(x, y), background));
+    return strongest;
+}
+
+TEST_F(ContrastTest, ControlsAndButtonLabelsAsPaintedMeetAaOnTheSurfaceAndTheBackground)
+{
+    for (const QColor &backdrop : {colors().surface, colors().background}) {
+        SCOPED_TRACE(backdrop.name().toStdString());
+        QWidget window;
+        window.setAutoFillBackground(true);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, backdrop);
+        window.setPalette(palette);
+        auto *layout = new QHBoxLayout(&window);
+        auto *unticked = new QCheckBox(&window);
+        auto *ticked = new QCheckBox(&window);
+        ticked->setChecked(true);
+        auto *radio = new QRadioButton(&window);
+        auto *field = new QLineEdit(&window);
+        field->setFixedWidth(80);
+        auto *textButton = new QPushButton(QStringLiteral("Open Show"), &window);
+        setButtonVariant(textButton, ButtonVariant::text);
+        auto *outlined = new QPushButton(QStringLiteral("New Show"), &window);
+        setButtonVariant(outlined, ButtonVariant::outlined);
+        for (QWidget *each :
+             std::initializer_list<QWidget *>{unticked, ticked, radio, field, textButton, outlined})
+            layout->addWidget(each);
+        window.show();
+        const QImage image = window.grab().toImage();
+        auto areaOf = [&](QWidget *widget) {
+            return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+        };
+        EXPECT_GE(strongestContrast(image, areaOf(unticked), backdrop), kControlContrast);
+        EXPECT_GE(strongestContrast(image, areaOf(ticked), backdrop), kControlContrast);
+        EXPECT_GE(strongestContrast(image, areaOf(radio), backdrop), kControlContrast);
+        // The field's frame: its left edge, clear of the text.
+        const QRect fieldArea = areaOf(field);
+        EXPECT_GE(
+            strongestContrast(image, fieldArea.adjusted(0, 0, -fieldArea.width() + 3, 0), backdrop),
+            kControlContrast);
+        EXPECT_GE(strongestContrast(image, areaOf(textButton), backdrop), kTextContrast);
+        const QRect outlinedArea = areaOf(outlined);
+        EXPECT_GE(strongestContrast(
+                      image, outlinedArea.adjusted(0, 0, -outlinedArea.width() + 2, 0), backdrop),
+                  kControlContrast);
+    }
+}
+
+} // namespace
+} // namespace tavrel::theme
