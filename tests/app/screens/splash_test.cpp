@@ -8,7 +8,9 @@
 #include "app/screens/splash/relative_time.h"
 #include "app/screens/splash/splash_screen.h"
 #include "app/store/backup/auto_backup.h"
+#include "app/store/file/showfile_actions.h"
 #include "core/storage/storage.h"
+#include "support/broken_show_files.h"
 #include "support/wait_until.h"
 #include "support/widget_lookup.h"
 
@@ -68,6 +70,12 @@ protected:
     {
         if (m_withBackup) {
             writeShowFile(storage().getBackupFile());
+            if (m_brokenBackup) {
+                const fs::path good = folder() / "good-backup.tavrel";
+                fs::copy_file(storage().getBackupFile(), good);
+                writeWithEntryReplaced(good, storage().getBackupFile(), "slidedata.json",
+                                       "{\"slides\": [");
+            }
             context().autoBackup().setUnsavedChangesStatus(true);
         }
         SplashStartup startup;
@@ -104,6 +112,8 @@ protected:
     }
 
     bool m_withBackup = false;
+    // A backup whose manifest validates but whose slides cannot be read.
+    bool m_brokenBackup = false;
     bool m_onboarded = true;
     bool m_justUpdated = false;
     bool m_activationFails = false;
@@ -213,6 +223,23 @@ TEST_F(SplashTest, NewShowLeavesForTheHomeScreenAndOpenCancelledStays)
     EXPECT_EQ(window().splashContainer(), nullptr);
 }
 
+TEST_F(SplashTest, AShowWhoseSlidesCannotBeReadIsRefusedAndTheButtonsStay)
+{
+    ASSERT_TRUE(eventuallyAdvancing([&] { return buttonsShown(); }));
+    const fs::path good = folder() / "Good.tavrel";
+    writeShowFile(good);
+    const fs::path broken = folder() / "Broken.tavrel";
+    writeWithEntryReplaced(good, broken, "slidedata.json", "{\"slides\": [");
+    m_panels.queueOpenFile(broken.string());
+    click("splash.openShow");
+    ASSERT_TRUE(eventuallyAdvancing(
+        [&] { return noticeText() == QLatin1String(kInvalidShowfileMessage); }));
+    EXPECT_TRUE(buttonsShown());
+    EXPECT_FALSE(homeShown());
+    EXPECT_EQ(state().fileState->currentFilePath, "");
+    EXPECT_TRUE(state().slidesState->slides.empty());
+}
+
 TEST_F(SplashTest, ManageLumenosOpensTheDevicesDestination)
 {
     ASSERT_TRUE(eventuallyAdvancing([&] { return buttonsShown(); }));
@@ -269,6 +296,31 @@ TEST_F(RecoverySplashTest, AnUnsavedBackupIsOfferedUnderTheButtonsAndRecoveredIn
     ASSERT_TRUE(eventuallyAdvancing([&] { return homeShown(); }));
     ASSERT_TRUE(eventuallyAdvancing([&] { return fs::exists(saved); }));
     EXPECT_EQ(state().fileState->currentFilePath, saved.string());
+}
+
+class BrokenBackupSplashTest : public SplashTest
+{
+protected:
+    void mountFirstScreen() override
+    {
+        m_withBackup = true;
+        m_brokenBackup = true;
+        SplashTest::mountFirstScreen();
+    }
+};
+
+// Nothing was recovered: no "recovered" question, no save panel, and the start screen stays.
+TEST_F(BrokenBackupSplashTest, ABackupWhoseSlidesCannotBeReadIsRefusedAndTheStartScreenStays)
+{
+    ASSERT_TRUE(eventuallyAdvancing([&] { return buttonsShown() && shown("splash.recovery"); }));
+    click("splash.recover");
+    ASSERT_TRUE(eventuallyAdvancing(
+        [&] { return noticeText() == QLatin1String(kInvalidShowfileMessage); }));
+    EXPECT_EQ(shown("dialog.alert"), nullptr);
+    EXPECT_TRUE(m_panels.saveCalls.empty());
+    EXPECT_TRUE(buttonsShown());
+    EXPECT_FALSE(homeShown());
+    EXPECT_EQ(state().fileState->currentFilePath, "");
 }
 
 } // namespace
