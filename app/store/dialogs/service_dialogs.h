@@ -26,6 +26,11 @@ AlertContent shutdownConfirmationAlert(const std::string &fileName);
 // After a recovered backup has opened; one button "Select", not dismissible.
 AlertContent showRecoveredAlert(const std::string &showName);
 
+// A folder the user chose that cannot be listed, named in full; one button "Okay".
+AlertContent folderUnreadableAlert(const std::string &folder);
+// Slides not exported because the folder's earlier pictures could not all be deleted.
+AlertContent folderNotClearedAlert(const std::string &folder);
+
 // The button index of the shutdown question as its result; none when dismissed.
 std::optional<ShutdownConfirmationDialogResult>
 shutdownConfirmationResult(std::optional<int> pressedButton);

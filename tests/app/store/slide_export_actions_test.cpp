@@ -8,6 +8,7 @@
 #include "support/file_size_limit.h"
 #include "support/jpeg_probe.h"
 #include "support/scripted_slide_export_dialogs.h"
+#include "support/unreadable_folder.h"
 
 #include <QImage>
 
@@ -185,6 +186,30 @@ TEST_F(SlideExportActionsTest, AFolderThatCannotBeWrittenEndsWithTheErrorNotice)
     EXPECT_EQ(window.notices.shown.front().notice.kind, NoticeKind::error);
     EXPECT_EQ(lastSettings(), before);
     EXPECT_FALSE(fs::exists(storage().getOrvantLastExportSettingsFile()));
+    EXPECT_TRUE(errors.entries.empty());
+}
+
+// Clearing a folder that cannot be listed names the folder, and nothing is exported into it.
+TEST_F(SlideExportActionsTest, AFolderThatCannotBeListedForClearingIsNamedAndNothingExported)
+{
+    useSlides({boxSlide("a", 0, "Intro")});
+    const LastOrvantExportSettingsModel before = lastSettings();
+    const UnreadableFolder locked(folder());
+    if (!locked.isUnreadable())
+        GTEST_SKIP() << "no way to make a folder unreadable here";
+    exportDialogs.queueExport(
+        [](SlideExportPreDialogResult &result) { result.clearExisting = true; });
+    window.dialogs.queueAlertAnswer(0);
+    exportTo(folder());
+
+    ASSERT_EQ(window.dialogs.alerts.size(), 1u);
+    EXPECT_EQ(window.dialogs.alerts[0].content.text,
+              "The folder \"" + folder().string() +
+                  "\" could not be read. Please check that it still exists and that you are "
+                  "allowed to open it.");
+    EXPECT_TRUE(exportDialogs.progressDialogs.empty());
+    EXPECT_TRUE(window.notices.shown.empty());
+    EXPECT_EQ(lastSettings(), before);
     EXPECT_TRUE(errors.entries.empty());
 }
 
