@@ -3,7 +3,6 @@
 #include "app/store/file/showfile_actions.h"
 #include "app/store/nav/nav_actions.h"
 #include "app/store/slides/slides_actions.h"
-#include "app/store/splash/splash_actions.h"
 #include "app/utils/element_ops_test_support.h"
 #include "core/zip/zip_writer.h"
 #include "showfile_test_support.h"
@@ -334,7 +333,7 @@ TEST_F(ShowfileActionsTest, RefusedFilesGiveTheirNoticeAndKeepTheOpenShowWhole)
     }
 }
 
-// Whichever way it is opened, a show file whose manifest validates but whose slides cannot be
+// Whichever way it is opened (the start screen's Open is a window test), a show file whose manifest validates but whose slides cannot be
 // read gives the invalid-file notice once, and the open show stays: the way in adds only what it
 // adds to any refused file.
 TEST_F(ShowfileActionsTest, UnreadableShowDataGivesTheInvalidNoticeOnceOnEveryWayIn)
@@ -365,12 +364,6 @@ TEST_F(ShowfileActionsTest, UnreadableShowDataGivesTheInvalidNoticeOnceOnEveryWa
          {kInvalidShowfileMessage},
          0,
          1},
-        {"start screen's Open",
-         [&] {
-             window.filePanels.queueOpenFile(broken.string());
-             dispatchAndDrive(openShowFromSplash());
-         },
-         {kInvalidShowfileMessage}},
         {"launch file",
          [&] {
              dispatchAndDrive(loadShowfileOnStartup(
