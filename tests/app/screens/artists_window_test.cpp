@@ -4,9 +4,12 @@
 #include "app_window_fixture.h"
 
 #include "app/screens/ShowSetup/actor_avatar.h"
+#include "core/storage/storage.h"
 #include "support/unreadable_folder.h"
 
 #include <QImage>
+
+#include <algorithm>
 
 namespace tavrel::testing {
 namespace {
