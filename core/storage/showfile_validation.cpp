@@ -98,19 +98,19 @@ ShowfileValidationWorkerResult validateShowFileWorker(const ShowfileValidationWo
 ShowfileValidationResult toShowfileValidationResult(const ShowfileValidationWorkerResult &reply)
 {
     if (reply.success)
-        return {true, true, reply.manifest};
+        return {true, true, ShowfileValidationFailReason::none, reply.manifest};
 
     const Logger &log = LoggingManager::instance().storage();
     switch (reply.reason) {
     case ShowfileValidationFailReason::incompatiableFileVersion:
         log.warning("Rejecting showfile, reason: " + reply.message);
-        return {false, false, std::nullopt};
+        return {false, false, reply.reason, std::nullopt};
     case ShowfileValidationFailReason::incorrectEncoding:
         log.warning("Unzipper Rejected showfile, reason: " + reply.message);
-        return {false, false, std::nullopt};
+        return {false, false, reply.reason, std::nullopt};
     default:
         log.warning("Rejecting showfile, reason : " + reply.message);
-        return {false, true, std::nullopt};
+        return {false, true, reply.reason, std::nullopt};
     }
 }
 

@@ -52,6 +52,10 @@ struct ShowfileValidationResult
     // reads: the open action then says the file comes from a newer version. A damaged archive
     // (duplicate paths, an encrypted, damaged or oversized manifest) is known but invalid.
     bool isKnownFormat = false;
+    // Why the file was refused; none when it is valid. Only a manifest that names a newer
+    // version than this program reads is a file of a newer version: bytes that are no zip
+    // archive, or one cut short, are an invalid file to the user.
+    ShowfileValidationFailReason reason = ShowfileValidationFailReason::none;
     std::optional<ManifestModel> manifest;
 };
 

@@ -35,4 +35,11 @@ struct SetNestedPresets
     std::vector<PresetModel> presets;
 };
 
+// Thumbnails of headshots were written in the background: the artist rows look for their
+// pictures again (their file names were known, and missing, before).
+struct HeadshotThumbnailsWritten
+{
+    static constexpr std::string_view kName = "HeadshotThumbnailsWritten";
+};
+
 } // namespace tavrel

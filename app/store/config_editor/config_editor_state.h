@@ -3,6 +3,7 @@
 #include "core/models/identities.h"
 #include "core/models/preset_model.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ struct ConfigEditorState
     ActorRef selectedActorRef;
     // Uids of the presets combined onto the selected preset, in order.
     std::vector<std::string> nestedPresets;
+    // Counts the batches of headshot thumbnails written, so that the artist list is applied
+    // again once pictures exist under names it already asked for.
+    std::uint64_t thumbnailBatchesWritten = 0;
 
     static std::shared_ptr<const ConfigEditorState> initial()
     {

@@ -18,7 +18,8 @@ using Config = ConfigEditorState;
 bool sameContent(const Config &a, const Config &b)
 {
     return a.selectedPresetId == b.selectedPresetId && a.selectedTrackRef == b.selectedTrackRef &&
-           a.selectedActorRef == b.selectedActorRef && a.nestedPresets == b.nestedPresets;
+           a.selectedActorRef == b.selectedActorRef && a.nestedPresets == b.nestedPresets &&
+           a.thumbnailBatchesWritten == b.thumbnailBatchesWritten;
 }
 
 template <class Edit> ConfigEditorStatePtr edit(const ConfigEditorStatePtr &state, Edit &&change)
@@ -37,6 +38,8 @@ ConfigEditorStatePtr configEditorStateReducer(const ConfigEditorStatePtr &state,
 {
     if (action.is<CreateNewShowFile>() || action.is<ImportShowData>())
         return edit(state, [](Config &c) { c = Config{}; });
+    if (action.is<HeadshotThumbnailsWritten>())
+        return edit(state, [](Config &c) { ++c.thumbnailBatchesWritten; });
     if (const auto *a = action.as<SelectPreset>()) {
         return edit(state, [&](Config &c) {
             c.selectedPresetId = a->presetId;

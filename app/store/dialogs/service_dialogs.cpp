@@ -56,6 +56,26 @@ AlertContent replaceShowFileAlert(const std::string &fileName)
                         true};
 }
 
+AlertContent folderUnreadableAlert(const std::string &folder)
+{
+    return AlertContent{"",
+                        "The folder \"" + folder +
+                            "\" could not be read. Please check that it still exists and that "
+                            "you are allowed to open it.",
+                        {"Okay"},
+                        true};
+}
+
+AlertContent folderNotClearedAlert(const std::string &folder)
+{
+    return AlertContent{"",
+                        "Not every picture in the folder \"" + folder +
+                            "\" could be deleted, so no slides were exported. Please check that "
+                            "you are allowed to change the folder.",
+                        {"Okay"},
+                        true};
+}
+
 std::optional<ShutdownConfirmationDialogResult>
 shutdownConfirmationResult(std::optional<int> pressedButton)
 {

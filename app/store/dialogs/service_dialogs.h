@@ -29,6 +29,11 @@ AlertContent showRecoveredAlert(const std::string &showName);
 // had another extension): "Cancel" (0) or "Replace" (1); a press outside dismisses it.
 AlertContent replaceShowFileAlert(const std::string &fileName);
 
+// A folder the user chose that cannot be listed, named in full; one button "Okay".
+AlertContent folderUnreadableAlert(const std::string &folder);
+// Slides not exported because the folder's earlier pictures could not all be deleted.
+AlertContent folderNotClearedAlert(const std::string &folder);
+
 // The button index of the shutdown question as its result; none when dismissed.
 std::optional<ShutdownConfirmationDialogResult>
 shutdownConfirmationResult(std::optional<int> pressedButton);

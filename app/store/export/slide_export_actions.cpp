@@ -5,6 +5,7 @@
 #include "app/services/slide_export_dialogs.h"
 #include "app/store/app_state.h"
 #include "app/store/async/waiting_dialog.h"
+#include "app/store/dialogs/service_dialogs.h"
 #include "app/store/orvant_settings/orvant_settings_actions.h"
 #include "app/store/required_services.h"
 #include "app/store/selectors/cast_change_selectors.h"
@@ -127,6 +128,38 @@ void rememberSettings(Store &store, const SlideExportPreDialogResult &options,
     }
 }
 
+// Deletes the folder's earlier pictures under the busy dialog. A folder that cannot be listed,
+// or a picture that cannot be deleted, ends the export: the user is told, naming the folder, and
+// the cause is logged.
+Task<bool> clearFolderFirst(Store &store, std::string folder)
+{
+    std::optional<QFuture<void>> deleting;
+    try {
+        deleting = deleteJpgsFromDirectory(folder);
+    } catch (const fs::filesystem_error &error) {
+        logWarning("The export folder could not be listed.", error.what());
+    }
+    if (!deleting) {
+        Task<std::optional<int>> telling = showAlert(store, folderUnreadableAlert(folder));
+        co_await std::move(telling);
+        co_return false;
+    }
+    Task<void> waiting = showGeneralWaitingDialog(store, std::move(*deleting), kDeletingMessage,
+                                                  store.services().minimumDurations.deletingJpgs);
+    std::exception_ptr failure;
+    try {
+        co_await std::move(waiting);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return true;
+    logWarning("The export folder's pictures could not be deleted.", describeException(failure));
+    Task<std::optional<int>> telling = showAlert(store, folderNotClearedAlert(folder));
+    co_await std::move(telling);
+    co_return false;
+}
+
 } // namespace
 
 SlideExportRequest slideExportRequest(const AppState &state,
@@ -243,10 +276,9 @@ Task<void> exportSlidesToImagesTask(Store &store)
         co_return;
 
     if (options->clearExisting) {
-        QFuture<void> deleting = deleteJpgsFromDirectory(*chosen);
-        Task<void> waiting = showGeneralWaitingDialog(store, std::move(deleting), kDeletingMessage,
-                                                      services.minimumDurations.deletingJpgs);
-        co_await std::move(waiting);
+        Task<bool> clearing = clearFolderFirst(store, *chosen);
+        if (!co_await std::move(clearing))
+            co_return;
     }
 
     SlideExportRequest request = slideExportRequest(*store.state(), *options, *chosen);

@@ -15,6 +15,7 @@
 #include "app/store/required_services.h"
 #include "app/store/store.h"
 #include "core/async/future_awaiter.h"
+#include "core/logging/log_fallback.h"
 #include "core/models/get_uid.h"
 #include "core/models/imported_show_data.h"
 #include "core/storage/storage.h"
@@ -66,22 +67,46 @@ struct LoadedShowfile
     ImportedShowData show;
 };
 
-Task<LoadedShowfile> loadShowfile(Storage &storage, OpenShowfileSource source)
+// Only a manifest naming a newer file version says so; anything else that is refused is an
+// invalid file to the user.
+const char *refusalText(const ShowfileValidationResult &validation)
+{
+    return validation.reason == ShowfileValidationFailReason::incompatiableFileVersion
+               ? kNewerShowfileMessage
+               : kInvalidShowfileMessage;
+}
+
+Task<LoadedShowfile> readShowfile(Storage &storage, OpenShowfileSource source)
 {
     QFuture<ShowfileValidationResult> validating =
         source.sourceByteData ? storage.validateShowfile(*source.sourceByteData)
                               : storage.validateShowfile(*source.sourceFile);
     const ShowfileValidationResult validation = co_await awaited(std::move(validating));
-    if (!validation.isValid) {
-        co_return LoadedShowfile{
-            validation.isKnownFormat ? kInvalidShowfileMessage : kNewerShowfileMessage, {}};
-    }
+    if (!validation.isValid)
+        co_return LoadedShowfile{refusalText(validation), {}};
     // A file is unpacked where it lies, without a copy of it in memory.
     QFuture<ImportedShowData> loading = source.sourceByteData
                                             ? storage.loadArchivedShowfile(*source.sourceByteData)
                                             : storage.loadArchivedShowfile(*source.sourceFile);
     ImportedShowData show = co_await awaited(std::move(loading));
     co_return LoadedShowfile{std::nullopt, std::move(show)};
+}
+
+// A file that cannot be read, or whose documents cannot (broken JSON, an entry packed in a way
+// the zip reader lacks), is refused like an invalid one: the storage has left the active show
+// as it was. The cause goes to the log.
+Task<LoadedShowfile> loadShowfile(Storage &storage, OpenShowfileSource source)
+{
+    std::exception_ptr error;
+    try {
+        Task<LoadedShowfile> reading = readShowfile(storage, std::move(source));
+        LoadedShowfile loaded = co_await std::move(reading);
+        co_return loaded;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    logWarning("The show file could not be read.", describeException(error));
+    co_return LoadedShowfile{kInvalidShowfileMessage, {}};
 }
 
 // The fonts the loading dialog registered, as the manifest lists them, in the dialog's order.
@@ -243,6 +268,10 @@ Task<void> recoverBackup(Store &store, std::string showName, std::function<void(
     source.sourceFile = storageOf(store).getBackupFile();
     Task<std::optional<ManifestModel>> opening = openShowfileGivingManifest(store, source);
     const std::optional<ManifestModel> opened = co_await std::move(opening);
+    // Its notice has said why; nothing was recovered, so nothing is to be saved, and the start
+    // screen stays with its other ways in.
+    if (!opened)
+        co_return;
 
     Task<std::optional<int>> telling = showAlert(store, showRecoveredAlert(showName));
     co_await std::move(telling);
@@ -254,7 +283,7 @@ Task<void> recoverBackup(Store &store, std::string showName, std::function<void(
     } catch (...) {
         saveError = std::current_exception();
     }
-    if (opened && !saved) {
+    if (!saved) {
         // The backup file is no place to save to (the next backup overwrites it): the show has
         // no file and keeps its unsaved changes until it is saved somewhere.
         ManifestModel manifest = store.state()->fileState->manifest;

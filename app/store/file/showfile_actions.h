@@ -30,10 +30,10 @@ inline constexpr const char *kNewerShowfileMessage =
 
 // Opens a show file into the store under "Loading...": validates it, unpacks it into the active
 // show, registers its fonts and replaces the show in the store; afterwards there are no unsaved
-// changes. True when a show was loaded; false when the panel was cancelled or the file refused
-// (a notice says why). Errors of reading and unpacking reach the caller, the open show intact.
-// Giving both bytes and a file is a caller error (std::invalid_argument). No backup is written
-// while it runs.
+// changes. True when a show was loaded; false when the panel was cancelled or the file refused:
+// one notice says why, also for a file that cannot be read or unpacked or whose documents cannot
+// be read (the cause is logged). The open show stays as it was. Giving both bytes and a file is
+// a caller error (std::invalid_argument). No backup is written while it runs.
 Task<bool> openShowfileFrom(Store &store, OpenShowfileSource source);
 
 // Writes the show to its current file under "Saving..."; a show without a file, or whose file
@@ -55,7 +55,8 @@ AsyncAction createNewShowfile();
 // Opens the automatic backup and asks where to save it (suggesting showName +
 // "_RECOVERED.tavrel"). When that save does not happen, the show has no file and stays unsaved,
 // so it is never saved over the backup. leaveStartScreen runs at the end either way (the start
-// screen's way to the home screen).
+// screen's way to the home screen). A backup that cannot be opened gives the open's notice only:
+// no question, no save, and the start screen stays.
 AsyncAction recoverShowfile(std::string showName, std::function<void()> leaveStartScreen = {});
 
 } // namespace tavrel

@@ -1,7 +1,9 @@
 #include "app/store/help/help_actions.h"
 
 #include "app/services/document_dialogs.h"
+#include "app/services/notices.h"
 #include "app/services/url_launcher.h"
+#include "app/store/dialogs/service_dialogs.h"
 #include "app/store/store.h"
 #include "assets/guide_assets.h"
 #include "core/async/future_awaiter.h"
@@ -14,6 +16,8 @@
 #include <QSaveFile>
 #include <QUrl>
 
+#include <memory>
+#include <optional>
 #include <utility>
 
 namespace tavrel {
@@ -30,33 +34,56 @@ void warn(const QString &message, const QString &error)
         logWarning(text, reason);
 }
 
+constexpr const char *kGuideNotWrittenMessage = "The reference guide could not be opened.";
+
+AlertContent guideNotOpenedAlert(const QString &copy)
+{
+    return AlertContent{"",
+                        "No application for PDF documents could open the reference guide. It was "
+                        "saved as:\n" +
+                            copy.toStdString(),
+                        {"Okay"},
+                        true};
+}
+
 Task<void> viewDocs(Store &store, ViewContext context)
 {
     DocumentDialogs *dialogs = store.services().documentDialogs;
     if (dialogs) {
         UrlLauncher *launcher = store.services().urlLauncher;
-        QFuture<void> closing = dialogs->showHelpDialog(
-            [launcher](const std::string &assetPath) { launchExternalDoc(launcher, assetPath); });
+        auto launched = std::make_shared<std::optional<ExternalDocLaunch>>();
+        QFuture<void> closing =
+            dialogs->showHelpDialog([launcher, launched](const std::string &assetPath) {
+                *launched = launchExternalDoc(launcher, assetPath);
+            });
         co_await awaited(std::move(closing));
+        // Told once the help dialog has gone.
+        if (*launched && (*launched)->copy.isEmpty()) {
+            showErrorSnackbar(store.services().notices, kGuideNotWrittenMessage);
+        } else if (*launched && !(*launched)->opened) {
+            Task<std::optional<int>> telling =
+                showAlert(store, guideNotOpenedAlert((*launched)->copy));
+            co_await std::move(telling);
+        }
     }
     context.giveFocusBack();
 }
 
 } // namespace
 
-void launchExternalDoc(UrlLauncher *launcher, const std::string &assetPath)
+ExternalDocLaunch launchExternalDoc(UrlLauncher *launcher, const std::string &assetPath)
 {
     const QString folder = QDir(QDir::tempPath()).filePath(QLatin1String(kDocsFolderName));
     if (!QDir().mkpath(folder)) {
         warn(QStringLiteral("Failed to create temp directory for Tavrel Docs at ") + folder,
              QStringLiteral("the folder could not be created"));
-        return;
+        return {};
     }
     QFile asset(assetResource(assetPath));
     if (!asset.open(QIODevice::ReadOnly)) {
         warn(QStringLiteral("Failed to retrieve Doc from asset bundle"),
              asset.fileName() + QStringLiteral(": ") + asset.errorString());
-        return;
+        return {};
     }
     const QByteArray bytes = asset.readAll();
     const QString target =
@@ -65,10 +92,14 @@ void launchExternalDoc(UrlLauncher *launcher, const std::string &assetPath)
     if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.commit()) {
         warn(QStringLiteral("Unable to write Doc bytes to Target file location ") + target,
              copy.errorString());
-        return;
+        return {};
     }
-    if (launcher)
-        launcher->openUrl(QUrl::fromLocalFile(target));
+    // The launcher says false when the desktop has no application for the file.
+    const bool opened = launcher && launcher->openUrl(QUrl::fromLocalFile(target));
+    if (!opened)
+        warn(QStringLiteral("No application opened the Doc at ") + target,
+             QStringLiteral("the launcher refused it"));
+    return ExternalDocLaunch{target, opened};
 }
 
 AsyncAction viewExternalDocs(ViewContext context)

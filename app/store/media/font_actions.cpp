@@ -73,12 +73,16 @@ Task<bool> copyIntoShow(Store &store, std::string uid, fs::path source)
 Task<void> importFont(Store &store, ViewContext context)
 {
     FilePanels *panels = store.services().filePanels;
-    std::optional<std::string> chosen;
-    if (panels) {
-        QFuture<FileResult> choosing = panels->showOpenFileDialog({kFontFileType}, "Import");
-        const FileResult result = co_await awaited(std::move(choosing));
-        chosen = result.file ? result.file : result.path;
+    if (!panels)
+        co_return;
+    QFuture<FileResult> choosing = panels->showOpenFileDialog({kFontFileType}, "Import");
+    const FileResult result = co_await awaited(std::move(choosing));
+    // A cancelled panel is the user's answer, not a failure.
+    if (!result.result) {
+        context.giveFocusBack();
+        co_return;
     }
+    const std::optional<std::string> chosen = result.file ? result.file : result.path;
     if (!chosen || chosen->empty()) {
         Task<void> telling = showFontError(store, kNoFileMessage);
         co_await std::move(telling);

@@ -5,6 +5,7 @@
 #include "app/services/waiting_dialogs.h"
 #include "app/store/app_state.h"
 #include "app/store/async/waiting_dialog.h"
+#include "app/store/config_editor/config_editor_actions.h"
 #include "app/store/dialogs/service_dialogs.h"
 #include "app/store/media/media_notices.h"
 #include "app/store/required_services.h"
@@ -14,6 +15,7 @@
 #include "core/image_compressor/compression_config.h"
 #include "core/image_compressor/image_processing_error.h"
 #include "core/image_compressor/thumbnails.h"
+#include "core/logging/log_fallback.h"
 #include "core/models/get_uid.h"
 #include "core/storage/media/storage_media.h"
 #include "core/storage/storage.h"
@@ -145,7 +147,19 @@ Task<void> addActorsFromDirectoryTask(Store &store)
     std::error_code ec;
     if (!chosen || !fs::is_directory(*chosen, ec))
         co_return;
-    const std::vector<fs::path> photos = photosIn(*chosen);
+    std::vector<fs::path> photos;
+    bool listed = false;
+    try {
+        photos = photosIn(*chosen);
+        listed = true;
+    } catch (const fs::filesystem_error &error) {
+        logWarning("The folder of photos could not be listed.", error.what());
+    }
+    if (!listed) {
+        Task<std::optional<int>> telling = showAlert(store, folderUnreadableAlert(*chosen));
+        co_await std::move(telling);
+        co_return;
+    }
     if (photos.empty())
         co_return;
 
@@ -239,6 +253,8 @@ Task<void> processThumbnailsTask(Store &store, std::vector<ImageRef> headshots)
         } catch (...) {
         }
     }
+    // Also after a failure: the thumbnails written before it are there to show.
+    store.dispatch(HeadshotThumbnailsWritten{});
     if (failure)
         std::rethrow_exception(failure);
 }

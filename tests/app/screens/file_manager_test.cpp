@@ -9,9 +9,12 @@
 #include "app/store/slides/slides_actions.h"
 #include "core/async/background_work.h"
 #include "core/storage/storage.h"
+#include "support/broken_show_files.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
+
+#include <fstream>
 
 namespace tavrel::testing {
 namespace {
@@ -108,9 +111,15 @@ TEST_F(FileManagerTest, ARefusedFileGivesItsNoticeAndTheOpenShowStaysWhole)
     const Case cases[] = {
         {"newer version", folder() / "Future.tavrel", kNewerShowfileMessage},
         {"zip without manifest", folder() / "Empty.tavrel", kInvalidShowfileMessage},
+        {"text file", folder() / "Notes.tavrel", kInvalidShowfileMessage},
+        {"slides that are not JSON", folder() / "BrokenSlides.tavrel", kInvalidShowfileMessage},
+        {"show data in Deflate64", folder() / "Deflate64.tavrel", kInvalidShowfileMessage},
     };
     writeShowFile(cases[0].file, ShowFileContents{.fileVersion = kCurrentShowFileVersion + 1});
     writeZipWithoutManifest(cases[1].file);
+    std::ofstream(cases[2].file) << "Act one, scene two";
+    writeWithEntryReplaced(gala, cases[3].file, "slidedata.json", "{\"slides\": {");
+    writeWithEntryInDeflate64(gala, cases[4].file, "showdata.json");
 
     for (const Case &row : cases) {
         SCOPED_TRACE(row.name);

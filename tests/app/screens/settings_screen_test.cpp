@@ -288,6 +288,24 @@ TEST_F(SettingsScreenTest, HelpOffersBothGuidesAtTheTopRightAndHandsTheLauncherT
     }
 }
 
+TEST_F(SettingsScreenTest, AGuideTheDesktopCannotOpenIsNamedWhereItWasWritten)
+{
+    const QString copy = QDir(QDir(QDir::tempPath()).filePath(QLatin1String(kDocsFolderName)))
+                             .filePath(QStringLiteral("orvant_reference_guide.pdf"));
+    m_urls.result = false;
+    click(QStringLiteral("home.appbar.help"));
+    click(QStringLiteral("dialog.help.orvantGuide"));
+    ASSERT_TRUE(eventually([&] { return !shown(QStringLiteral("dialog.help")); }));
+    ASSERT_TRUE(eventually([&] { return shown(QStringLiteral("dialog.alert")) != nullptr; }));
+    EXPECT_EQ(textOf(QStringLiteral("dialog.alert.text")),
+              QStringLiteral("No application for PDF documents could open the reference guide. "
+                             "It was saved as:\n") +
+                  copy);
+    EXPECT_TRUE(bytesOf(copy).startsWith("%PDF-"));
+    pressAlertButton(QStringLiteral("Okay"));
+    EXPECT_TRUE(eventually([&] { return !shown(QStringLiteral("dialog.alert")); }));
+}
+
 TEST_F(SettingsScreenTest, APressOutsideTheHelpDialogClosesItWithoutOpeningAGuide)
 {
     click(QStringLiteral("home.appbar.help"));

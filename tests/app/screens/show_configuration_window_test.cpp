@@ -5,6 +5,7 @@
 #include "app/store/slides/slides_actions.h"
 #include "core/elements/simple_element_models.h"
 #include "support/element_fixtures.h"
+#include "support/widget_lookup.h"
 
 #include <QLabel>
 #include <QRadioButton>
@@ -112,6 +113,22 @@ TEST_F(ShowConfigurationWindowTest, AnImportedFontLoadsRefusesASecondImportAndRe
 
     openConfigurationPage();
     EXPECT_TRUE(firstRowReads("TrueType Font", "Loaded Succesfully"));
+}
+
+TEST_F(ShowConfigurationWindowTest, CancellingTheImportPanelShowsNothing)
+{
+    openConfigurationPage();
+    // No answer queued: the panel is cancelled.
+    click("fontsManager.import");
+    drainEvents();
+    for (int turn = 0; turn < 20; ++turn) {
+        m_clock.advance(milliseconds(100));
+        drainEvents();
+    }
+    EXPECT_EQ(m_panels.openCalls.size(), 1u);
+    EXPECT_EQ(shown("dialog.fontImportError"), nullptr);
+    EXPECT_EQ(noticeText(), "");
+    EXPECT_EQ(fontTable()->rowCount(), 0);
 }
 
 TEST_F(ShowConfigurationWindowTest, TurningToPortraitAsksFirstWhenSlidesHoldElements)

@@ -71,9 +71,8 @@ protected:
         case 6: {
             const SlideEditorTool tool =
                 tools[std::uniform_int_distribution<std::size_t>(0, std::size(tools) - 1)(random)];
-            // The image panel is cancelled.
-            if (tool == SlideEditorTool::image)
-                m_panels.queueOpenFile(std::nullopt);
+            // The image tool's panel opens only over a selected slide; no answer is queued, as
+            // one left over would answer the next panel. An unanswered panel is cancelled.
             chooseTool(tool, {true, true, true});
             break;
         }

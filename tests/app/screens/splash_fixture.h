@@ -6,6 +6,7 @@
 #include "app/containers/splash_screen_container.h"
 #include "app/store/backup/auto_backup.h"
 #include "core/storage/storage.h"
+#include "support/broken_show_files.h"
 
 #include <QCheckBox>
 #include <QTest>
@@ -24,6 +25,12 @@ protected:
     {
         if (m_withBackup) {
             writeShowFile(storage().getBackupFile());
+            if (m_brokenBackup) {
+                const std::filesystem::path good = folder() / "good-backup.tavrel";
+                std::filesystem::copy_file(storage().getBackupFile(), good);
+                writeWithEntryReplaced(good, storage().getBackupFile(), "slidedata.json",
+                                       "{\"slides\": [");
+            }
             context().autoBackup().setUnsavedChangesStatus(true);
         }
         SplashStartup startup;
@@ -60,6 +67,8 @@ protected:
     }
 
     bool m_withBackup = false;
+    // A backup whose manifest validates but whose slides cannot be read.
+    bool m_brokenBackup = false;
     bool m_onboarded = true;
     bool m_justUpdated = false;
     bool m_activationFails = false;

@@ -8,7 +8,9 @@
 #include "app/screens/splash/relative_time.h"
 #include "app/screens/splash/splash_screen.h"
 #include "app/store/backup/auto_backup.h"
+#include "app/store/file/showfile_actions.h"
 #include "core/storage/storage.h"
+#include "support/broken_show_files.h"
 #include "support/wait_until.h"
 #include "support/widget_lookup.h"
 
@@ -150,6 +152,23 @@ TEST_F(SplashTest, NewShowLeavesForTheHomeScreenAndOpenCancelledStays)
     EXPECT_EQ(window().splashContainer(), nullptr);
 }
 
+TEST_F(SplashTest, AShowWhoseSlidesCannotBeReadIsRefusedAndTheButtonsStay)
+{
+    ASSERT_TRUE(eventuallyAdvancing([&] { return buttonsShown(); }));
+    const fs::path good = folder() / "Good.tavrel";
+    writeShowFile(good);
+    const fs::path broken = folder() / "Broken.tavrel";
+    writeWithEntryReplaced(good, broken, "slidedata.json", "{\"slides\": [");
+    m_panels.queueOpenFile(broken.string());
+    click("splash.openShow");
+    ASSERT_TRUE(eventuallyAdvancing(
+        [&] { return noticeText() == QLatin1String(kInvalidShowfileMessage); }));
+    EXPECT_TRUE(buttonsShown());
+    EXPECT_FALSE(homeShown());
+    EXPECT_EQ(state().fileState->currentFilePath, "");
+    EXPECT_TRUE(state().slidesState->slides.empty());
+}
+
 TEST_F(SplashTest, ManageLumenosOpensTheDevicesDestination)
 {
     ASSERT_TRUE(eventuallyAdvancing([&] { return buttonsShown(); }));
@@ -206,6 +225,31 @@ TEST_F(RecoverySplashTest, AnUnsavedBackupIsOfferedUnderTheButtonsAndRecoveredIn
     ASSERT_TRUE(eventuallyAdvancing([&] { return homeShown(); }));
     ASSERT_TRUE(eventuallyAdvancing([&] { return fs::exists(saved); }));
     EXPECT_EQ(state().fileState->currentFilePath, saved.string());
+}
+
+class BrokenBackupSplashTest : public SplashTest
+{
+protected:
+    void mountFirstScreen() override
+    {
+        m_withBackup = true;
+        m_brokenBackup = true;
+        SplashTest::mountFirstScreen();
+    }
+};
+
+// Nothing was recovered: no "recovered" question, no save panel, and the start screen stays.
+TEST_F(BrokenBackupSplashTest, ABackupWhoseSlidesCannotBeReadIsRefusedAndTheStartScreenStays)
+{
+    ASSERT_TRUE(eventuallyAdvancing([&] { return buttonsShown() && shown("splash.recovery"); }));
+    click("splash.recover");
+    ASSERT_TRUE(eventuallyAdvancing(
+        [&] { return noticeText() == QLatin1String(kInvalidShowfileMessage); }));
+    EXPECT_EQ(shown("dialog.alert"), nullptr);
+    EXPECT_TRUE(m_panels.saveCalls.empty());
+    EXPECT_TRUE(buttonsShown());
+    EXPECT_FALSE(homeShown());
+    EXPECT_EQ(state().fileState->currentFilePath, "");
 }
 
 } // namespace

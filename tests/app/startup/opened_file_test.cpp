@@ -11,6 +11,7 @@
 #include "app/store/nav/change_primary_route.h"
 #include "app/store/nav/navigation_state.h"
 #include "runner/desktop_activation.h"
+#include "support/broken_show_files.h"
 #include "support/wait_until.h"
 
 #include <QDir>
@@ -162,14 +163,23 @@ TEST_F(OpenedFileTest, ABrokenFileShowsItsErrorAndTheProgramGoesOn)
     std::ofstream(garbage, std::ios::binary) << "not a show file";
     const fs::path noManifest = folder() / "Empty.tavrel";
     writeZipWithoutManifest(noManifest);
+    const fs::path brokenSlides = folder() / "BrokenSlides.tavrel";
+    writeWithEntryReplaced(showFile("Source.tavrel", "source-show"), brokenSlides, "slidedata.json",
+                           "{\"slides\": {");
+    const fs::path future = folder() / "Future.tavrel";
+    ShowFileContents newer;
+    newer.fileVersion = kCurrentShowFileVersion + 1;
+    writeShowFile(future, newer);
     const struct
     {
         fs::path file;
         const char *notice;
     } cases[] = {
-        // Bytes that are no archive read as a file of a newer version.
-        {garbage, kNewerShowfileMessage},
+        // Only a manifest that names a newer version reads as a file of a newer version.
+        {garbage, kInvalidShowfileMessage},
         {noManifest, kInvalidShowfileMessage},
+        {brokenSlides, kInvalidShowfileMessage},
+        {future, kNewerShowfileMessage},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file.string());
@@ -195,6 +205,8 @@ TEST_F(OpenedFileTest, TheLaunchFileOpensInTheEditorAndAFailedOneStillLeadsThere
     const fs::path b = showFile("b.tavrel", "show-b");
     const fs::path broken = folder() / "Broken.tavrel";
     std::ofstream(broken, std::ios::binary) << "not a show file";
+    const fs::path deflate64 = folder() / "Deflate64.tavrel";
+    writeWithEntryInDeflate64(b, deflate64, "slidedata.json");
     const struct
     {
         fs::path launch;
@@ -203,6 +215,7 @@ TEST_F(OpenedFileTest, TheLaunchFileOpensInTheEditorAndAFailedOneStillLeadsThere
     } cases[] = {
         {b, b.string(), false},
         {broken, "", true},
+        {deflate64, "", true},
         {folder() / "Missing.tavrel", "", true},
     };
     for (const auto &c : cases) {
@@ -225,6 +238,9 @@ TEST_F(OpenedFileTest, TheLaunchFileOpensInTheEditorAndAFailedOneStillLeadsThere
         EXPECT_EQ(state().fileState->currentFilePath, c.openedPath);
         EXPECT_EQ(state().navState->primaryRoute, PrimaryRoute::editor);
         if (c.errorNotice) {
+            // What the open itself says comes first, as for any file it refuses.
+            ASSERT_TRUE(eventuallyAdvancing(
+                [&] { return noticeText() == QLatin1String(kInvalidShowfileMessage); }));
             ASSERT_TRUE(eventuallyAdvancing([&] {
                 return noticeText() == QStringLiteral("An error occurred opening the file.");
             }));

@@ -141,11 +141,11 @@ TEST_F(FontActionsTest, ARefusedImportSaysWhyAndAddsNothing)
     {
         std::string label;
         std::optional<fs::path> picked;
-        std::string message;
+        std::optional<std::string> message;
     };
     const std::vector<Case> cases{
-        {"cancelled panel", std::nullopt,
-         "Error reading font file. Please ensure you have selected a valid file."},
+        // The user's own answer: no error to tell.
+        {"cancelled panel", std::nullopt, std::nullopt},
         // Another file, the same base name.
         {"family already imported", fontFile("Curtain.otf", "LiberationMono-Regular.ttf"),
          "Curtain has already been previously imported."},
@@ -158,7 +158,8 @@ TEST_F(FontActionsTest, ARefusedImportSaysWhyAndAddsNothing)
         SCOPED_TRACE(c.label);
         fontDialogs.errorMessages.clear();
         importPicked(c.picked);
-        EXPECT_EQ(fontDialogs.errorMessages, std::vector<std::string>{c.message});
+        EXPECT_EQ(fontDialogs.errorMessages,
+                  c.message ? std::vector<std::string>{*c.message} : std::vector<std::string>{});
         EXPECT_EQ(requiredFonts().size(), 1u);
         EXPECT_EQ(state().fontsState->fonts.size(), 1u);
         EXPECT_EQ(filesInShow(), storedBefore);

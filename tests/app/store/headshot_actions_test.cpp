@@ -5,6 +5,7 @@
 #include "app/store/show/show_actions.h"
 #include "core/storage/media/storage_media.h"
 #include "showfile_test_support.h"
+#include "support/unreadable_folder.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -275,6 +276,27 @@ TEST_F(HeadshotActionsTest, AFolderImportWithoutPhotosDoesNothing)
         EXPECT_TRUE(window.notices.shown.empty());
     }
     EXPECT_TRUE(namesIn(show().headshots).empty());
+    EXPECT_TRUE(errors.entries.empty());
+}
+
+TEST_F(HeadshotActionsTest, AFolderThatCannotBeListedIsNamedToTheUser)
+{
+    photo("a.jpg", 300, 400);
+    const UnreadableFolder locked(folder());
+    if (!locked.isUnreadable())
+        GTEST_SKIP() << "no way to make a folder unreadable here";
+    window.filePanels.queueDirectory(folder().string());
+    window.dialogs.queueAlertAnswer(0);
+    dispatchAndDrive(addActorsFromDirectory());
+
+    ASSERT_EQ(window.dialogs.alerts.size(), 1u);
+    const AlertContent &alert = window.dialogs.alerts[0].content;
+    EXPECT_EQ(alert.text, "The folder \"" + folder().string() +
+                              "\" could not be read. Please check that it still exists and that "
+                              "you are allowed to open it.");
+    EXPECT_EQ(alert.buttons, std::vector<std::string>{"Okay"});
+    EXPECT_TRUE(state().showState->actors.empty());
+    EXPECT_TRUE(window.waitingDialogs.streamSubMessages.empty());
     EXPECT_TRUE(errors.entries.empty());
 }
 

@@ -131,7 +131,37 @@ TEST_F(HelpActionsTest, AStepThatFailsIsLoggedAndNothingIsLaunched)
         const std::string logged = logText().substr(logStart);
         EXPECT_NE(logged.find("[WARNING]"), std::string::npos) << logged;
         EXPECT_NE(logged.find("[GENERAL] " + row.logged), std::string::npos) << logged;
+        EXPECT_EQ(window.notices.messages(),
+                  std::vector<std::string>{"The reference guide could not be opened."});
+        EXPECT_EQ(window.notices.shown.back().notice.kind, NoticeKind::error);
+        window.notices.shown.clear();
     }
+    EXPECT_TRUE(window.dialogs.alerts.empty());
+}
+
+// A desktop without a PDF viewer: the guide is written all the same, and the user is told where,
+// once the help dialog has gone.
+TEST_F(HelpActionsTest, AGuideNoViewerOpensIsNamedWhereItWasWritten)
+{
+    window.urlLauncher.result = false;
+    window.dialogs.queueAlertAnswer(0);
+    openGuide(kOrvantReferenceGuideAsset);
+
+    const QString copy = QDir(docs).filePath(QStringLiteral("orvant_reference_guide.pdf"));
+    EXPECT_EQ(bytesOf(copy), bytesOf(assetResource(kOrvantReferenceGuideAsset)));
+    ASSERT_EQ(window.dialogs.alerts.size(), 1u);
+    const AlertContent &alert = window.dialogs.alerts[0].content;
+    EXPECT_EQ(alert.text, "No application for PDF documents could open the reference guide. It "
+                          "was saved as:\n" +
+                              copy.toStdString());
+    EXPECT_EQ(alert.buttons, std::vector<std::string>{"Okay"});
+    EXPECT_TRUE(window.notices.shown.empty());
+
+    // A viewer that opens it: nothing to say.
+    window.urlLauncher.result = true;
+    openGuide(kOrvantReferenceGuideAsset);
+    EXPECT_EQ(window.dialogs.alerts.size(), 1u);
+    EXPECT_TRUE(window.notices.shown.empty());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "app/store/common_actions.h"
+#include "app/store/file/opened_file_actions.h"
 #include "app/store/file/showfile_actions.h"
 #include "app/store/nav/nav_actions.h"
 #include "app/store/slides/slides_actions.h"
@@ -6,6 +7,7 @@
 #include "core/storage/file_io.h"
 #include "core/zip/zip_writer.h"
 #include "showfile_test_support.h"
+#include "support/broken_show_files.h"
 
 #include "tavrel_version.h"
 
@@ -344,14 +346,26 @@ TEST_F(ShowfileActionsTest, RefusedFilesGiveTheirNoticeAndKeepTheOpenShowWhole)
     }
     const fs::path text = scratch() / "Notes.tavrel";
     std::ofstream(text) << "just some text";
+    // Cut short: the zip's directory at its end is gone.
+    const fs::path truncated = scratch() / "Truncated.tavrel";
+    fs::copy_file(open, truncated);
+    fs::resize_file(truncated, fs::file_size(truncated) / 2);
+    // The manifest validates; the slides or the show cannot be read.
+    const fs::path brokenJson = scratch() / "BrokenJson.tavrel";
+    writeWithEntryReplaced(open, brokenJson, "slidedata.json", "{\"slides\": {\"s1\": ");
+    const fs::path deflate64 = scratch() / "Deflate64.tavrel";
+    writeWithEntryInDeflate64(open, deflate64, "showdata.json");
 
     struct Case
     {
         fs::path file;
         std::string notice;
     };
-    for (const Case &c : {Case{newer, kNewerShowfileMessage}, Case{text, kNewerShowfileMessage},
-                          Case{noManifest, kInvalidShowfileMessage}}) {
+    for (const Case &c :
+         {Case{newer, kNewerShowfileMessage}, Case{text, kInvalidShowfileMessage},
+          Case{truncated, kInvalidShowfileMessage}, Case{noManifest, kInvalidShowfileMessage},
+          Case{brokenJson, kInvalidShowfileMessage}, Case{deflate64, kInvalidShowfileMessage},
+          Case{scratch() / "gone.tavrel", kInvalidShowfileMessage}}) {
         SCOPED_TRACE(c.file.string());
         window.notices.shown.clear();
         EXPECT_FALSE(openFile(c.file));
@@ -363,14 +377,84 @@ TEST_F(ShowfileActionsTest, RefusedFilesGiveTheirNoticeAndKeepTheOpenShowWhole)
     }
 }
 
-TEST_F(ShowfileActionsTest, AFileThatCannotBeReadFailsAfterTheBusyDialogWithoutANotice)
+// Whichever way it is opened (the start screen's Open is a window test), a show file whose manifest validates but whose slides cannot be
+// read gives the invalid-file notice once, and the open show stays: the way in adds only what it
+// adds to any refused file.
+TEST_F(ShowfileActionsTest, UnreadableShowDataGivesTheInvalidNoticeOnceOnEveryWayIn)
+{
+    const fs::path good = writeShowFile("Good");
+    ASSERT_TRUE(openFile(good));
+    const fs::path broken = scratch() / "Broken.tavrel";
+    writeWithEntryReplaced(good, broken, "slidedata.json", "{\"slides\": [");
+    const AppStatePtr before = store().state();
+
+    int leftStartScreen = 0;
+    struct WayIn
+    {
+        const char *name;
+        std::function<void()> open;
+        std::vector<std::string> notices;
+        int leftStartScreen = 0;
+        // The unsaved-changes question of the open panel's way.
+        std::size_t alerts = 0;
+    };
+    const std::vector<WayIn> ways{
+        {"open panel",
+         [&] {
+             window.dialogs.queueAlertAnswer(1);
+             window.filePanels.queueOpenFile(broken.string());
+             dispatchAndDrive(openShowfile());
+         },
+         {kInvalidShowfileMessage},
+         0,
+         1},
+        {"launch file",
+         [&] {
+             dispatchAndDrive(loadShowfileOnStartup(
+                 broken.string(),
+                 StartScreenExit{[] { return true; }, [&] { ++leftStartScreen; }}));
+         },
+         {kInvalidShowfileMessage, kLaunchFileErrorMessage},
+         1},
+        {"backup recovery",
+         [&] {
+             fs::copy_file(broken, backupFile(), fs::copy_options::overwrite_existing);
+             dispatchAndDrive(recoverShowfile("Gala", [&] { ++leftStartScreen; }));
+         },
+         {kInvalidShowfileMessage}},
+    };
+    for (const WayIn &way : ways) {
+        SCOPED_TRACE(way.name);
+        window.notices.shown.clear();
+        window.dialogs.alerts.clear();
+        const std::size_t saves = window.filePanels.saveCalls.size();
+        leftStartScreen = 0;
+        way.open();
+        EXPECT_EQ(window.notices.messages(), way.notices);
+        EXPECT_EQ(state().slidesState, before->slidesState);
+        EXPECT_EQ(state().showState, before->showState);
+        EXPECT_EQ(state().fileState, before->fileState);
+        EXPECT_EQ(state().fontsState, before->fontsState);
+        EXPECT_EQ(window.filePanels.saveCalls.size(), saves);
+        // Nothing was recovered, so nothing was announced and the start screen stayed; the
+        // launch file leaves it whatever the outcome.
+        EXPECT_EQ(leftStartScreen, way.leftStartScreen);
+        EXPECT_EQ(window.dialogs.alerts.size(), way.alerts);
+        for (const auto &[name, error] : errors.entries)
+            ADD_FAILURE() << name << ": " << error;
+    }
+}
+
+TEST_F(ShowfileActionsTest, AFileThatCannotBeReadIsRefusedAfterTheBusyDialog)
 {
     const AppStatePtr before = store().state();
-    EXPECT_ANY_THROW(openFile(scratch() / "gone.tavrel"));
-    EXPECT_TRUE(window.notices.shown.empty());
+    EXPECT_FALSE(openFile(scratch() / "gone.tavrel"));
     EXPECT_EQ(store().state(), before);
     ASSERT_EQ(window.waitingDialogs.records->size(), 1u);
     EXPECT_GE(*lastWaitingDialog().closedAt - lastWaitingDialog().openedAt, 3000ms);
+    ASSERT_EQ(window.notices.shown.size(), 1u);
+    EXPECT_EQ(window.notices.shown[0].notice.message, kInvalidShowfileMessage);
+    EXPECT_GE(window.notices.shown[0].shownAt, *lastWaitingDialog().closedAt);
 }
 
 TEST_F(ShowfileActionsTest, AFontsDialogThatFailsOpensTheShowWithoutFonts)

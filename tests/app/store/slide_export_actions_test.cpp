@@ -10,8 +10,14 @@
 #include "support/file_size_limit.h"
 #include "support/jpeg_probe.h"
 #include "support/scripted_slide_export_dialogs.h"
+#include "support/unreadable_folder.h"
 
 #include <QImage>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -57,6 +63,17 @@ protected:
     std::string settingsFileText()
     {
         return bytesOf(storage().getOrvantLastExportSettingsFile()).toStdString();
+    }
+
+    // Exports into folder() asking to clear it first, and gives the text of the one alert
+    // shown ("" when there is not exactly one).
+    std::string alertOfAClearingExport()
+    {
+        exportDialogs.queueExport(
+            [](SlideExportPreDialogResult &result) { result.clearExisting = true; });
+        window.dialogs.queueAlertAnswer(0);
+        exportTo(folder());
+        return window.dialogs.alerts.size() == 1 ? window.dialogs.alerts[0].content.text : "";
     }
 
     ScriptedSlideExportDialogs exportDialogs;
@@ -215,6 +232,78 @@ TEST_F(SlideExportActionsTest, AFolderThatCannotBeWrittenEndsWithTheErrorNotice)
     EXPECT_EQ(window.notices.shown.front().notice.kind, NoticeKind::error);
     EXPECT_EQ(lastSettings(), before);
     EXPECT_FALSE(fs::exists(storage().getOrvantLastExportSettingsFile()));
+    EXPECT_TRUE(errors.entries.empty());
+}
+
+// Clearing a folder that cannot be listed names the folder, and nothing is exported into it.
+TEST_F(SlideExportActionsTest, AFolderThatCannotBeListedForClearingIsNamedAndNothingExported)
+{
+    useSlides({boxSlide("a", 0, "Intro")});
+    const LastOrvantExportSettingsModel before = lastSettings();
+    const UnreadableFolder locked(folder());
+    if (!locked.isUnreadable())
+        GTEST_SKIP() << "no way to make a folder unreadable here";
+    EXPECT_EQ(alertOfAClearingExport(),
+              "The folder \"" + folder().string() +
+                  "\" could not be read. Please check that it still exists and that you are "
+                  "allowed to open it.");
+    EXPECT_TRUE(exportDialogs.progressDialogs.empty());
+    EXPECT_TRUE(window.notices.shown.empty());
+    EXPECT_EQ(lastSettings(), before);
+    EXPECT_TRUE(errors.entries.empty());
+}
+
+// A picture that cannot be deleted (even by root) while it is marked immutable.
+class ImmutableFile final
+{
+public:
+    explicit ImmutableFile(fs::path file) : m_file(std::move(file)) { m_set = setFlag(true); }
+    ~ImmutableFile()
+    {
+        if (m_set)
+            setFlag(false);
+    }
+    ImmutableFile(const ImmutableFile &) = delete;
+    ImmutableFile &operator=(const ImmutableFile &) = delete;
+    bool isSet() const { return m_set; }
+
+private:
+    bool setFlag(bool on) const
+    {
+        const int fd = ::open(m_file.c_str(), O_RDONLY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (done) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return done;
+    }
+
+    fs::path m_file;
+    bool m_set = false;
+};
+
+TEST_F(SlideExportActionsTest, PicturesThatCannotBeDeletedAreNamedAndNothingExported)
+{
+    useSlides({boxSlide("a", 0, "Intro")});
+    std::ofstream(folder() / "001_Old.jpeg") << "old";
+    std::ofstream(folder() / "002_Old.jpeg") << "old";
+    const ImmutableFile kept(folder() / "002_Old.jpeg");
+    if (!kept.isSet())
+        GTEST_SKIP() << "the file system cannot keep a file from being deleted";
+    EXPECT_EQ(alertOfAClearingExport(),
+              "Not every picture in the folder \"" + folder().string() +
+                  "\" could be deleted, so no slides were exported. Please check that you are "
+                  "allowed to change the folder.");
+    // The busy dialog had closed before.
+    ASSERT_EQ(window.waitingDialogs.records->size(), 1u);
+    EXPECT_TRUE(window.waitingDialogs.record(0).closedAt);
+    EXPECT_TRUE(exportDialogs.progressDialogs.empty());
+    EXPECT_EQ(filesIn(folder()), std::set<std::string>{"002_Old.jpeg"});
     EXPECT_TRUE(errors.entries.empty());
 }
 

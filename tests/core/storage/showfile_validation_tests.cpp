@@ -135,6 +135,7 @@ TEST_F(ShowfileValidationTest, EachRefusalHasItsReasonMessageAndLogLine)
                                : storage().validateShowfile(row.bytes));
             EXPECT_FALSE(result.isValid);
             EXPECT_EQ(result.isKnownFormat, row.isKnownFormat);
+            EXPECT_EQ(result.reason, row.reason) << toString(result.reason);
             EXPECT_FALSE(result.manifest);
             EXPECT_TRUE(log.contains("[WARNING] "));
             EXPECT_TRUE(log.contains("[STORAGE] " + row.logPrefix + reply.message)) << log.text();
@@ -178,6 +179,7 @@ TEST_F(ShowfileValidationTest, CurrentAndOlderVersionsAreValid)
         ASSERT_TRUE(fromFile.manifest);
         EXPECT_EQ(fromFile.manifest->fileVersion, version);
         EXPECT_TRUE(result.isKnownFormat);
+        EXPECT_EQ(result.reason, ShowfileValidationFailReason::none);
         ASSERT_TRUE(result.manifest);
         EXPECT_EQ(result.manifest->fileVersion, version);
         EXPECT_EQ(result.manifest->showId, "show-1");
