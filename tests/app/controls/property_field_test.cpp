@@ -53,15 +53,32 @@ TEST_F(PropertyFieldTest, CommitsTheTypedTextOnceWhenTheFocusLeaves)
     type(QStringLiteral("5"));
     EXPECT_TRUE(widthCommits.isEmpty()) << "typing reports nothing";
 
-    // Enter neither commits nor moves the focus.
-    press(Qt::Key_Return);
-    press(Qt::Key_Enter);
-    EXPECT_TRUE(widthCommits.isEmpty());
-    EXPECT_EQ(focused(), width->input());
-
     click(height->input());
     EXPECT_EQ(widthCommits, QStringList{QStringLiteral("1005")});
     EXPECT_TRUE(heightCommits.isEmpty()) << "gaining the focus reports nothing";
+}
+
+TEST_F(PropertyFieldTest, ReturnCommitsOnceAndEscapeRestoresWithoutCommitting)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        SCOPED_TRACE(key);
+        widthCommits.clear();
+        width->setValue(QStringLiteral("100"));
+        click(width->input());
+        ASSERT_EQ(focused(), width->input());
+        press(Qt::Key_End);
+        type(QStringLiteral("5"));
+        press(key);
+        EXPECT_NE(focused(), width->input()) << "the key gives the focus back";
+        if (key == Qt::Key_Escape) {
+            EXPECT_TRUE(widthCommits.isEmpty());
+            EXPECT_EQ(width->input()->text(), QStringLiteral("100"));
+        } else {
+            EXPECT_EQ(widthCommits, QStringList{QStringLiteral("1005")});
+        }
+        click(height->input());
+        EXPECT_LE(widthCommits.size(), 1) << "leaving afterwards reports nothing more";
+    }
 }
 
 TEST_F(PropertyFieldTest, EveryPassThroughReportsTheUnchangedText)
@@ -326,10 +343,14 @@ TEST_F(PropertyFieldTest, BoxAndLabelGeometry)
     click(height->input());
     const QImage image = box->grab().toImage();
     const int middle = image.width() / 2;
+    const QColor outline = theme::colors().outline;
+    const QColor background = theme::colors().background;
+    const double alpha = outline.alphaF();
+    const int expected = qRound(outline.value() * alpha + background.value() * (1 - alpha));
     for (const QPoint edge : {QPoint(middle, 0), QPoint(middle, 27), QPoint(0, 14)}) {
         SCOPED_TRACE(edge.y());
         const QColor color = image.pixelColor(edge);
-        EXPECT_LT(color.value(), 40) << color.name().toStdString();
+        EXPECT_NEAR(color.value(), expected, 8) << color.name().toStdString();
     }
     EXPECT_EQ(image.pixelColor(middle, 14), theme::colors().background);
 

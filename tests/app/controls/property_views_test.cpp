@@ -86,7 +86,7 @@ TEST_F(PropertyViewsTest, HighlightedTitleKeepsItsLookWhenTheCardMoves)
     card->show();
     holder->show();
     settle();
-    EXPECT_EQ(title->palette().color(QPalette::WindowText), theme::colors().secondary);
+    EXPECT_EQ(title->palette().color(QPalette::WindowText), theme::colors().secondaryText);
     EXPECT_EQ(QFontInfo(title->font()).weight(), QFont::Medium);
     EXPECT_EQ(QFontInfo(title->font()).pixelSize(), 16);
 
