@@ -16,6 +16,7 @@
 #include "app/services/notices.h"
 #include "app/store/store.h"
 #include "bench/support/process_memory.h"
+#include "bench/support/scratch_logging.h"
 #include "core/async/background_work.h"
 #include "core/async/qt_clock.h"
 #include "core/logging/logging_manager.h"
@@ -66,19 +67,7 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs = 60000)
     return true;
 }
 
-// Logs and storage go into a scratch folder, never the user's.
-QTemporaryDir &scratch()
-{
-    static QTemporaryDir dir;
-    static const bool logging = [] {
-        qputenv("XDG_STATE_HOME", dir.path().toUtf8() + "/state");
-        if (!LoggingManager::isInitialized())
-            LoggingManager::initialize();
-        return true;
-    }();
-    (void)logging;
-    return dir;
-}
+QTemporaryDir &scratch() { return bench::scratchWithLogging(); }
 
 fs::path scratchPath()
 {

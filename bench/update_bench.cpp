@@ -9,6 +9,7 @@
 #include "app/updates/update_manager.h"
 #include "app/updates/update_transfer.h"
 #include "bench/support/process_memory.h"
+#include "bench/support/scratch_logging.h"
 #include "core/logging/logging_manager.h"
 #include "support/task_outcome.h"
 #include "support/wait_until.h"
@@ -34,19 +35,7 @@ namespace fs = std::filesystem;
 
 constexpr const char *kPackage = "tavrel-orvant_1_10_0.deb";
 
-// Logs and the update folder go into a scratch folder, never the user's.
-QTemporaryDir &scratch()
-{
-    static QTemporaryDir dir;
-    static const bool logging = [] {
-        qputenv("XDG_STATE_HOME", dir.path().toUtf8() + "/state");
-        if (!LoggingManager::isInitialized())
-            LoggingManager::initialize();
-        return true;
-    }();
-    (void)logging;
-    return dir;
-}
+QTemporaryDir &scratch() { return bench::scratchWithLogging(); }
 
 // The longest time between two turns of the event loop, seen by a 1 ms timer on this thread.
 class StallMeter final
