@@ -69,11 +69,6 @@ protected:
         return flags.testFlag(Qt::ItemIsEnabled) && flags.testFlag(Qt::ItemIsSelectable);
     }
 
-    static bool openList(QComboBox *box) { return tavrel::testing::openList(box); }
-    static bool clickEntry(QComboBox *box, int index, int timeoutMs = 2000)
-    {
-        return tavrel::testing::clickEntry(box, index, timeoutMs);
-    }
     static bool choose(QComboBox *box, int index) { return chooseEntry(box, index); }
 
     static void closeList(QComboBox *box)

@@ -7,6 +7,9 @@
 namespace tavrel {
 namespace {
 
+using testing::clickEntry;
+using testing::openList;
+
 TrackOrDividerViewModel trackRow(const std::string &uid, const std::string &internalTitle)
 {
     TrackOrDividerViewModel row;
