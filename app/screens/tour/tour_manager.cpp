@@ -317,6 +317,9 @@ TourStepCard::TourStepCard(QWidget *parent) : QWidget(parent)
     textArea->setWidgetResizable(true);
     textArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     textArea->viewport()->setAutoFillBackground(false);
+    // The card's blue shows through: the program's style sheet would fill the area grey.
+    textArea->setStyleSheet(QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto *textPage = new QWidget;
     textPage->setAutoFillBackground(false);
     auto *texts = new QVBoxLayout(textPage);
