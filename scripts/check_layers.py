@@ -164,7 +164,8 @@ def main():
                 continue  # generated (moc output, the version header) or a system header
             header_owners = owners(header)
             if shared(header):
-                if target in header_owners:
+                # A helper shared in a folder: for the targets made there or linking one of them.
+                if target in header_owners or header_owners & allowed[target]:
                     check(header, target, visited)
                     continue
             elif header_owners & allowed[target]:

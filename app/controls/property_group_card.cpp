@@ -15,7 +15,7 @@ namespace {
 // The space a card keeps around itself, so neighbouring cards do not touch.
 constexpr int kCardMargin = 4;
 constexpr int kChildSpace = 8;
-constexpr qreal kCornerRadius = 4;
+constexpr qreal kCardCornerRadius = 4;
 
 } // namespace
 
@@ -63,7 +63,7 @@ void PropertyGroupCard::paintEvent(QPaintEvent *)
     painter.setBrush(theme::colors().surface);
     painter.drawRoundedRect(
         QRectF(rect()).adjusted(kCardMargin, kCardMargin, -kCardMargin, -kCardMargin),
-        kCornerRadius, kCornerRadius);
+        kCardCornerRadius, kCardCornerRadius);
 }
 
 } // namespace tavrel

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kWidth = 300;
 constexpr int kHeight = 100;
-constexpr int kInset = 8;
+constexpr int kLoadingCardInset = 8;
 constexpr int kGap = 16;
 
 // Reads every file at once, then registers the fonts on this (the UI) thread.
@@ -59,7 +59,8 @@ LoadingFontsDialog::LoadingFontsDialog(Clock &clock, std::chrono::milliseconds m
     setObjectName("dialog.loadingFonts");
     setFixedSize(kWidth, kHeight);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(kInset, kInset, kInset, kInset);
+    column->setContentsMargins(kLoadingCardInset, kLoadingCardInset, kLoadingCardInset,
+                               kLoadingCardInset);
     column->setSpacing(0);
     column->addStretch();
     auto *label = new QLabel("Loading Custom Fonts", this);

@@ -17,7 +17,7 @@ namespace tavrel {
 
 namespace {
 
-constexpr int kInset = 16;
+constexpr int kPresetInset = 16;
 
 const PresetModel *findPreset(const std::vector<PresetModel> &presets, const std::string &uid)
 {
@@ -34,7 +34,7 @@ AddNewPresetDialog::AddNewPresetDialog(OnClose onClose, QWidget *parent)
     setObjectName("dialog.addNewPreset");
     fillMaximumSize({500, 256});
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(kInset, kInset, kInset, kInset);
+    column->setContentsMargins(kPresetInset, kPresetInset, kPresetInset, kPresetInset);
     column->setSpacing(0);
     column->addWidget(
         setup_dialog::headline("Create new preset", "dialog.addNewPreset.title", this));
@@ -44,7 +44,7 @@ AddNewPresetDialog::AddNewPresetDialog(OnClose onClose, QWidget *parent)
     m_name->setPlaceholderText("Name");
     column->addWidget(m_name);
     column->addStretch();
-    column->addSpacing(kInset);
+    column->addSpacing(kPresetInset);
     column->addWidget(
         new DialogButtonRow({"Create", "Cancel", [this] { commit(); }, [this] { cancel(); }},
                             "dialog.addNewPreset", this));
@@ -73,7 +73,7 @@ CombinePresetsDialog::CombinePresetsDialog(const std::string &presetName,
     setObjectName(prefix);
     fillMaximumSize({575, 250});
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(kInset, kInset, kInset, kInset);
+    column->setContentsMargins(kPresetInset, kPresetInset, kPresetInset, kPresetInset);
     column->setSpacing(0);
     column->addWidget(
         setup_dialog::headline("Combine " + presetName + " with..", prefix + ".title", this));
@@ -86,7 +86,7 @@ CombinePresetsDialog::CombinePresetsDialog(const std::string &presetName,
     m_nesting = new PresetNesting;
     scroll->setWidget(m_nesting);
     column->addWidget(scroll, 1);
-    column->addSpacing(kInset);
+    column->addSpacing(kPresetInset);
 
     auto *bottom = new QHBoxLayout;
     bottom->setContentsMargins(0, 0, 0, 0);

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kWidth = 400;
 constexpr int kHeight = 175;
-constexpr int kInset = 16;
+constexpr int kFontDialogInset = 16;
 
 } // namespace
 
@@ -29,7 +29,8 @@ FontDialogCard::FontDialogCard(const QString &prefix, const std::string &title,
     setObjectName(prefix);
     setFixedSize(kWidth, kHeight);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(kInset, kInset, kInset, kInset);
+    column->setContentsMargins(kFontDialogInset, kFontDialogInset, kFontDialogInset,
+                               kFontDialogInset);
     column->setSpacing(0);
     column->addWidget(setup_dialog::headline(title, prefix + ".title", this));
     m_message = setup_dialog::smallBody(message, prefix + ".message", this);

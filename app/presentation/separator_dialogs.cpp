@@ -14,7 +14,7 @@ namespace tavrel {
 
 namespace {
 
-constexpr int kInset = 16;
+constexpr int kSeparatorInset = 16;
 constexpr const char *kTitleHint = "eg: Ensemble, Swings, Orchestra";
 
 } // namespace
@@ -26,7 +26,7 @@ DividerTitleDialog::DividerTitleDialog(Texts texts, std::set<std::string> takenT
     setObjectName(texts.prefix);
     fillMaximumSize({500, 256});
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(kInset, kInset, kInset, kInset);
+    column->setContentsMargins(kSeparatorInset, kSeparatorInset, kSeparatorInset, kSeparatorInset);
     column->setSpacing(0);
     column->addWidget(setup_dialog::headline(texts.title, texts.prefix + ".title", this));
     if (!texts.explanation.empty()) {
@@ -39,7 +39,7 @@ DividerTitleDialog::DividerTitleDialog(Texts texts, std::set<std::string> takenT
     m_field->field()->setText(QString::fromStdString(texts.initialText));
     column->addWidget(m_field);
     column->addStretch();
-    column->addSpacing(kInset);
+    column->addSpacing(kSeparatorInset);
     column->addWidget(new DialogButtonRow(
         {texts.affirmative, "Cancel", [this] { commit(); }, [this] { cancel(); }}, texts.prefix,
         this));
@@ -112,14 +112,14 @@ DividerOrderDialog::DividerOrderDialog(
         m_order.push_back(i);
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(kInset, kInset, kInset, kInset);
+    column->setContentsMargins(kSeparatorInset, kSeparatorInset, kSeparatorInset, kSeparatorInset);
     column->setSpacing(0);
     column->addWidget(setup_dialog::headline(title, "dialog.reorderDividers.title", this), 0,
                       Qt::AlignLeft);
-    column->addSpacing(kInset);
+    column->addSpacing(kSeparatorInset);
     column->addWidget(
         setup_dialog::smallBody(explanation, "dialog.reorderDividers.explanation", this));
-    column->addSpacing(kInset);
+    column->addSpacing(kSeparatorInset);
     m_list = new QListWidget(this);
     m_list->setObjectName("dialog.reorderDividers.list");
     m_list->setFixedWidth(380);

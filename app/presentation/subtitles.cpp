@@ -24,9 +24,9 @@ namespace tavrel {
 
 namespace {
 
-constexpr int kPadding = 8;
-constexpr int kBorderWidth = 1;
-constexpr int kCornerRadius = 8;
+constexpr int kSubtitlePadding = 8;
+constexpr int kSubtitleBorderWidth = 1;
+constexpr int kSubtitleCornerRadius = 8;
 constexpr int kHeaderHeight = 72;
 constexpr int kHeaderInset = 8;
 constexpr int kHelpTop = 40;
@@ -148,7 +148,8 @@ Subtitles::Subtitles(QWidget *parent) : QWidget(parent)
 {
     setObjectName("setup.subtitles");
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    column->setContentsMargins(kSubtitlePadding, kSubtitlePadding, kSubtitlePadding,
+                               kSubtitlePadding);
     column->setSpacing(0);
 
     auto *header = new SubtitlesHeader(this);
@@ -294,11 +295,11 @@ void Subtitles::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(theme::colors().divider, kBorderWidth));
+    painter.setPen(QPen(theme::colors().divider, kSubtitleBorderWidth));
     painter.setBrush(Qt::NoBrush);
-    const qreal half = kBorderWidth / 2.0;
-    painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), kCornerRadius,
-                            kCornerRadius);
+    const qreal half = kSubtitleBorderWidth / 2.0;
+    painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half),
+                            kSubtitleCornerRadius, kSubtitleCornerRadius);
 }
 
 } // namespace tavrel

@@ -14,7 +14,7 @@ namespace tavrel {
 
 namespace {
 
-std::unique_ptr<OnboardingManager> &singleInstance()
+std::unique_ptr<OnboardingManager> &onboardingInstance()
 {
     static std::unique_ptr<OnboardingManager> instance;
     return instance;
@@ -33,22 +33,22 @@ OnboardingManager::OnboardingManager(std::filesystem::path statusFile)
 
 QFuture<void> OnboardingManager::initialize()
 {
-    singleInstance() = std::make_unique<OnboardingManager>(getApplicationSupportDirectoryShim() /
-                                                           "onboarding_status");
+    onboardingInstance() = std::make_unique<OnboardingManager>(
+        getApplicationSupportDirectoryShim() / "onboarding_status");
     return QtFuture::makeReadyFuture();
 }
 
 void OnboardingManager::shutdown()
 {
-    singleInstance().reset();
+    onboardingInstance().reset();
 }
 
 OnboardingManager &OnboardingManager::instance()
 {
-    if (!singleInstance())
+    if (!onboardingInstance())
         throw std::logic_error(
             "You must call OnboardingManager.initialize() before accessing the instance property");
-    return *singleInstance();
+    return *onboardingInstance();
 }
 
 QFuture<bool> OnboardingManager::isOnboarded() const

@@ -58,7 +58,7 @@ QColor toQColor(Argb argb)
 }
 
 // Device pixels per unit of the painter's current coordinates.
-double deviceScaleOf(const QPainter &painter)
+double painterDeviceScale(const QPainter &painter)
 {
     const double scale = std::sqrt(std::abs(painter.deviceTransform().determinant()));
     return isFinite(scale) && scale > 0.0 ? scale : 1.0;
@@ -126,7 +126,7 @@ void paintTextShadow(QPainter &painter, const LaidOutText &text, const QPointF &
     if (!isFinite(region.left()) || !isFinite(region.top()) || !isFinite(region.width()) ||
         !isFinite(region.height()))
         return;
-    double resolution = std::min(deviceScaleOf(painter), kShadowMaskSigma / sigma);
+    double resolution = std::min(painterDeviceScale(painter), kShadowMaskSigma / sigma);
     resolution = std::min(resolution, kMaxShadowMaskSide / std::max(region.width(), 1e-9));
     resolution = std::min(resolution, kMaxShadowMaskSide / std::max(region.height(), 1e-9));
     const int maskWidth = std::max(1, static_cast<int>(std::ceil(region.width() * resolution)));

@@ -57,7 +57,7 @@ QPushButton *toolButton(const QString &text, theme::ButtonVariant variant, const
     return button;
 }
 
-QString rowName(const std::string &key, const char *part)
+QString artistRowName(const std::string &key, const char *part)
 {
     return kPrefix + QStringLiteral(".row.") + QString::fromStdString(key) + QLatin1Char('.') +
            QLatin1String(part);
@@ -218,14 +218,14 @@ void ActorList::updateActorRow(HoverActionListTile &row, RowState &state, const 
     if (created) {
         state.isDivider = false;
         avatar = new ActorAvatar();
-        avatar->setObjectName(rowName(key, "avatar"));
+        avatar->setObjectName(artistRowName(key, "avatar"));
         row.setLeading(avatar);
         QList<QWidget *> actions;
         auto *copy = new SmallIconButton(icons::contentCopy);
-        copy->setObjectName(rowName(key, "copy"));
+        copy->setObjectName(artistRowName(key, "copy"));
         auto *remove = new SmallIconButton(icons::deleteIcon);
-        remove->setObjectName(rowName(key, "delete"));
-        actions << copy << remove << m_rows->makeDragHandle(row, rowName(key, "drag"));
+        remove->setObjectName(artistRowName(key, "delete"));
+        actions << copy << remove << m_rows->makeDragHandle(row, artistRowName(key, "drag"));
         row.setActions(actions);
     } else {
         avatar = static_cast<ActorAvatar *>(row.leading());
@@ -287,10 +287,10 @@ void ActorList::updateDividerRow(HoverActionListTile &row, RowState &state,
         row.setSelected(false);
         row.setOnTap({});
         auto *edit = new SmallIconButton(icons::edit);
-        edit->setObjectName(rowName(key, "edit"));
+        edit->setObjectName(artistRowName(key, "edit"));
         auto *remove = new SmallIconButton(icons::deleteIcon);
-        remove->setObjectName(rowName(key, "delete"));
-        row.setActions({edit, remove, m_rows->makeDragHandle(row, rowName(key, "drag"))});
+        remove->setObjectName(artistRowName(key, "delete"));
+        row.setActions({edit, remove, m_rows->makeDragHandle(row, artistRowName(key, "drag"))});
     }
     if (created || state.title != divider.title) {
         state.title = divider.title;

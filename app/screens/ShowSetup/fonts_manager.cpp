@@ -18,9 +18,9 @@ namespace tavrel {
 
 namespace {
 
-constexpr int kWidth = 500;
+constexpr int kFontsWidth = 500;
 constexpr int kTableHeight = 200;
-constexpr int kIconSize = 20;
+constexpr int kFontsIconSize = 20;
 
 QString formatText(FontEncoding encoding)
 {
@@ -46,7 +46,7 @@ QTableWidgetItem *cell(const QString &text)
 FontsManager::FontsManager(QWidget *parent) : SetupPage(parent)
 {
     setObjectName("fontsManager");
-    setFixedWidth(kWidth);
+    setFixedWidth(kFontsWidth);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -71,7 +71,7 @@ FontsManager::FontsManager(QWidget *parent) : SetupPage(parent)
     cardLayout->setContentsMargins(0, 0, 0, 0);
     m_table = new QTableWidget(0, 3, card);
     m_table->setObjectName("fontsManager.table");
-    m_table->setFixedSize(kWidth, kTableHeight);
+    m_table->setFixedSize(kFontsWidth, kTableHeight);
     m_table->setHorizontalHeaderLabels({"Name", "Format", "Loaded"});
     m_table->horizontalHeader()->setFont(theme::font(theme::TextStyle::bodySmall));
     // The name takes the room the format and the icon leave, on every visit alike.
@@ -127,9 +127,9 @@ void FontsManager::apply(const ShowSetupViewModel &viewModel)
         m_table->setItem(i, 1, format);
         const bool loaded = viewModel.fonts.contains(font.uid);
         QTableWidgetItem *indicator = cell({});
-        indicator->setIcon(loaded
-                               ? iconOf(icons::downloadDone, theme::colors().onSurface, kIconSize)
-                               : iconOf(icons::error, theme::colors().error, kIconSize));
+        indicator->setIcon(
+            loaded ? iconOf(icons::downloadDone, theme::colors().onSurface, kFontsIconSize)
+                   : iconOf(icons::error, theme::colors().error, kFontsIconSize));
         indicator->setToolTip(loaded ? QStringLiteral("Loaded Succesfully")
                                      : QStringLiteral("Error Loading Font"));
         indicator->setData(Qt::UserRole, loaded);

@@ -14,7 +14,7 @@ namespace tavrel {
 namespace {
 
 constexpr int kWidth = 264;
-constexpr int kIconSize = 24;
+constexpr int kSidebarIconSize = 24;
 constexpr int kUnselectedIconAlpha = 200;
 
 struct PageEntry
@@ -39,7 +39,7 @@ QPixmap entryIcon(IconGlyph glyph, bool selected)
         color = theme::colors().primary;
     else
         color.setAlpha(kUnselectedIconAlpha);
-    return iconPixmap(glyph, color, kIconSize);
+    return iconPixmap(glyph, color, kSidebarIconSize);
 }
 
 } // namespace
@@ -65,7 +65,7 @@ ShowSetupSidebar::ShowSetupSidebar(QWidget *parent) : QWidget(parent)
         tile->setObjectName(QStringLiteral("setup.sidebar.") + QLatin1String(page.key));
         tile->setTitle(QString::fromUtf8(page.label));
         auto *icon = new QLabel;
-        icon->setFixedSize(kIconSize, kIconSize);
+        icon->setFixedSize(kSidebarIconSize, kSidebarIconSize);
         icon->setPixmap(entryIcon(page.icon, false));
         tile->setLeading(icon);
         const ShowSetupPage target = page.page;

@@ -15,7 +15,7 @@ namespace {
 
 using Config = ConfigEditorState;
 
-bool sameContent(const Config &a, const Config &b)
+bool sameConfigContent(const Config &a, const Config &b)
 {
     return a.selectedPresetId == b.selectedPresetId && a.selectedTrackRef == b.selectedTrackRef &&
            a.selectedActorRef == b.selectedActorRef && a.nestedPresets == b.nestedPresets &&
@@ -26,7 +26,7 @@ template <class Edit> ConfigEditorStatePtr edit(const ConfigEditorStatePtr &stat
 {
     auto next = std::make_shared<Config>(*state);
     change(*next);
-    if (sameContent(*next, *state))
+    if (sameConfigContent(*next, *state))
         return state;
     return next;
 }

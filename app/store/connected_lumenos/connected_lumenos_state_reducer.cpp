@@ -12,7 +12,7 @@ namespace {
 using State = ConnectedLumenosState;
 
 template <class Edit>
-ConnectedLumenosStatePtr edit(const ConnectedLumenosStatePtr &state, Edit &&change)
+ConnectedLumenosStatePtr editDevices(const ConnectedLumenosStatePtr &state, Edit &&change)
 {
     auto next = std::make_shared<State>(*state);
     change(*next);
@@ -28,18 +28,18 @@ ConnectedLumenosStatePtr connectedLumenosStateReducer(const ConnectedLumenosStat
                                                       const Action &action)
 {
     if (const auto *a = action.as<AddConnectedLumenos>()) {
-        return edit(state, [&](State &s) {
+        return editDevices(state, [&](State &s) {
             // A device already listed under its address is replaced where it stands.
             for (const auto &entry : a->lumenos)
                 s.lumenos.insertPtr(entry.key, entry.value);
         });
     }
     if (action.is<ClearConnectedLumenos>())
-        return edit(state, [](State &s) { s.lumenos.clear(); });
+        return editDevices(state, [](State &s) { s.lumenos.clear(); });
     if (const auto *a = action.as<SetIsSearchingForLumenos>())
-        return edit(state, [&](State &s) { s.isSearching = a->isSearching; });
+        return editDevices(state, [&](State &s) { s.isSearching = a->isSearching; });
     if (const auto *a = action.as<SetOwnAddresses>())
-        return edit(state, [&](State &s) { s.ownAddresses = a->addresses; });
+        return editDevices(state, [&](State &s) { s.ownAddresses = a->addresses; });
     return state;
 }
 

@@ -47,7 +47,7 @@ LumenoDiscovery &discoveryOf(Store &store)
     throw std::logic_error(kLumenoDiscoveryNotInitialized);
 }
 
-void logWarning(const std::string &message, std::exception_ptr error)
+void warnDeviceLog(const std::string &message, std::exception_ptr error)
 {
     if (LoggingManager::isInitialized())
         LoggingManager::instance().general().warning(message, describeException(error));
@@ -148,7 +148,7 @@ Task<void> uploadCurrent(Store &store, LumenoDeviceModel device)
         error = std::current_exception();
     }
     if (error) {
-        logWarning(kUploadFailedLog, error);
+        warnDeviceLog(kUploadFailedLog, error);
         showErrorSnackbar(store.services().notices,
                           "An error has occured: Unable to upload showfile");
         co_return;
@@ -177,7 +177,7 @@ Task<void> uploadOther(Store &store, LumenoDeviceModel device)
         error = std::current_exception();
     }
     if (error) {
-        logWarning(kUploadFailedLog, error);
+        warnDeviceLog(kUploadFailedLog, error);
         showErrorSnackbar(store.services().notices, "An error occured: Unable to upload showfile");
         co_return;
     }
@@ -245,7 +245,7 @@ Task<bool> prepareDownload(Store &store, const LumenoDeviceModel &device,
     }
     if (!error)
         co_return true;
-    logWarning("Failed to download showfile.", error);
+    warnDeviceLog("Failed to download showfile.", error);
     showErrorSnackbar(store.services().notices, "An Error occured. Unable to download showfile.");
     co_return false;
 }
@@ -308,10 +308,11 @@ Task<std::optional<fs::path>> fetchShowfile(Store &store, const LumenoDeviceMode
         store, std::move(fetching), "Downloading showfile...", transferMinimum(store));
     const FetchedShowfile fetched = co_await std::move(waiting);
     if (fetched.transferError) {
-        logWarning("Failed to download showfile, bytes was null or empty", fetched.transferError);
+        warnDeviceLog("Failed to download showfile, bytes was null or empty",
+                      fetched.transferError);
         showErrorSnackbar(store.services().notices, kDownloadFailedNotice);
     } else if (fetched.extractionError) {
-        logWarning(kSavingFailedLog, fetched.extractionError);
+        warnDeviceLog(kSavingFailedLog, fetched.extractionError);
         showErrorSnackbar(store.services().notices, kSavingFailedNotice);
     }
     co_return fetched.showfile;
@@ -354,7 +355,7 @@ Task<std::optional<fs::path>> fetchAndSave(Store &store, LumenoDeviceModel devic
         error = std::current_exception();
     }
     if (error) {
-        logWarning(kSavingFailedLog, error);
+        warnDeviceLog(kSavingFailedLog, error);
         showErrorSnackbar(store.services().notices, kSavingFailedNotice);
         co_return std::nullopt;
     }
@@ -380,7 +381,7 @@ Task<void> download(Store &store, LumenoDeviceModel device, DeviceDownloadOption
             return !ec;
         });
         if (!co_await awaited(std::move(clearing)))
-            logWarning("The download buffer could not be emptied.", nullptr);
+            warnDeviceLog("The download buffer could not be emptied.", nullptr);
     }
     if (error)
         std::rethrow_exception(error);
@@ -405,7 +406,7 @@ Task<void> download(Store &store, LumenoDeviceModel device, DeviceDownloadOption
         error = std::current_exception();
     }
     if (error) {
-        logWarning(kSavingFailedLog, error);
+        warnDeviceLog(kSavingFailedLog, error);
         showErrorSnackbar(store.services().notices, kSavingFailedNotice);
     }
 }

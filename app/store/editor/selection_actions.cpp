@@ -15,7 +15,7 @@ namespace tavrel {
 
 namespace {
 
-const SlideModel *findSlide(const Store &store, const std::string &slideId)
+const SlideModel *selectableSlide(const Store &store, const std::string &slideId)
 {
     if (slideId.empty())
         return nullptr;
@@ -24,7 +24,7 @@ const SlideModel *findSlide(const Store &store, const std::string &slideId)
 
 const SlideModel *selectedSlide(const Store &store)
 {
-    return findSlide(store, store.state()->editorState->selectedSlideId);
+    return selectableSlide(store, store.state()->editorState->selectedSlideId);
 }
 
 bool isContainer(const LayoutElementModel &element)
@@ -107,7 +107,7 @@ Task<void> selectElementsTask(Store &store, ElementRefSet ids)
 Task<void> addElementsToContainerTask(Store &store, std::string slideId, ElementRefSet elementIds,
                                       std::optional<LayoutElementModel> given)
 {
-    const SlideModel *slide = findSlide(store, slideId);
+    const SlideModel *slide = selectableSlide(store, slideId);
     if (!slide || elementIds.empty())
         co_return;
     const ContainerResult match = findMatchingContainer(given, *slide);
@@ -165,7 +165,7 @@ Task<void> exitContainerizationTask(Store &store)
 
 Task<void> ungroupElementsTask(Store &store, std::string slideId, ElementRefSet selection)
 {
-    const SlideModel *slide = findSlide(store, slideId);
+    const SlideModel *slide = selectableSlide(store, slideId);
     if (!slide || slide->elements.empty() || store.state()->editorState->selectedElementIds.empty())
         co_return;
     const std::vector<ElementRef> refs(selection.begin(), selection.end());

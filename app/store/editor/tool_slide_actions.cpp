@@ -32,7 +32,7 @@ namespace {
 // The tool and slide actions' own wording: no full stop, unlike the artist photo notices.
 constexpr const char *kImportFailedMessage = "An unknown error occured. Please try again";
 
-const SlideModel *findSlide(const Store &store, const std::string &slideId)
+const SlideModel *slideOf(const Store &store, const std::string &slideId)
 {
     if (slideId.empty())
         return nullptr;
@@ -125,7 +125,7 @@ Task<void> addNewSlideTask(Store &store)
 
 Task<void> duplicateSlideTask(Store &store)
 {
-    const SlideModel *source = findSlide(store, store.state()->editorState->selectedSlideId);
+    const SlideModel *source = slideOf(store, store.state()->editorState->selectedSlideId);
     if (!source)
         co_return;
     SlideModel copy = *source;
@@ -179,7 +179,7 @@ Task<SlideModel> importBackground(Store &store, SlideModel slide, fs::path file)
 Task<void> updateSlidePropertyTask(Store &store, std::string slideId, SlideProperty property,
                                    ElementPropertyValue value)
 {
-    const SlideModel *slide = findSlide(store, slideId);
+    const SlideModel *slide = slideOf(store, slideId);
     if (!slide)
         co_return;
     Task<SlideModel> applying = applySlidePropertyUpdate(store, *slide, property, std::move(value));
@@ -189,7 +189,7 @@ Task<void> updateSlidePropertyTask(Store &store, std::string slideId, SlidePrope
 
 Task<void> clearBackgroundImageTask(Store &store, std::string slideId)
 {
-    const SlideModel *slide = findSlide(store, slideId);
+    const SlideModel *slide = slideOf(store, slideId);
     if (!slide)
         co_return;
     SlideModel cleared = *slide;

@@ -24,7 +24,7 @@ namespace tavrel {
 
 namespace {
 
-void warn(const QString &message, const QString &error)
+void warnHelp(const QString &message, const QString &error)
 {
     const std::string text = message.toStdString();
     const std::string reason = error.toStdString();
@@ -75,14 +75,14 @@ ExternalDocLaunch launchExternalDoc(UrlLauncher *launcher, const std::string &as
 {
     const QString folder = QDir(QDir::tempPath()).filePath(QLatin1String(kDocsFolderName));
     if (!QDir().mkpath(folder)) {
-        warn(QStringLiteral("Failed to create temp directory for Tavrel Docs at ") + folder,
-             QStringLiteral("the folder could not be created"));
+        warnHelp(QStringLiteral("Failed to create temp directory for Tavrel Docs at ") + folder,
+                 QStringLiteral("the folder could not be created"));
         return {};
     }
     QFile asset(assetResource(assetPath));
     if (!asset.open(QIODevice::ReadOnly)) {
-        warn(QStringLiteral("Failed to retrieve Doc from asset bundle"),
-             asset.fileName() + QStringLiteral(": ") + asset.errorString());
+        warnHelp(QStringLiteral("Failed to retrieve Doc from asset bundle"),
+                 asset.fileName() + QStringLiteral(": ") + asset.errorString());
         return {};
     }
     const QByteArray bytes = asset.readAll();
@@ -90,15 +90,15 @@ ExternalDocLaunch launchExternalDoc(UrlLauncher *launcher, const std::string &as
         QDir(folder).filePath(QFileInfo(QString::fromStdString(assetPath)).fileName());
     QSaveFile copy(target);
     if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.commit()) {
-        warn(QStringLiteral("Unable to write Doc bytes to Target file location ") + target,
-             copy.errorString());
+        warnHelp(QStringLiteral("Unable to write Doc bytes to Target file location ") + target,
+                 copy.errorString());
         return {};
     }
     // The launcher says false when the desktop has no application for the file.
     const bool opened = launcher && launcher->openUrl(QUrl::fromLocalFile(target));
     if (!opened)
-        warn(QStringLiteral("No application opened the Doc at ") + target,
-             QStringLiteral("the launcher refused it"));
+        warnHelp(QStringLiteral("No application opened the Doc at ") + target,
+                 QStringLiteral("the launcher refused it"));
     return ExternalDocLaunch{target, opened};
 }
 

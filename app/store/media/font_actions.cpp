@@ -34,7 +34,7 @@ constexpr const char *kNoFileMessage =
 constexpr const char *kNotLoadedMessage = "Sorry, an error has occured, font could not be loaded.";
 constexpr const char *kAlreadyImportedSuffix = " has already been previously imported.";
 
-const StorageMedia &mediaOf(Store &store)
+const StorageMedia &fontMedia(Store &store)
 {
     return mediaFor(store, "The font actions");
 }
@@ -59,7 +59,7 @@ QByteArray bytesOf(const fs::path &file)
 // Copies the font file into the show; false when the source is gone or the write failed.
 Task<bool> copyIntoShow(Store &store, std::string uid, fs::path source)
 {
-    QFuture<fs::path> adding = mediaOf(store).addFont(std::move(uid), std::move(source));
+    QFuture<fs::path> adding = fontMedia(store).addFont(std::move(uid), std::move(source));
     try {
         co_await awaited(std::move(adding));
     } catch (const StorageException &) {
@@ -156,7 +156,7 @@ Task<void> removeFonts(Store &store, ViewContext context, std::set<std::string> 
 
     std::vector<QFuture<void>> deleting;
     for (const FontRef &ref : removed)
-        deleting.push_back(mediaOf(store).deleteFont(ref));
+        deleting.push_back(fontMedia(store).deleteFont(ref));
     for (QFuture<void> &each : deleting)
         co_await awaited(std::move(each));
     context.giveFocusBack();

@@ -47,12 +47,12 @@ constexpr std::array<std::string_view, 8> kPhotoSubtypes{"jpg",  "jpeg", "jpe", 
 constexpr const char *kThumbnailsMessage =
     "Creating thumbnails... You can continue what you're doing.";
 
-Storage &storageOf(Store &store)
+Storage &headshotStorage(Store &store)
 {
     return storageFor(store, "The headshot actions");
 }
 
-const StorageMedia &mediaOf(Store &store)
+const StorageMedia &headshotMedia(Store &store)
 {
     return mediaFor(store, "The headshot actions");
 }
@@ -128,7 +128,7 @@ QFuture<void> progressFeedOf(QFuture<HeadshotProgress> import, int total)
 Task<void> deleteHeadshotsOf(Store &store, const std::vector<ActorModel> &artists)
 {
     for (const ActorModel &artist : artists) {
-        QFuture<void> deleting = mediaOf(store).deleteHeadshot(artist.headshotRef);
+        QFuture<void> deleting = headshotMedia(store).deleteHeadshot(artist.headshotRef);
         try {
             co_await awaited(std::move(deleting));
         } catch (...) {
@@ -174,7 +174,7 @@ Task<void> addActorsFromDirectoryTask(Store &store)
         artists.push_back(std::move(actor));
     }
 
-    QFuture<HeadshotProgress> importing = mediaOf(store).addHeadshots(std::move(headshots));
+    QFuture<HeadshotProgress> importing = headshotMedia(store).addHeadshots(std::move(headshots));
     if (WaitingDialogs *dialogs = store.services().waitingDialogs) {
         const int total = int(photos.size());
         QFuture<void> closed = dialogs->showStreamProgressDialog(progressFeedOf(importing, total),
@@ -226,7 +226,7 @@ Task<void> processThumbnailsTask(Store &store, std::vector<ImageRef> headshots)
     if (Notices *notices = store.services().notices)
         notice = notices->open(Notice{NoticeKind::progress, kThumbnailsMessage,
                                       std::chrono::seconds(4), NoticeAction{"Hide", {}}});
-    const Storage &storage = storageOf(store);
+    const Storage &storage = headshotStorage(store);
     std::vector<fs::path> files;
     std::vector<fs::path> targets;
     for (const ImageRef &ref : headshots) {
@@ -274,7 +274,8 @@ Task<void> updateActorHeadshotTask(Store &store, fs::path file)
     if (!actor)
         co_return;
     const ImageRef newRef = newHeadshotRef();
-    QFuture<void> updating = mediaOf(store).updateHeadshot(actor->headshotRef, newRef.uid, file);
+    QFuture<void> updating =
+        headshotMedia(store).updateHeadshot(actor->headshotRef, newRef.uid, file);
     Task<void> waiting =
         showGeneralWaitingDialog(store, std::move(updating), "Processing photo",
                                  store.services().minimumDurations.processingPhoto);
@@ -296,7 +297,7 @@ Task<void> clearHeadshotTask(Store &store)
     if (!actor)
         co_return;
     store.dispatch(UpdateActorHeadshot{actor->ref, ImageRef{}});
-    QFuture<void> deleting = mediaOf(store).deleteHeadshot(actor->headshotRef);
+    QFuture<void> deleting = headshotMedia(store).deleteHeadshot(actor->headshotRef);
     co_await awaited(std::move(deleting));
 }
 

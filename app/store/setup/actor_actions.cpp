@@ -34,7 +34,7 @@ const StorageMedia &mediaOf(Store &store)
     return mediaFor(store, "The artist actions");
 }
 
-const Storage &storageOf(Store &store)
+const Storage &artistStorage(Store &store)
 {
     return storageFor(store, "The artist actions");
 }
@@ -97,7 +97,7 @@ Task<void> duplicateExistingActor(Store &store, ActorRef actorRef)
     copy.headshotRef = ImageRef{};
     // The copy gets a headshot of its own: deleting either artist must leave the other's files.
     if (const std::optional<fs::path> photo =
-            storageOf(store).getHeadshotFile(original->headshotRef)) {
+            artistStorage(store).getHeadshotFile(original->headshotRef)) {
         const std::string headshotUid = getUid();
         Task<bool> importing = importHeadshot(store, headshotUid, *photo);
         if (!co_await std::move(importing))

@@ -147,12 +147,12 @@ bool isReservedActorRef(const ActorRef &ref)
 
 // The handlers.
 
-ShowStatePtr createNewShowFile(const ShowStatePtr &, const CreateNewShowFile &)
+ShowStatePtr resetShow(const ShowStatePtr &, const CreateNewShowFile &)
 {
     return ShowState::initial();
 }
 
-ShowStatePtr importShowData(const ShowStatePtr &state, const ImportShowData &action)
+ShowStatePtr importShow(const ShowStatePtr &state, const ImportShowData &action)
 {
     if (!action.importedShowData)
         return state;
@@ -456,7 +456,7 @@ ShowStatePtr updateActorDividerTitle(const ShowStatePtr &state,
     });
 }
 
-ShowStatePtr updateSlideOrientation(const ShowStatePtr &state, const UpdateSlideOrientation &action)
+ShowStatePtr turnShow(const ShowStatePtr &state, const UpdateSlideOrientation &action)
 {
     if (state->slideOrientation == action.orientation)
         return state;
@@ -519,45 +519,45 @@ ShowStatePtr addSubtitleField(const ShowStatePtr &state, const AddSubtitleField 
     });
 }
 
-using Handlers = ReducerTable<ShowStatePtr>;
+using ShowHandlers = ReducerTable<ShowStatePtr>;
 
-const Handlers &handlers()
+const ShowHandlers &showHandlers()
 {
-    static const Handlers table{
-        Handlers::on<CreateNewShowFile, createNewShowFile>(),
-        Handlers::on<ImportShowData, importShowData>(),
-        Handlers::on<UpdatePresetColorTag, updatePresetColorTag>(),
-        Handlers::on<UpdatePresetName, updatePresetName>(),
-        Handlers::on<UpdateTrackInternalTitle, updateTrackInternalTitle>(),
-        Handlers::on<UpdateTrackTitle, updateTrackTitle>(),
-        Handlers::on<UpdateAssignment, updateAssignment>(),
-        Handlers::on<DuplicateTrack, duplicateTrack>(),
-        Handlers::on<DuplicatePreset, duplicatePreset>(),
-        Handlers::on<RemovePreset, removePreset>(),
-        Handlers::on<AddNewPreset, addNewPreset>(),
-        Handlers::on<RemoveTrack, removeTrack>(),
-        Handlers::on<AddNewTrack, addNewTrack>(),
-        Handlers::on<RemoveActor, removeActor>(),
-        Handlers::on<InsertTrackDivider, insertTrackDivider>(),
-        Handlers::on<ReorderTrack, reorderTrack>(),
-        Handlers::on<InsertActorDivider, insertActorDivider>(),
-        Handlers::on<ReorderActor, reorderActor>(),
-        Handlers::on<UpdateActorHeadshot, updateActorHeadshot>(),
-        Handlers::on<UpdateActorName, updateActorName>(),
-        Handlers::on<AddNewActor, addNewActor>(),
-        Handlers::on<UpdatePresetDetails, updatePresetDetails>(),
-        Handlers::on<SetTrackIndex, setTrackIndex>(),
-        Handlers::on<SetActorIndex, setActorIndex>(),
-        Handlers::on<UpdateSlideOrientation, updateSlideOrientation>(),
-        Handlers::on<AddNewActors, addNewActors>(),
-        Handlers::on<DeleteTrackDivider, deleteTrackDivider>(),
-        Handlers::on<DeleteActorDivider, deleteActorDivider>(),
-        Handlers::on<UpdateTrackDividerTitle, updateTrackDividerTitle>(),
-        Handlers::on<UpdateActorDividerTitle, updateActorDividerTitle>(),
-        Handlers::on<UpdateSubtitleFieldValue, updateSubtitleFieldValue>(),
-        Handlers::on<UpdateSubtitleFieldName, updateSubtitleFieldName>(),
-        Handlers::on<RemoveSubtitleField, removeSubtitleField>(),
-        Handlers::on<AddSubtitleField, addSubtitleField>(),
+    static const ShowHandlers table{
+        ShowHandlers::on<CreateNewShowFile, resetShow>(),
+        ShowHandlers::on<ImportShowData, importShow>(),
+        ShowHandlers::on<UpdatePresetColorTag, updatePresetColorTag>(),
+        ShowHandlers::on<UpdatePresetName, updatePresetName>(),
+        ShowHandlers::on<UpdateTrackInternalTitle, updateTrackInternalTitle>(),
+        ShowHandlers::on<UpdateTrackTitle, updateTrackTitle>(),
+        ShowHandlers::on<UpdateAssignment, updateAssignment>(),
+        ShowHandlers::on<DuplicateTrack, duplicateTrack>(),
+        ShowHandlers::on<DuplicatePreset, duplicatePreset>(),
+        ShowHandlers::on<RemovePreset, removePreset>(),
+        ShowHandlers::on<AddNewPreset, addNewPreset>(),
+        ShowHandlers::on<RemoveTrack, removeTrack>(),
+        ShowHandlers::on<AddNewTrack, addNewTrack>(),
+        ShowHandlers::on<RemoveActor, removeActor>(),
+        ShowHandlers::on<InsertTrackDivider, insertTrackDivider>(),
+        ShowHandlers::on<ReorderTrack, reorderTrack>(),
+        ShowHandlers::on<InsertActorDivider, insertActorDivider>(),
+        ShowHandlers::on<ReorderActor, reorderActor>(),
+        ShowHandlers::on<UpdateActorHeadshot, updateActorHeadshot>(),
+        ShowHandlers::on<UpdateActorName, updateActorName>(),
+        ShowHandlers::on<AddNewActor, addNewActor>(),
+        ShowHandlers::on<UpdatePresetDetails, updatePresetDetails>(),
+        ShowHandlers::on<SetTrackIndex, setTrackIndex>(),
+        ShowHandlers::on<SetActorIndex, setActorIndex>(),
+        ShowHandlers::on<UpdateSlideOrientation, turnShow>(),
+        ShowHandlers::on<AddNewActors, addNewActors>(),
+        ShowHandlers::on<DeleteTrackDivider, deleteTrackDivider>(),
+        ShowHandlers::on<DeleteActorDivider, deleteActorDivider>(),
+        ShowHandlers::on<UpdateTrackDividerTitle, updateTrackDividerTitle>(),
+        ShowHandlers::on<UpdateActorDividerTitle, updateActorDividerTitle>(),
+        ShowHandlers::on<UpdateSubtitleFieldValue, updateSubtitleFieldValue>(),
+        ShowHandlers::on<UpdateSubtitleFieldName, updateSubtitleFieldName>(),
+        ShowHandlers::on<RemoveSubtitleField, removeSubtitleField>(),
+        ShowHandlers::on<AddSubtitleField, addSubtitleField>(),
     };
     return table;
 }
@@ -576,7 +576,7 @@ bool isBlank(char c)
 
 ShowStatePtr showStateReducer(const ShowStatePtr &state, const Action &action)
 {
-    return handlers().reduce(state, action);
+    return showHandlers().reduce(state, action);
 }
 
 std::string generateValidInternalTitle(const std::string &title,

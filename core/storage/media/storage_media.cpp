@@ -35,7 +35,7 @@ namespace tavrel {
 
 namespace {
 
-const Logger &storageLog()
+const Logger &mediaLog()
 {
     return LoggingManager::instance().storage();
 }
@@ -129,7 +129,7 @@ FutureTask<void> storeHeadshot(ImageCompressor &compressor, fs::path source, fs:
 // spun it down already; a second spinDown is harmless).
 FutureTask<fs::path> addHeadshotTask(ShowStoragePaths show, std::string uid, fs::path source)
 {
-    storageLog().info("Adding headshot from " + source.string());
+    mediaLog().info("Adding headshot from " + source.string());
     const std::string ext = CompressionConfig::instance().headshotExtension;
     const fs::path target = show.headshots / mediaFileName(uid, ext);
     auto compressor = std::make_unique<ImageCompressor>();
@@ -260,7 +260,7 @@ FutureTask<void> addHeadshotsTask(ShowStoragePaths show, OrderedMap<std::string,
 
 FutureTask<void> deleteHeadshotTask(ShowStoragePaths show, ImageRef ref)
 {
-    storageLog().info("Deleting Headshot " + ref.uid);
+    mediaLog().info("Deleting Headshot " + ref.uid);
     if (ref.uid.empty())
         co_return;
     const std::string name = mediaFileName(ref.uid, ref.ext);
@@ -274,7 +274,7 @@ FutureTask<void> deleteHeadshotTask(ShowStoragePaths show, ImageRef ref)
 FutureTask<void> updateHeadshotTask(ShowStoragePaths show, ImageRef oldRef, std::string newUid,
                                     fs::path source)
 {
-    storageLog().info("Updating headshot " + oldRef.uid + " to " + newUid);
+    mediaLog().info("Updating headshot " + oldRef.uid + " to " + newUid);
     co_await awaited(addHeadshotTask(show, newUid, source));
     // The same uid names the file just written.
     if (oldRef.uid == newUid && oldRef.ext == CompressionConfig::instance().headshotExtension)
@@ -286,9 +286,9 @@ FutureTask<void> updateHeadshotTask(ShowStoragePaths show, ImageRef oldRef, std:
         leftOver = error.what();
     }
     if (leftOver)
-        storageLog().warning("The previous headshot " + oldRef.uid +
-                                 " could not be deleted; the new one is in place.",
-                             *leftOver);
+        mediaLog().warning("The previous headshot " + oldRef.uid +
+                               " could not be deleted; the new one is in place.",
+                           *leftOver);
 }
 
 FutureTask<QByteArray> readAndCompress(ImageCompressor &compressor, fs::path source, int maxHeight,
@@ -321,7 +321,7 @@ FutureTask<fs::path> addPictureTask(fs::path source, fs::path target, int maxHei
 
 FutureTask<fs::path> addBackgroundTask(ShowStoragePaths show, std::string uid, fs::path source)
 {
-    storageLog().info("Adding background from " + source.string());
+    mediaLog().info("Adding background from " + source.string());
     const CompressionConfig config = CompressionConfig::instance();
     const fs::path target = show.backgrounds / mediaFileName(uid, config.backgroundExtension);
     if (!sourceExists(source))
@@ -333,7 +333,7 @@ FutureTask<fs::path> addBackgroundTask(ShowStoragePaths show, std::string uid, f
 
 FutureTask<fs::path> addImageTask(ShowStoragePaths show, ImageRef ref, fs::path source)
 {
-    storageLog().info("Adding Image from " + source.string());
+    mediaLog().info("Adding Image from " + source.string());
     const CompressionConfig config = CompressionConfig::instance();
     const fs::path target = show.images / mediaFileName(ref.uid, ref.ext);
     if (!sourceExists(source))
@@ -357,7 +357,7 @@ FutureTask<fs::path> addFontTask(ShowStoragePaths show, std::string uid, fs::pat
 FutureTask<void> deleteFileTask(std::string message, fs::path folder, std::string uid,
                                 std::string ext)
 {
-    storageLog().info(message);
+    mediaLog().info(message);
     if (uid.empty())
         co_return;
     std::vector<fs::path> files;

@@ -51,7 +51,7 @@ PresetModel preset(const std::string &uid, const std::string &name)
     return model;
 }
 
-LayoutElementModel square(const std::string &id, double x, double y)
+LayoutElementModel focusSquare(const std::string &id, double x, double y)
 {
     LayoutElementModel element;
     element.uid = ElementRef::fromSingle(id);
@@ -108,7 +108,7 @@ TEST_F(EditorKeysTest, AfterChoosingOrClearingASlideBackgroundTheKeysActOnTheSli
 {
     openEditor();
     addSlide();
-    addElementToSlide(square("box", 100, 100));
+    addElementToSlide(focusSquare("box", 100, 100));
     const fs::path picture = folder() / "backdrop.png";
     QImage image(64, 36, QImage::Format_RGB32);
     image.fill(Qt::darkBlue);
@@ -138,7 +138,7 @@ TEST_F(EditorKeysTest, ReturnCommitsAPropertyFieldOnceAndEscapeRestoresItWithout
 {
     openEditor();
     addSlide();
-    addElementToSlide(square("box", 100, 100));
+    addElementToSlide(focusSquare("box", 100, 100));
     dispatch(SelectElements{ElementRefSet{ElementRef::fromSingle("box")}});
 
     QLineEdit *x = clickInto("drawer.geometry.x");
@@ -215,7 +215,7 @@ TEST_F(EditorKeysTest, TheWheelChoosesNoPresetAndCombiningGivesTheKeysBackToTheC
     dispatch(SelectPreset{"matinee"});
     openEditor();
     addSlide();
-    addElementToSlide(square("box", 100, 100));
+    addElementToSlide(focusSquare("box", 100, 100));
 
     auto *selector = shownAs<QComboBox>("editor.presetSelector.dropdown");
     ASSERT_TRUE(selector);

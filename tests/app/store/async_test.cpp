@@ -31,7 +31,7 @@ using testing::FakeClock;
 using testing::RecordedErrors;
 using testing::servicesWith;
 
-struct Resize
+struct AsyncResize
 {
     static constexpr std::string_view kName = "Resize";
     double width = 0;
@@ -39,7 +39,7 @@ struct Resize
 
 AppStatePtr resizeReducer(const AppStatePtr &state, const Action &action)
 {
-    if (const auto *resize = action.as<Resize>()) {
+    if (const auto *resize = action.as<AsyncResize>()) {
         return copyWith(state, [&](AppState &s) {
             s.windowState = copyWith(s.windowState,
                                      [&](WindowState &w) { w.size = QSizeF(resize->width, 1); });
@@ -135,8 +135,8 @@ TEST(Task, NothingRunsUntilAwaitedOrStarted)
 TEST_F(AsyncTest, AsyncActionRunsWithTheStoreAndNeverReachesTheReducer)
 {
     store->dispatch(asyncAction("resizeTwice", [](Store &s) -> Task<void> {
-        s.dispatch(Resize{1});
-        s.dispatch(Resize{2});
+        s.dispatch(AsyncResize{1});
+        s.dispatch(AsyncResize{2});
         co_return;
     }));
     EXPECT_EQ(seen, (std::vector<std::string>{"AsyncAction", "Resize", "Resize"}));
@@ -150,12 +150,12 @@ TEST_F(AsyncTest, DelaysWaitOnTheClockAndTheStateIsReadAfreshAfterEachWait)
     store->dispatch(asyncAction("waits", [&](Store &s) -> Task<void> {
         co_await delay(s.clock(), 2s);
         widthsRead.push_back(s.state()->windowState->size.width());
-        s.dispatch(Resize{10});
+        s.dispatch(AsyncResize{10});
         co_await delay(s.clock(), 3s);
         widthsRead.push_back(s.state()->windowState->size.width());
-        s.dispatch(Resize{20});
+        s.dispatch(AsyncResize{20});
     }));
-    store->dispatch(Resize{5}); // reduced while the action waits
+    store->dispatch(AsyncResize{5}); // reduced while the action waits
 
     clock.advance(1999ms);
     EXPECT_EQ(width(), 5);
@@ -204,7 +204,7 @@ TEST_F(AsyncTest, ErrorsEscapingAnAsyncActionAreReportedWithItsName)
     ASSERT_EQ(errors.entries.size(), 3u);
     EXPECT_EQ(errors.entries[2], std::make_pair(std::string("saveShowfile"), std::string("disk full")));
 
-    store->dispatch(Resize{3}); // the store goes on
+    store->dispatch(AsyncResize{3}); // the store goes on
     EXPECT_EQ(width(), 3);
 }
 
@@ -228,7 +228,7 @@ TEST_F(AsyncTest, AwaitingAnotherAsyncActionThroughTheStore)
     std::string caught;
     store->dispatch(asyncAction("outer", [&](Store &s) -> Task<void> {
         const int value = co_await dispatchAndAwait(s, "fetch", fetch);
-        s.dispatch(Resize{double(value)});
+        s.dispatch(AsyncResize{double(value)});
         try {
             co_await dispatchAndAwait<void>(s, "broken", [](Store &inner) -> Task<void> {
                 co_await delay(inner.clock(), 1s);
@@ -258,7 +258,7 @@ TEST_F(AsyncTest, AwaitedFutureResumesOnTheUiThreadWithItsResult)
         };
         const int value = co_await awaited(QtConcurrent::run(work));
         resumedOn = QThread::currentThread();
-        s.dispatch(Resize{double(value)});
+        s.dispatch(AsyncResize{double(value)});
         done = true;
     }));
     ASSERT_TRUE(waitUntil([&] { return done; }));

@@ -19,9 +19,9 @@
 namespace tavrel {
 namespace {
 
-using Texts = std::vector<std::string>;
+using SelectorTexts = std::vector<std::string>;
 
-PresetModel preset(std::string uid, std::vector<std::pair<std::string, std::string>> cast)
+PresetModel selectorPreset(std::string uid, std::vector<std::pair<std::string, std::string>> cast)
 {
     PresetModel p;
     p.uid = uid;
@@ -31,9 +31,9 @@ PresetModel preset(std::string uid, std::vector<std::pair<std::string, std::stri
     return p;
 }
 
-Texts assignmentsOf(const CastChangeModel &cast)
+SelectorTexts assignmentsOf(const CastChangeModel &cast)
 {
-    Texts texts;
+    SelectorTexts texts;
     for (const auto &entry : cast.assignments)
         texts.push_back(entry.key.uid + "=" + entry.value->uid);
     return texts;
@@ -47,16 +47,16 @@ protected:
     {
         state = copyWith(AppState::initial(), [](AppState &s) {
             s.showState = copyWith(s.showState, [](ShowState &show) {
-                show.presets.insert("base",
-                                    preset("base", {{"t1", "ann"}, {"t2", "ben"}, {"t3", "cy"}}));
+                show.presets.insert(
+                    "base", selectorPreset("base", {{"t1", "ann"}, {"t2", "ben"}, {"t3", "cy"}}));
                 show.presets.insert("cover",
-                                    preset("cover", {{"t1", "dee"}, {"t2", "UNASSIGNED"}}));
-                show.presets.insert("cut", preset("cut", {{"t1", "eve"}, {"t3", "CUT"}}));
+                                    selectorPreset("cover", {{"t1", "dee"}, {"t2", "UNASSIGNED"}}));
+                show.presets.insert("cut", selectorPreset("cut", {{"t1", "eve"}, {"t3", "CUT"}}));
             });
         });
     }
 
-    void configure(std::string selected, Texts nested)
+    void configure(std::string selected, SelectorTexts nested)
     {
         state = copyWith(state, [&](AppState &s) {
             s.configEditorState = copyWith(s.configEditorState, [&](ConfigEditorState &c) {
@@ -73,14 +73,15 @@ TEST_F(CastChangeSelectorTest, LaterNestedPresetsWinExceptWhereTheyAreUnassigned
 {
     configure("base", {"cover", "cut"});
     EXPECT_EQ(assignmentsOf(selectDisplayedCastChange(*state)),
-              (Texts{"t1=eve", "t2=ben", "t3=CUT"}));
+              (SelectorTexts{"t1=eve", "t2=ben", "t3=CUT"}));
 
     configure("base", {"cut", "cover"});
     EXPECT_EQ(assignmentsOf(selectDisplayedCastChange(*state)),
-              (Texts{"t1=dee", "t2=ben", "t3=CUT"}));
+              (SelectorTexts{"t1=dee", "t2=ben", "t3=CUT"}));
 
     configure("cover", {});
-    EXPECT_EQ(assignmentsOf(selectDisplayedCastChange(*state)), (Texts{"t1=dee", "t2=UNASSIGNED"}))
+    EXPECT_EQ(assignmentsOf(selectDisplayedCastChange(*state)),
+              (SelectorTexts{"t1=dee", "t2=UNASSIGNED"}))
         << "the selected preset's own entries stand as they are";
 }
 
@@ -91,17 +92,17 @@ TEST_F(CastChangeSelectorTest, TheSlidesDrawWhatTheAssignmentEditorShows)
     const auto editorShows = [this] {
         const PresetModel *selected =
             state->showState->presets.find(state->configEditorState->selectedPresetId);
-        Texts texts;
+        SelectorTexts texts;
         for (const auto &entry : buildCombinedAssignments(selected, selectNestedPresets(*state)))
             texts.push_back(entry.key + "=" + entry.value->actorRef.uid);
         return texts;
     };
     state = copyWith(state, [](AppState &s) {
         s.showState = copyWith(s.showState, [](ShowState &show) {
-            show.presets.insert("blank", preset("blank", {{"t2", ""}, {"t4", "fay"}}));
+            show.presets.insert("blank", selectorPreset("blank", {{"t2", ""}, {"t4", "fay"}}));
         });
     });
-    const std::vector<std::pair<std::string, Texts>> configurations = {
+    const std::vector<std::pair<std::string, SelectorTexts>> configurations = {
         {"base", {}},
         {"base", {"cover"}},
         {"base", {"cover", "cut"}},
@@ -120,10 +121,10 @@ TEST_F(CastChangeSelectorTest, TheSlidesDrawWhatTheAssignmentEditorShows)
 TEST_F(CastChangeSelectorTest, NestedPresetsInTheirOrder)
 {
     configure("base", {"cut", "cover", "gone"});
-    Texts uids;
+    SelectorTexts uids;
     for (const PresetModel &p : selectNestedPresets(*state))
         uids.push_back(p.uid);
-    EXPECT_EQ(uids, (Texts{"cut", "cover"})) << "a uid that names no preset is skipped";
+    EXPECT_EQ(uids, (SelectorTexts{"cut", "cover"})) << "a uid that names no preset is skipped";
 }
 
 TEST_F(CastChangeSelectorTest, RemovingTheSelectedPresetLeavesTheEmptyCastChange)
@@ -224,7 +225,7 @@ TEST(SubtitleFieldValues, TheArtistsValuesOrNone)
 
     const OrderedMap<std::string, std::string> values =
         selectSubtitleFieldValues(*state, ActorRef{"a1"});
-    EXPECT_EQ(values.keys(), (Texts{"f1", "f2"}));
+    EXPECT_EQ(values.keys(), (SelectorTexts{"f1", "f2"}));
     EXPECT_EQ(values.at("f2"), "Dance captain");
     EXPECT_TRUE(selectSubtitleFieldValues(*state, ActorRef{"a2"}).empty());
     EXPECT_TRUE(selectSubtitleFieldValues(*state, ActorRef{"nobody"}).empty());
@@ -264,9 +265,9 @@ protected:
         });
     }
 
-    static Texts pathsOf(const ElementMap &elements)
+    static SelectorTexts pathsOf(const ElementMap &elements)
     {
-        Texts paths;
+        SelectorTexts paths;
         for (const auto &entry : elements)
             paths.push_back(entry.key.path() + "@" + std::to_string(int(entry.value->xPos)));
         return paths;
@@ -277,11 +278,11 @@ protected:
 
 TEST_F(ElementSelectorTest, FindsSelectedElementsAnywhereInTheTreeInSelectionOrder)
 {
-    EXPECT_EQ(pathsOf(selectSelectedElements(*state)), (Texts{"x@3", "g/b@2"}))
+    EXPECT_EQ(pathsOf(selectSelectedElements(*state)), (SelectorTexts{"x@3", "g/b@2"}))
         << "a ref inside a group is found there, a stale ref is skipped";
     EXPECT_EQ(pathsOf(selectElements(*state,
                                      {ElementRef::fromString("g"), ElementRef::fromString("g/a")})),
-              (Texts{"g@50", "g/a@1"}));
+              (SelectorTexts{"g@50", "g/a@1"}));
     EXPECT_EQ(
         selectElements(*state, {ElementRef::fromString("x")}).ptr(ElementRef::fromString("x")),
         state->slidesState->slides.at("s1").elements.ptr(ElementRef::fromString("x")))

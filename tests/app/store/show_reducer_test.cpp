@@ -14,7 +14,7 @@ using namespace tavrel;
 
 namespace {
 
-TrackRef track(const std::string &uid)
+TrackRef showTrack(const std::string &uid)
 {
     return TrackRef{uid};
 }
@@ -29,14 +29,14 @@ TrackIndexDivider trackDivider(const std::string &uid, const std::string &title)
     return TrackIndexDivider{uid, title};
 }
 
-PresetModel preset(const std::string &uid, const std::string &name,
-                   std::vector<std::pair<std::string, std::string>> assignments)
+PresetModel showPreset(const std::string &uid, const std::string &name,
+                       std::vector<std::pair<std::string, std::string>> assignments)
 {
     PresetModel p;
     p.uid = uid;
     p.name = name;
     for (const auto &[t, a] : assignments)
-        p.castChange = p.castChange.withUpdatedAssignment(track(t), actor(a));
+        p.castChange = p.castChange.withUpdatedAssignment(showTrack(t), actor(a));
     return p;
 }
 
@@ -49,11 +49,12 @@ ShowStatePtr show()
     const std::vector<std::pair<std::string, std::string>> tracks{
         {"A", "Swing"}, {"B", "Violin 9"}, {"C", "Violin 10"}, {"D", "Conductor"}};
     for (const auto &[uid, title] : tracks) {
-        s->tracks.insert(track(uid), TrackModel{track(uid), "Public " + uid, title});
-        s->trackRefsByName.insert(title, track(uid));
+        s->tracks.insert(showTrack(uid), TrackModel{showTrack(uid), "Public " + uid, title});
+        s->trackRefsByName.insert(title, showTrack(uid));
     }
-    s->trackIndex = {TrackIndex{track("A")}, trackDivider("X", "Strings"), TrackIndex{track("B")},
-                     TrackIndex{track("C")}, TrackIndex{track("D")}};
+    s->trackIndex = {TrackIndex{showTrack("A")}, trackDivider("X", "Strings"),
+                     TrackIndex{showTrack("B")}, TrackIndex{showTrack("C")},
+                     TrackIndex{showTrack("D")}};
     for (const char *uid : {"a1", "a2", "a3"}) {
         ActorModel a;
         a.ref = actor(uid);
@@ -67,19 +68,19 @@ ShowStatePtr show()
     }());
     s->actorIndex = {ActorIndex{actor("a1")}, ActorIndex{actor("a2")},
                      ActorIndexDivider{"Y", "Orchestra"}, ActorIndex{actor("a3")}};
-    s->presets.insert("matinee", preset("matinee", "Matinee", {{"A", "a1"}, {"B", "a2"}}));
-    s->presets.insert("evening", preset("evening", "Evening", {{"A", "a1"}}));
+    s->presets.insert("matinee", showPreset("matinee", "Matinee", {{"A", "a1"}, {"B", "a2"}}));
+    s->presets.insert("evening", showPreset("evening", "Evening", {{"A", "a1"}}));
     s->subtitlesFields.insert("f1", SubtitleFieldModel{"f1", "Role note"});
     s->subtitlesFields.insert("f2", SubtitleFieldModel{"f2", "Pronouns"});
     return s;
 }
 
-ShowStatePtr reduce(const ShowStatePtr &state, const Action &action)
+ShowStatePtr reduceShow(const ShowStatePtr &state, const Action &action)
 {
     return showStateReducer(state, action);
 }
 
-std::vector<std::string> trackList(const ShowState &s)
+std::vector<std::string> showTrackList(const ShowState &s)
 {
     std::vector<std::string> names;
     for (const TrackIndexBase &entry : s.trackIndex)
@@ -109,7 +110,7 @@ std::vector<std::string> titles(const ShowState &s)
 // entry per track and per artist.
 void expectWhole(const ShowState &s)
 {
-    const std::vector<std::string> trackEntries = trackList(s);
+    const std::vector<std::string> trackEntries = showTrackList(s);
     const std::vector<std::string> actorEntries = actorList(s);
     for (const auto &entry : s.tracks) {
         EXPECT_EQ(entry.key, entry.value->ref);
@@ -140,13 +141,13 @@ TEST(ShowStateReducer, ActionsOfOtherSlicesAndNamesOfNothingReturnTheSameState)
         UpdatePresetColorTag{"nope", 3},
         UpdatePresetName{"nope", "x"},
         UpdatePresetDetails{"", "x"},
-        UpdateAssignment{"nope", track("A"), actor("a2")},
-        UpdateTrackTitle{track("nope"), "x"},
-        UpdateTrackInternalTitle{track("nope"), "x"},
-        DuplicateTrack{track("nope"), track("N"), 0},
+        UpdateAssignment{"nope", showTrack("A"), actor("a2")},
+        UpdateTrackTitle{showTrack("nope"), "x"},
+        UpdateTrackInternalTitle{showTrack("nope"), "x"},
+        DuplicateTrack{showTrack("nope"), showTrack("N"), 0},
         DuplicatePreset{"nope"},
         RemovePreset{"nope"},
-        RemoveTrack{track("nope")},
+        RemoveTrack{showTrack("nope")},
         RemoveActor{actor("nope")},
         UpdateActorHeadshot{actor("nope"), ImageRef{"u", ".jpg"}},
         UpdateActorName{actor("nope"), "x"},
@@ -162,7 +163,7 @@ TEST(ShowStateReducer, ActionsOfOtherSlicesAndNamesOfNothingReturnTheSameState)
     };
     for (const Action &action : unchanged) {
         SCOPED_TRACE(action.name());
-        EXPECT_EQ(reduce(state, action), state);
+        EXPECT_EQ(reduceShow(state, action), state);
     }
 }
 
@@ -174,121 +175,129 @@ TEST(ShowStateReducer, InitialImportedAndNewShows)
     EXPECT_EQ(initial->slideOrientation, SlideOrientation::landscape);
 
     const ShowStatePtr state = show();
-    const ShowStatePtr fresh = reduce(state, CreateNewShowFile{});
+    const ShowStatePtr fresh = reduceShow(state, CreateNewShowFile{});
     EXPECT_TRUE(fresh->tracks.empty());
     EXPECT_EQ(fresh->presets.size(), 1u);
 
     auto imported = std::make_shared<ImportedShowData>();
-    imported->showData.tracks.insert(track("T"), TrackModel{track("T"), "Tee", "tee"});
+    imported->showData.tracks.insert(showTrack("T"), TrackModel{showTrack("T"), "Tee", "tee"});
     imported->showData.subtitleFields.insert("f9", SubtitleFieldModel{"f9", "Nine"});
     imported->slideData.slideOrientation = SlideOrientation::portrait;
-    const ShowStatePtr opened = reduce(state, ImportShowData{imported});
-    EXPECT_EQ(opened->tracks.keys(), std::vector<TrackRef>{track("T")});
+    const ShowStatePtr opened = reduceShow(state, ImportShowData{imported});
+    EXPECT_EQ(opened->tracks.keys(), std::vector<TrackRef>{showTrack("T")});
     EXPECT_EQ(opened->subtitlesFields.keys(), std::vector<std::string>{"f9"});
     EXPECT_EQ(opened->slideOrientation, SlideOrientation::portrait);
     EXPECT_TRUE(opened->presets.empty()) << "taken as they are";
-    EXPECT_EQ(reduce(state, ImportShowData{nullptr}), state);
+    EXPECT_EQ(reduceShow(state, ImportShowData{nullptr}), state);
 
     EXPECT_EQ(
-        reduce(state, UpdateSlideOrientation{{}, SlideOrientation::portrait})->slideOrientation,
+        reduceShow(state, UpdateSlideOrientation{{}, SlideOrientation::portrait})->slideOrientation,
         SlideOrientation::portrait);
 }
 
 TEST(ShowStateReducer, EditsPresets)
 {
     const ShowStatePtr state = show();
-    const ShowStatePtr named = reduce(state, UpdatePresetName{"matinee", ""});
+    const ShowStatePtr named = reduceShow(state, UpdatePresetName{"matinee", ""});
     EXPECT_EQ(named->presets.at("matinee").name, "Untitled");
     EXPECT_EQ(named->presets.ptr("evening"), state->presets.ptr("evening"));
-    EXPECT_EQ(named->tracks.ptr(track("A")), state->tracks.ptr(track("A")));
+    EXPECT_EQ(named->tracks.ptr(showTrack("A")), state->tracks.ptr(showTrack("A")));
 
-    EXPECT_EQ(reduce(state, UpdatePresetDetails{"matinee", ""})->presets.at("matinee").details, "");
+    EXPECT_EQ(reduceShow(state, UpdatePresetDetails{"matinee", ""})->presets.at("matinee").details,
+              "");
     EXPECT_EQ(
-        reduce(state, UpdatePresetDetails{"matinee", "Sat 2pm"})->presets.at("matinee").details,
+        reduceShow(state, UpdatePresetDetails{"matinee", "Sat 2pm"})->presets.at("matinee").details,
         "Sat 2pm");
     EXPECT_EQ(
-        reduce(state, UpdatePresetColorTag{"matinee", 4})->presets.at("matinee").colorTagIndex, 4);
+        reduceShow(state, UpdatePresetColorTag{"matinee", 4})->presets.at("matinee").colorTagIndex,
+        4);
     const ShowStatePtr assigned =
-        reduce(state, UpdateAssignment{"evening", track("B"), actor("a3")});
-    EXPECT_EQ(assigned->presets.at("evening").castChange.actorAt(track("B")), actor("a3"));
+        reduceShow(state, UpdateAssignment{"evening", showTrack("B"), actor("a3")});
+    EXPECT_EQ(assigned->presets.at("evening").castChange.actorAt(showTrack("B")), actor("a3"));
 
-    const ShowStatePtr copied = reduce(state, DuplicatePreset{"matinee", "m2"});
+    const ShowStatePtr copied = reduceShow(state, DuplicatePreset{"matinee", "m2"});
     EXPECT_EQ(copied->presets.keys().back(), "m2");
     const PresetModel &copy = copied->presets.at("m2");
     EXPECT_EQ(copy.uid, "m2");
     EXPECT_EQ(copy.name, "Matinee Copy");
     EXPECT_EQ(copy.castChange, state->presets.at("matinee").castChange);
-    const ShowStatePtr drawn = reduce(state, DuplicatePreset{"matinee"});
+    const ShowStatePtr drawn = reduceShow(state, DuplicatePreset{"matinee"});
     EXPECT_EQ(drawn->presets.keys().back().size(), 36u) << "a new random uid";
-    EXPECT_EQ(reduce(state, DuplicatePreset{"matinee", "evening"}), state)
+    EXPECT_EQ(reduceShow(state, DuplicatePreset{"matinee", "evening"}), state)
         << "a copy never replaces another preset";
 
-    const ShowStatePtr removed = reduce(state, RemovePreset{"matinee"});
+    const ShowStatePtr removed = reduceShow(state, RemovePreset{"matinee"});
     EXPECT_EQ(removed->presets.keys(),
               (std::vector<std::string>{"DEFAULT-BUILT-IN-PRESET", "evening"}));
 
-    const ShowStatePtr added = reduce(state, AddNewPreset{preset("new", "New", {})});
+    const ShowStatePtr added = reduceShow(state, AddNewPreset{showPreset("new", "New", {})});
     EXPECT_EQ(added->presets.keys().back(), "new");
-    EXPECT_EQ(reduce(state, AddNewPreset{preset("", "No uid", {})}), state);
+    EXPECT_EQ(reduceShow(state, AddNewPreset{showPreset("", "No uid", {})}), state);
 }
 
 TEST(ShowStateReducer, EditsTracksKeepingTheirTitleEntriesAndListEntries)
 {
     const ShowStatePtr state = show();
-    const ShowStatePtr titled = reduce(state, UpdateTrackTitle{track("A"), ""});
-    EXPECT_EQ(titled->tracks.at(track("A")).title, "");
+    const ShowStatePtr titled = reduceShow(state, UpdateTrackTitle{showTrack("A"), ""});
+    EXPECT_EQ(titled->tracks.at(showTrack("A")).title, "");
 
     // The entry moves to the end, even for the track whose entry stood first.
-    const ShowStatePtr renamed = reduce(state, UpdateTrackInternalTitle{track("A"), "Swing 1"});
+    const ShowStatePtr renamed =
+        reduceShow(state, UpdateTrackInternalTitle{showTrack("A"), "Swing 1"});
     EXPECT_EQ(titles(*renamed),
               (std::vector<std::string>{"Violin 9=B", "Violin 10=C", "Conductor=D", "Swing 1=A"}));
-    EXPECT_EQ(renamed->tracks.at(track("A")).internalTitle, "Swing 1");
-    const ShowStatePtr same = reduce(state, UpdateTrackInternalTitle{track("A"), "Swing"});
+    EXPECT_EQ(renamed->tracks.at(showTrack("A")).internalTitle, "Swing 1");
+    const ShowStatePtr same = reduceShow(state, UpdateTrackInternalTitle{showTrack("A"), "Swing"});
     EXPECT_EQ(titles(*same).back(), "Swing=A");
-    EXPECT_EQ(reduce(state, UpdateTrackInternalTitle{track("A"), "Violin 9"}), state)
+    EXPECT_EQ(reduceShow(state, UpdateTrackInternalTitle{showTrack("A"), "Violin 9"}), state)
         << "a title another track holds";
     expectWhole(*renamed);
 
-    const ShowStatePtr added = reduce(state, AddNewTrack{TrackModel{track("E"), "Ee", "Cello"}, 2});
-    EXPECT_EQ(trackList(*added), (std::vector<std::string>{"A", "|Strings", "E", "B", "C", "D"}));
+    const ShowStatePtr added =
+        reduceShow(state, AddNewTrack{TrackModel{showTrack("E"), "Ee", "Cello"}, 2});
+    EXPECT_EQ(showTrackList(*added),
+              (std::vector<std::string>{"A", "|Strings", "E", "B", "C", "D"}));
     EXPECT_EQ(titles(*added).back(), "Cello=E");
     expectWhole(*added);
-    EXPECT_EQ(
-        trackList(*reduce(state, AddNewTrack{TrackModel{track("E"), "Ee", "Cello"}, 99})).back(),
-        "E");
-    EXPECT_EQ(reduce(state, AddNewTrack{TrackModel{track("E"), "Ee", "Swing"}, 0}), state)
+    EXPECT_EQ(showTrackList(
+                  *reduceShow(state, AddNewTrack{TrackModel{showTrack("E"), "Ee", "Cello"}, 99}))
+                  .back(),
+              "E");
+    EXPECT_EQ(reduceShow(state, AddNewTrack{TrackModel{showTrack("E"), "Ee", "Swing"}, 0}), state)
         << "a taken internal title";
-    EXPECT_EQ(reduce(state, AddNewTrack{TrackModel{track("B"), "Bee", "Oboe"}, 0}), state)
+    EXPECT_EQ(reduceShow(state, AddNewTrack{TrackModel{showTrack("B"), "Bee", "Oboe"}, 0}), state)
         << "a taken ref";
 
-    const ShowStatePtr removed = reduce(state, RemoveTrack{track("B")});
-    EXPECT_FALSE(removed->tracks.contains(track("B")));
+    const ShowStatePtr removed = reduceShow(state, RemoveTrack{showTrack("B")});
+    EXPECT_FALSE(removed->tracks.contains(showTrack("B")));
     EXPECT_FALSE(removed->trackRefsByName.contains("Violin 9"));
-    EXPECT_EQ(trackList(*removed), (std::vector<std::string>{"A", "|Strings", "C", "D"}));
-    EXPECT_FALSE(removed->presets.at("matinee").castChange.hasAssignment(track("B")));
-    EXPECT_EQ(removed->presets.at("matinee").castChange.actorAt(track("A")), actor("a1"));
+    EXPECT_EQ(showTrackList(*removed), (std::vector<std::string>{"A", "|Strings", "C", "D"}));
+    EXPECT_FALSE(removed->presets.at("matinee").castChange.hasAssignment(showTrack("B")));
+    EXPECT_EQ(removed->presets.at("matinee").castChange.actorAt(showTrack("A")), actor("a1"));
     expectWhole(*removed);
-    EXPECT_TRUE(state->tracks.contains(track("B"))) << "the slice held before is untouched";
-    EXPECT_TRUE(state->presets.at("matinee").castChange.hasAssignment(track("B")));
+    EXPECT_TRUE(state->tracks.contains(showTrack("B"))) << "the slice held before is untouched";
+    EXPECT_TRUE(state->presets.at("matinee").castChange.hasAssignment(showTrack("B")));
 }
 
 TEST(ShowStateReducer, DuplicatesTracksUnderAFreeInternalTitle)
 {
     const ShowStatePtr state = show();
-    const ShowStatePtr violin = reduce(state, DuplicateTrack{track("B"), track("N"), 3});
-    EXPECT_EQ(violin->tracks.at(track("N")).internalTitle, "Violin 20");
-    EXPECT_EQ(violin->tracks.at(track("N")).title, "Public B");
-    EXPECT_EQ(trackList(*violin), (std::vector<std::string>{"A", "|Strings", "B", "N", "C", "D"}));
+    const ShowStatePtr violin =
+        reduceShow(state, DuplicateTrack{showTrack("B"), showTrack("N"), 3});
+    EXPECT_EQ(violin->tracks.at(showTrack("N")).internalTitle, "Violin 20");
+    EXPECT_EQ(violin->tracks.at(showTrack("N")).title, "Public B");
+    EXPECT_EQ(showTrackList(*violin),
+              (std::vector<std::string>{"A", "|Strings", "B", "N", "C", "D"}));
     expectWhole(*violin);
 
     auto swings = std::make_shared<ShowState>(*state);
-    swings->trackRefsByName.insert("Swing 2", track("S2"));
-    swings->trackRefsByName.insert("Swing 3", track("S3"));
-    EXPECT_EQ(reduce(swings, DuplicateTrack{track("A"), track("N"), 0})
-                  ->tracks.at(track("N"))
+    swings->trackRefsByName.insert("Swing 2", showTrack("S2"));
+    swings->trackRefsByName.insert("Swing 3", showTrack("S3"));
+    EXPECT_EQ(reduceShow(swings, DuplicateTrack{showTrack("A"), showTrack("N"), 0})
+                  ->tracks.at(showTrack("N"))
                   .internalTitle,
               "Swing 4");
-    EXPECT_EQ(reduce(state, DuplicateTrack{track("A"), track("C"), 0}), state)
+    EXPECT_EQ(reduceShow(state, DuplicateTrack{showTrack("A"), showTrack("C"), 0}), state)
         << "a new ref that is taken";
 
     struct Row
@@ -312,7 +321,7 @@ TEST(ShowStateReducer, DuplicatesTracksUnderAFreeInternalTitle)
         SCOPED_TRACE(row.title);
         OrderedMap<std::string, TrackRef> byName;
         for (const std::string &t : row.taken)
-            byName.insert(t, track(t));
+            byName.insert(t, showTrack(t));
         EXPECT_EQ(generateValidInternalTitle(row.title, byName), row.expected);
     }
 }
@@ -320,23 +329,24 @@ TEST(ShowStateReducer, DuplicatesTracksUnderAFreeInternalTitle)
 TEST(ShowStateReducer, EditsArtists)
 {
     const ShowStatePtr state = show();
-    EXPECT_EQ(reduce(state, UpdateActorName{actor("a2"), ""})->actors.at(actor("a2")).name,
+    EXPECT_EQ(reduceShow(state, UpdateActorName{actor("a2"), ""})->actors.at(actor("a2")).name,
               "Unnamed Artist");
     const ShowStatePtr photo =
-        reduce(state, UpdateActorHeadshot{actor("a2"), ImageRef{"h", ".jpg"}});
+        reduceShow(state, UpdateActorHeadshot{actor("a2"), ImageRef{"h", ".jpg"}});
     EXPECT_EQ(photo->actors.at(actor("a2")).headshotRef, (ImageRef{"h", ".jpg"}));
     EXPECT_EQ(photo->actors.ptr(actor("a1")), state->actors.ptr(actor("a1")));
 
     ActorModel newcomer;
     newcomer.ref = actor("a4");
-    const ShowStatePtr added = reduce(state, AddNewActor{newcomer, 1});
+    const ShowStatePtr added = reduceShow(state, AddNewActor{newcomer, 1});
     EXPECT_EQ(actorList(*added), (std::vector<std::string>{"a1", "a4", "a2", "|Orchestra", "a3"}));
     expectWhole(*added);
-    EXPECT_EQ(reduce(state, AddNewActor{state->actors.at(actor("a2")), 0}), state) << "a taken ref";
+    EXPECT_EQ(reduceShow(state, AddNewActor{state->actors.at(actor("a2")), 0}), state)
+        << "a taken ref";
     for (const ActorRef &reserved : {ActorRef::blank(), ActorRef::cut(), ActorRef::unassigned()}) {
         ActorModel odd;
         odd.ref = reserved;
-        EXPECT_EQ(reduce(state, AddNewActor{odd, 0}), state) << reserved.uid;
+        EXPECT_EQ(reduceShow(state, AddNewActor{odd, 0}), state) << reserved.uid;
     }
 
     std::vector<ActorModel> three;
@@ -345,16 +355,16 @@ TEST(ShowStateReducer, EditsArtists)
         a.ref = actor(uid);
         three.push_back(a);
     }
-    const ShowStatePtr many = reduce(state, AddNewActors{three});
+    const ShowStatePtr many = reduceShow(state, AddNewActors{three});
     EXPECT_EQ(actorList(*many),
               (std::vector<std::string>{"a1", "a2", "|Orchestra", "a3", "b1", "b2", "b3"}));
     expectWhole(*many);
 
-    const ShowStatePtr removed = reduce(state, RemoveActor{actor("a1")});
+    const ShowStatePtr removed = reduceShow(state, RemoveActor{actor("a1")});
     EXPECT_EQ(actorList(*removed), (std::vector<std::string>{"a2", "|Orchestra", "a3"}));
-    EXPECT_FALSE(removed->presets.at("matinee").castChange.hasAssignment(track("A")));
-    EXPECT_FALSE(removed->presets.at("evening").castChange.hasAssignment(track("A")));
-    EXPECT_EQ(removed->presets.at("matinee").castChange.actorAt(track("B")), actor("a2"));
+    EXPECT_FALSE(removed->presets.at("matinee").castChange.hasAssignment(showTrack("A")));
+    EXPECT_FALSE(removed->presets.at("evening").castChange.hasAssignment(showTrack("A")));
+    EXPECT_EQ(removed->presets.at("matinee").castChange.actorAt(showTrack("B")), actor("a2"));
     EXPECT_EQ(removed->presets.at("DEFAULT-BUILT-IN-PRESET"),
               state->presets.at("DEFAULT-BUILT-IN-PRESET"));
     expectWhole(*removed);
@@ -363,11 +373,13 @@ TEST(ShowStateReducer, EditsArtists)
 TEST(ShowStateReducer, InsertsReordersAndRetitlesListEntries)
 {
     const ShowStatePtr state = show();
-    EXPECT_EQ(trackList(*reduce(state, InsertTrackDivider{-5, trackDivider("Z", "Top")})).front(),
-              "|Top");
-    EXPECT_EQ(trackList(*reduce(state, InsertTrackDivider{99, trackDivider("Z", "End")})).back(),
-              "|End");
-    EXPECT_EQ(actorList(*reduce(state, InsertActorDivider{1, ActorIndexDivider{"Z", "Leads"}})),
+    EXPECT_EQ(
+        showTrackList(*reduceShow(state, InsertTrackDivider{-5, trackDivider("Z", "Top")})).front(),
+        "|Top");
+    EXPECT_EQ(
+        showTrackList(*reduceShow(state, InsertTrackDivider{99, trackDivider("Z", "End")})).back(),
+        "|End");
+    EXPECT_EQ(actorList(*reduceShow(state, InsertActorDivider{1, ActorIndexDivider{"Z", "Leads"}})),
               (std::vector<std::string>{"a1", "|Leads", "a2", "|Orchestra", "a3"}));
 
     // On A, X, B, C, D (positions 0 to 4).
@@ -381,19 +393,19 @@ TEST(ShowStateReducer, InsertsReordersAndRetitlesListEntries)
                                            {4, 0, {"D", "A", "|Strings", "B", "C"}},
                                            {0, 5, {"|Strings", "B", "C", "D", "A"}}}) {
         SCOPED_TRACE(::testing::Message() << row.from << " to " << row.to);
-        EXPECT_EQ(trackList(*reduce(state, ReorderTrack{row.from, row.to})), row.expected);
+        EXPECT_EQ(showTrackList(*reduceShow(state, ReorderTrack{row.from, row.to})), row.expected);
     }
-    EXPECT_EQ(actorList(*reduce(state, ReorderActor{3, 0})),
+    EXPECT_EQ(actorList(*reduceShow(state, ReorderActor{3, 0})),
               (std::vector<std::string>{"a3", "a1", "a2", "|Orchestra"}));
 
-    const ShowStatePtr retitled = reduce(state, UpdateTrackDividerTitle{1, "Brass"});
-    EXPECT_EQ(trackList(*retitled)[1], "|Brass");
+    const ShowStatePtr retitled = reduceShow(state, UpdateTrackDividerTitle{1, "Brass"});
+    EXPECT_EQ(showTrackList(*retitled)[1], "|Brass");
     EXPECT_EQ(retitled->trackIndex[1].asDivider()->uid, "X");
-    EXPECT_EQ(actorList(*reduce(state, UpdateActorDividerTitle{2, "Band"}))[2], "|Band");
+    EXPECT_EQ(actorList(*reduceShow(state, UpdateActorDividerTitle{2, "Band"}))[2], "|Band");
 
-    EXPECT_EQ(trackList(*reduce(state, DeleteTrackDivider{1})),
+    EXPECT_EQ(showTrackList(*reduceShow(state, DeleteTrackDivider{1})),
               (std::vector<std::string>{"A", "B", "C", "D"}));
-    EXPECT_EQ(actorList(*reduce(state, DeleteActorDivider{2})),
+    EXPECT_EQ(actorList(*reduceShow(state, DeleteActorDivider{2})),
               (std::vector<std::string>{"a1", "a2", "a3"}));
     // A track or artist entry is not a divider: deleting or retitling it changes nothing.
     for (const Action &action :
@@ -401,7 +413,7 @@ TEST(ShowStateReducer, InsertsReordersAndRetitlesListEntries)
                              DeleteActorDivider{0}, UpdateTrackDividerTitle{2, "x"},
                              UpdateActorDividerTitle{7, "x"}}) {
         SCOPED_TRACE(action.name());
-        EXPECT_EQ(reduce(state, action), state);
+        EXPECT_EQ(reduceShow(state, action), state);
     }
 }
 
@@ -409,43 +421,46 @@ TEST(ShowStateReducer, ReplacesAListOnlyWithOneThatKeepsEveryEntry)
 {
     const ShowStatePtr state = show();
     // The divider reorder: the same entries in another order.
-    const std::vector<TrackIndexBase> reordered{trackDivider("X", "Strings"),
-                                                TrackIndex{track("B")}, TrackIndex{track("C")},
-                                                TrackIndex{track("A")}, TrackIndex{track("D")}};
-    EXPECT_EQ(trackList(*reduce(state, SetTrackIndex{reordered})),
+    const std::vector<TrackIndexBase> reordered{
+        trackDivider("X", "Strings"), TrackIndex{showTrack("B")}, TrackIndex{showTrack("C")},
+        TrackIndex{showTrack("A")}, TrackIndex{showTrack("D")}};
+    EXPECT_EQ(showTrackList(*reduceShow(state, SetTrackIndex{reordered})),
               (std::vector<std::string>{"|Strings", "B", "C", "A", "D"}));
-    const std::vector<TrackIndexBase> missing{TrackIndex{track("A")}, TrackIndex{track("B")}};
-    const std::vector<TrackIndexBase> twice{TrackIndex{track("A")}, TrackIndex{track("A")},
-                                            TrackIndex{track("B")}, TrackIndex{track("C")},
-                                            TrackIndex{track("D")}};
-    const std::vector<TrackIndexBase> stranger{TrackIndex{track("A")}, TrackIndex{track("B")},
-                                               TrackIndex{track("C")}, TrackIndex{track("Q")}};
+    const std::vector<TrackIndexBase> missing{TrackIndex{showTrack("A")},
+                                              TrackIndex{showTrack("B")}};
+    const std::vector<TrackIndexBase> twice{TrackIndex{showTrack("A")}, TrackIndex{showTrack("A")},
+                                            TrackIndex{showTrack("B")}, TrackIndex{showTrack("C")},
+                                            TrackIndex{showTrack("D")}};
+    const std::vector<TrackIndexBase> stranger{
+        TrackIndex{showTrack("A")}, TrackIndex{showTrack("B")}, TrackIndex{showTrack("C")},
+        TrackIndex{showTrack("Q")}};
     for (const auto &list : {missing, twice, stranger})
-        EXPECT_EQ(reduce(state, SetTrackIndex{list}), state);
+        EXPECT_EQ(reduceShow(state, SetTrackIndex{list}), state);
 
     // A list that names every artist once is taken, also where the current one did not.
     auto broken = std::make_shared<ShowState>(*state);
     broken->actorIndex = {ActorIndex{actor("a1")}};
     const std::vector<ActorIndexBase> whole{ActorIndex{actor("a3")}, ActorIndex{actor("a1")},
                                             ActorIndex{actor("a2")}};
-    EXPECT_EQ(actorList(*reduce(broken, SetActorIndex{whole})),
+    EXPECT_EQ(actorList(*reduceShow(broken, SetActorIndex{whole})),
               (std::vector<std::string>{"a3", "a1", "a2"}));
-    EXPECT_EQ(reduce(state, SetActorIndex{{ActorIndex{actor("a1")}}}), state);
+    EXPECT_EQ(reduceShow(state, SetActorIndex{{ActorIndex{actor("a1")}}}), state);
 }
 
 TEST(ShowStateReducer, EditsSubtitleFields)
 {
     const ShowStatePtr state = show();
     const ShowStatePtr valued =
-        reduce(state, UpdateSubtitleFieldValue{actor("a2"), "f2", "she/her"});
+        reduceShow(state, UpdateSubtitleFieldValue{actor("a2"), "f2", "she/her"});
     EXPECT_EQ(valued->actors.at(actor("a2")).subtitleValues.at("f2"), "she/her");
-    EXPECT_EQ(reduce(valued, UpdateSubtitleFieldValue{actor("a2"), "f2", "she/her"}), valued);
+    EXPECT_EQ(reduceShow(valued, UpdateSubtitleFieldValue{actor("a2"), "f2", "she/her"}), valued);
 
-    EXPECT_EQ(
-        reduce(state, UpdateSubtitleFieldName{"f2", "Pronoun"})->subtitlesFields.at("f2").fieldName,
-        "Pronoun");
+    EXPECT_EQ(reduceShow(state, UpdateSubtitleFieldName{"f2", "Pronoun"})
+                  ->subtitlesFields.at("f2")
+                  .fieldName,
+              "Pronoun");
 
-    const ShowStatePtr removed = reduce(valued, RemoveSubtitleField{"f2"});
+    const ShowStatePtr removed = reduceShow(valued, RemoveSubtitleField{"f2"});
     EXPECT_EQ(removed->subtitlesFields.keys(), std::vector<std::string>{"f1"});
     EXPECT_FALSE(removed->actors.at(actor("a2")).subtitleValues.contains("f2"));
     EXPECT_EQ(removed->actors.ptr(actor("a1")), valued->actors.ptr(actor("a1")))
@@ -455,11 +470,11 @@ TEST(ShowStateReducer, EditsSubtitleFields)
     // Named by the number of fields, even when a field of that name exists.
     auto named = std::make_shared<ShowState>(*state);
     named->subtitlesFields.insert("f2", SubtitleFieldModel{"f2", "Subtitle 3"});
-    const ShowStatePtr added = reduce(named, AddSubtitleField{"f3"});
+    const ShowStatePtr added = reduceShow(named, AddSubtitleField{"f3"});
     EXPECT_EQ(added->subtitlesFields.keys(), (std::vector<std::string>{"f1", "f2", "f3"}));
     EXPECT_EQ(added->subtitlesFields.at("f3").fieldName, "Subtitle 3");
     EXPECT_EQ(added->subtitlesFields.at("f3").uid, "f3");
-    const ShowStatePtr drawn = reduce(ShowState::initial(), AddSubtitleField{});
+    const ShowStatePtr drawn = reduceShow(ShowState::initial(), AddSubtitleField{});
     ASSERT_EQ(drawn->subtitlesFields.size(), 1u);
     EXPECT_EQ(drawn->subtitlesFields.valueAt(0).fieldName, "Subtitle 1");
     EXPECT_EQ(drawn->subtitlesFields.keyAt(0).size(), 36u);

@@ -16,7 +16,7 @@ namespace tavrel::testing {
 namespace {
 
 // The files in the open show's backgrounds folder.
-std::set<std::string> namesIn(const fs::path &folder)
+std::set<std::string> backgroundNamesIn(const fs::path &folder)
 {
     std::set<std::string> names;
     if (fs::exists(folder))
@@ -79,7 +79,8 @@ TEST_F(SlideBackgroundActionsTest, AChosenPictureIsStoredUnderTheShowsBackground
     EXPECT_EQ(pictured.backgroundRef.ext, ".jpg");
     EXPECT_EQ(pictured.backgroundFileName, "Act 1.curtain");
     EXPECT_FALSE(pictured.usePreviousBackground) << "a picture of its own ends the borrowing";
-    EXPECT_EQ(namesIn(backgrounds()), std::set<std::string>{pictured.backgroundRef.uid + ".jpg"});
+    EXPECT_EQ(backgroundNamesIn(backgrounds()),
+              std::set<std::string>{pictured.backgroundRef.uid + ".jpg"});
     EXPECT_EQ(QImage(QString::fromStdString(
                          (backgrounds() / (pictured.backgroundRef.uid + ".jpg")).string()))
                   .size(),
@@ -93,7 +94,7 @@ TEST_F(SlideBackgroundActionsTest, AChosenPictureIsStoredUnderTheShowsBackground
     const std::string first = pictured.backgroundRef.uid;
     choose("s2", picture("finale.png"));
     EXPECT_EQ(slide("s2").backgroundFileName, "finale");
-    EXPECT_EQ(namesIn(backgrounds()),
+    EXPECT_EQ(backgroundNamesIn(backgrounds()),
               (std::set<std::string>{first + ".jpg", slide("s2").backgroundRef.uid + ".jpg"}));
 }
 
@@ -120,7 +121,7 @@ TEST_F(SlideBackgroundActionsTest, APictureThatCannotBeStoredLeavesTheSlideAndSa
         EXPECT_EQ(window.notices.shown[0].notice.kind, NoticeKind::error);
         EXPECT_EQ(window.notices.shown[0].notice.message, row.message);
     }
-    EXPECT_TRUE(namesIn(backgrounds()).empty());
+    EXPECT_TRUE(backgroundNamesIn(backgrounds()).empty());
 }
 
 // Borrowing the previous background drops the slide's own picture from the slide only: undo

@@ -62,7 +62,7 @@ SlidesStatePtr deck()
     return state;
 }
 
-SlidesStatePtr reduce(const SlidesStatePtr &state, const Action &action)
+SlidesStatePtr reduceSlides(const SlidesStatePtr &state, const Action &action)
 {
     return slidesStateReducer(state, action);
 }
@@ -130,7 +130,7 @@ TEST(SlidesStateReducer, ActionsOfOtherSlicesAndFailedChecksReturnTheSameState)
     };
     for (const Action &action : unchanged) {
         SCOPED_TRACE(action.name());
-        EXPECT_EQ(reduce(state, action), state);
+        EXPECT_EQ(reduceSlides(state, action), state);
     }
 }
 
@@ -139,37 +139,38 @@ TEST(SlidesStateReducer, ImportNewShowAndOrientationReplaceTheDeck)
     const SlidesStatePtr state = deck();
     auto imported = std::make_shared<ImportedShowData>();
     imported->slideData.slides.insert("x", slide("x", 0));
-    const SlidesStatePtr opened = reduce(state, ImportShowData{imported});
+    const SlidesStatePtr opened = reduceSlides(state, ImportShowData{imported});
     EXPECT_EQ(deckOrder(*opened), (std::vector<std::string>{"x@0"}));
-    EXPECT_EQ(reduce(state, ImportShowData{nullptr}), state);
+    EXPECT_EQ(reduceSlides(state, ImportShowData{nullptr}), state);
 
-    const SlidesStatePtr fresh = reduce(state, CreateNewShowFile{});
+    const SlidesStatePtr fresh = reduceSlides(state, CreateNewShowFile{});
     EXPECT_NE(fresh, state);
     EXPECT_TRUE(fresh->slides.empty());
 
     SlideMap turned;
     turned.insert("y", slide("y", 0));
-    EXPECT_EQ(deckOrder(*reduce(state, UpdateSlideOrientation{turned, SlideOrientation::portrait})),
-              (std::vector<std::string>{"y@0"}));
+    EXPECT_EQ(
+        deckOrder(*reduceSlides(state, UpdateSlideOrientation{turned, SlideOrientation::portrait})),
+        (std::vector<std::string>{"y@0"}));
 }
 
 TEST(SlidesStateReducer, AddsReplacesAndDeletesSlides)
 {
     const SlidesStatePtr state = deck();
-    const SlidesStatePtr added = reduce(state, AddNewSlide{slide("s5", 5)});
+    const SlidesStatePtr added = reduceSlides(state, AddNewSlide{slide("s5", 5)});
     EXPECT_EQ(deckOrder(*added).back(), "s5@5");
     expectOtherSlidesShared(*state, *added, "s5");
 
     SlideModel renamed = state->slides.at("s2");
     renamed.name = "Finale";
-    const SlidesStatePtr replaced = reduce(state, AddNewSlide{renamed});
+    const SlidesStatePtr replaced = reduceSlides(state, AddNewSlide{renamed});
     EXPECT_EQ(deckOrder(*replaced), deckOrder(*state)) << "replaced in place";
     EXPECT_EQ(replaced->slides.at("s2").name, "Finale");
-    EXPECT_EQ(reduce(state, AddNewSlide{slide("", 5)}), state) << "a slide needs a uid";
+    EXPECT_EQ(reduceSlides(state, AddNewSlide{slide("", 5)}), state) << "a slide needs a uid";
 
-    EXPECT_EQ(reduce(state, UpdateSlide{renamed})->slides.at("s2").name, "Finale");
+    EXPECT_EQ(reduceSlides(state, UpdateSlide{renamed})->slides.at("s2").name, "Finale");
 
-    const SlidesStatePtr deleted = reduce(state, DeleteSlide{"s2"});
+    const SlidesStatePtr deleted = reduceSlides(state, DeleteSlide{"s2"});
     EXPECT_EQ(deckOrder(*deleted), (std::vector<std::string>{"s0@0", "s1@1", "s3@2", "s4@3"}));
     EXPECT_EQ(deleted->slides.ptr("s0"), state->slides.ptr("s0"));
     EXPECT_EQ(deleted->slides.ptr("s1"), state->slides.ptr("s1"));
@@ -195,45 +196,45 @@ TEST(SlidesStateReducer, ReordersSlidesByTheReorderableListRule)
              {2, 1, {"s0@0", "s2@1", "s1@2", "s3@3"}},
          }) {
         SCOPED_TRACE(::testing::Message() << row.from << " to " << row.to);
-        const SlidesStatePtr next = reduce(four, ReorderSlides{row.from, row.to});
+        const SlidesStatePtr next = reduceSlides(four, ReorderSlides{row.from, row.to});
         EXPECT_EQ(deckOrder(*next), row.expected);
     }
     // The deck order is the slides' index, whatever order the map holds them in.
     auto shuffled = std::make_shared<SlidesState>();
     shuffled->slides.insert("b", slide("b", 1));
     shuffled->slides.insert("a", slide("a", 0));
-    EXPECT_EQ(deckOrder(*reduce(shuffled, ReorderSlides{0, 2})),
+    EXPECT_EQ(deckOrder(*reduceSlides(shuffled, ReorderSlides{0, 2})),
               (std::vector<std::string>{"b@0", "a@1"}));
     for (const auto &[from, to] : std::vector<std::pair<int, int>>{{1, 1}, {-1, 2}, {4, 0}, {0, 5}})
-        EXPECT_EQ(reduce(four, ReorderSlides{from, to}), four) << from << " to " << to;
+        EXPECT_EQ(reduceSlides(four, ReorderSlides{from, to}), four) << from << " to " << to;
 }
 
 TEST(SlidesStateReducer, AddsElementsInFrontOrInPlace)
 {
     const SlidesStatePtr state = deck();
-    const SlidesStatePtr added = reduce(state, AddElement{"s1", box("n", 1, 2, 3, 4)});
+    const SlidesStatePtr added = reduceSlides(state, AddElement{"s1", box("n", 1, 2, 3, 4)});
     EXPECT_EQ(pathsOf(elementsOf(added)), (std::vector<std::string>{"t", "g", "c", "r", "n"}));
     expectOtherSlidesShared(*state, *added);
     EXPECT_EQ(elementsOf(added).ptr(eref("g")), elementsOf(state).ptr(eref("g")));
 
-    const SlidesStatePtr replaced = reduce(state, AddElement{"s1", box("t", 9, 9, 9, 9)});
+    const SlidesStatePtr replaced = reduceSlides(state, AddElement{"s1", box("t", 9, 9, 9, 9)});
     EXPECT_EQ(pathsOf(elementsOf(replaced)), pathsOf(elementsOf(state)));
     EXPECT_EQ(elementsOf(replaced).at(eref("t")).xPos, 9.0);
 
     const ElementMap pasted = mapOf({box("p1", 0, 0, 1, 1), box("r", 5, 5, 5, 5)});
-    const SlidesStatePtr merged = reduce(state, AddElements{"s1", pasted});
+    const SlidesStatePtr merged = reduceSlides(state, AddElements{"s1", pasted});
     EXPECT_EQ(pathsOf(elementsOf(merged)), (std::vector<std::string>{"t", "g", "c", "r", "p1"}));
     EXPECT_EQ(elementsOf(merged).at(eref("r")).xPos, 5.0);
     const SlidesStatePtr batch =
-        reduce(state, Batch_AddAndSelectElements{AddElements{"s1", pasted},
-                                                 SelectElements{refSet({"p1"})}});
+        reduceSlides(state, Batch_AddAndSelectElements{AddElements{"s1", pasted},
+                                                       SelectElements{refSet({"p1"})}});
     EXPECT_EQ(elementsOf(batch), elementsOf(merged));
 }
 
 TEST(SlidesStateReducer, DeletesElementsWhereverTheyLie)
 {
     const SlidesStatePtr state = deck();
-    const SlidesStatePtr next = reduce(state, DeleteElements{"s1", refSet({"g/h/x", "t"})});
+    const SlidesStatePtr next = reduceSlides(state, DeleteElements{"s1", refSet({"g/h/x", "t"})});
     EXPECT_EQ(pathsOf(elementsOf(next)), (std::vector<std::string>{"g", "c", "r"}));
     EXPECT_EQ(slideRect(elementsOf(next), "g/h"), QRectF(180, 190, 20, 20));
     EXPECT_EQ(slideRect(elementsOf(next), "g"), QRectF(100, 100, 100, 110));
@@ -245,7 +246,7 @@ TEST(SlidesStateReducer, DeletesElementsWhereverTheyLie)
 TEST(SlidesStateReducer, UpdatesElementPropertiesAndRefitsTheirGroups)
 {
     const SlidesStatePtr state = deck();
-    const SlidesStatePtr moved = reduce(
+    const SlidesStatePtr moved = reduceSlides(
         state,
         UpdateElementProperties{
             {eref("g/h/x")}, "s1", ElementProperty::xPos, ElementPropertyValue::text("102")});
@@ -255,7 +256,7 @@ TEST(SlidesStateReducer, UpdatesElementPropertiesAndRefitsTheirGroups)
     expectOtherSlidesShared(*state, *moved);
 
     // An accepted edit that found nothing still counts as a change of an equal slide.
-    const SlidesStatePtr none = reduce(
+    const SlidesStatePtr none = reduceSlides(
         state, UpdateElementProperties{
                    {eref("zz")}, "s1", ElementProperty::xPos, ElementPropertyValue::text("5")});
     EXPECT_NE(none, state);
@@ -268,7 +269,7 @@ TEST(SlidesStateReducer, TakesTheCanvasGeometry)
     const SlidesStatePtr state = deck();
     OrderedMap<ElementRef, LayoutBlock> blocks;
     blocks.insert(eref("g/a"), LayoutBlock{eref("g/a"), nullptr, -100, 0, 50, 50, 0.2});
-    const SlidesStatePtr next = reduce(state, UpdateElementDimensions{"s1", blocks});
+    const SlidesStatePtr next = reduceSlides(state, UpdateElementDimensions{"s1", blocks});
     EXPECT_EQ(slideRect(elementsOf(next), "g"), QRectF(0, 100, 200, 110));
     EXPECT_EQ(at(elementsOf(next), "g/a").rotation, 0.2);
     EXPECT_EQ(slideRect(elementsOf(next), "g/h/y"), QRectF(180, 190, 20, 20));
@@ -280,20 +281,20 @@ TEST(SlidesStateReducer, AlignsAtTheTopLevelAndInsideAnOpenGroup)
     const SlidesStatePtr state = deck();
     const ElementMap &elements = elementsOf(state);
     const SlidesStatePtr top =
-        reduce(state, AlignElements{"s1",
-                                    {elements.at(eref("t")), elements.at(eref("r"))},
-                                    ElementAlignmentAction::left,
-                                    {}});
+        reduceSlides(state, AlignElements{"s1",
+                                          {elements.at(eref("t")), elements.at(eref("r"))},
+                                          ElementAlignmentAction::left,
+                                          {}});
     EXPECT_EQ(elementsOf(top).at(eref("t")).xPos, 350.0);
     EXPECT_EQ(elementsOf(top).at(eref("r")).xPos, 350.0);
     EXPECT_EQ(elementsOf(top).ptr(eref("g")), elements.ptr(eref("g")));
 
     // Inside g: g/a's right edge goes to the line of both right edges; g/h stays and g refits.
     const SlidesStatePtr inside =
-        reduce(state, AlignElements{"s1",
-                                    {at(elements, "g/a"), at(elements, "g/h")},
-                                    ElementAlignmentAction::right,
-                                    eref("g")});
+        reduceSlides(state, AlignElements{"s1",
+                                          {at(elements, "g/a"), at(elements, "g/h")},
+                                          ElementAlignmentAction::right,
+                                          eref("g")});
     EXPECT_EQ(slideRect(elementsOf(inside), "g/a"), QRectF(125, 100, 50, 50));
     EXPECT_EQ(slideRect(elementsOf(inside), "g/h"), QRectF(125, 150, 50, 60));
     EXPECT_EQ(slideRect(elementsOf(inside), "g"), QRectF(125, 100, 50, 110));
@@ -301,27 +302,28 @@ TEST(SlidesStateReducer, AlignsAtTheTopLevelAndInsideAnOpenGroup)
 
     // A stale element of the action never comes back into the slide.
     const SlidesStatePtr stale =
-        reduce(state, AlignElements{"s1",
-                                    {box("gone", 3, 3, 3, 3), elements.at(eref("t"))},
-                                    ElementAlignmentAction::top,
-                                    {}});
+        reduceSlides(state, AlignElements{"s1",
+                                          {box("gone", 3, 3, 3, 3), elements.at(eref("t"))},
+                                          ElementAlignmentAction::top,
+                                          {}});
     EXPECT_FALSE(elementsOf(stale).contains(eref("gone")));
 
-    EXPECT_EQ(reduce(state, AlignElements{"nope",
-                                          {elements.at(eref("t"))},
-                                          ElementAlignmentAction::left,
-                                          eref("g")}),
+    EXPECT_EQ(reduceSlides(state, AlignElements{"nope",
+                                                {elements.at(eref("t"))},
+                                                ElementAlignmentAction::left,
+                                                eref("g")}),
               state);
-    EXPECT_EQ(reduce(state,
-                     AlignElements{
-                         "s1", {elements.at(eref("t"))}, ElementAlignmentAction::left, eref("zz")}),
+    EXPECT_EQ(reduceSlides(state, AlignElements{"s1",
+                                                {elements.at(eref("t"))},
+                                                ElementAlignmentAction::left,
+                                                eref("zz")}),
               state);
 }
 
 TEST(SlidesStateReducer, DistributesWithTheCurrentValues)
 {
     const SlidesStatePtr state = deck();
-    const SlidesStatePtr top = reduce(
+    const SlidesStatePtr top = reduceSlides(
         state, DistributeElements{
                    "s1", ElementDistributeAction::fromLeft, {eref("r"), eref("t"), eref("g")}, {}});
     EXPECT_EQ(elementsOf(top).at(eref("t")).xPos, 0.0);
@@ -329,33 +331,33 @@ TEST(SlidesStateReducer, DistributesWithTheCurrentValues)
     EXPECT_EQ(elementsOf(top).at(eref("r")).xPos, 200.0);
     EXPECT_EQ(slideRect(elementsOf(top), "g/h/x"), QRectF(150, 150, 20, 20));
 
-    const SlidesStatePtr single =
-        reduce(state, DistributeElements{"s1", ElementDistributeAction::center, {eref("t")}, {}});
+    const SlidesStatePtr single = reduceSlides(
+        state, DistributeElements{"s1", ElementDistributeAction::center, {eref("t")}, {}});
     EXPECT_NE(single, state) << "one element moves nothing, but counts as an edit";
     EXPECT_EQ(elementsOf(single), elementsOf(state));
 
-    const SlidesStatePtr inside = reduce(
+    const SlidesStatePtr inside = reduceSlides(
         state, DistributeElements{
                    "s1", ElementDistributeAction::fromTop, {eref("g/h"), eref("g/a")}, eref("g")});
     EXPECT_EQ(slideRect(elementsOf(inside), "g/a"), QRectF(100, 100, 50, 50));
     EXPECT_EQ(slideRect(elementsOf(inside), "g/h"), QRectF(150, 150, 50, 60));
     expectConsistent(elementsOf(inside));
-    EXPECT_EQ(reduce(state,
-                     DistributeElements{
-                         "s1", ElementDistributeAction::fromTop, {eref("g/a")}, eref("zz")}),
+    EXPECT_EQ(reduceSlides(state,
+                           DistributeElements{
+                               "s1", ElementDistributeAction::fromTop, {eref("g/a")}, eref("zz")}),
               state);
 }
 
 TEST(SlidesStateReducer, ArrangesTheStackingOrderOfTheScope)
 {
     const SlidesStatePtr state = deck();
-    const SlidesStatePtr forward = reduce(
+    const SlidesStatePtr forward = reduceSlides(
         state, ArrangeElements{ElementArrangeAction::bringForward, refSet({"t", "g"}), "s1", {}});
     EXPECT_EQ(pathsOf(elementsOf(forward)), (std::vector<std::string>{"c", "t", "g", "r"}));
     for (const char *path : {"t", "g", "c", "r"})
         EXPECT_EQ(elementsOf(forward).ptr(eref(path)), elementsOf(state).ptr(eref(path)));
 
-    const SlidesStatePtr inside = reduce(
+    const SlidesStatePtr inside = reduceSlides(
         state, ArrangeElements{ElementArrangeAction::sendToBack, refSet({"g/h"}), "s1", eref("g")});
     EXPECT_EQ(pathsOf(*childrenOf(elementsOf(inside).at(eref("g")).child)),
               (std::vector<std::string>{"g/h", "g/a"}));
@@ -365,7 +367,7 @@ TEST(SlidesStateReducer, ArrangesTheStackingOrderOfTheScope)
 TEST(SlidesStateReducer, PlacesElementsOnTheSlideOrInTheOpenGroup)
 {
     const SlidesStatePtr state = deck();
-    const SlidesStatePtr centred = reduce(
+    const SlidesStatePtr centred = reduceSlides(
         state,
         HardMoveElements{ElementHardMoveAction::center, {eref("r")}, "s1", QSizeF(1920, 1080), {}});
     const LayoutElementModel &r = elementsOf(centred).at(eref("r"));
@@ -378,7 +380,7 @@ TEST(SlidesStateReducer, PlacesElementsOnTheSlideOrInTheOpenGroup)
         "s", slide("s", 0,
                    mapOf({group("G", 100, 100,
                                 {box("G/a", 0, 0, 600, 50), box("G/b", 0, 60, 100, 50)})})));
-    const SlidesStatePtr placed = reduce(
+    const SlidesStatePtr placed = reduceSlides(
         wide,
         HardMoveElements{
             ElementHardMoveAction::fullRight, {eref("G/b")}, "s", QSizeF(1920, 1080), eref("G")});
@@ -391,14 +393,14 @@ TEST(SlidesStateReducer, GroupsAndUngroups)
 {
     const SlidesStatePtr state = deck();
     const SlidesStatePtr grouped =
-        reduce(state, GroupElements{eref("new"), refSet({"r", "t"}), "s1", {}});
+        reduceSlides(state, GroupElements{eref("new"), refSet({"r", "t"}), "s1", {}});
     EXPECT_EQ(pathsOf(elementsOf(grouped)), (std::vector<std::string>{"g", "c", "new"}));
     EXPECT_EQ(slideRect(elementsOf(grouped), "new"), QRectF(0, 0, 1100, 700));
     EXPECT_EQ(slideRect(elementsOf(grouped), "new/r"), QRectF(700, 500, 400, 200));
     expectOtherSlidesShared(*state, *grouped);
 
     const SlidesStatePtr inGroup =
-        reduce(state, GroupElements{eref("g/new"), refSet({"g/a", "g/h"}), "s1", eref("g")});
+        reduceSlides(state, GroupElements{eref("g/new"), refSet({"g/a", "g/h"}), "s1", eref("g")});
     EXPECT_EQ(pathsOf(*childrenOf(elementsOf(inGroup).at(eref("g")).child)),
               (std::vector<std::string>{"g/new"}));
     EXPECT_EQ(slideRect(elementsOf(inGroup), "g/new/y"), QRectF(180, 190, 20, 20))
@@ -407,7 +409,7 @@ TEST(SlidesStateReducer, GroupsAndUngroups)
 
     SlideModel ungrouped = state->slides.at("s1");
     ungrouped.elements = mapOf({box("only", 0, 0, 1, 1)});
-    const SlidesStatePtr next = reduce(state, UngroupElements{ungrouped, refSet({"only"})});
+    const SlidesStatePtr next = reduceSlides(state, UngroupElements{ungrouped, refSet({"only"})});
     EXPECT_EQ(pathsOf(elementsOf(next)), (std::vector<std::string>{"only"}));
     expectOtherSlidesShared(*state, *next);
 }
@@ -416,19 +418,19 @@ TEST(SlidesStateReducer, MovesElementsIntoAndOutOfContainers)
 {
     const SlidesStatePtr state = deck();
     const SlidesStatePtr entered =
-        reduce(state, EnterContainerizationMode{eref("c"), refSet({"t", "c"}), "s1"});
+        reduceSlides(state, EnterContainerizationMode{eref("c"), refSet({"t", "c"}), "s1"});
     EXPECT_EQ(pathsOf(elementsOf(entered)), (std::vector<std::string>{"g", "c", "r"}));
     EXPECT_TRUE(retrieveLayoutElement(elementsOf(entered), eref("c/t")));
 
     LayoutElementModel container = elementsOf(state).at(eref("c"));
     container.width = 1234;
-    const SlidesStatePtr moved = reduce(
+    const SlidesStatePtr moved = reduceSlides(
         state, MoveElementsToContainer{state->slides.at("s1"), container, refSet({"r", "c"})});
     EXPECT_EQ(pathsOf(elementsOf(moved)), (std::vector<std::string>{"t", "g", "c"}));
     EXPECT_EQ(elementsOf(moved).at(eref("c")).width, 1234.0);
 
     const SlidesStatePtr evicted =
-        reduce(state, EvictItemsFromContainer{"s1", eref("c"), refSet({"c/i1", "c/i2"})});
+        reduceSlides(state, EvictItemsFromContainer{"s1", eref("c"), refSet({"c/i1", "c/i2"})});
     EXPECT_EQ(pathsOf(elementsOf(evicted)),
               (std::vector<std::string>{"t", "g", "c", "r", "i1", "i2"}));
     for (const char *item : {"i1", "i2"}) {
@@ -437,7 +439,7 @@ TEST(SlidesStateReducer, MovesElementsIntoAndOutOfContainers)
     }
 
     const SlidesStatePtr reordered =
-        reduce(state, ReorderContainerItems{"s1", eref("c"), eref("c/i1"), 0, 2});
+        reduceSlides(state, ReorderContainerItems{"s1", eref("c"), eref("c/i1"), 0, 2});
     EXPECT_EQ(pathsOf(*childrenOf(elementsOf(reordered).at(eref("c")).child)),
               (std::vector<std::string>{"c/i2", "c/i1"}));
     expectOtherSlidesShared(*state, *reordered);

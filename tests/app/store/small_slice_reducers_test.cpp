@@ -24,7 +24,7 @@ namespace {
 using testing::expectOnlyChanged;
 using testing::Slice;
 
-struct Foreign
+struct ForeignAction
 {
     static constexpr std::string_view kName = "Foreign";
 };
@@ -68,13 +68,13 @@ TEST(SmallSliceReducers, KeepTheirSliceWhenNothingChanges)
 {
     const AppStatePtr state = AppState::initial();
     const AppState &s = *state;
-    EXPECT_EQ(navStateReducer(s.navState, Foreign{}), s.navState);
+    EXPECT_EQ(navStateReducer(s.navState, ForeignAction{}), s.navState);
     EXPECT_EQ(navStateReducer(s.navState, ChangePrimaryRoute{PrimaryRoute::fileManager}),
               s.navState);
-    EXPECT_EQ(fileStateReducer(s.fileState, Foreign{}), s.fileState);
+    EXPECT_EQ(fileStateReducer(s.fileState, ForeignAction{}), s.fileState);
     EXPECT_EQ(fileStateReducer(s.fileState, CreateNewShowFile{}), s.fileState);
     EXPECT_EQ(fontsStateReducer(s.fontsState, SetLoadedFonts{}), s.fontsState);
-    EXPECT_EQ(windowStateReducer(s.windowState, Foreign{}), s.windowState);
+    EXPECT_EQ(windowStateReducer(s.windowState, ForeignAction{}), s.windowState);
     EXPECT_EQ(configEditorStateReducer(s.configEditorState, ImportShowData{}), s.configEditorState);
     EXPECT_EQ(copyBufferStateReducer(s.copyBuffer, SetElementCopyBuffer{}), s.copyBuffer);
     EXPECT_EQ(connectedLumenosStateReducer(s.connectedLumenosState, ClearConnectedLumenos{}),
@@ -410,7 +410,7 @@ TEST(TourStateReducer, EndingTheTourKeepsTheLastStep)
     EXPECT_EQ(ended->currentStepIndex, 0);
     EXPECT_EQ(ended->currentStep.text, "step seven");
     EXPECT_EQ(tourStateReducer(ended, EndTour{}), ended);
-    EXPECT_EQ(tourStateReducer(start, Foreign{}), start);
+    EXPECT_EQ(tourStateReducer(start, ForeignAction{}), start);
 }
 
 } // namespace

@@ -24,7 +24,7 @@ struct Resize
     double width = 0;
 };
 
-struct Ping
+struct StorePing
 {
     static constexpr std::string_view kName = "Ping";
 };
@@ -122,13 +122,13 @@ TEST_F(StoreTest, NestedDispatchRunsTheWholeChainToItsEndFirst)
 TEST_F(StoreTest, MiddlewareCanPassAnotherActionOrEndTheWay)
 {
     auto rewriting = [](Store &, const Action &action, const Next &next) {
-        if (action.is<Ping>())
+        if (action.is<StorePing>())
             next(Resize{5});
         else if (!action.is<Explode>())
             next(action);
     };
     auto store = makeStore({rewriting});
-    store->dispatch(Ping{});
+    store->dispatch(StorePing{});
     store->dispatch(Explode{}); // swallowed: never reaches the throwing reducer
     EXPECT_EQ(log, (std::vector<std::string>{"reduce Resize"}));
     EXPECT_EQ(width(*store), 5);
@@ -137,7 +137,7 @@ TEST_F(StoreTest, MiddlewareCanPassAnotherActionOrEndTheWay)
 TEST_F(StoreTest, ListenersHearOfEveryReducedActionAfterTheDispatchReturned)
 {
     auto swallowPing = [](Store &, const Action &action, const Next &next) {
-        if (!action.is<Ping>())
+        if (!action.is<StorePing>())
             next(action);
     };
     auto store = makeStore({swallowPing});
@@ -147,7 +147,7 @@ TEST_F(StoreTest, ListenersHearOfEveryReducedActionAfterTheDispatchReturned)
     const AppStatePtr before = store->state();
     store->dispatch(Resize{4});
     const AppStatePtr afterResize = store->state();
-    store->dispatch(Ping{});  // never reduced: no notification
+    store->dispatch(StorePing{});    // never reduced: no notification
     store->dispatch(SilentAction{}); // reduced without a change: notified all the same
     EXPECT_TRUE(heard.empty()) << "notifications come from the event loop";
     EXPECT_EQ(store->pendingNotificationCount(), 2u);

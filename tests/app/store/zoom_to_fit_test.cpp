@@ -23,7 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::FakeClock;
 using testing::servicesWith;
-using Texts = std::vector<std::string>;
+using ZoomTexts = std::vector<std::string>;
 
 const QSizeF kLandscape(1920, 1080);
 const QSizeF kPortrait(1080, 1920);
@@ -89,7 +89,7 @@ protected:
     FakeClock clock;
     testing::RecordedErrors errors;
     std::unique_ptr<Store> store;
-    Texts dispatched;
+    ZoomTexts dispatched;
 };
 
 TEST_F(ZoomActionsTest, SettlingRecordsTheSizeAndFitsTheSlideOnAnyScreen)
@@ -98,11 +98,12 @@ TEST_F(ZoomActionsTest, SettlingRecordsTheSizeAndFitsTheSlideOnAnyScreen)
     EXPECT_EQ(store->state()->windowState->size, QSizeF(1920, 1080));
     EXPECT_EQ(zoom(), 71);
     EXPECT_EQ(store->state()->navState->primaryRoute, PrimaryRoute::fileManager);
-    EXPECT_EQ(dispatched, (Texts{"settleWindowSize", "SetWindowSize", "SetZoomPercent"}));
+    EXPECT_EQ(dispatched, (ZoomTexts{"settleWindowSize", "SetWindowSize", "SetZoomPercent"}));
 
     dispatched.clear();
     store->dispatch(settleWindowSize(QSizeF(1920, 1080)));
-    EXPECT_EQ(dispatched, (Texts{"settleWindowSize", "SetWindowSize"})) << "the zoom fits already";
+    EXPECT_EQ(dispatched, (ZoomTexts{"settleWindowSize", "SetWindowSize"}))
+        << "the zoom fits already";
 }
 
 TEST_F(ZoomActionsTest, AFitBelowTheMinimumZoomIsKeptAtTheMinimum)
@@ -118,13 +119,13 @@ TEST_F(ZoomActionsTest, AnEmptyWindowSizeNeitherRecordsNorZooms)
     store->dispatch(settleWindowSize(QSizeF(0, 720)));
     EXPECT_EQ(store->state()->windowState->size, QSizeF(0, 0));
     EXPECT_EQ(zoom(), 120);
-    EXPECT_EQ(dispatched, (Texts{"settleWindowSize", "SetWindowSize"}));
+    EXPECT_EQ(dispatched, (ZoomTexts{"settleWindowSize", "SetWindowSize"}));
 
     // No size recorded yet: going to the editor leaves the zoom alone.
     dispatched.clear();
     store->dispatch(changePrimaryRoute(PrimaryRoute::editor));
     EXPECT_EQ(zoom(), 120);
-    EXPECT_EQ(dispatched, (Texts{"changePrimaryRoute", "ChangePrimaryRoute"}));
+    EXPECT_EQ(dispatched, (ZoomTexts{"changePrimaryRoute", "ChangePrimaryRoute"}));
 }
 
 TEST_F(ZoomActionsTest, GoingToTheEditorFitsTheSlideToTheRecordedSize)
@@ -141,11 +142,12 @@ TEST_F(ZoomActionsTest, GoingToTheEditorFitsTheSlideToTheRecordedSize)
     store->dispatch(changePrimaryRoute(PrimaryRoute::editor));
     EXPECT_EQ(zoom(), 45);
     EXPECT_EQ(store->state()->navState->primaryRoute, PrimaryRoute::editor);
-    EXPECT_EQ(dispatched, (Texts{"changePrimaryRoute", "SetZoomPercent", "ChangePrimaryRoute"}));
+    EXPECT_EQ(dispatched,
+              (ZoomTexts{"changePrimaryRoute", "SetZoomPercent", "ChangePrimaryRoute"}));
 
     dispatched.clear();
     store->dispatch(changePrimaryRoute(PrimaryRoute::editor));
-    EXPECT_EQ(dispatched, (Texts{"changePrimaryRoute", "ChangePrimaryRoute"}))
+    EXPECT_EQ(dispatched, (ZoomTexts{"changePrimaryRoute", "ChangePrimaryRoute"}))
         << "a zoom that fits already is not set again";
 }
 

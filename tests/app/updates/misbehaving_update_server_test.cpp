@@ -16,7 +16,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-constexpr const char *kPackage = "tavrel-orvant_1_10_0.deb";
+constexpr const char *kMisbehavingPackage = "tavrel-orvant_1_10_0.deb";
 constexpr std::int64_t kTestPackageCap = 4 * 1024 * 1024;
 
 // An update server that sends too much, too long, or points elsewhere: each ends the check or
@@ -33,8 +33,8 @@ protected:
     std::string manifest(std::int64_t downloadSize = kPackageBytes,
                          const std::string &checksum = {}) const
     {
-        return manifestJson("1.10.0", checksum.empty() ? sha256Hex(package) : checksum, kPackage,
-                            downloadSize);
+        return manifestJson("1.10.0", checksum.empty() ? sha256Hex(package) : checksum,
+                            kMisbehavingPackage, downloadSize);
     }
     // A manager whose check found the published 1.10.0.
     std::unique_ptr<UpdateManager> afterCheck(std::int64_t downloadSize = kPackageBytes)
@@ -115,7 +115,7 @@ TEST_F(MisbehavingUpdateServerTest, APackageBeyondItsDeclaredSizeOrTheCapIsRefus
          }) {
         SCOPED_TRACE(c.what);
         auto manager = afterCheck(c.downloadSize);
-        server.putGenerated(kPackage, c.body);
+        server.putGenerated(kMisbehavingPackage, c.body);
         LogProbe log;
         const DownloadResult download = runToEnd(manager->downloadUpdate());
         EXPECT_FALSE(download.success);
@@ -127,19 +127,19 @@ TEST_F(MisbehavingUpdateServerTest, APackageBeyondItsDeclaredSizeOrTheCapIsRefus
 
     // A manifest that declares more than the cap is not downloaded at all.
     auto manager = afterCheck(kTestPackageCap + 1);
-    server.putFile(kPackage, package);
-    const int requestsBefore = server.requestCount(kPackage);
+    server.putFile(kMisbehavingPackage, package);
+    const int requestsBefore = server.requestCount(kMisbehavingPackage);
     LogProbe log;
     EXPECT_FALSE(runToEnd(manager->downloadUpdate()).success);
     EXPECT_THAT(log.text(), HasSubstr("declares 4194305 bytes, more than the 4194304 accepted"));
-    EXPECT_EQ(server.requestCount(kPackage), requestsBefore);
+    EXPECT_EQ(server.requestCount(kMisbehavingPackage), requestsBefore);
     expectNothingLeft();
 }
 
 TEST_F(MisbehavingUpdateServerTest, ADiskThatRefusesThePackageEndsTheDownloadAndLeavesNothing)
 {
     auto manager = afterCheck();
-    server.putFile(kPackage, package);
+    server.putFile(kMisbehavingPackage, package);
     std::optional<DownloadResult> download;
     {
         // The log may not grow either while it lives.
@@ -159,10 +159,10 @@ TEST_F(MisbehavingUpdateServerTest, RedirectsAreFollowedOnlyWithinTheServersOrig
     UpdateTestServer otherPort;
     const QByteArray foreignPackage = packageBytes("6.6.6");
     for (UpdateTestServer *other : {&otherHost, &otherPort}) {
-        other->putFile(kPackage, foreignPackage);
+        other->putFile(kMisbehavingPackage, foreignPackage);
         other->putFile("linux.json",
                        QByteArray::fromStdString(manifestJson("6.6.6", sha256Hex(foreignPackage),
-                                                              kPackage, kPackageBytes)));
+                                                              kMisbehavingPackage, kPackageBytes)));
     }
     const std::string sameOrigin = server.baseAddress();
     const std::string downgraded =
@@ -173,12 +173,13 @@ TEST_F(MisbehavingUpdateServerTest, RedirectsAreFollowedOnlyWithinTheServersOrig
         server.putFile("releases/linux.json", QByteArray::fromStdString(manifest()));
         server.putRedirect("linux.json", sameOrigin + "/releases/linux.json");
         server.putFile("releases/package", package);
-        server.putRedirect(kPackage, std::string(kUpdateServerPath) + "/releases/package", 307);
+        server.putRedirect(kMisbehavingPackage,
+                           std::string(kUpdateServerPath) + "/releases/package", 307);
         auto manager = onServer();
         ASSERT_EQ(runToEnd(manager->checkForUpdates()).status, UpdateStatus::readyToDownload);
         EXPECT_EQ(manager->lastManifest()->version, "1.10.0");
         EXPECT_TRUE(runToEnd(manager->downloadUpdate()).success);
-        EXPECT_EQ(readFile(scratch.updateDirectory() / kPackage), package);
+        EXPECT_EQ(readFile(scratch.updateDirectory() / kMisbehavingPackage), package);
         runToEnd(manager->cleanupFiles());
     }
     struct Case
@@ -202,7 +203,7 @@ TEST_F(MisbehavingUpdateServerTest, RedirectsAreFollowedOnlyWithinTheServersOrig
         }
         {
             auto manager = afterCheck();
-            server.putRedirect(kPackage, c.target + "/" + kPackage, 301);
+            server.putRedirect(kMisbehavingPackage, c.target + "/" + kMisbehavingPackage, 301);
             LogProbe log;
             EXPECT_FALSE(runToEnd(manager->downloadUpdate()).success);
             EXPECT_FALSE(manager->updatePackagePath());
@@ -210,8 +211,10 @@ TEST_F(MisbehavingUpdateServerTest, RedirectsAreFollowedOnlyWithinTheServersOrig
         }
         expectNothingLeft();
     }
-    EXPECT_EQ(otherHost.requestCount("linux.json") + otherHost.requestCount(kPackage), 0);
-    EXPECT_EQ(otherPort.requestCount("linux.json") + otherPort.requestCount(kPackage), 0);
+    EXPECT_EQ(otherHost.requestCount("linux.json") + otherHost.requestCount(kMisbehavingPackage),
+              0);
+    EXPECT_EQ(otherPort.requestCount("linux.json") + otherPort.requestCount(kMisbehavingPackage),
+              0);
 }
 
 TEST(UpdateOriginTest, ComparesSchemeHostAndPort)

@@ -22,7 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 using ::testing::IsEmpty;
 
-constexpr const char *kPackage = "tavrel-orvant_1_10_0.deb";
+constexpr const char *kSilentPackage = "tavrel-orvant_1_10_0.deb";
 
 // Leaving the splash by a start button checks for updates five seconds later without a word
 // unless there is one; with no update service nothing is checked and nothing fails.
@@ -55,9 +55,9 @@ protected:
 TEST_F(SilentUpdateCheckTest, ACancelledOpenFromTheSplashStillChecksFiveSecondsLater)
 {
     const QByteArray package = packageBytes("1.10.0");
-    server.putFile(kPackage, package);
-    server.putFile("linux.json",
-                   QByteArray::fromStdString(manifestJson("1.10.0", sha256Hex(package), kPackage)));
+    server.putFile(kSilentPackage, package);
+    server.putFile("linux.json", QByteArray::fromStdString(
+                                     manifestJson("1.10.0", sha256Hex(package), kSilentPackage)));
     manager = std::make_unique<UpdateManager>("1.9.3", scratch.optionsFor(server.baseAddress()));
     makeStore(manager.get());
     panels.queueOpenFile(std::nullopt);

@@ -22,7 +22,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-constexpr const char *kPackage = "tavrel-orvant_1_10_0.deb";
+constexpr const char *kActionsPackage = "tavrel-orvant_1_10_0.deb";
 
 class UpdateActionsTest : public ::testing::Test
 {
@@ -46,9 +46,10 @@ protected:
     }
     void publish()
     {
-        server.putFile(kPackage, package);
-        server.putFile("linux.json", QByteArray::fromStdString(manifestJson(
-                                         "1.10.0", upperCase(sha256Hex(package)), kPackage)));
+        server.putFile(kActionsPackage, package);
+        server.putFile("linux.json",
+                       QByteArray::fromStdString(
+                           manifestJson("1.10.0", upperCase(sha256Hex(package)), kActionsPackage)));
     }
     std::optional<std::size_t> noticeIndex(const std::string &message) const
     {
@@ -91,7 +92,7 @@ TEST_F(UpdateActionsTest, ASilentCheckDownloadsOffersAndInstallsTheUpdate)
     EXPECT_EQ(ready.action->label, "Install");
 
     notices.pressAction(1);
-    const fs::path packagePath = scratch.updateDirectory() / kPackage;
+    const fs::path packagePath = scratch.updateDirectory() / kActionsPackage;
     EXPECT_EQ(scratch.launcherArguments(), std::vector<std::string>{packagePath.string()});
     EXPECT_EQ(readFile(scratch.statusFile()), QByteArray("1.10.0"));
     EXPECT_THAT(errors, IsEmpty());
@@ -99,7 +100,7 @@ TEST_F(UpdateActionsTest, ASilentCheckDownloadsOffersAndInstallsTheUpdate)
 
 TEST_F(UpdateActionsTest, TheStartAfterTheUpdateReportsItAndEmptiesTheUpdateFolder)
 {
-    writeFile(scratch.updateDirectory() / kPackage, package);
+    writeFile(scratch.updateDirectory() / kActionsPackage, package);
     writeFile(scratch.updateDirectory() / "tavrel-orvant_1_10_0.json", "{}");
     writeFile(scratch.statusFile(), "1.10.0");
     makeStore("1.10.0", server.baseAddress());
@@ -171,7 +172,7 @@ TEST_F(UpdateActionsTest, AMisbehavingServerEndsWithANoticeAndLeavesNothing)
 {
     UpdateTestServer otherHost("127.0.0.2");
     const QByteArray manifest =
-        QByteArray::fromStdString(manifestJson("1.10.0", sha256Hex(package), kPackage));
+        QByteArray::fromStdString(manifestJson("1.10.0", sha256Hex(package), kActionsPackage));
     QByteArray tampered = package;
     tampered[5] = '!';
     const std::vector<std::string> unreachable = {kCheckingForUpdatesMessage,
@@ -200,19 +201,23 @@ TEST_F(UpdateActionsTest, AMisbehavingServerEndsWithANoticeAndLeavesNothing)
               [&] { server.putRedirect("linux.json", otherHost.baseAddress() + "/linux.json"); },
               unreachable},
              {"endless package, asked", true,
-              [&] { server.putGenerated(kPackage, GeneratedBody::endless(package)); }, failedAsked},
+              [&] { server.putGenerated(kActionsPackage, GeneratedBody::endless(package)); },
+              failedAsked},
              {"endless package, silent", false,
-              [&] { server.putGenerated(kPackage, GeneratedBody::endless(package)); },
+              [&] { server.putGenerated(kActionsPackage, GeneratedBody::endless(package)); },
               failedSilently},
              {"package from another host, silent", false,
-              [&] { server.putRedirect(kPackage, otherHost.baseAddress() + "/" + kPackage); },
+              [&] {
+                  server.putRedirect(kActionsPackage,
+                                     otherHost.baseAddress() + "/" + kActionsPackage);
+              },
               failedSilently},
-             {"bad checksum, silent", false, [&] { server.putFile(kPackage, tampered); },
+             {"bad checksum, silent", false, [&] { server.putFile(kActionsPackage, tampered); },
               failedSilently},
          }) {
         SCOPED_TRACE(c.what);
         server.putFile("linux.json", manifest);
-        server.putFile(kPackage, package);
+        server.putFile(kActionsPackage, package);
         c.serve();
         notices.shown.clear();
         makeStore("1.9.3", server.baseAddress());
@@ -225,14 +230,14 @@ TEST_F(UpdateActionsTest, AMisbehavingServerEndsWithANoticeAndLeavesNothing)
         EXPECT_EQ(store->state()->showState, before->showState);
         EXPECT_THAT(fileNames(scratch.updateDirectory()), IsEmpty());
     }
-    EXPECT_EQ(otherHost.requestCount("linux.json") + otherHost.requestCount(kPackage), 0);
+    EXPECT_EQ(otherHost.requestCount("linux.json") + otherHost.requestCount(kActionsPackage), 0);
     EXPECT_THAT(errors, IsEmpty());
 }
 
 TEST_F(UpdateActionsTest, ACheckWhileTheDownloadRunsLeavesTheReportToThatDownload)
 {
     publish();
-    server.holdBodies(kPackage);
+    server.holdBodies(kActionsPackage);
     makeStore("1.9.3", server.baseAddress());
     store->dispatch(checkForUpdates(0ms, false));
     ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
@@ -244,15 +249,16 @@ TEST_F(UpdateActionsTest, ACheckWhileTheDownloadRunsLeavesTheReportToThatDownloa
     EXPECT_THAT(notices.messages(),
                 ElementsAre(kUpdateDownloadingMessage, kCheckingForUpdatesMessage,
                             kUpdateDownloadingMessage, kUpdateReadyMessage));
-    EXPECT_EQ(server.requestCount(kPackage), 1);
+    EXPECT_EQ(server.requestCount(kActionsPackage), 1);
     EXPECT_THAT(errors, IsEmpty());
 }
 
 TEST_F(UpdateActionsTest, OfflineAVerifiedPackageOnDiskIsOfferedUntilItIsInstalled)
 {
-    writeFile(scratch.updateDirectory() / kPackage, package);
-    writeFile(scratch.updateDirectory() / "tavrel-orvant_1_10_0.json",
-              QByteArray::fromStdString(manifestJson("1.10.0", sha256Hex(package), kPackage)));
+    writeFile(scratch.updateDirectory() / kActionsPackage, package);
+    writeFile(
+        scratch.updateDirectory() / "tavrel-orvant_1_10_0.json",
+        QByteArray::fromStdString(manifestJson("1.10.0", sha256Hex(package), kActionsPackage)));
     makeStore("1.9.3", closedServerAddress());
 
     store->dispatch(checkForUpdates(0ms, true));
@@ -269,9 +275,10 @@ TEST_F(UpdateActionsTest, OfflineAVerifiedPackageOnDiskIsOfferedUntilItIsInstall
 
 TEST_F(UpdateActionsTest, AnInstallerThatCannotStartIsLoggedNotRaised)
 {
-    writeFile(scratch.updateDirectory() / kPackage, package);
-    writeFile(scratch.updateDirectory() / "tavrel-orvant_1_10_0.json",
-              QByteArray::fromStdString(manifestJson("1.10.0", sha256Hex(package), kPackage)));
+    writeFile(scratch.updateDirectory() / kActionsPackage, package);
+    writeFile(
+        scratch.updateDirectory() / "tavrel-orvant_1_10_0.json",
+        QByteArray::fromStdString(manifestJson("1.10.0", sha256Hex(package), kActionsPackage)));
     UpdateManagerOptions options = scratch.optionsFor(closedServerAddress());
     options.launcher = (scratch.updateDirectory() / "no-such-launcher").string();
     manager = std::make_unique<UpdateManager>("1.9.3", options);

@@ -18,7 +18,7 @@ using tavrel::testing::pathsOf;
 
 namespace {
 
-ElementRef ref(const char *path)
+ElementRef childRef(const char *path)
 {
     return ElementRef::fromString(path);
 }
@@ -57,13 +57,13 @@ std::string nested(int levels)
 TEST(MultiChildElementModel, CopyGivesEveryElementBelowAFreshIdUnderTheParent)
 {
     const GroupElementModel original = nestedGroup();
-    const GroupElementModel copied = copy(original, ref("p"));
+    const GroupElementModel copied = copy(original, childRef("p"));
 
     ASSERT_EQ(copied.children.size(), 2u);
     const LayoutElementModel &first = copied.children.valueAt(0);
     const LayoutElementModel &second = copied.children.valueAt(1);
-    EXPECT_EQ(first.uid.parent(), ref("p"));
-    EXPECT_EQ(second.uid.parent(), ref("p"));
+    EXPECT_EQ(first.uid.parent(), childRef("p"));
+    EXPECT_EQ(second.uid.parent(), childRef("p"));
     EXPECT_EQ(first.uid.segments(), 2u);
     EXPECT_EQ(first.xPos, 5.0) << "same order";
     EXPECT_EQ(second.xPos, 7.0);
@@ -95,8 +95,8 @@ TEST(MultiChildElementModel, CopyTakesIdsFromTheGivenSource)
     int next = 0;
     const ElementIdSource ids = [&] { return "id" + std::to_string(next++); };
     const LayoutElementModel group = element("a", nestedGroup());
-    const LayoutElementModel copied = group.copy(ref("p"), ids);
-    EXPECT_EQ(copied.uid, ref("p"));
+    const LayoutElementModel copied = group.copy(childRef("p"), ids);
+    EXPECT_EQ(copied.uid, childRef("p"));
     EXPECT_EQ(pathsOf(*childrenOf(copied.child)), (std::vector<std::string>{"p/id0", "p/id1"}));
     EXPECT_EQ(pathsOf(*childrenOf(childrenOf(copied.child)->valueAt(1).child)),
               std::vector<std::string>{"p/id1/id2"});
@@ -109,13 +109,13 @@ TEST(MultiChildElementModel, ContainerCopyKeepsItsSettings)
     container.runLoading = ContainerRunLoading::bottomOrRightHeavy;
     container.children = mapOf({element("k/x")});
     const LayoutElementModel e = element("k", container);
-    const LayoutElementModel copied = e.copy(ref("n"));
+    const LayoutElementModel copied = e.copy(childRef("n"));
     const auto *result = copied.child.as<ContainerElementModel>();
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->axis, Axis::vertical);
     EXPECT_EQ(result->runLoading, ContainerRunLoading::bottomOrRightHeavy);
     ASSERT_EQ(result->children.size(), 1u);
-    EXPECT_EQ(result->children.keyAt(0).parent(), ref("n"));
+    EXPECT_EQ(result->children.keyAt(0).parent(), childRef("n"));
 }
 
 TEST(MultiChildElementModel, CopyWithoutParentIdFails)
@@ -131,7 +131,7 @@ TEST(MultiChildElementModel, CopyWithoutParentIdFails)
 
 TEST(MultiChildElementModel, ReKeyingUnderANewParentFollowsEveryLevel)
 {
-    const GroupElementModel moved = copyWithUpdatedParentId(nestedGroup(), ref("q"));
+    const GroupElementModel moved = copyWithUpdatedParentId(nestedGroup(), childRef("q"));
     EXPECT_EQ(pathsOf(moved.children), (std::vector<std::string>{"q/b", "q/c"}));
     EXPECT_EQ(pathsOf(*childrenOf(moved.children.valueAt(1).child)),
               std::vector<std::string>{"q/c/d"});
@@ -149,25 +149,26 @@ TEST(MultiChildElementModel, ChildOperations)
     const GroupElementModel group{
         mapOf({element("a/b", {}, 1.0), element("a/c", {}, 2.0), element("a/d", {}, 3.0)})};
 
-    const GroupElementModel unchanged = withRemovedChild(group, ref("a/zz"));
+    const GroupElementModel unchanged = withRemovedChild(group, childRef("a/zz"));
     EXPECT_EQ(pathsOf(unchanged.children), (std::vector<std::string>{"a/b", "a/c", "a/d"}));
 
-    const GroupElementModel removed = withRemovedChild(group, ref("a/c"));
+    const GroupElementModel removed = withRemovedChild(group, childRef("a/c"));
     EXPECT_EQ(pathsOf(removed.children), (std::vector<std::string>{"a/b", "a/d"}));
-    EXPECT_EQ(removed.children.ptr(ref("a/b")), group.children.ptr(ref("a/b")))
+    EXPECT_EQ(removed.children.ptr(childRef("a/b")), group.children.ptr(childRef("a/b")))
         << "untouched children are shared";
     EXPECT_EQ(group.children.size(), 3u);
 
     const GroupElementModel updated =
-        copyWithUpdatedChild(group, ref("a/c"), element("a/c", {}, 20.0));
+        copyWithUpdatedChild(group, childRef("a/c"), element("a/c", {}, 20.0));
     EXPECT_EQ(pathsOf(updated.children), (std::vector<std::string>{"a/b", "a/c", "a/d"}));
-    EXPECT_EQ(updated.children.at(ref("a/c")).xPos, 20.0);
-    EXPECT_EQ(group.children.at(ref("a/c")).xPos, 2.0);
-    EXPECT_EQ(updated.children.ptr(ref("a/d")), group.children.ptr(ref("a/d")));
-    EXPECT_THROW(copyWithUpdatedChild(group, ref("a/zz"), element("a/zz")), std::invalid_argument);
+    EXPECT_EQ(updated.children.at(childRef("a/c")).xPos, 20.0);
+    EXPECT_EQ(group.children.at(childRef("a/c")).xPos, 2.0);
+    EXPECT_EQ(updated.children.ptr(childRef("a/d")), group.children.ptr(childRef("a/d")));
+    EXPECT_THROW(copyWithUpdatedChild(group, childRef("a/zz"), element("a/zz")),
+                 std::invalid_argument);
 
     const GroupElementModel onlyB =
-        copyWithUpdatedChildren(group, mapOf({group.children.at(ref("a/b"))}));
+        copyWithUpdatedChildren(group, mapOf({group.children.at(childRef("a/b"))}));
     EXPECT_EQ(pathsOf(onlyB.children), std::vector<std::string>{"a/b"});
 
     ContainerElementModel container;
@@ -177,31 +178,31 @@ TEST(MultiChildElementModel, ChildOperations)
     EXPECT_FALSE(filled.wrapEnabled);
     EXPECT_EQ(pathsOf(filled.children), std::vector<std::string>{"x/1"});
 
-    ASSERT_NE(getChild(group, ref("a/d")), nullptr);
-    EXPECT_EQ(getChild(group, ref("a/d"))->xPos, 3.0);
-    EXPECT_EQ(getChild(group, ref("a/zz")), nullptr);
+    ASSERT_NE(getChild(group, childRef("a/d")), nullptr);
+    EXPECT_EQ(getChild(group, childRef("a/d"))->xPos, 3.0);
+    EXPECT_EQ(getChild(group, childRef("a/zz")), nullptr);
 }
 
 TEST(MultiChildElementModel, OperationsOverAnyContent)
 {
     const LayoutElementModel groupElement = element("a", nestedGroup());
-    const LayoutElementModel without = groupElement.withRemovedChild(ref("a/b"));
+    const LayoutElementModel without = groupElement.withRemovedChild(childRef("a/b"));
     EXPECT_EQ(pathsOf(*childrenOf(without.child)), std::vector<std::string>{"a/c"});
     EXPECT_EQ(childrenOf(groupElement.child)->size(), 2u);
-    EXPECT_NE(getChild(groupElement.child, ref("a/c")), nullptr);
+    EXPECT_NE(getChild(groupElement.child, childRef("a/c")), nullptr);
 
-    const LayoutElementChild rekeyed = copyWithUpdatedParentId(groupElement.child, ref("z"));
+    const LayoutElementChild rekeyed = copyWithUpdatedParentId(groupElement.child, childRef("z"));
     EXPECT_TRUE(rekeyed.is<GroupElementModel>());
     EXPECT_EQ(pathsOf(*childrenOf(rekeyed)), (std::vector<std::string>{"z/b", "z/c"}));
 
     const LayoutElementChild text = TextElementModel{};
     EXPECT_EQ(childrenOf(text), nullptr);
-    EXPECT_EQ(getChild(text, ref("a")), nullptr);
-    EXPECT_THROW(withRemovedChild(text, ref("a")), std::invalid_argument);
-    EXPECT_THROW(copyWithUpdatedChild(text, ref("a"), element("a")), std::invalid_argument);
+    EXPECT_EQ(getChild(text, childRef("a")), nullptr);
+    EXPECT_THROW(withRemovedChild(text, childRef("a")), std::invalid_argument);
+    EXPECT_THROW(copyWithUpdatedChild(text, childRef("a"), element("a")), std::invalid_argument);
     EXPECT_THROW(copyWithUpdatedChildren(text, {}), std::invalid_argument);
     EXPECT_THROW(copyWithNewChildrenCollection(text, {}), std::invalid_argument);
-    EXPECT_THROW(copyWithUpdatedParentId(text, ref("a")), std::invalid_argument);
+    EXPECT_THROW(copyWithUpdatedParentId(text, childRef("a")), std::invalid_argument);
 }
 
 TEST(MultiChildElementModel, GroupAndContainerJson)
@@ -292,7 +293,7 @@ TEST(MultiChildElementModel, ChildrenAreKeyedByTheirOwnPathInArrayOrder)
         {"uid": "g/2", "xPos": 22.0}]})");
     const LayoutElementChild child = LayoutElementChild::fromMap(&group);
     EXPECT_EQ(pathsOf(*childrenOf(child)), (std::vector<std::string>{"g/2", "g/1"}));
-    EXPECT_EQ(childrenOf(child)->at(ref("g/2")).xPos, 22.0)
+    EXPECT_EQ(childrenOf(child)->at(childRef("g/2")).xPos, 22.0)
         << "a repeated path keeps the first place and the last element";
 
     EXPECT_THROW(GroupElementModel::fromMap(parse(R"({"elementType": "group"})")), JsonReadError);

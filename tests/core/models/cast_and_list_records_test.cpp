@@ -17,7 +17,7 @@ using namespace tavrel;
 
 namespace {
 
-Json doc(const char *text)
+Json recordsDoc(const char *text)
 {
     return Json::parse(text);
 }
@@ -42,7 +42,7 @@ TEST(RefJson, ActorRefReadsSpecialUidsAsTheSharedRefs)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.json);
-        const Json map = doc(c.json);
+        const Json map = recordsDoc(c.json);
         EXPECT_EQ(ActorRef::fromMap(&map).uid, c.uid);
     }
     EXPECT_EQ(ActorRef::fromMap(nullptr), ActorRef::blank());
@@ -54,7 +54,7 @@ TEST(RefJson, ActorRefReadsSpecialUidsAsTheSharedRefs)
 
 TEST(RefJson, RefsReadTwiceFindEachOthersEntries)
 {
-    const Json map = doc(R"({"uid": "a1"})");
+    const Json map = recordsDoc(R"({"uid": "a1"})");
     std::unordered_map<ActorRef, int> byActor{{ActorRef::fromMap(&map), 7}};
     const ActorRef again = ActorRef::fromMap(&map);
     ASSERT_TRUE(byActor.count(again));
@@ -71,13 +71,13 @@ TEST(RefJson, WrongShapesFail)
     const char *actorFailures[] = {R"({"uid": 3})", R"("CUT")", R"([])"};
     for (const char *text : actorFailures) {
         SCOPED_TRACE(text);
-        const Json map = doc(text);
+        const Json map = recordsDoc(text);
         EXPECT_THROW(ActorRef::fromMap(&map), JsonReadError);
     }
     const char *trackFailures[] = {R"({})", R"({"uid": null})", R"({"uid": 3})", R"("t1")"};
     for (const char *text : trackFailures) {
         SCOPED_TRACE(text);
-        EXPECT_THROW(TrackRef::fromMap(doc(text)), JsonReadError);
+        EXPECT_THROW(TrackRef::fromMap(recordsDoc(text)), JsonReadError);
     }
     EXPECT_EQ(json::dump(TrackRef{"t1"}.toMap()), R"({"uid":"t1"})");
     EXPECT_EQ(json::dump(ActorRef::cut().toMap()), R"({"uid":"CUT"})");
@@ -85,7 +85,8 @@ TEST(RefJson, WrongShapesFail)
 
 TEST(TrackModel, ReadsWritesAndRequiresEveryKey)
 {
-    const Json map = doc(R"({"ref": {"uid": "t1"}, "title": "Elphaba", "internalTitle": "ELPH"})");
+    const Json map =
+        recordsDoc(R"({"ref": {"uid": "t1"}, "title": "Elphaba", "internalTitle": "ELPH"})");
     const TrackModel track = TrackModel::fromMap(map);
     EXPECT_EQ(track, (TrackModel{TrackRef{"t1"}, "Elphaba", "ELPH"}));
     EXPECT_EQ(track.toMap(), map);
@@ -104,14 +105,15 @@ TEST(TrackModel, ReadsWritesAndRequiresEveryKey)
     };
     for (const char *text : failures) {
         SCOPED_TRACE(text);
-        EXPECT_THROW(TrackModel::fromMap(doc(text)), JsonReadError);
+        EXPECT_THROW(TrackModel::fromMap(recordsDoc(text)), JsonReadError);
     }
 }
 
 TEST(TrackModel, ErrorNamesTheKey)
 {
     try {
-        TrackModel::fromMap(doc(R"({"ref": {"uid": "t1"}, "title": 5, "internalTitle": "A"})"));
+        TrackModel::fromMap(
+            recordsDoc(R"({"ref": {"uid": "t1"}, "title": 5, "internalTitle": "A"})"));
         FAIL();
     } catch (const JsonReadError &e) {
         EXPECT_NE(std::string(e.what()).find("\"title\""), std::string::npos) << e.what();
@@ -120,13 +122,13 @@ TEST(TrackModel, ErrorNamesTheKey)
 
 TEST(ActorModel, ObjectWithOnlyRefReadsWithDefaults)
 {
-    const ActorModel actor = ActorModel::fromMap(doc(R"({"ref": {"uid": "a1"}})"));
+    const ActorModel actor = ActorModel::fromMap(recordsDoc(R"({"ref": {"uid": "a1"}})"));
     EXPECT_EQ(actor.ref, ActorRef{"a1"});
     EXPECT_EQ(actor.name, "");
     EXPECT_TRUE(actor.headshotRef.isEmpty());
     EXPECT_TRUE(actor.subtitleValues.empty());
 
-    const ActorModel nobody = ActorModel::fromMap(doc("{}"));
+    const ActorModel nobody = ActorModel::fromMap(recordsDoc("{}"));
     EXPECT_TRUE(nobody.ref.isBlank());
 }
 
@@ -135,7 +137,7 @@ TEST(ActorModel, RoundTripKeepsSubtitleOrder)
     const char *text =
         R"({"ref":{"uid":"a1"},"name":"Idina","headshotRef":{"uid":"h1","ext":".jpg"},)"
         R"("subtitleValues":{"f2":"Swing","f1":"Broadway debut"}})";
-    const ActorModel actor = ActorModel::fromMap(doc(text));
+    const ActorModel actor = ActorModel::fromMap(recordsDoc(text));
     EXPECT_EQ(actor.subtitleValues.keys(), (std::vector<std::string>{"f2", "f1"}));
     EXPECT_EQ(actor.headshotRef, (ImageRef{"h1", ".jpg"}));
     EXPECT_EQ(json::dump(actor.toMap()), text);
@@ -157,7 +159,7 @@ TEST(ActorModel, WrongTypesFail)
     };
     for (const char *text : failures) {
         SCOPED_TRACE(text);
-        EXPECT_THROW(ActorModel::fromMap(doc(text)), JsonReadError);
+        EXPECT_THROW(ActorModel::fromMap(recordsDoc(text)), JsonReadError);
     }
 }
 
@@ -167,8 +169,8 @@ TEST(SubtitleFieldModel, FormsAndDefaults)
     EXPECT_EQ(field.toJson(), R"({"uid":"f1","fieldName":"Understudy for"})");
     EXPECT_EQ(field.toString(), "SubtitleFieldModel(uid: f1, fieldName: Understudy for)");
     EXPECT_EQ(SubtitleFieldModel::fromMap(field.toMap()), field);
-    EXPECT_EQ(SubtitleFieldModel::fromMap(doc("{}")), (SubtitleFieldModel{"", ""}));
-    EXPECT_THROW(SubtitleFieldModel::fromMap(doc(R"({"fieldName": 1})")), JsonReadError);
+    EXPECT_EQ(SubtitleFieldModel::fromMap(recordsDoc("{}")), (SubtitleFieldModel{"", ""}));
+    EXPECT_THROW(SubtitleFieldModel::fromMap(recordsDoc(R"({"fieldName": 1})")), JsonReadError);
 }
 
 TEST(ListEntries, TypeWordDecidesTheKind)
@@ -188,22 +190,23 @@ TEST(ListEntries, TypeWordDecidesTheKind)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.json);
-        const ActorIndexBase entry = ActorIndexBase::fromMap(doc(c.json));
+        const ActorIndexBase entry = ActorIndexBase::fromMap(recordsDoc(c.json));
         EXPECT_EQ(entry.asActor() != nullptr, c.isArtist);
         EXPECT_EQ(entry.type(), c.isArtist ? "actor" : "divider");
     }
-    const ActorIndexBase blank = ActorIndexBase::fromMap(doc(R"({"type": "actor"})"));
+    const ActorIndexBase blank = ActorIndexBase::fromMap(recordsDoc(R"({"type": "actor"})"));
     EXPECT_TRUE(blank.asActor()->ref.isBlank());
-    const ActorIndexBase odd = ActorIndexBase::fromMap(doc(R"({"type": "heading"})"));
+    const ActorIndexBase odd = ActorIndexBase::fromMap(recordsDoc(R"({"type": "heading"})"));
     EXPECT_EQ(*odd.asDivider(), (ActorIndexDivider{"", ""}));
     EXPECT_EQ(json::dump(odd.toMap()), R"({"type":"divider","uid":"","title":""})");
 
     const TrackIndexBase track =
-        TrackIndexBase::fromMap(doc(R"({"type": "track", "ref": {"uid": "t1"}})"));
+        TrackIndexBase::fromMap(recordsDoc(R"({"type": "track", "ref": {"uid": "t1"}})"));
     ASSERT_NE(track.asTrack(), nullptr);
     EXPECT_EQ(track.asTrack()->ref, TrackRef{"t1"});
     EXPECT_EQ(json::dump(track.toMap()), R"({"type":"track","ref":{"uid":"t1"}})");
-    const TrackIndexBase other = TrackIndexBase::fromMap(doc(R"({"type": "actor", "uid": "d"})"));
+    const TrackIndexBase other =
+        TrackIndexBase::fromMap(recordsDoc(R"({"type": "actor", "uid": "d"})"));
     EXPECT_EQ(other.type(), "divider");
     EXPECT_EQ(other.asDivider()->uid, "d");
 }
@@ -214,13 +217,15 @@ TEST(ListEntries, MalformedEntriesFail)
                           R"({"type": "divider", "title": 2})"};
     for (const char *text : both) {
         SCOPED_TRACE(text);
-        EXPECT_THROW(ActorIndexBase::fromMap(doc(text)), JsonReadError);
-        EXPECT_THROW(TrackIndexBase::fromMap(doc(text)), JsonReadError);
+        EXPECT_THROW(ActorIndexBase::fromMap(recordsDoc(text)), JsonReadError);
+        EXPECT_THROW(TrackIndexBase::fromMap(recordsDoc(text)), JsonReadError);
     }
     // A track entry needs its track; an artist entry without one lists the blank ref.
-    EXPECT_THROW(TrackIndexBase::fromMap(doc(R"({"type": "track"})")), JsonReadError);
-    EXPECT_THROW(TrackIndexBase::fromMap(doc(R"({"type": "track", "ref": {}})")), JsonReadError);
-    EXPECT_THROW(ActorIndexBase::fromMap(doc(R"({"type": "actor", "ref": 3})")), JsonReadError);
+    EXPECT_THROW(TrackIndexBase::fromMap(recordsDoc(R"({"type": "track"})")), JsonReadError);
+    EXPECT_THROW(TrackIndexBase::fromMap(recordsDoc(R"({"type": "track", "ref": {}})")),
+                 JsonReadError);
+    EXPECT_THROW(ActorIndexBase::fromMap(recordsDoc(R"({"type": "actor", "ref": 3})")),
+                 JsonReadError);
 }
 
 TEST(ListEntries, DividerCopyKeepsUid)

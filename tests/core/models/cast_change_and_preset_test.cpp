@@ -12,7 +12,7 @@ using namespace tavrel;
 
 namespace {
 
-Json doc(const char *text)
+Json castChangeDoc(const char *text)
 {
     return Json::parse(text);
 }
@@ -122,7 +122,7 @@ TEST(CastChangeModel, MapBuildsRowsInOrder)
 
 TEST(CastChangeModel, JsonForm)
 {
-    const Json map = doc(
+    const Json map = castChangeDoc(
         R"({"assignments": {"T2": "CUT", "T1": "a1", "T3": null, "T4": "UNASSIGNED", "T5": ""}})");
     const CastChangeModel castChange = CastChangeModel::fromMap(&map);
     EXPECT_EQ(entries(castChange),
@@ -144,14 +144,14 @@ TEST(CastChangeModel, JsonForm)
                               R"([])"};
     for (const char *text : failures) {
         SCOPED_TRACE(text);
-        const Json bad = doc(text);
+        const Json bad = castChangeDoc(text);
         EXPECT_THROW(CastChangeModel::fromMap(&bad), JsonReadError);
     }
 }
 
 TEST(PresetModel, ReadsWithDefaultsAndWritesEveryKey)
 {
-    const PresetModel preset = PresetModel::fromMap(doc("{}"));
+    const PresetModel preset = PresetModel::fromMap(castChangeDoc("{}"));
     EXPECT_EQ(preset, (PresetModel{"", "", "", {}, false, -1}));
     EXPECT_EQ(preset.toJson(),
               R"({"uid":"","name":"","details":"","castChange":{"assignments":{}},)"
@@ -159,7 +159,7 @@ TEST(PresetModel, ReadsWithDefaultsAndWritesEveryKey)
 
     const char *full = R"({"uid":"p1","name":"Mon","details":"Ann off","castChange":)"
                        R"({"assignments":{"T1":"b"}},"createdOnRemote":true,"colorTagIndex":3})";
-    const PresetModel read = PresetModel::fromMap(doc(full));
+    const PresetModel read = PresetModel::fromMap(castChangeDoc(full));
     EXPECT_TRUE(read.createdOnRemote);
     EXPECT_EQ(read.castChange.actorAt(TrackRef{"T1"}), ActorRef{"b"});
     EXPECT_EQ(read.toJson(), full);
@@ -179,7 +179,7 @@ TEST(PresetModel, ColorTagIndexTakesAnyNumber)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.json);
-        EXPECT_EQ(PresetModel::fromMap(doc(c.json)).colorTagIndex, c.index);
+        EXPECT_EQ(PresetModel::fromMap(castChangeDoc(c.json)).colorTagIndex, c.index);
     }
     const char *failures[] = {R"({"colorTagIndex": "3"})",
                               R"({"colorTagIndex": 1e300})",
@@ -190,7 +190,7 @@ TEST(PresetModel, ColorTagIndexTakesAnyNumber)
                               R"({"castChange": "x"})"};
     for (const char *text : failures) {
         SCOPED_TRACE(text);
-        EXPECT_THROW(PresetModel::fromMap(doc(text)), JsonReadError);
+        EXPECT_THROW(PresetModel::fromMap(castChangeDoc(text)), JsonReadError);
     }
 }
 

@@ -12,7 +12,7 @@ using namespace tavrel;
 
 namespace {
 
-Json doc(const char *text)
+Json manifestDoc(const char *text)
 {
     return Json::parse(text);
 }
@@ -66,31 +66,32 @@ TEST(FontModel, ReadsAndWrites)
 {
     const char *text =
         R"({"uid":"f1","familyName":"Gotham","ref":{"uid":"f1","ext":".otf"},"encoding":"otf"})";
-    const FontModel font = FontModel::fromMap(doc(text));
+    const FontModel font = FontModel::fromMap(manifestDoc(text));
     EXPECT_EQ(font, (FontModel{"f1", "Gotham", FontRef{"f1", ".otf"}, FontEncoding::otf}));
     EXPECT_EQ(json::dump(font.toMap()), text);
 
-    const FontModel bare = FontModel::fromMap(doc(R"({"encoding": "ttf"})"));
+    const FontModel bare = FontModel::fromMap(manifestDoc(R"({"encoding": "ttf"})"));
     EXPECT_EQ(bare, (FontModel{"", "", FontRef{}, FontEncoding::ttf}));
 
-    EXPECT_THROW(FontModel::fromMap(doc(R"({"ref": {"uid": "f1"}, "encoding": "ttf"})")),
+    EXPECT_THROW(FontModel::fromMap(manifestDoc(R"({"ref": {"uid": "f1"}, "encoding": "ttf"})")),
                  JsonReadError);
-    EXPECT_THROW(FontModel::fromMap(doc(R"({"familyName": 1, "encoding": "ttf"})")), JsonReadError);
-    EXPECT_THROW(FontModel::fromMap(doc(R"({"encoding": 1})")), JsonReadError);
+    EXPECT_THROW(FontModel::fromMap(manifestDoc(R"({"familyName": 1, "encoding": "ttf"})")),
+                 JsonReadError);
+    EXPECT_THROW(FontModel::fromMap(manifestDoc(R"({"encoding": 1})")), JsonReadError);
     try {
-        FontModel::fromMap(doc(R"({"encoding": "eot"})"));
+        FontModel::fromMap(manifestDoc(R"({"encoding": "eot"})"));
         FAIL();
     } catch (const EnumConversionError &e) {
         EXPECT_EQ(
             e.message(),
             "Unknown value when trying to parse String into FontEncoding. Unknown value is eot");
     }
-    EXPECT_THROW(FontModel::fromMap(doc("{}")), EnumConversionError);
+    EXPECT_THROW(FontModel::fromMap(manifestDoc("{}")), EnumConversionError);
 }
 
 TEST(ManifestModel, OnlyFileVersionIsRequired)
 {
-    const ManifestModel manifest = ManifestModel::fromMap(doc(R"({"fileVersion": 3})"));
+    const ManifestModel manifest = ManifestModel::fromMap(manifestDoc(R"({"fileVersion": 3})"));
     EXPECT_EQ(manifest, (copyWith(ManifestModel{}, [](ManifestModel &m) { m.fileVersion = 3; })));
     EXPECT_TRUE(manifest.requiredFonts.empty());
     EXPECT_FALSE(manifest.isDemoShow);
@@ -108,10 +109,11 @@ TEST(ManifestModel, OnlyFileVersionIsRequired)
     };
     for (const char *text : failures) {
         SCOPED_TRACE(text);
-        EXPECT_THROW(ManifestModel::fromMap(doc(text)), JsonReadError);
+        EXPECT_THROW(ManifestModel::fromMap(manifestDoc(text)), JsonReadError);
     }
-    EXPECT_THROW(ManifestModel::fromMap(doc(R"({"fileVersion": 4, "requiredFonts": [{}]})")),
-                 EnumConversionError);
+    EXPECT_THROW(
+        ManifestModel::fromMap(manifestDoc(R"({"fileVersion": 4, "requiredFonts": [{}]})")),
+        EnumConversionError);
 }
 
 TEST(ManifestModel, EmptyManifest)
@@ -126,11 +128,11 @@ TEST(ManifestModel, EmptyManifest)
 
 TEST(ManifestModel, AlwaysWritesTheValidationText)
 {
-    const ManifestModel read = ManifestModel::fromMap(
-        doc(R"({"validationKey": "something else", "showId": "s1", "fileName": "Wicked",)"
-            R"( "created": "2024-05-01T19:30:00.000", "modified": "", "createdByVersion": "1.2.0",)"
-            R"( "fileVersion": 4, "requiredFonts": [{"uid": "f1", "familyName": "Gotham",)"
-            R"( "ref": {"uid": "f1", "ext": ".ttf"}, "encoding": "ttf"}], "isDemoShow": true})"));
+    const ManifestModel read = ManifestModel::fromMap(manifestDoc(
+        R"({"validationKey": "something else", "showId": "s1", "fileName": "Wicked",)"
+        R"( "created": "2024-05-01T19:30:00.000", "modified": "", "createdByVersion": "1.2.0",)"
+        R"( "fileVersion": 4, "requiredFonts": [{"uid": "f1", "familyName": "Gotham",)"
+        R"( "ref": {"uid": "f1", "ext": ".ttf"}, "encoding": "ttf"}], "isDemoShow": true})"));
     EXPECT_EQ(read.validationKey, "something else");
     ASSERT_EQ(read.requiredFonts.size(), 1u);
     EXPECT_EQ(read.requiredFonts[0].familyName, "Gotham");
@@ -151,7 +153,7 @@ TEST(ManifestModel, AlwaysWritesTheValidationText)
 
 TEST(PlaybackStateModel, EmptyObjectAndDefaultState)
 {
-    const PlaybackStateModel state = PlaybackStateModel::fromMap(doc("{}"));
+    const PlaybackStateModel state = PlaybackStateModel::fromMap(manifestDoc("{}"));
     EXPECT_EQ(state.currentPresetId, "");
     EXPECT_TRUE(state.combinedPresetIds.empty());
     EXPECT_EQ(state.activeCastChange, CastChangeModel::empty());
@@ -166,11 +168,11 @@ TEST(PlaybackStateModel, EmptyObjectAndDefaultState)
 
 TEST(PlaybackStateModel, ReadsEveryKey)
 {
-    const PlaybackStateModel state = PlaybackStateModel::fromMap(
-        doc(R"({"currentPresetId": "p1", "combinedPresetIds": ["p3", "p2"],)"
-            R"( "activeCastChange": {"assignments": {"t1": "CUT"}},)"
-            R"( "disabledSlideIds": ["s2", 7, "s1", null, "s2"],)"
-            R"( "slidesMetadata": [{"slideId": "s1", "slideName": "Title", "index": 2.7}, {}]})"));
+    const PlaybackStateModel state = PlaybackStateModel::fromMap(manifestDoc(
+        R"({"currentPresetId": "p1", "combinedPresetIds": ["p3", "p2"],)"
+        R"( "activeCastChange": {"assignments": {"t1": "CUT"}},)"
+        R"( "disabledSlideIds": ["s2", 7, "s1", null, "s2"],)"
+        R"( "slidesMetadata": [{"slideId": "s1", "slideName": "Title", "index": 2.7}, {}]})"));
     EXPECT_EQ(state.currentPresetId, "p1");
     EXPECT_EQ(state.combinedPresetIds, (std::vector<std::string>{"p3", "p2"}));
     EXPECT_TRUE(state.activeCastChange.isCut(TrackRef{"t1"}));
@@ -192,7 +194,7 @@ TEST(PlaybackStateModel, ReadsEveryKey)
     };
     for (const char *text : failures) {
         SCOPED_TRACE(text);
-        EXPECT_THROW(PlaybackStateModel::fromMap(doc(text)), JsonReadError);
+        EXPECT_THROW(PlaybackStateModel::fromMap(manifestDoc(text)), JsonReadError);
     }
 }
 

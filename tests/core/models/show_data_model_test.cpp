@@ -9,7 +9,7 @@ using namespace tavrel;
 
 namespace {
 
-Json doc(const char *text)
+Json showDoc(const char *text)
 {
     return Json::parse(text);
 }
@@ -90,11 +90,11 @@ TEST(ShowDataModel, WritesKeysInTheirOrderAsCompactJson)
 TEST(ShowDataModel, OptionalAndRequiredKeys)
 {
     const ShowDataModel show = ShowDataModel::fromMap(
-        doc(R"({"tracks": {}, "trackRefsByName": {}, "actors": {}, "presets": {}})"));
+        showDoc(R"({"tracks": {}, "trackRefsByName": {}, "actors": {}, "presets": {}})"));
     EXPECT_TRUE(show.actorIndex.empty());
     EXPECT_TRUE(show.trackIndex.empty());
     EXPECT_TRUE(show.subtitleFields.empty());
-    EXPECT_NO_THROW(ShowDataModel::fromMap(doc(
+    EXPECT_NO_THROW(ShowDataModel::fromMap(showDoc(
         R"({"tracks": {}, "trackRefsByName": {}, "actors": {}, "presets": {}, "actorIndex": null,)"
         R"( "trackIndex": null, "subtitleFields": null})")));
 
@@ -113,7 +113,7 @@ TEST(ShowDataModel, OptionalAndRequiredKeys)
     };
     for (const char *text : failures) {
         SCOPED_TRACE(text);
-        EXPECT_THROW(ShowDataModel::fromMap(doc(text)), JsonReadError);
+        EXPECT_THROW(ShowDataModel::fromMap(showDoc(text)), JsonReadError);
     }
 }
 
@@ -151,7 +151,7 @@ TEST(ShowDataModel, NestedFailuresFailTheDocumentAndSayWhere)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.json);
         try {
-            ShowDataModel::fromMap(doc(c.json));
+            ShowDataModel::fromMap(showDoc(c.json));
             ADD_FAILURE() << "read a faulty document";
         } catch (const JsonReadError &e) {
             EXPECT_NE(std::string(e.what()).find(c.where), std::string::npos) << e.what();
@@ -161,9 +161,9 @@ TEST(ShowDataModel, NestedFailuresFailTheDocumentAndSayWhere)
 
 TEST(ShowDataModel, SpecialArtistKeysMapOntoTheSharedRefs)
 {
-    const ShowDataModel show = ShowDataModel::fromMap(
-        doc(R"({"tracks": {}, "trackRefsByName": {}, "actors": {"CUT": {"ref": {"uid": "CUT"}}},)"
-            R"( "presets": {}})"));
+    const ShowDataModel show = ShowDataModel::fromMap(showDoc(
+        R"({"tracks": {}, "trackRefsByName": {}, "actors": {"CUT": {"ref": {"uid": "CUT"}}},)"
+        R"( "presets": {}})"));
     EXPECT_TRUE(show.actors.contains(ActorRef::cut()));
     EXPECT_TRUE(show.actors.keyAt(0).isCut());
 }
@@ -171,12 +171,12 @@ TEST(ShowDataModel, SpecialArtistKeysMapOntoTheSharedRefs)
 TEST(ShowDataModel, WritesRecordsUnderTheirOwnIds)
 {
     const ShowDataModel show = ShowDataModel::fromMap(
-        doc(R"({"tracks": {"old": {"ref": {"uid": "t1"}, "title": "A", "internalTitle": "A"},)"
-            R"(            "t2": {"ref": {"uid": "t2"}, "title": "B", "internalTitle": "B"}},)"
-            R"( "trackRefsByName": {"A": "t1", "B": "t2"},)"
-            R"( "actors": {"x": {"ref": {"uid": "a1"}, "name": "Ann"}},)"
-            R"( "presets": {"y": {"uid": "p1", "name": "One"}, "p2": {"uid": "p2"}},)"
-            R"( "subtitleFields": {"z": {"uid": "f1", "fieldName": "Notes"}}})"));
+        showDoc(R"({"tracks": {"old": {"ref": {"uid": "t1"}, "title": "A", "internalTitle": "A"},)"
+                R"(            "t2": {"ref": {"uid": "t2"}, "title": "B", "internalTitle": "B"}},)"
+                R"( "trackRefsByName": {"A": "t1", "B": "t2"},)"
+                R"( "actors": {"x": {"ref": {"uid": "a1"}, "name": "Ann"}},)"
+                R"( "presets": {"y": {"uid": "p1", "name": "One"}, "p2": {"uid": "p2"}},)"
+                R"( "subtitleFields": {"z": {"uid": "f1", "fieldName": "Notes"}}})"));
     // The read keys stay as they were until written.
     EXPECT_TRUE(show.tracks.contains(TrackRef{"old"}));
     const Json written = show.toMap();
@@ -194,7 +194,7 @@ TEST(ShowDataModel, TwoRecordsClaimingOneIdWriteValidJson)
 {
     // Hand-edited or damaged: two members whose records carry the same ref. A JSON object cannot
     // hold a key twice, so the later record takes the earlier one's place.
-    const ShowDataModel show = ShowDataModel::fromMap(doc(
+    const ShowDataModel show = ShowDataModel::fromMap(showDoc(
         R"({"tracks": {"t1": {"ref": {"uid": "t1"}, "title": "First", "internalTitle": "A"},)"
         R"(            "t2": {"ref": {"uid": "t2"}, "title": "Two", "internalTitle": "B"},)"
         R"(            "copy": {"ref": {"uid": "t1"}, "title": "Second", "internalTitle": "C"}},)"

@@ -21,7 +21,7 @@ struct BreakCase
     Runs runs;
 };
 
-std::string describe(const Runs &runs)
+std::string describeRuns(const Runs &runs)
 {
     std::string text;
     for (const auto &run : runs) {
@@ -85,7 +85,7 @@ TEST(MinimumRaggedness, BreaksIntoTheKnownRuns)
     for (const BreakCase &c : cases) {
         SCOPED_TRACE(c.name);
         const Runs runs = MinimumRaggedness::divide(c.lengths, c.width);
-        EXPECT_EQ(runs, c.runs) << describe(runs);
+        EXPECT_EQ(runs, c.runs) << describeRuns(runs);
     }
 }
 
@@ -115,7 +115,7 @@ TEST(MinimumRaggedness, RunsAreAsEvenAsAnyBreakingAllows)
         }
         ASSERT_EQ(expected, n);
         EXPECT_DOUBLE_EQ(raggedness(lengths, width, runs), bestRaggedness(lengths, width))
-            << describe(runs);
+            << describeRuns(runs);
     }
 }
 

@@ -17,7 +17,7 @@ namespace {
 const std::string kOrientationError =
     "Unknown value when trying to parse String into PresentationOrientation. Unknown value is ";
 
-SlideDataModel read(const std::string &text)
+SlideDataModel readSlideData(const std::string &text)
 {
     return SlideDataModel::fromMap(parse(text));
 }
@@ -26,7 +26,7 @@ SlideDataModel read(const std::string &text)
 
 TEST(SlideDataModel, SlidesAreWrittenUnderTheirOwnUidInMapOrder)
 {
-    const SlideDataModel data = read(R"({"slides": {
+    const SlideDataModel data = readSlideData(R"({"slides": {
         "old-key": {"uid": "s2", "index": 1},
         "s1": {"uid": "s1", "index": 0}},
         "slideOrientation": "portrait"})");
@@ -145,16 +145,17 @@ TEST(SlideDataModel, ErrorsNameTheSlideAndTheElement)
             std::string(R"({"slideOrientation": "landscape", "slides": )") + row.slides + "}";
         std::string message;
         try {
-            read(text);
+            readSlideData(text);
         } catch (const std::exception &error) {
             message = error.what();
         }
         EXPECT_EQ(message, row.message);
     }
     // An unknown word stays the conversion error it is.
-    EXPECT_THROW(read(R"({"slideOrientation": "landscape", "slides": {"s": {"elements": {"e":
+    EXPECT_THROW(
+        readSlideData(R"({"slideOrientation": "landscape", "slides": {"s": {"elements": {"e":
                      {"child": {"elementType": "shape", "type": "oval"}}}}}})"),
-                 EnumConversionError);
+        EnumConversionError);
 }
 
 TEST(SlideDataModel, RoundTripThroughText)
@@ -174,7 +175,8 @@ TEST(SlideDataModel, RoundTripThroughText)
     EXPECT_EQ(back, data);
     EXPECT_EQ(json::dump(back.toMap()), text);
 
-    const SlideDataModel empty = read(R"({"slides": {}, "slideOrientation": "landscape"})");
+    const SlideDataModel empty =
+        readSlideData(R"({"slides": {}, "slideOrientation": "landscape"})");
     EXPECT_TRUE(empty.slides.empty());
     EXPECT_EQ(json::dump(empty.toMap()), R"({"slides":{},"slideOrientation":"landscape"})");
 }
@@ -182,12 +184,12 @@ TEST(SlideDataModel, RoundTripThroughText)
 TEST(SlideDataModel, Failures)
 {
     EXPECT_EQ(messageOf<EnumConversionError>(
-                  [] { read(R"({"slides": {}, "slideOrientation": "Portrait"})"); }),
+                  [] { readSlideData(R"({"slides": {}, "slideOrientation": "Portrait"})"); }),
               kOrientationError + "Portrait");
-    EXPECT_EQ(messageOf<EnumConversionError>([] { read(R"({"slides": {}})"); }),
+    EXPECT_EQ(messageOf<EnumConversionError>([] { readSlideData(R"({"slides": {}})"); }),
               kOrientationError + "null");
     EXPECT_EQ(messageOf<EnumConversionError>(
-                  [] { read(R"({"slides": {}, "slideOrientation": null})"); }),
+                  [] { readSlideData(R"({"slides": {}, "slideOrientation": null})"); }),
               kOrientationError + "null");
 
     struct Row
@@ -208,7 +210,7 @@ TEST(SlideDataModel, Failures)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.text);
-        const std::string message = messageOf<JsonReadError>([&] { read(row.text); });
+        const std::string message = messageOf<JsonReadError>([&] { readSlideData(row.text); });
         EXPECT_NE(message.find(row.key), std::string::npos) << message;
     }
     EXPECT_THROW(SlideDataModel::fromMap(parse("null")), JsonReadError);

@@ -13,7 +13,7 @@ using tavrel::testing::pathsOf;
 
 namespace {
 
-SlideModel read(const std::string &text)
+SlideModel readSlide(const std::string &text)
 {
     return SlideModel::fromMap(parse(text));
 }
@@ -22,7 +22,7 @@ SlideModel read(const std::string &text)
 
 TEST(SlideModel, SlideWithOnlyUidTakesEveryDefault)
 {
-    const SlideModel slide = read(R"({"uid": "s1"})");
+    const SlideModel slide = readSlide(R"({"uid": "s1"})");
     EXPECT_EQ(slide.uid, "s1");
     EXPECT_EQ(slide.index, 0);
     EXPECT_EQ(slide.name, "");
@@ -42,13 +42,13 @@ TEST(SlideModel, SlideWithOnlyUidTakesEveryDefault)
               R"({"uid":"s1","index":0,"name":"","backgroundRef":{"uid":"","ext":""},)"
               R"("backgroundFileName":"","backgroundColor":{"a":255,"r":0,"g":0,"b":0},)"
               R"("usePreviousBackground":false,"holdTime":1.0,"elements":{}})");
-    EXPECT_EQ(read(R"({"uid": "s1", "elements": null, "holdTime": null})"), slide);
+    EXPECT_EQ(readSlide(R"({"uid": "s1", "elements": null, "holdTime": null})"), slide);
 }
 
 TEST(SlideModel, NumbersMustHaveTheirExactKind)
 {
-    EXPECT_EQ(read(R"({"holdTime": 5.0})").holdTime, 5.0);
-    EXPECT_EQ(read(R"({"index": 2})").index, 2);
+    EXPECT_EQ(readSlide(R"({"holdTime": 5.0})").holdTime, 5.0);
+    EXPECT_EQ(readSlide(R"({"index": 2})").index, 2);
     struct Row
     {
         const char *text;
@@ -69,7 +69,7 @@ TEST(SlideModel, NumbersMustHaveTheirExactKind)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.text);
-        const std::string message = messageOf<JsonReadError>([&] { read(row.text); });
+        const std::string message = messageOf<JsonReadError>([&] { readSlide(row.text); });
         EXPECT_NE(message.find(std::string("\"") + row.key + "\""), std::string::npos) << message;
     }
     EXPECT_THROW(SlideModel::fromMap(parse("[1]")), JsonReadError);
@@ -77,7 +77,7 @@ TEST(SlideModel, NumbersMustHaveTheirExactKind)
 
 TEST(SlideModel, ElementsKeepDocumentOrderAndTheirKeys)
 {
-    const SlideModel slide = read(R"({"uid": "s", "elements": {
+    const SlideModel slide = readSlide(R"({"uid": "s", "elements": {
         "c": {"uid": "c", "xPos": 3.0},
         "a": {"uid": "a", "xPos": 1.0},
         "b/x": {"uid": "b/x", "xPos": 2.0}}})");

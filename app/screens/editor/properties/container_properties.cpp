@@ -21,7 +21,7 @@ namespace {
 constexpr int kToggleSize = 28;
 constexpr int kToggleIconSize = 16;
 
-QLabel *smallLabel(const QString &text, const QString &name, QWidget *parent)
+QLabel *containerLabel(const QString &text, const QString &name, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(name);
@@ -134,8 +134,8 @@ ContainerProperties::ContainerProperties(QWidget *parent) : QWidget(parent)
     m_wrap->setObjectName(QStringLiteral("containerProperties.wrap"));
     m_wrap->setTristate(true);
     wrapRow->addWidget(m_wrap);
-    wrapRow->addWidget(smallLabel(QStringLiteral("Wrap Overflow"),
-                                  QStringLiteral("containerProperties.wrapLabel"), this));
+    wrapRow->addWidget(containerLabel(QStringLiteral("Wrap Overflow"),
+                                      QStringLiteral("containerProperties.wrapLabel"), this));
     wrapRow->addStretch(1);
     column->addLayout(wrapRow);
 
@@ -146,13 +146,14 @@ ContainerProperties::ContainerProperties(QWidget *parent) : QWidget(parent)
     m_runAlignment = new WrapAlignmentSelector(this);
     m_runAlignment->setObjectName(QStringLiteral("containerProperties.runAlignment"));
     runColumn->addWidget(m_runAlignment, 0, Qt::AlignLeft);
-    runColumn->addWidget(smallLabel(QStringLiteral("Overflowed Row Spacing"),
-                                    QStringLiteral("containerProperties.runAlignmentLabel"), this));
+    runColumn->addWidget(containerLabel(QStringLiteral("Overflowed Row Spacing"),
+                                        QStringLiteral("containerProperties.runAlignmentLabel"),
+                                        this));
     m_runLoading = new ContainerRunLoadingSelector(this);
     m_runLoading->setObjectName(QStringLiteral("containerProperties.runLoading"));
     runColumn->addWidget(m_runLoading, 0, Qt::AlignLeft);
     m_runLoadingLabel =
-        smallLabel(QString(), QStringLiteral("containerProperties.runLoadingLabel"), this);
+        containerLabel(QString(), QStringLiteral("containerProperties.runLoadingLabel"), this);
     runColumn->addWidget(m_runLoadingLabel);
     column->addLayout(runColumn);
 

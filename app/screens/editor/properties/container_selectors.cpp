@@ -20,7 +20,7 @@ bool isHorizontal(Axis axis)
     return axis == Axis::horizontal;
 }
 
-QLabel *smallLabel(const QString &text, const QString &name, QWidget *parent)
+QLabel *selectorLabel(const QString &text, const QString &name, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(name);
@@ -175,10 +175,11 @@ AlignmentSelectorShuffler::AlignmentSelectorShuffler(MainAxisAlignmentSelector *
     m_mainAxis->setParent(this);
     m_crossAxis->setParent(this);
     m_horizontalLabel =
-        smallLabel(QStringLiteral("Horizontal Spacing"),
-                   QStringLiteral("alignmentSelectorShuffler.horizontalLabel"), this);
-    m_verticalLabel = smallLabel(QStringLiteral("Vertical Spacing"),
-                                 QStringLiteral("alignmentSelectorShuffler.verticalLabel"), this);
+        selectorLabel(QStringLiteral("Horizontal Spacing"),
+                      QStringLiteral("alignmentSelectorShuffler.horizontalLabel"), this);
+    m_verticalLabel =
+        selectorLabel(QStringLiteral("Vertical Spacing"),
+                      QStringLiteral("alignmentSelectorShuffler.verticalLabel"), this);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);

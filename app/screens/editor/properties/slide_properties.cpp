@@ -23,12 +23,12 @@ constexpr int kIconButtonSize = 40;
 constexpr int kIconSize = 24;
 constexpr int kIconGap = 8;
 
-const QString kPrefix = QStringLiteral("drawer.slide");
+const QString kSlidePrefix = QStringLiteral("drawer.slide");
 
 PropertyGroupCard *card(const QString &title, const QString &name, QWidget *child, QWidget *parent)
 {
     auto *group = new PropertyGroupCard(parent);
-    group->setObjectName(kPrefix + name);
+    group->setObjectName(kSlidePrefix + name);
     group->setTitle(title);
     group->setChild(child);
     return group;
@@ -38,7 +38,7 @@ QToolButton *iconButton(const QString &name, IconGlyph glyph, const QString &too
                         QWidget *parent)
 {
     auto *button = new QToolButton(parent);
-    button->setObjectName(kPrefix + name);
+    button->setObjectName(kSlidePrefix + name);
     button->setAutoRaise(true);
     // A click takes the focus, so a field being typed into commits before the button acts.
     button->setFocusPolicy(Qt::StrongFocus);
@@ -73,13 +73,13 @@ QString formatHoldTime(double seconds)
 
 SlideProperties::SlideProperties(FilePanels *panels, QWidget *parent) : QScrollArea(parent)
 {
-    setObjectName(kPrefix);
+    setObjectName(kSlidePrefix);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto *content = new QWidget;
-    content->setObjectName(kPrefix + ".content");
+    content->setObjectName(kSlidePrefix + ".content");
     // The drawer's colour shows through.
     content->setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
@@ -91,7 +91,7 @@ SlideProperties::SlideProperties(FilePanels *panels, QWidget *parent) : QScrollA
     auto *detailsRow = new QHBoxLayout(details);
     detailsRow->setContentsMargins(kFieldMargin, 0, kFieldMargin, 0);
     m_name = new PropertyField(details);
-    m_name->setObjectName(kPrefix + ".name");
+    m_name->setObjectName(kSlidePrefix + ".name");
     m_name->setLabel(QStringLiteral("Name"));
     m_name->setOnChanged([this](const QString &text) {
         report(SlideProperty::name, ElementPropertyValue::text(text.toStdString()));
@@ -108,7 +108,7 @@ SlideProperties::SlideProperties(FilePanels *panels, QWidget *parent) : QScrollA
     auto *timingRow = new QHBoxLayout(timing);
     timingRow->setContentsMargins(0, 0, 0, 0);
     m_holdTime = new PropertyField(timing);
-    m_holdTime->setObjectName(kPrefix + ".holdTime");
+    m_holdTime->setObjectName(kSlidePrefix + ".holdTime");
     m_holdTime->setLabel(QStringLiteral("Hold Time"));
     m_holdTime->setSuffix(QStringLiteral("secs"));
     m_holdTime->setFixedWidth(kHoldTimeWidth);

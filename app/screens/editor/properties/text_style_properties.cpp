@@ -25,7 +25,7 @@ namespace tavrel {
 
 namespace {
 
-constexpr int kSideSpace = 8;
+constexpr int kTextSideSpace = 8;
 constexpr int kSizeFieldWidth = 48;
 constexpr int kToggleSide = 24;
 constexpr int kToggleIcon = 18;
@@ -35,7 +35,7 @@ constexpr Argb kBlack = 0xFF000000;
 constexpr TextAlign kAlignments[4] = {TextAlign::left, TextAlign::center, TextAlign::right,
                                       TextAlign::justify};
 
-QString nameOf(const char *part)
+QString styleNameOf(const char *part)
 {
     return QStringLiteral("drawer.text.") + QLatin1String(part);
 }
@@ -74,7 +74,7 @@ TextStyleProperties::TextStyleProperties(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("textStyleProperties"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(kSideSpace, 0, kSideSpace, 0);
+    column->setContentsMargins(kTextSideSpace, 0, kTextSideSpace, 0);
     column->setSpacing(0);
 
     auto *fontRow = new QHBoxLayout;
@@ -82,7 +82,7 @@ TextStyleProperties::TextStyleProperties(QWidget *parent) : QWidget(parent)
     // A long family is cut with an ellipsis, and the wheel over the closed box scrolls the
     // drawer instead of setting a font on every selected text.
     m_font = new ElidingComboBox(this);
-    m_font->setObjectName(nameOf("font"));
+    m_font->setObjectName(styleNameOf("font"));
     m_font->setFocusPolicy(Qt::ClickFocus);
     m_font->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_font->setMinimumContentsLength(4);
@@ -97,7 +97,7 @@ TextStyleProperties::TextStyleProperties(QWidget *parent) : QWidget(parent)
     });
     fontRow->addWidget(m_font, 1, Qt::AlignVCenter);
     m_size = new PropertyField(this);
-    m_size->setObjectName(nameOf("size"));
+    m_size->setObjectName(styleNameOf("size"));
     m_size->setFixedWidth(kSizeFieldWidth);
     m_size->setInputFilters({digitsOnlyFilter(), [](const QString &, const QString &edited) {
                                  return QString(edited).remove(QLatin1Char('.'));
@@ -115,14 +115,14 @@ TextStyleProperties::TextStyleProperties(QWidget *parent) : QWidget(parent)
                                       icons::formatUnderlined};
     const char *styleNames[3] = {"bold", "italics", "underline"};
     for (int i = 0; i < 3; ++i) {
-        m_styleToggles[i] = toggle(styleGlyphs[i], nameOf(styleNames[i]), this);
+        m_styleToggles[i] = toggle(styleGlyphs[i], styleNameOf(styleNames[i]), this);
         QObject::connect(m_styleToggles[i], &QAbstractButton::clicked, this,
                          [this, i] { toggleStyle(i); });
         styleRow->addWidget(m_styleToggles[i]);
         styleRow->addStretch(1);
     }
     m_color = new ColorSelector(this);
-    m_color->setObjectName(nameOf("color"));
+    m_color->setObjectName(styleNameOf("color"));
     m_color->setToolTip(QStringLiteral("Choose text color"));
     m_color->setEnableAlpha(true);
     m_color->setOnChanged([this](Argb color) {
@@ -140,7 +140,7 @@ TextStyleProperties::TextStyleProperties(QWidget *parent) : QWidget(parent)
     const IconGlyph alignGlyphs[4] = {icons::formatAlignLeft, icons::formatAlignCenter,
                                       icons::formatAlignRight, icons::formatAlignJustify};
     for (int i = 0; i < 4; ++i) {
-        const QString name = nameOf("align.") + QLatin1String([&] {
+        const QString name = styleNameOf("align.") + QLatin1String([&] {
                                  switch (kAlignments[i]) {
                                  case TextAlign::left:
                                      return "left";
@@ -167,7 +167,7 @@ TextStyleProperties::TextStyleProperties(QWidget *parent) : QWidget(parent)
         alignRow->addStretch(1);
     }
     auto *importFont = new QPushButton(QStringLiteral("Import Font"), this);
-    importFont->setObjectName(nameOf("importFont"));
+    importFont->setObjectName(styleNameOf("importFont"));
     importFont->setAutoDefault(false);
     importFont->setFocusPolicy(Qt::ClickFocus);
     importFont->setFixedSize(100, 24);
@@ -183,7 +183,7 @@ TextStyleProperties::TextStyleProperties(QWidget *parent) : QWidget(parent)
     column->addLayout(alignRow);
 
     auto *shadow = new ExpandingPanel(this);
-    shadow->setObjectName(nameOf("shadowPanel"));
+    shadow->setObjectName(styleNameOf("shadowPanel"));
     shadow->setTitle(QStringLiteral("Text Shadow"));
     auto *shadowBody = new QWidget;
     auto *shadowColumn = new QVBoxLayout(shadowBody);
@@ -194,7 +194,7 @@ TextStyleProperties::TextStyleProperties(QWidget *parent) : QWidget(parent)
     auto decimalField = [&](const char *name, const QString &label,
                             std::function<void(const QString &)> TextStylePropertiesParams::*cb) {
         auto *field = new PropertyField(shadowBody);
-        field->setObjectName(nameOf(name));
+        field->setObjectName(styleNameOf(name));
         field->setLabel(label);
         // These show decimals ("2.0"): a second point is refused, so typing after "5.0" never
         // runs the digits together.
@@ -223,7 +223,7 @@ TextStyleProperties::TextStyleProperties(QWidget *parent) : QWidget(parent)
     blurRow->addWidget(m_blurRadius, 0, Qt::AlignTop);
     blurRow->addStretch(1);
     m_shadowColor = new ColorSelector(shadowBody);
-    m_shadowColor->setObjectName(nameOf("shadowColor"));
+    m_shadowColor->setObjectName(styleNameOf("shadowColor"));
     m_shadowColor->setToolTip(QStringLiteral("Choose shadow color"));
     m_shadowColor->setEnableAlpha(true);
     m_shadowColor->setOnChanged([this](Argb color) {

@@ -17,7 +17,7 @@ constexpr int kIconSize = 16;
 // The separator of the text display list carries this value, as no field can have it as uid.
 const QString kDividerValue = QStringLiteral("divider");
 
-QLabel *smallLabel(const QString &text, const QString &name, QWidget *parent)
+QLabel *trackLabel(const QString &text, const QString &name, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(name);
@@ -95,7 +95,7 @@ TrackProperties::TrackProperties(QWidget *parent) : QWidget(parent)
     m_role = dropdown(QStringLiteral("trackProperties.role"), this);
     column->addWidget(m_role);
     column->addWidget(
-        smallLabel(QStringLiteral("Track"), QStringLiteral("trackProperties.roleLabel"), this));
+        trackLabel(QStringLiteral("Track"), QStringLiteral("trackProperties.roleLabel"), this));
 
     m_textDisplayPart = new QWidget(this);
     m_textDisplayPart->setObjectName(QStringLiteral("trackProperties.textDisplayPart"));
@@ -104,7 +104,7 @@ TrackProperties::TrackProperties(QWidget *parent) : QWidget(parent)
     part->setSpacing(0);
     m_textDisplay = dropdown(QStringLiteral("trackProperties.textDisplay"), m_textDisplayPart);
     part->addWidget(m_textDisplay);
-    part->addWidget(smallLabel(QStringLiteral("Text Display"),
+    part->addWidget(trackLabel(QStringLiteral("Text Display"),
                                QStringLiteral("trackProperties.textDisplayLabel"),
                                m_textDisplayPart));
     column->addWidget(m_textDisplayPart);

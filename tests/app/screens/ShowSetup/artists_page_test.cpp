@@ -119,7 +119,7 @@ QImage paintedAlone(QWidget *widget)
     return image;
 }
 
-QPoint centreIn(QWidget *widget, QWidget *window)
+QPoint centreOf(QWidget *widget, QWidget *window)
 {
     return widget->mapTo(window, widget->rect().center());
 }
@@ -233,7 +233,7 @@ protected:
         HoverActionListTile *tile = row(key);
         if (!tile)
             return nullptr;
-        moveTo(centreIn(tile, &window));
+        moveTo(centreOf(tile, &window));
         return shown(&window, QString::fromStdString("setup.artists.row." + key + "." + part));
     }
 
@@ -453,7 +453,7 @@ TEST_F(ArtistsPageTest, ArtistRowButtonsAndDragReportTheirArtist)
     log.clear();
     QWidget *handle = action("a3", "drag");
     ASSERT_NE(handle, nullptr);
-    QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, centreIn(handle, &window));
+    QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, centreOf(handle, &window));
     drainEvents();
     const QPoint top = row("a1")->mapTo(&window, QPoint(row("a1")->width() / 2, 4));
     moveTo(top);
