@@ -150,7 +150,9 @@ const Anchor kAnchors[] = {
     {"Preset Selector", {"editor.presetSelector"}},
     {"Slide Drawer", {"editor.slideList"}},
     {"Properties Pane", {"editor.drawer"}},
-    {"View Controls", {"editor.bottomToolbar"}},
+    {"View Controls",
+     {"editor.grid", "editor.zoom.percent", "editor.zoom.in", "editor.zoom.out",
+      "editor.zoom.fit"}},
 };
 
 const Anchor *anchorOf(const std::string &label)
@@ -171,6 +173,9 @@ bool isControl(const QWidget &widget)
 {
     if (const auto *label = qobject_cast<const QLabel *>(&widget))
         return !label->text().isEmpty() || !label->pixmap().isNull();
+    // The slide, though it is its viewport's page.
+    if (qobject_cast<const LayoutCanvas *>(&widget))
+        return true;
     if (qobject_cast<const QAbstractScrollArea *>(&widget) &&
         !qobject_cast<const QAbstractItemView *>(&widget))
         return false;
@@ -184,7 +189,7 @@ bool isControl(const QWidget &widget)
            qobject_cast<const QAbstractSlider *>(&widget) ||
            qobject_cast<const QAbstractItemView *>(&widget) ||
            widget.inherits("tavrel::HoverActionListTile") ||
-           // Thumbnails and the canvas follow the pointer.
+           // Thumbnails follow the pointer.
            widget.hasMouseTracking();
 }
 
@@ -206,21 +211,31 @@ bool related(const QWidget &a, const QWidget &b)
 }
 
 // Where a label of that size may stand beside the target: right of it, left, below, above. Level
-// with the middle of a short target, at the start of a long one (near its heading), then sliding
-// along the side.
-std::vector<QRect> placesBeside(const QRect &target, const QSize &size, Sides sides)
+// with the middle or either end of a short target, with the start (near its heading) or the middle
+// of a long one; or anywhere along the side.
+enum class Reach { ends, sliding };
+enum class Around { right, others };
+
+std::vector<QRect> placesBeside(const QRect &target, const QSize &size, Around around, Reach reach)
 {
     std::vector<QRect> places;
     const auto along = [&](int start, int length, int extent, auto &&at) {
         const int end = start + std::max(0, length - extent);
         const int middle = start + (length - extent) / 2;
-        if (length > 3 * extent)
+        if (reach == Reach::sliding) {
+            for (int p = start; p <= end; p += kSlideStep)
+                at(p);
+            return;
+        }
+        // The far end of a long target is too far from what it names.
+        if (length > 3 * extent) {
             at(start);
+            at(middle);
+            return;
+        }
         at(middle);
         at(start);
         at(end);
-        for (int p = start; p <= end; p += kSlideStep)
-            at(p);
     };
     const auto rightOf = [&](int y) {
         places.emplace_back(QPoint(target.right() + 1 + kAnchorGap, y), size);
@@ -234,9 +249,10 @@ std::vector<QRect> placesBeside(const QRect &target, const QSize &size, Sides si
     const auto above = [&](int x) {
         places.emplace_back(QPoint(x, target.top() - kAnchorGap - size.height()), size);
     };
-    along(target.top(), target.height(), size.height(), rightOf);
-    if (sides == Sides::rightOnly)
+    if (around == Around::right) {
+        along(target.top(), target.height(), size.height(), rightOf);
         return places;
+    }
     along(target.top(), target.height(), size.height(), leftOf);
     along(target.left(), target.width(), size.width(), below);
     along(target.left(), target.width(), size.width(), above);
@@ -297,8 +313,9 @@ std::vector<QRect> placesWithin(const QRect &target, const QSize &size)
     return places;
 }
 
-// Beside the target where that covers nothing; else in the target's own free space (a list's
-// empty part); else beside it where that covers least.
+// Right of the target, level with its start, middle or end, where that covers nothing; else in
+// the target's own free space (a list's empty part); else on another side; else anywhere along a
+// side where that covers nothing; else beside it where that covers least.
 QRect placeLabel(const QRect &bounds, const QRect &target, const QSize &size, Sides sides,
                  const std::vector<QWidget *> &anchors, const Controls &controls,
                  const std::vector<QRect> &taken)
@@ -317,18 +334,32 @@ QRect placeLabel(const QRect &bounds, const QRect &target, const QSize &size, Si
         }
         return cover;
     };
-    const std::vector<QRect> beside = placesBeside(target, size, sides);
-    const auto besideBest =
-        leastCovering(beside, bounds, [&](const QRect &place) { return coverOf(place, false); });
-    if (besideBest && besideBest->second == Cover{0, 0})
-        return besideBest->first;
-    if (sides == Sides::rightOnly)
-        return besideBest ? besideBest->first : beside.front();
-    const auto withinBest = leastCovering(placesWithin(target, size), bounds,
+    const auto besideCover = [&](const QRect &place) { return coverOf(place, false); };
+    const auto isFree = [](const auto &best) { return best && best->second == Cover{0, 0}; };
+    std::vector<QRect> places = placesBeside(target, size, Around::right, Reach::ends);
+    if (const auto right = leastCovering(places, bounds, besideCover); isFree(right))
+        return right->first;
+    if (sides == Sides::any) {
+        const auto within = leastCovering(placesWithin(target, size), bounds,
                                           [&](const QRect &place) { return coverOf(place, true); });
-    if (withinBest && withinBest->second == Cover{0, 0})
-        return withinBest->first;
-    return besideBest ? besideBest->first : beside.front();
+        if (isFree(within))
+            return within->first;
+        const std::vector<QRect> others = placesBeside(target, size, Around::others, Reach::ends);
+        if (const auto other = leastCovering(others, bounds, besideCover); isFree(other))
+            return other->first;
+        places.insert(places.end(), others.begin(), others.end());
+    }
+    std::vector<QRect> sliding = placesBeside(target, size, Around::right, Reach::sliding);
+    if (sides == Sides::any) {
+        const std::vector<QRect> others =
+            placesBeside(target, size, Around::others, Reach::sliding);
+        sliding.insert(sliding.end(), others.begin(), others.end());
+    }
+    if (const auto along = leastCovering(sliding, bounds, besideCover); isFree(along))
+        return along->first;
+    places.insert(places.end(), sliding.begin(), sliding.end());
+    const auto least = leastCovering(places, bounds, besideCover);
+    return least ? least->first : places.front();
 }
 
 } // namespace

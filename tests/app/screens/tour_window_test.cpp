@@ -382,7 +382,9 @@ const std::map<QString, std::vector<QString>> kLabelTargets{
     {"Preset Selector", {"editor.presetSelector"}},
     {"Slide Drawer", {"editor.slideList"}},
     {"Properties Pane", {"editor.drawer"}},
-    {"View Controls", {"editor.bottomToolbar"}},
+    {"View Controls",
+     {"editor.grid", "editor.zoom.percent", "editor.zoom.in", "editor.zoom.out",
+      "editor.zoom.fit"}},
 };
 
 // At the small laptop size and at full HD.
