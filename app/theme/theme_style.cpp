@@ -1,7 +1,9 @@
 #include "app/theme/theme_style.h"
 
+#include "app/theme/contrast.h"
 #include "app/theme/theme.h"
 
+#include <QComboBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleFactory>
@@ -84,6 +86,28 @@ void drawFieldFrame(const QStyleOption &option, QPainter &painter)
                             kBoxRadius);
 }
 
+// A dropdown's box: Fusion's, filled with the button colour, but with the theme's outline. The
+// outline is laid opaque over the colour the dropdown stands on, so that it reads against that
+// colour as a field's outline does, not against the darker fill.
+void drawDropdownPanel(const QStyleOption &option, QPainter &painter)
+{
+    const ColorRoles &c = colors();
+    const bool focused = option.state & QStyle::State_HasFocus;
+    const bool open = option.state & (QStyle::State_Sunken | QStyle::State_On);
+    QColor fill = option.palette.color(QPalette::Button);
+    if (open)
+        fill = fill.darker(110);
+    else if (option.state & QStyle::State_MouseOver)
+        fill = fill.lighter(110);
+    const QColor outline = focused
+                               ? c.primaryControl
+                               : composedOver(c.outline, option.palette.color(QPalette::Window));
+    painter.setPen(QPen(outline, 1));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5), kBoxRadius,
+                            kBoxRadius);
+}
+
 } // namespace
 
 ThemeStyle::ThemeStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
@@ -91,9 +115,11 @@ ThemeStyle::ThemeStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fus
 void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option,
                                QPainter *painter, const QWidget *widget) const
 {
+    const bool dropdownPanel =
+        element == PE_PanelButtonCommand && qobject_cast<const QComboBox *>(widget);
     if (!option || !painter ||
         (element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton &&
-         element != PE_FrameLineEdit)) {
+         element != PE_FrameLineEdit && !dropdownPanel)) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
     }
@@ -105,6 +131,8 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
         drawCheckBox(*option, *painter);
     else if (element == PE_IndicatorRadioButton)
         drawRadio(*option, *painter);
+    else if (dropdownPanel)
+        drawDropdownPanel(*option, *painter);
     else
         drawFieldFrame(*option, *painter);
     painter->restore();

@@ -4,8 +4,9 @@
 
 namespace tavrel::theme {
 
-// Fusion, with check boxes, radio buttons and field frames drawn in the theme's control colours:
-// Fusion's own outline is the window colour darkened, which all but vanishes on the dark cards.
+// Fusion, with check boxes, radio buttons, field frames and dropdown boxes drawn in the theme's
+// control colours: Fusion's own outline is the window colour darkened, which all but vanishes on
+// the dark cards.
 class ThemeStyle final : public QProxyStyle
 {
     Q_OBJECT

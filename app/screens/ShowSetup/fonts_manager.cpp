@@ -34,6 +34,15 @@ QString formatText(FontEncoding encoding)
     return QStringLiteral("Unknown");
 }
 
+// The icon in its colour, and in the highlight's text colour while its row is selected: neither
+// white nor the error colour reads on the orange highlight.
+QIcon indicatorIcon(IconGlyph glyph, const QColor &color)
+{
+    QIcon icon = iconOf(glyph, color, kFontsIconSize);
+    icon.addPixmap(iconPixmap(glyph, theme::colors().onPrimary, kFontsIconSize), QIcon::Selected);
+    return icon;
+}
+
 QTableWidgetItem *cell(const QString &text)
 {
     auto *item = new QTableWidgetItem(text);
@@ -127,9 +136,8 @@ void FontsManager::apply(const ShowSetupViewModel &viewModel)
         m_table->setItem(i, 1, format);
         const bool loaded = viewModel.fonts.contains(font.uid);
         QTableWidgetItem *indicator = cell({});
-        indicator->setIcon(
-            loaded ? iconOf(icons::downloadDone, theme::colors().onSurface, kFontsIconSize)
-                   : iconOf(icons::error, theme::colors().error, kFontsIconSize));
+        indicator->setIcon(loaded ? indicatorIcon(icons::downloadDone, theme::colors().onSurface)
+                                  : indicatorIcon(icons::error, theme::colors().error));
         indicator->setToolTip(loaded ? QStringLiteral("Loaded Succesfully")
                                      : QStringLiteral("Error Loading Font"));
         indicator->setData(Qt::UserRole, loaded);

@@ -5,9 +5,11 @@
 #include "app/theme/icons.h"
 #include "app/theme/theme.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPropertyAnimation>
@@ -218,6 +220,21 @@ void SplashScreen::setReady()
     connect(fadeIn, &QPropertyAnimation::finished, m_buttons,
             [buttons = m_buttons] { buttons->setGraphicsEffect(nullptr); });
     fadeIn->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void SplashScreen::keyPressEvent(QKeyEvent *event)
+{
+    // The buttons are no default buttons, so Return comes up here: it presses the one the focus
+    // is on, as Space does and as in the dialogs.
+    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    auto *focused = qobject_cast<QPushButton *>(QApplication::focusWidget());
+    if (!isReturn || !focused || !isAncestorOf(focused)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (!event->isAutoRepeat() && focused->isEnabled() && !focused->isCheckable())
+        focused->click();
 }
 
 void SplashScreen::resizeEvent(QResizeEvent *event)

@@ -2,18 +2,27 @@
 
 #include "app/controls/guarded_call.h"
 #include "app/theme/theme.h"
+#include "core/layout-canvas/layout_canvas.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace tavrel {
@@ -105,25 +114,150 @@ std::pair<int, int> placeOnAxis(int extent, std::optional<double> start, std::op
     return {0, length};
 }
 
-// Labels that name a control of the frame stand beside that control, wherever the frame's
-// layout has put it; the step's distances are kept for the others.
-const char *anchorOf(const std::string &label)
+// Labels that name a control stand beside that control (the union of several, for a group of
+// buttons), wherever the page's layout has put it; the step's distances are kept for the others.
+enum class Sides { any, rightOnly };
+
+struct Anchor
 {
-    static const std::pair<const char *, const char *> kAnchors[] = {
-        {"Show File Manager", "home.rail.fileManager"},
-        {"Show Setup", "home.rail.setup"},
-        {"Slide Editor", "home.rail.editor"},
-        {"Application Settings", "home.rail.appSettings"},
-        {"Manage Tavrel Lumeno devices", "home.rail.lumenos"},
-    };
-    for (const auto &[text, name] : kAnchors) {
-        if (label == text)
-            return name;
+    const char *label;
+    std::initializer_list<const char *> widgets;
+    Sides sides = Sides::any;
+};
+
+const Anchor kAnchors[] = {
+    {"Show File Manager", {"home.rail.fileManager"}, Sides::rightOnly},
+    {"Show Setup", {"home.rail.setup"}, Sides::rightOnly},
+    {"Slide Editor", {"home.rail.editor"}, Sides::rightOnly},
+    {"Application Settings", {"home.rail.appSettings"}, Sides::rightOnly},
+    {"Manage Tavrel Lumeno devices", {"home.rail.lumenos"}, Sides::rightOnly},
+    {"Show Setup Tab Navigation", {"setup.sidebar"}},
+    {"Artist List", {"setup.artists.list"}},
+    {"Manage Artist Separators",
+     {"setup.artists.insertSeparator", "setup.artists.reorderSeparators"}},
+    {"Manage Headshot", {"headshotPicker"}},
+    {"Track List", {"setup.tracks.list"}},
+    {"Manage Track Separators", {"setup.tracks.insertSeparator", "setup.tracks.reorderSeparators"}},
+    {"Manage Track titles", {"setup.tracks.titles"}},
+    {"Preset List", {"setup.presets.list"}},
+    {"Manage Preset name, description and tag", {"setup.presets.panel"}},
+    {"Combine Presets together", {"setup.presets.nesting"}},
+    {"Assign Artists to Tracks", {"setup.presets.assignments"}},
+    {"Imported fonts appear here", {"fontsManager.table"}},
+    {"Slideshow Orientation", {"setup.orientation"}},
+    {"Slide Canvas", {"editor.canvas"}},
+    {"Toolbar", {"editor.toolbar"}},
+    {"Preset Selector", {"editor.presetSelector"}},
+    {"Slide Drawer", {"editor.slideList"}},
+    {"Properties Pane", {"editor.drawer"}},
+    {"View Controls",
+     {"editor.grid", "editor.zoom.percent", "editor.zoom.in", "editor.zoom.out",
+      "editor.zoom.fit"}},
+};
+
+const Anchor *anchorOf(const std::string &label)
+{
+    for (const Anchor &anchor : kAnchors) {
+        if (label == anchor.label)
+            return &anchor;
     }
     return nullptr;
 }
 
 constexpr int kAnchorGap = 4;
+constexpr int kInstructionGap = 4;
+constexpr int kSlideStep = 8;
+
+// What a label must not cover: what the user reads or operates.
+bool isControl(const QWidget &widget)
+{
+    if (const auto *label = qobject_cast<const QLabel *>(&widget))
+        return !label->text().isEmpty() || !label->pixmap().isNull();
+    // The slide, though it is its viewport's page.
+    if (qobject_cast<const LayoutCanvas *>(&widget))
+        return true;
+    if (qobject_cast<const QAbstractScrollArea *>(&widget) &&
+        !qobject_cast<const QAbstractItemView *>(&widget))
+        return false;
+    // A scrolling list's viewport may follow the pointer for dragging: its rows are the controls.
+    if (const auto *area = qobject_cast<const QAbstractScrollArea *>(widget.parentWidget());
+        area && area->viewport() == &widget && !qobject_cast<const QAbstractItemView *>(area))
+        return false;
+    return qobject_cast<const QAbstractButton *>(&widget) ||
+           qobject_cast<const QLineEdit *>(&widget) || qobject_cast<const QComboBox *>(&widget) ||
+           qobject_cast<const QAbstractSpinBox *>(&widget) ||
+           qobject_cast<const QAbstractSlider *>(&widget) ||
+           qobject_cast<const QAbstractItemView *>(&widget) ||
+           widget.inherits("tavrel::HoverActionListTile") ||
+           // Thumbnails follow the pointer.
+           widget.hasMouseTracking();
+}
+
+// The part of a widget its ancestors up to the overlay do not clip, in the overlay's coordinates.
+// Of the canvas, the slide: the scaffold around it is no control.
+QRect shownRect(const QWidget &widget, const QWidget &overlay)
+{
+    const auto *canvas = qobject_cast<const LayoutCanvas *>(&widget);
+    const QRect own = canvas ? canvas->contentRect() : widget.rect();
+    QRect rect(widget.mapTo(&overlay, own.topLeft()), own.size());
+    for (const QWidget *up = widget.parentWidget(); up && up != &overlay; up = up->parentWidget())
+        rect &= QRect(up->mapTo(&overlay, QPoint(0, 0)), up->size());
+    return rect & overlay.rect();
+}
+
+bool related(const QWidget &a, const QWidget &b)
+{
+    return &a == &b || a.isAncestorOf(&b) || b.isAncestorOf(&a);
+}
+
+// Where a label of that size may stand beside the target: right of it, left, below, above. Level
+// with the middle or either end of a short target, with the start (near its heading) or the middle
+// of a long one; or anywhere along the side.
+enum class Reach { ends, sliding };
+enum class Around { right, others };
+
+std::vector<QRect> placesBeside(const QRect &target, const QSize &size, Around around, Reach reach)
+{
+    std::vector<QRect> places;
+    const auto along = [&](int start, int length, int extent, auto &&at) {
+        const int end = start + std::max(0, length - extent);
+        const int middle = start + (length - extent) / 2;
+        if (reach == Reach::sliding) {
+            for (int p = start; p <= end; p += kSlideStep)
+                at(p);
+            return;
+        }
+        // The far end of a long target is too far from what it names.
+        if (length > 3 * extent) {
+            at(start);
+            at(middle);
+            return;
+        }
+        at(middle);
+        at(start);
+        at(end);
+    };
+    const auto rightOf = [&](int y) {
+        places.emplace_back(QPoint(target.right() + 1 + kAnchorGap, y), size);
+    };
+    const auto leftOf = [&](int y) {
+        places.emplace_back(QPoint(target.left() - kAnchorGap - size.width(), y), size);
+    };
+    const auto below = [&](int x) {
+        places.emplace_back(QPoint(x, target.bottom() + 1 + kAnchorGap), size);
+    };
+    const auto above = [&](int x) {
+        places.emplace_back(QPoint(x, target.top() - kAnchorGap - size.height()), size);
+    };
+    if (around == Around::right) {
+        along(target.top(), target.height(), size.height(), rightOf);
+        return places;
+    }
+    along(target.top(), target.height(), size.height(), leftOf);
+    along(target.left(), target.width(), size.width(), below);
+    along(target.left(), target.width(), size.width(), above);
+    return places;
+}
 
 bool sameIndicators(const std::vector<TourIndicator> &a, const std::vector<TourIndicator> &b)
 {
@@ -138,6 +272,94 @@ bool sameIndicators(const std::vector<TourIndicator> &a, const std::vector<TourI
             return false;
     }
     return true;
+}
+
+using Controls = std::vector<std::pair<const QWidget *, QRect>>;
+// What a place covers: of the card and the other labels, then of the page's controls.
+using Cover = std::pair<qint64, qint64>;
+
+qint64 overlap(const QRect &a, const QRect &b)
+{
+    const QRect both = a & b;
+    return both.isEmpty() ? 0 : qint64(both.width()) * both.height();
+}
+
+// The first of the places that covers nothing, else the one that covers least.
+std::optional<std::pair<QRect, Cover>>
+leastCovering(const std::vector<QRect> &places, const QRect &bounds,
+              const std::function<Cover(const QRect &)> &cover)
+{
+    std::optional<std::pair<QRect, Cover>> best;
+    for (const QRect &place : places) {
+        if (!bounds.contains(place))
+            continue;
+        const Cover covered = cover(place);
+        if (!best || covered < best->second)
+            best = {place, covered};
+        if (covered == Cover{0, 0})
+            break;
+    }
+    return best;
+}
+
+// Where a label may stand inside a large target, in its free space.
+std::vector<QRect> placesWithin(const QRect &target, const QSize &size)
+{
+    std::vector<QRect> places;
+    const QRect inner = target.adjusted(kSlideStep, kSlideStep, -kSlideStep, -kSlideStep);
+    for (int y = inner.top(); y + size.height() - 1 <= inner.bottom(); y += kSlideStep)
+        for (int x = inner.left(); x + size.width() - 1 <= inner.right(); x += kSlideStep)
+            places.emplace_back(QPoint(x, y), size);
+    return places;
+}
+
+// Right of the target, level with its start, middle or end, where that covers nothing; else in
+// the target's own free space (a list's empty part); else on another side; else anywhere along a
+// side where that covers nothing; else beside it where that covers least.
+QRect placeLabel(const QRect &bounds, const QRect &target, const QSize &size, Sides sides,
+                 const std::vector<QWidget *> &anchors, const Controls &controls,
+                 const std::vector<QRect> &taken)
+{
+    const auto coverOf = [&](const QRect &place, bool within) {
+        Cover cover{0, 0};
+        for (const QRect &other : taken)
+            cover.first += overlap(place, other);
+        for (const auto &[widget, area] : controls) {
+            // Beside, the target's own parts are not in the way; within, they are.
+            const bool own = std::any_of(anchors.begin(), anchors.end(), [&](QWidget *anchor) {
+                return within ? widget->isAncestorOf(anchor) : related(*anchor, *widget);
+            });
+            if (!own)
+                cover.second += overlap(place, area);
+        }
+        return cover;
+    };
+    const auto besideCover = [&](const QRect &place) { return coverOf(place, false); };
+    const auto isFree = [](const auto &best) { return best && best->second == Cover{0, 0}; };
+    std::vector<QRect> places = placesBeside(target, size, Around::right, Reach::ends);
+    if (const auto right = leastCovering(places, bounds, besideCover); isFree(right))
+        return right->first;
+    if (sides == Sides::any) {
+        const auto within = leastCovering(placesWithin(target, size), bounds,
+                                          [&](const QRect &place) { return coverOf(place, true); });
+        if (isFree(within))
+            return within->first;
+        const std::vector<QRect> others = placesBeside(target, size, Around::others, Reach::ends);
+        if (const auto other = leastCovering(others, bounds, besideCover); isFree(other))
+            return other->first;
+        places.insert(places.end(), others.begin(), others.end());
+    }
+    std::vector<QRect> sliding = placesBeside(target, size, Around::right, Reach::sliding);
+    if (sides == Sides::any) {
+        const std::vector<QRect> others =
+            placesBeside(target, size, Around::others, Reach::sliding);
+        sliding.insert(sliding.end(), others.begin(), others.end());
+    }
+    if (const auto along = leastCovering(sliding, bounds, besideCover); isFree(along))
+        return along->first;
+    places.insert(places.end(), sliding.begin(), sliding.end());
+    const auto least = leastCovering(places, bounds, besideCover);
+    return least ? least->first : places.front();
 }
 
 } // namespace
@@ -204,27 +426,60 @@ void TourManager::rebuildIndicators()
                             : new LabelCard(QString::fromStdString(indicator.label), this);
         m_indicators.emplace_back(mark);
     }
-    layoutIndicators();
     for (const QPointer<QWidget> &mark : m_indicators) {
         mark->show();
         mark->raise();
     }
     m_card->raise();
+    layoutIndicators();
+    // Once more when the page has laid out the step's screen.
+    scheduleLayout();
 }
 
 void TourManager::layoutIndicators()
 {
+    unwatchPage();
+    // The page's controls, for the labels to keep clear of. The page lays itself out after the
+    // step is applied, fills its lists and scrolls: the labels follow whatever moves on it.
+    std::vector<std::pair<const QWidget *, QRect>> controls;
+    if (std::any_of(m_shownIndicators.begin(), m_shownIndicators.end(),
+                    [](const TourIndicator &each) { return !each.highlight; })) {
+        watch(m_child);
+        for (QWidget *widget : m_child->findChildren<QWidget *>()) {
+            if (!widget->isVisible())
+                continue;
+            watch(widget);
+            if (isControl(*widget)) {
+                const QRect rect = shownRect(*widget, *this);
+                if (!rect.isEmpty())
+                    controls.emplace_back(widget, rect);
+            }
+        }
+    }
+    std::vector<QRect> taken{cardRect()};
+
     for (std::size_t i = 0; i < m_indicators.size() && i < m_shownIndicators.size(); ++i) {
         QWidget *mark = m_indicators[i];
         if (!mark)
             continue;
         const TourIndicator &indicator = m_shownIndicators[i];
         const QSize natural = mark->sizeHint();
-        if (const QWidget *anchor = indicator.highlight ? nullptr : anchorWidget(indicator)) {
-            const QRect target(anchor->mapTo(this, QPoint(0, 0)), anchor->size());
-            mark->setGeometry(target.right() + 1 + kAnchorGap,
-                              target.center().y() - natural.height() / 2, natural.width(),
-                              natural.height());
+        const std::vector<QWidget *> anchors =
+            indicator.highlight ? std::vector<QWidget *>{} : anchorWidgets(indicator);
+        if (!anchors.empty()) {
+            QRect target;
+            for (QWidget *anchor : anchors)
+                target |= shownRect(*anchor, *this);
+            // Scrolled out of sight: there is nothing to point at.
+            mark->setVisible(!target.isEmpty());
+            if (target.isEmpty())
+                continue;
+            const Anchor *anchor = anchorOf(indicator.label);
+            const QRect place =
+                placeLabel(rect(), target, natural, anchor ? anchor->sides : Sides::any, anchors,
+                           controls, taken);
+            mark->setGeometry(place);
+            taken.push_back(mark->geometry());
             continue;
         }
         const auto [x, w] =
@@ -232,22 +487,71 @@ void TourManager::layoutIndicators()
         const auto [y, h] = placeOnAxis(height(), indicator.top, indicator.bottom, indicator.height,
                                         natural.height());
         mark->setGeometry(x, y, std::max(w, 0), std::max(h, 0));
+        taken.push_back(mark->geometry());
     }
 }
 
-QWidget *TourManager::anchorWidget(const TourIndicator &indicator) const
+std::vector<QWidget *> TourManager::anchorWidgets(const TourIndicator &indicator) const
 {
-    const char *name = anchorOf(indicator.label);
-    if (!name)
-        return nullptr;
-    for (QWidget *widget : m_child->findChildren<QWidget *>(QString::fromLatin1(name))) {
-        if (widget->isVisible())
-            return widget;
+    std::vector<QWidget *> found;
+    const Anchor *anchor = anchorOf(indicator.label);
+    if (!anchor)
+        return found;
+    for (const char *name : anchor->widgets) {
+        for (QWidget *widget : m_child->findChildren<QWidget *>(QString::fromLatin1(name))) {
+            if (widget->isVisible()) {
+                found.push_back(widget);
+                break;
+            }
+        }
     }
-    return nullptr;
+    return found;
 }
 
-void TourManager::placeCard()
+void TourManager::watch(QWidget *widget)
+{
+    widget->installEventFilter(this);
+    m_watched.emplace_back(widget);
+}
+
+void TourManager::unwatchPage()
+{
+    for (const QPointer<QWidget> &widget : m_watched) {
+        if (widget)
+            widget->removeEventFilter(this);
+    }
+    m_watched.clear();
+}
+
+bool TourManager::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ChildAdded:
+    case QEvent::LayoutRequest:
+        scheduleLayout();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TourManager::scheduleLayout()
+{
+    if (m_layoutPending)
+        return;
+    m_layoutPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_layoutPending = false;
+        layoutIndicators();
+    });
+}
+
+QRect TourManager::cardRect() const
 {
     // Fixed: its layout's hint is smaller than the card.
     const QSize size = m_card->size();
@@ -257,7 +561,12 @@ void TourManager::placeCard()
     const bool top = location == OverlayLocation::topLeft || location == OverlayLocation::topRight;
     const int x = left ? kCardMargin : width() - kCardMargin - size.width();
     const int y = top ? kCardMargin : height() - kCardMargin - size.height();
-    m_card->move(x, y);
+    return QRect(QPoint(x, y), size);
+}
+
+void TourManager::placeCard()
+{
+    m_card->move(cardRect().topLeft());
 }
 
 void TourManager::fadeCardIn()
@@ -289,6 +598,8 @@ TourStepCard::TourStepCard(QWidget *parent) : QWidget(parent)
     m_instruction->setTextFormat(Qt::PlainText);
     m_instruction->setWordWrap(true);
     theme::setTextStyle(m_instruction, theme::TextStyle::bodyMedium);
+    // Apart from the text it follows.
+    m_instruction->setContentsMargins(0, kInstructionGap, 0, 0);
 
     m_dismiss = new QPushButton(QStringLiteral("Dismiss"), this);
     m_dismiss->setObjectName(QStringLiteral("tour.card.dismiss"));
@@ -353,9 +664,21 @@ void TourStepCard::apply(const TourManagerViewModel &viewModel)
 {
     m_viewModel = viewModel;
     const TourStep &step = viewModel.currentStep;
-    m_text->setText(QString::fromStdString(step.text));
-    m_instruction->setText(QString::fromStdString(step.instruction));
-    m_instruction->setVisible(!step.instruction.empty());
+    QString text = QString::fromStdString(step.text);
+    QString instruction = QString::fromStdString(step.instruction);
+    // A step that moves on by itself and has no instruction ends its text with what to do: that
+    // paragraph stands in the instruction's place, in sight above the disabled Next, instead of
+    // below the fold of the scrolling text.
+    if (instruction.isEmpty() && step.advancePredicate) {
+        const qsizetype split = text.lastIndexOf(QStringLiteral("\n\n"));
+        if (split > 0 && !text.mid(split).trimmed().isEmpty()) {
+            instruction = text.mid(split + 2).trimmed();
+            text.truncate(split);
+        }
+    }
+    m_text->setText(text);
+    m_instruction->setText(instruction);
+    m_instruction->setVisible(!instruction.isEmpty());
     m_dismiss->setVisible(!viewModel.isLastStep);
     m_back->setEnabled(bool(viewModel.onPrevious));
     m_next->setText(viewModel.isLastStep ? QStringLiteral("Finish") : QStringLiteral("Next"));

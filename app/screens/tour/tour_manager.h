@@ -36,12 +36,17 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rebuildIndicators();
     void layoutIndicators();
-    // The visible control a label indicator names, or null.
-    QWidget *anchorWidget(const TourIndicator &indicator) const;
+    void scheduleLayout();
+    // The visible controls a label indicator names; none for the others.
+    std::vector<QWidget *> anchorWidgets(const TourIndicator &indicator) const;
+    void watch(QWidget *widget);
+    void unwatchPage();
+    QRect cardRect() const;
     void placeCard();
     void fadeCardIn();
 
@@ -50,6 +55,8 @@ private:
     TourStepCard *m_card;
     std::vector<QPointer<QWidget>> m_indicators;
     std::vector<TourIndicator> m_shownIndicators;
+    std::vector<QPointer<QWidget>> m_watched;
+    bool m_layoutPending = false;
     std::int64_t m_shownStep = -1;
     bool m_shownTouring = false;
     // The card fades in on the first tour only.

@@ -177,6 +177,32 @@ TEST_F(SplashTest, ManageLumenosOpensTheDevicesDestination)
     EXPECT_EQ(state().navState->primaryRoute, PrimaryRoute::lumenos);
 }
 
+TEST_F(SplashTest, ReturnAndEnterPressTheStartButtonTheFocusIsOn)
+{
+    ASSERT_TRUE(eventuallyAdvancing([&] { return buttonsShown(); }));
+    activateForKeys();
+    const auto tabTo = [&](const QString &name) {
+        for (int i = 0; i < 8 && !focusInside(name); ++i) {
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : &window(), Qt::Key_Tab);
+        }
+        return focusInside(name);
+    };
+
+    m_panels.queueOpenFile(std::nullopt);
+    ASSERT_TRUE(tabTo("splash.openShow"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return m_panels.openCalls.size() == 1; }));
+    drainEvents();
+    EXPECT_TRUE(buttonsShown());
+
+    ASSERT_TRUE(tabTo("splash.manageLumenos"));
+    press(Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(eventuallyAdvancing([&] { return homeShown(); }));
+    EXPECT_EQ(state().navState->primaryRoute, PrimaryRoute::lumenos);
+    EXPECT_EQ(m_panels.openCalls.size(), 1u);
+}
+
 class FailingSplashTest : public SplashTest
 {
 protected:

@@ -6,12 +6,16 @@
 #include "app/store/config_editor/config_editor_actions.h"
 #include "app/store/editor/editor_actions.h"
 #include "app/store/splash/splash_actions.h"
+#include "core/layout-canvas/layout_canvas.h"
 #include "support/widget_lookup.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
 #include <map>
 
 namespace tavrel::testing {
@@ -38,12 +42,14 @@ bool isWithin(const QWidget *widget, const QWidget *ancestor)
 class TourWindowTest : public AppWindowTest
 {
 protected:
+    virtual QSize windowSize() const { return kWindowSize; }
+
     void mountFirstScreen() override
     {
         AppWindowTest::mountFirstScreen();
-        window().resize(kWindowSize);
+        window().resize(windowSize());
         ASSERT_TRUE(
-            eventuallyAdvancing([&] { return state().windowState->size == QSizeF(kWindowSize); }));
+            eventuallyAdvancing([&] { return state().windowState->size == QSizeF(windowSize()); }));
     }
 
     const TourState &tour() const { return *state().tourState; }
@@ -76,6 +82,17 @@ protected:
         }
     }
     std::int64_t step() const { return tour().currentStepIndex; }
+
+    // The step's text as the card shows it: a request at its end may stand in the instruction's
+    // place.
+    QString shownStepText() const
+    {
+        QString text = textOf("tour.card.text");
+        const QWidget *instruction = shown("tour.card.instruction");
+        if (tour().currentStep.instruction.empty() && instruction)
+            text += QStringLiteral("\n\n") + textOf("tour.card.instruction");
+        return text;
+    }
 
     // Opens the demonstration show as its splash button does and waits for the tour.
     void startDemoTour()
@@ -210,7 +227,7 @@ TEST_F(TourWindowTest, EveryStepOpensOnTheWindowWithItsBoxesOverTheControlsItNam
         ASSERT_EQ(step(), index);
         QWidget *card = shown("tour.card");
         ASSERT_TRUE(card);
-        EXPECT_EQ(textOf("tour.card.text").toStdString(), tour().currentStep.text);
+        EXPECT_EQ(shownStepText().toStdString(), tour().currentStep.text);
         EXPECT_TRUE(rectInWindow(*shown("tour")).contains(rectInWindow(*card)));
         EXPECT_EQ(shownAs<QAbstractButton>("tour.card.back")->isEnabled(), index > 0);
 
@@ -312,6 +329,203 @@ TEST_F(TourWindowTest, DismissEndsTheTourWhereItIs)
     EXPECT_EQ(shown("tour.card"), nullptr);
     EXPECT_EQ(shown("tour.label"), nullptr);
 }
+
+// The part of a widget its ancestors leave in sight, in window coordinates; of the canvas, the
+// slide.
+QRect inSight(const QWidget &widget)
+{
+    QRect rect = rectInWindow(widget);
+    if (const auto *canvas = qobject_cast<const LayoutCanvas *>(&widget))
+        rect = canvas->contentRect().translated(rect.topLeft());
+    for (const QWidget *up = widget.parentWidget(); up; up = up->parentWidget())
+        rect &= rectInWindow(*up);
+    return rect;
+}
+
+// What the user reads or operates on the page.
+bool isPageControl(const QWidget &widget)
+{
+    if (const auto *label = qobject_cast<const QLabel *>(&widget))
+        return !label->text().isEmpty() || !label->pixmap().isNull();
+    const QString name = widget.objectName();
+    return qobject_cast<const QAbstractButton *>(&widget) ||
+           qobject_cast<const QLineEdit *>(&widget) || qobject_cast<const QComboBox *>(&widget) ||
+           qobject_cast<const QAbstractItemView *>(&widget) ||
+           widget.inherits("tavrel::HoverActionListTile") ||
+           name.startsWith(QLatin1String("editor.slideList.slide.")) ||
+           name == QLatin1String("editor.canvas");
+}
+
+// Which controls each label of steps 2 to 7 names.
+const std::map<QString, std::vector<QString>> kLabelTargets{
+    {"Show File Manager", {"home.rail.fileManager"}},
+    {"Show Setup", {"home.rail.setup"}},
+    {"Slide Editor", {"home.rail.editor"}},
+    {"Application Settings", {"home.rail.appSettings"}},
+    {"Manage Tavrel Lumeno devices", {"home.rail.lumenos"}},
+    {"Show Setup Tab Navigation", {"setup.sidebar"}},
+    {"Artist List", {"setup.artists.list"}},
+    {"Manage Artist Separators",
+     {"setup.artists.insertSeparator", "setup.artists.reorderSeparators"}},
+    {"Manage Headshot", {"headshotPicker"}},
+    {"Track List", {"setup.tracks.list"}},
+    {"Manage Track Separators", {"setup.tracks.insertSeparator", "setup.tracks.reorderSeparators"}},
+    {"Manage Track titles", {"setup.tracks.titles"}},
+    {"Preset List", {"setup.presets.list"}},
+    {"Manage Preset name, description and tag", {"setup.presets.panel"}},
+    {"Combine Presets together", {"setup.presets.nesting"}},
+    {"Assign Artists to Tracks", {"setup.presets.assignments"}},
+    {"Imported fonts appear here", {"fontsManager.table"}},
+    {"Slideshow Orientation", {"setup.orientation"}},
+    {"Slide Canvas", {"editor.canvas"}},
+    {"Toolbar", {"editor.toolbar"}},
+    {"Preset Selector", {"editor.presetSelector"}},
+    {"Slide Drawer", {"editor.slideList"}},
+    {"Properties Pane", {"editor.drawer"}},
+    {"View Controls",
+     {"editor.grid", "editor.zoom.percent", "editor.zoom.in", "editor.zoom.out",
+      "editor.zoom.fit"}},
+};
+
+// At the small laptop size and at full HD.
+class TourLabelsTest : public TourWindowTest, public ::testing::WithParamInterface<QSize>
+{
+protected:
+    QSize windowSize() const override { return GetParam(); }
+
+    std::vector<QLabel *> shownLabels() const
+    {
+        std::vector<QLabel *> labels;
+        for (QLabel *label : window().findChildren<QLabel *>("tour.label"))
+            if (label->isVisible())
+                labels.push_back(label);
+        return labels;
+    }
+
+    // Where no place beside or within the target is free, the label takes the one that covers
+    // least: the rail is 72 wide and the file manager's controls start 33 to its right; at the
+    // small size the slide list is flanked by the rail, the tool bar and the slide, and the card
+    // covers its free lower part.
+    bool mayCover(const QLabel &label) const
+    {
+        if (step() == 2)
+            return true;
+        return step() == 7 && windowSize() == QSize(1366, 720) &&
+               label.text() == QLatin1String("Slide Drawer");
+    }
+
+    // Every label of the step stands beside the controls it names, inside the window, and
+    // covers no other control, no other label and not the card.
+    void expectLabelsBesideTheirControls()
+    {
+        std::size_t expected = 0;
+        for (const TourIndicator &indicator : tour().currentStep.indicators)
+            expected += indicator.highlight ? 0 : 1;
+        ASSERT_GT(expected, 0u);
+        ASSERT_TRUE(eventually([&] { return shownLabels().size() == expected; }));
+        drainEvents();
+        const std::vector<QLabel *> labels = shownLabels();
+        QWidget *card = shown("tour.card");
+        ASSERT_TRUE(card);
+        const QRect page = rectInWindow(*shown("tour"));
+        for (QLabel *label : labels) {
+            SCOPED_TRACE(label->text().toStdString());
+            const QRect mark = rectInWindow(*label);
+            const auto targets = kLabelTargets.find(label->text());
+            ASSERT_NE(targets, kLabelTargets.end());
+            std::vector<QWidget *> controls;
+            QRect target;
+            for (const QString &name : targets->second) {
+                QWidget *control = shown(name);
+                ASSERT_TRUE(control) << name.toStdString();
+                controls.push_back(control);
+                target |= inSight(*control);
+            }
+            ASSERT_FALSE(target.isEmpty());
+            EXPECT_TRUE(page.contains(mark));
+            const bool levelWith = mark.bottom() >= target.top() && mark.top() <= target.bottom();
+            const bool inLine = mark.right() >= target.left() && mark.left() <= target.right();
+            constexpr int kNear = 12;
+            // Where every place beside it covers a control, a large target's own free space.
+            const bool within = target.contains(mark);
+            const bool beside =
+                within ||
+                (levelWith && mark.left() > target.right() &&
+                 mark.left() - target.right() <= kNear) ||
+                (levelWith && mark.right() < target.left() &&
+                 target.left() - mark.right() <= kNear) ||
+                (inLine && mark.top() > target.bottom() && mark.top() - target.bottom() <= kNear) ||
+                (inLine && mark.bottom() < target.top() && target.top() - mark.bottom() <= kNear);
+            EXPECT_TRUE(beside) << "label " << mark.x() << "," << mark.y() << " " << mark.width()
+                                << "x" << mark.height() << ", target " << target.x() << ","
+                                << target.y() << " " << target.width() << "x" << target.height();
+            EXPECT_FALSE(mark.intersects(rectInWindow(*card)));
+            for (QLabel *other : labels)
+                EXPECT_TRUE(other == label || !mark.intersects(rectInWindow(*other)))
+                    << "covers the label " << other->text().toStdString();
+            for (QWidget *widget : shown("tour")->findChildren<QWidget *>()) {
+                if (!widget->isVisible() || !isPageControl(*widget) ||
+                    widget->objectName().startsWith(QLatin1String("tour.")) ||
+                    isWithin(widget, card))
+                    continue;
+                const bool named = std::any_of(controls.begin(), controls.end(), [&](QWidget *c) {
+                    // Within its target, a label must not cover the target's parts either.
+                    return isWithin(c, widget) || (!within && isWithin(widget, c));
+                });
+                const QRect area = inSight(*widget);
+                EXPECT_TRUE(named || mayCover(*label) || !mark.intersects(area))
+                    << "label at " << mark.x() << "," << mark.y() << " " << mark.width() << "x"
+                    << mark.height() << " for " << target.x() << "," << target.y() << " "
+                    << target.width() << "x" << target.height() << " covers "
+                    << widget->metaObject()->className() << " "
+                    << widget->objectName().toStdString() << " at " << area.x() << "," << area.y()
+                    << " " << area.width() << "x" << area.height();
+            }
+        }
+    }
+};
+
+TEST_P(TourLabelsTest, EveryLabelStandsBesideTheControlItNamesAndCoversNoOther)
+{
+    startDemoTour();
+    walkTo(2);
+    for (std::int64_t index = 2; index <= 7; ++index) {
+        SCOPED_TRACE(index);
+        ASSERT_EQ(step(), index);
+        expectLabelsBesideTheirControls();
+        if (index < 7)
+            doWhatTheStepAsks();
+    }
+}
+
+// While Next waits for the user, the line that says what to do is in sight in the card.
+TEST_P(TourLabelsTest, WhatAWaitingStepAsksIsInSightInTheCard)
+{
+    startDemoTour();
+    for (const std::int64_t index : {7, 8, 9, 10, 18}) {
+        SCOPED_TRACE(index);
+        walkTo(index);
+        ASSERT_FALSE(shownAs<QAbstractButton>("tour.card.next")->isEnabled());
+        auto *instruction = shownAs<QLabel>("tour.card.instruction");
+        ASSERT_TRUE(instruction);
+        const std::string &asked = tour().currentStep.instruction;
+        if (!asked.empty())
+            EXPECT_EQ(instruction->text().toStdString(), asked);
+        else
+            EXPECT_EQ(instruction->text(), "Click on the Manage Lumenos tab to continue.");
+        EXPECT_EQ(shownStepText().toStdString(), tour().currentStep.text);
+        EXPECT_EQ(instruction->visibleRegion().boundingRect(), instruction->rect());
+        EXPECT_TRUE(rectInWindow(*shown("tour.card")).contains(inSight(*instruction)));
+        EXPECT_EQ(inSight(*instruction), rectInWindow(*instruction));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, TourLabelsTest,
+                         ::testing::Values(QSize(1366, 720), QSize(1920, 1080)),
+                         [](const ::testing::TestParamInfo<QSize> &size) {
+                             return std::to_string(size.param.width()) + "x" +
+                                    std::to_string(size.param.height());
+                         });
 
 } // namespace
 } // namespace tavrel::testing

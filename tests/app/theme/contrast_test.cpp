@@ -3,8 +3,10 @@
 #include "app/theme/contrast.h"
 #include "app/theme/theme.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLineEdit>
@@ -69,8 +71,7 @@ TEST_F(ContrastTest, TheThemesTextAndControlColoursMeetAaOnTheirBackgrounds)
         {"primary text on the surface", c.primaryText, c.surface, kTextContrast},
         {"primary text on the background", c.primaryText, c.background, kTextContrast},
         {"secondary text on the surface", c.secondaryText, c.surface, kTextContrast},
-        {"selected slide's name on the background", c.secondaryText, c.background,
-         kTextContrast},
+        {"selected slide's name on the background", c.secondaryText, c.background, kTextContrast},
         {"raised button label", c.onPrimary, c.primary, kTextContrast},
         {"field and box outline on the surface", c.outline, c.surface, kControlContrast},
         {"field and box outline on the background", c.outline, c.background, kControlContrast},
@@ -78,6 +79,15 @@ TEST_F(ContrastTest, TheThemesTextAndControlColoursMeetAaOnTheirBackgrounds)
         {"ticked box on the background", c.primaryControl, c.background, kControlContrast},
         {"tick on its box", c.onPrimary, c.primaryControl, kControlContrast},
         {"slide edge on the scaffold", c.slideEdge, c.background, kControlContrast},
+        {"dropdown frame on the surface", c.outline, c.surface, kControlContrast},
+        {"dropdown frame on the background", c.outline, c.background, kControlContrast},
+        {"focused dropdown frame on the surface", c.primaryControl, c.surface, kControlContrast},
+        {"focused dropdown frame on the background", c.primaryControl, c.background,
+         kControlContrast},
+        {"a dropdown's chosen row", palette.color(QPalette::HighlightedText),
+         palette.color(QPalette::Highlight), kTextContrast},
+        {"an icon in a selected row", c.onPrimary, palette.color(QPalette::Highlight),
+         kControlContrast},
     };
     for (const Pair &pair : pairs) {
         SCOPED_TRACE(pair.what);
@@ -137,6 +147,54 @@ TEST_F(ContrastTest, ControlsAndButtonLabelsAsPaintedMeetAaOnTheSurfaceAndTheBac
                       image, outlinedArea.adjusted(0, 0, -outlinedArea.width() + 2, 0), backdrop),
                   kControlContrast);
     }
+}
+
+TEST_F(ContrastTest, DropdownFramesAsPaintedMeetAaOnTheSurfaceAndTheBackground)
+{
+    for (const QColor &backdrop : {colors().surface, colors().background}) {
+        SCOPED_TRACE(backdrop.name().toStdString());
+        QWidget window;
+        window.setAutoFillBackground(true);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, backdrop);
+        window.setPalette(palette);
+        auto *layout = new QHBoxLayout(&window);
+        auto *dropdown = new QComboBox(&window);
+        dropdown->addItem(QStringLiteral("Default"));
+        dropdown->setFixedWidth(160);
+        layout->addWidget(dropdown);
+        window.show();
+        const QImage image = window.grab().toImage();
+        const QRect area(dropdown->mapTo(&window, QPoint(0, 0)), dropdown->size());
+        // The frame: the left edge, clear of the text, and the top edge, clear of the arrow.
+        EXPECT_GE(strongestContrast(image, area.adjusted(0, 4, -area.width() + 3, -4), backdrop),
+                  kControlContrast);
+        EXPECT_GE(strongestContrast(image, area.adjusted(8, 0, -40, -area.height() + 3), backdrop),
+                  kControlContrast);
+    }
+}
+
+TEST_F(ContrastTest, TheChosenRowOfAnOpenDropdownReadsAtAaOnTheHighlight)
+{
+    QComboBox dropdown;
+    // As the preset selector's: a text style puts the dropdown under the style sheet.
+    setTextStyle(&dropdown, TextStyle::bodyLarge);
+    dropdown.addItems(
+        {QStringLiteral("Select Preset"), QStringLiteral("Default"), QStringLiteral("Max Off")});
+    dropdown.setCurrentIndex(1);
+    dropdown.resize(200, 30);
+    dropdown.show();
+    dropdown.showPopup();
+    QAbstractItemView *list = dropdown.view();
+    ASSERT_TRUE(list->isVisible());
+    const QRect row = list->visualRect(list->model()->index(1, 0)) & list->viewport()->rect();
+    ASSERT_FALSE(row.isEmpty());
+    const QImage image = list->viewport()->grab().toImage();
+    const QColor highlight = QApplication::palette().color(QPalette::Highlight);
+    // The row's middle is the highlight itself; its text is what must read on it.
+    ASSERT_EQ(image.pixelColor(row.right() - 4, row.center().y()).rgb(), highlight.rgb());
+    EXPECT_GE(strongestContrast(image, row.adjusted(2, 2, -2, -2), highlight), kTextContrast);
+    dropdown.hidePopup();
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #include "app/screens/ShowSetup/fonts_manager.h"
 #include "app/screens/ShowSetup/setup_screens_test_support.h"
+#include "app/theme/contrast.h"
 #include "app/theme/icons.h"
 #include "app/theme/theme.h"
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QImage>
 #include <QPushButton>
 #include <QRawFont>
 #include <QTableWidget>
@@ -136,7 +138,30 @@ TEST_F(FontsManagerTest, TheLoadedIconIsAGlyphOfTheIconFont)
 {
     for (const IconGlyph glyph : {icons::downloadDone, icons::error}) {
         const QRawFont raw = QRawFont::fromFont(QFont(iconFontFamily(glyph.font)));
-        EXPECT_TRUE(raw.supportsCharacter(glyph.codePoint)) << std::hex << std::uint32_t(glyph.codePoint);
+        EXPECT_TRUE(raw.supportsCharacter(glyph.codePoint))
+            << std::hex << std::uint32_t(glyph.codePoint);
+    }
+}
+
+TEST_F(FontsManagerTest, TheLoadedIconsOfSelectedRowsReadOnTheHighlight)
+{
+    show({font("u1", "Alpha", FontEncoding::ttf), font("u2", "Beta", FontEncoding::otf)}, {"u1"});
+    tapRow(0);
+    tapRow(1);
+    ASSERT_TRUE(rowShownSelected(0) && rowShownSelected(1));
+    const QImage image = table()->viewport()->grab().toImage();
+    const QColor highlight = table()->palette().color(QPalette::Highlight);
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        const QRect cell = table()->visualItemRect(table()->item(row, 2)).adjusted(2, 2, -2, -2);
+        ASSERT_EQ(image.pixelColor(cell.topLeft()).rgb(), highlight.rgb());
+        double strongest = 1.0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                strongest =
+                    std::max(strongest, theme::contrastRatio(image.pixelColor(x, y), highlight));
+        // A graphic the user must make out: 3:1.
+        EXPECT_GE(strongest, theme::kControlContrast);
     }
 }
 
