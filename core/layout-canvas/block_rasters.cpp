@@ -18,6 +18,8 @@ namespace {
 // A picture larger than this many device pixels (a block much larger than the canvas) is not
 // kept: painting the part of it that is repainted costs less than the picture's memory.
 constexpr qint64 kMaxRasterPixels = 3840LL * 2160LL;
+// Pictures asked for once that are remembered: a few frames of a gesture's blocks.
+constexpr std::size_t kMaxAsked = 16;
 
 bool isFinite(const QPointF &point)
 {
@@ -71,7 +73,8 @@ BlockRasters::~BlockRasters()
     QObject::disconnect(m_fontWatch);
 }
 
-bool BlockRasters::paint(QPainter &painter, const LayoutBlock &block, const PaintContext &context)
+bool BlockRasters::paint(QPainter &painter, const LayoutBlock &block, const PaintContext &context,
+                         Making making)
 {
     if (*m_fontsChanged) {
         *m_fontsChanged = false;
@@ -96,6 +99,16 @@ bool BlockRasters::paint(QPainter &painter, const LayoutBlock &block, const Pain
     auto it = m_rasters.begin();
     while (it != m_rasters.end() && !(it->key == key))
         ++it;
+    if (it == m_rasters.end() && making == Making::whenAskedAgain) {
+        const auto asked = std::find(m_asked.begin(), m_asked.end(), key);
+        if (asked == m_asked.end()) {
+            if (m_asked.size() >= kMaxAsked)
+                m_asked.erase(m_asked.begin());
+            m_asked.push_back(std::move(key));
+            return false;
+        }
+        m_asked.erase(asked);
+    }
     if (it == m_rasters.end()) {
         // The block at the slide's corner, placed on the picture as the device would place it
         // within its corner's pixel.
@@ -159,11 +172,12 @@ bool BlockRasters::paint(QPainter &painter, const LayoutBlock &block, const Pain
 
 void BlockRasters::keepOnly(const LayoutBlockMap &blocks)
 {
-    if (m_rasters.empty())
+    if (m_rasters.empty() && m_asked.empty())
         return;
     std::unordered_set<const ElementView *> shown;
     for (const auto &entry : blocks)
         shown.insert(entry.value->child.get());
+    std::erase_if(m_asked, [&](const Key &key) { return !shown.count(key.child.get()); });
     for (auto it = m_rasters.begin(); it != m_rasters.end();) {
         if (shown.count(it->key.child.get())) {
             ++it;
@@ -176,6 +190,7 @@ void BlockRasters::keepOnly(const LayoutBlockMap &blocks)
 
 void BlockRasters::clear()
 {
+    m_asked.clear();
     m_rasters.clear();
     m_bytes = 0;
 }

@@ -11,6 +11,7 @@
 #include <list>
 #include <memory>
 #include <unordered_set>
+#include <vector>
 
 class QPainter;
 
@@ -36,11 +37,17 @@ public:
     BlockRasters(const BlockRasters &) = delete;
     BlockRasters &operator=(const BlockRasters &) = delete;
 
-    // Draws the block as paintBlock would with the context, from its picture (made now when
-    // there is none). False, with nothing drawn, where a picture does not fit: a painter that is
-    // not a raster engine's or whose transform turns or mirrors, a block whose geometry is not
-    // finite or whose picture would be too large.
-    bool paint(QPainter &painter, const LayoutBlock &block, const PaintContext &context);
+    // When a missing picture is made: at once, or only for a picture asked for before (a block
+    // in motion, which at most scales lands on another fraction of a pixel at every step, and
+    // one being resized or turned takes another picture every frame).
+    enum class Making { now, whenAskedAgain };
+
+    // Draws the block as paintBlock would with the context, from its picture. False, with
+    // nothing drawn, where there is no picture and none is made now, or a picture does not fit:
+    // a painter that is not a raster engine's or whose transform turns or mirrors, a block whose
+    // geometry is not finite or whose picture would be too large.
+    bool paint(QPainter &painter, const LayoutBlock &block, const PaintContext &context,
+               Making making = Making::now);
 
     // Keeps only the pictures of the views among the blocks.
     void keepOnly(const LayoutBlockMap &blocks);
@@ -75,6 +82,8 @@ private:
     // Most recently used first.
     std::list<Raster> m_rasters;
     std::size_t m_bytes = 0;
+    // Pictures asked for under Making::whenAskedAgain and not made yet, the latest last.
+    std::vector<Key> m_asked;
     std::shared_ptr<bool> m_fontsChanged;
     QMetaObject::Connection m_fontWatch;
 };

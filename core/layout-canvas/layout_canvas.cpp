@@ -398,7 +398,10 @@ void LayoutCanvas::paintCanvas(QPainter &painter)
                     continue;
             }
             if (fromRasters) {
-                if (!m_rasters->paint(target, blocks.valueAt(i), context))
+                const bool moving = m_state.pendingBlocks().contains(blocks.keyAt(i));
+                if (!m_rasters->paint(target, blocks.valueAt(i), context,
+                                      moving ? BlockRasters::Making::whenAskedAgain
+                                             : BlockRasters::Making::now))
                     paintBlock(target, blocks.valueAt(i), context);
                 continue;
             }

@@ -180,6 +180,34 @@ TEST(BlockRastersTest, ABlockMovedByWholeDevicePixelsKeepsItsPicture)
     EXPECT_LE(worstDifference(fromPicture.image, direct.image), 2);
 }
 
+TEST(BlockRastersTest, ABlockInMotionGetsAPictureOnlyWhereItComesBack)
+{
+    RenderCaches caches;
+    const PaintContext context = contextAt(0.73, caches);
+    LayoutBlock moving = block("moving", 100, 50, 120, 90, 0.25);
+    BlockRasters rasters;
+    Surface surface(1.0);
+    QPainter painter(&surface.image);
+    using Making = BlockRasters::Making;
+    // Steps that land the block on other fractions of a pixel, or give it another size, leave it
+    // to be painted directly.
+    for (int step = 0; step < 6; ++step) {
+        SCOPED_TRACE(step);
+        EXPECT_FALSE(rasters.paint(painter, moving, context, Making::whenAskedAgain));
+        moving.xPos += 5.0;
+        moving.width += step % 2;
+    }
+    EXPECT_EQ(rasters.count(), 0u);
+    // Asked again for the same picture: it is made, and then kept.
+    EXPECT_FALSE(rasters.paint(painter, moving, context, Making::whenAskedAgain));
+    EXPECT_TRUE(rasters.paint(painter, moving, context, Making::whenAskedAgain));
+    EXPECT_TRUE(rasters.paint(painter, moving, context, Making::whenAskedAgain));
+    EXPECT_EQ(rasters.count(), 1u);
+    // A block at rest gets its picture at once.
+    EXPECT_TRUE(rasters.paint(painter, block("still", 10, 10, 40, 40), context));
+    EXPECT_EQ(rasters.count(), 2u);
+}
+
 TEST(BlockRastersTest, OnlyPicturesOfShownViewsAreKept)
 {
     RenderCaches caches;
