@@ -30,7 +30,7 @@ namespace tavrel {
 class BlockRasters final
 {
 public:
-    static constexpr std::size_t kDefaultBudgetBytes = 192u * 1024u * 1024u;
+    static constexpr std::size_t kDefaultBudgetBytes = 128u * 1024u * 1024u;
 
     explicit BlockRasters(std::size_t budgetBytes = kDefaultBudgetBytes);
     ~BlockRasters();
