@@ -115,13 +115,18 @@ public:
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents();
         const LayoutBlock &block = config.elements.at(canvasBenchDraggedBlock());
-        m_pointer = QPointF(block.xPos + block.width / 2, block.yPos + block.height / 2);
+        m_centre = QPointF(block.xPos + block.width / 2, block.yPos + block.height / 2);
+        m_pointer = m_centre;
     }
 
     LayoutCanvas &canvas() { return *m_canvas; }
 
+    // On the dragged block, which stays where it was: the host keeps none of the drags.
     void press()
     {
+        m_pointer = m_centre;
+        m_direction = 1.0;
+        m_step = 0;
         send(*m_canvas, QEvent::MouseButtonPress, m_pointer, Qt::LeftButton);
         QCoreApplication::processEvents();
     }
@@ -148,6 +153,7 @@ public:
 private:
     QWidget m_frame;
     LayoutCanvas *m_canvas = nullptr;
+    QPointF m_centre;
     QPointF m_pointer;
     double m_direction = 1.0;
     int m_step = 0;
