@@ -15,9 +15,12 @@ namespace tavrel {
 
 namespace {
 
-// A picture larger than this many device pixels (a block much larger than the canvas) is not
-// kept: painting the part of it that is repainted costs less than the picture's memory.
-constexpr qint64 kMaxRasterPixels = 3840LL * 2160LL;
+// A picture larger than this many device pixels (a block as large as a slide at a pixel ratio
+// of 2, a background picture) is not kept: painting the part of it that is repainted costs less
+// than the picture's memory.
+constexpr qint64 kMaxRasterPixels = 1920LL * 1080LL;
+// Scratch memory beyond this is given back after each picture.
+constexpr std::size_t kKeptScratchPixels = 1024u * 1024u;
 // Pictures asked for once that are remembered: a few frames of a gesture's blocks.
 constexpr std::size_t kMaxAsked = 16;
 
@@ -147,6 +150,10 @@ bool BlockRasters::paint(QPainter &painter, const LayoutBlock &block, const Pain
                 if (raster.image.isNull())
                     return false;
                 raster.offset += ink.topLeft();
+            }
+            if (scratch.capacity() > kKeptScratchPixels) {
+                scratch.clear();
+                scratch.shrink_to_fit();
             }
         }
         m_bytes += bytesOf(raster.image);

@@ -253,7 +253,7 @@ TEST(BlockRastersTest, TheBudgetDropsTheLeastRecentlyUsedPictures)
     EXPECT_EQ(rasters.count(), 0u);
 }
 
-TEST(BlockRastersTest, PaintersThatTurnOrRecordAreLeftToTheRenderer)
+TEST(BlockRastersTest, PaintersThatTurnOrRecordAndHugeBlocksAreLeftToTheRenderer)
 {
     RenderCaches caches;
     const PaintContext context = contextAt(1.0, caches);
@@ -281,6 +281,8 @@ TEST(BlockRastersTest, PaintersThatTurnOrRecordAreLeftToTheRenderer)
         PaintContext unusable = context;
         unusable.renderScale.renderScale = 0.0;
         EXPECT_FALSE(rasters.paint(painter, a, unusable));
+        // A block larger than a slide at twice the pixels is painted where it is repainted.
+        EXPECT_FALSE(rasters.paint(painter, block("huge", -10, -10, 2000, 1200), context));
     }
     EXPECT_EQ(rasters.count(), 0u);
     EXPECT_EQ(inkOf(surface.image), 0);
