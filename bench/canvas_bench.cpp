@@ -1,9 +1,10 @@
 // A repaint of the editor's canvas during a drag of one element over a slide of 100 elements (20
 // of them turned photos, 40 texts, 40 shapes), at device pixel ratio 1 and 2. The blocks the
 // drag does not touch are cached; the uncached run paints every block on every frame. Both paint
-// the whole canvas each frame; the on-screen run paints what the window repaints.
+// the whole canvas each frame; the on-screen runs paint what the window repaints, and the first
+// frame of a canvas in a fresh process is timed by canvas_first_frame_child.
+#include "bench/support/canvas_slide.h"
 #include "core/layout-canvas/layout_canvas.h"
-#include "core/rendering/element_views.h"
 #include "tests/support/paint_counter.h"
 
 #include <QApplication>
@@ -11,67 +12,22 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <random>
+#include <chrono>
+#include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
 using namespace tavrel;
-
-QImage photo(int seed)
-{
-    QImage image(1200, 900, QImage::Format_RGB32);
-    std::mt19937 random(static_cast<unsigned>(seed));
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 1200, 900);
-    gradient.setColorAt(0, QColor::fromHsv(seed * 37 % 360, 120, 220));
-    gradient.setColorAt(1, QColor::fromHsv(seed * 91 % 360, 200, 90));
-    painter.fillRect(image.rect(), gradient);
-    for (int i = 0; i < 200; ++i) {
-        painter.setBrush(QColor::fromRgb(random() & 0xffffff));
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(QPointF(random() % 1200, random() % 900), 20 + random() % 60,
-                            20 + random() % 60);
-    }
-    return image;
-}
-
-LayoutBlockMap slide()
-{
-    LayoutBlockMap blocks;
-    std::mt19937 random(7);
-    for (int i = 0; i < 100; ++i) {
-        LayoutBlock block;
-        block.id = ElementRef::fromSingle("element-" + std::to_string(i));
-        block.xPos = random() % 1700;
-        block.yPos = random() % 900;
-        if (i % 5 == 0) {
-            block.width = 240;
-            block.height = 180;
-            block.rotation = ((random() % 60) - 30) * 0.01;
-            block.child = makeView(ImageElement{photo(i)});
-        } else if (i % 5 == 1 || i % 5 == 3) {
-            block.width = 400;
-            block.height = 80;
-            TextElementStyle style;
-            style.fontSize = 36;
-            style.color = 0xff202040;
-            block.child = makeView(TextElement::make("Tonight the role is played by", style));
-        } else {
-            block.width = 150;
-            block.height = 100;
-            block.child =
-                makeView(ShapeElement{i % 2 ? ShapeElementType::circle : ShapeElementType::square,
-                                      0xff3070c0, 0xff000000, 2.0});
-        }
-        blocks.insert(block.id, block);
-    }
-    return blocks;
-}
+using tavrel::bench::canvasBenchDraggedBlock;
+using tavrel::bench::canvasBenchSlide;
 
 void send(QWidget &widget, QEvent::Type type, QPointF position, Qt::MouseButtons buttons)
 {
@@ -89,9 +45,8 @@ void canvasRepaintDuringDrag(benchmark::State &state, bool cached)
     LayoutCanvasConfig config;
     config.interactive = true;
     config.showGrid = true;
-    config.elements = slide();
-    // A photo in the middle of the stack, so blocks lie both below and above it.
-    const ElementRef dragged = ElementRef::fromSingle("element-50");
+    config.elements = canvasBenchSlide();
+    const ElementRef dragged = canvasBenchDraggedBlock();
     config.selectedElements.insert(dragged);
     config.renderScale = 1.0;
     config.callbacks.onElementsChanged = [](const LayoutBlockMap &) {};
@@ -138,48 +93,177 @@ BENCHMARK(BM_CanvasRepaintDuringDragUncached)->Arg(1)->Arg(2)->Unit(benchmark::k
 // The same drag as the screen paints it: a shown canvas on a filled frame, each move followed by
 // the window's own repaint of what changed. The device pixel ratio is the screen's: run with
 // QT_SCALE_FACTOR=2 for 2.
-void BM_CanvasDragFrameOnScreen(benchmark::State &state)
+class ShownCanvas
 {
-    QWidget frame;
-    frame.setAutoFillBackground(true);
-    frame.setPalette(QPalette(Qt::white));
-    frame.resize(1920, 1080);
-    auto *canvas = new LayoutCanvas(&frame);
-    canvas->setGeometry(0, 0, 1920, 1080);
-    LayoutCanvasConfig config;
-    config.interactive = true;
-    config.showGrid = true;
-    config.elements = slide();
-    const ElementRef dragged = ElementRef::fromSingle("element-50");
-    config.selectedElements.insert(dragged);
-    config.renderScale = 1.0;
-    config.callbacks.onElementsChanged = [](const LayoutBlockMap &) {};
-    canvas->setConfig(config);
-    frame.show();
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
+public:
+    ShownCanvas()
+    {
+        m_frame.setAutoFillBackground(true);
+        m_frame.setPalette(QPalette(Qt::white));
+        m_frame.resize(1920, 1080);
+        m_canvas = new LayoutCanvas(&m_frame);
+        m_canvas->setGeometry(0, 0, 1920, 1080);
+        LayoutCanvasConfig config;
+        config.interactive = true;
+        config.showGrid = true;
+        config.elements = canvasBenchSlide();
+        config.selectedElements.insert(canvasBenchDraggedBlock());
+        config.renderScale = 1.0;
+        config.callbacks.onElementsChanged = [](const LayoutBlockMap &) {};
+        m_canvas->setConfig(config);
+        m_frame.show();
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        const LayoutBlock &block = config.elements.at(canvasBenchDraggedBlock());
+        m_centre = QPointF(block.xPos + block.width / 2, block.yPos + block.height / 2);
+        m_pointer = m_centre;
+    }
 
-    const LayoutBlock &block = config.elements.at(dragged);
-    QPointF pointer(block.xPos + block.width / 2, block.yPos + block.height / 2);
-    send(*canvas, QEvent::MouseButtonPress, pointer, Qt::LeftButton);
-    QCoreApplication::processEvents();
-    testing::PaintCounter counter;
-    canvas->installEventFilter(&counter);
-    double direction = 1.0;
-    int step = 0;
-    for (auto _ : state) {
-        if (++step % 40 == 0)
-            direction = -direction;
-        pointer += QPointF(6.0 * direction, 0.0);
-        send(*canvas, QEvent::MouseMove, pointer, Qt::LeftButton);
+    LayoutCanvas &canvas() { return *m_canvas; }
+
+    // On the dragged block, which stays where it was: the host keeps none of the drags.
+    void press()
+    {
+        m_pointer = m_centre;
+        m_direction = 1.0;
+        m_step = 0;
+        send(*m_canvas, QEvent::MouseButtonPress, m_pointer, Qt::LeftButton);
         QCoreApplication::processEvents();
     }
-    canvas->removeEventFilter(&counter);
-    send(*canvas, QEvent::MouseButtonRelease, pointer, Qt::NoButton);
-    state.counters["dpr"] = canvas->devicePixelRatioF();
-    state.counters["paintsPerFrame"] =
-        static_cast<double>(counter.count) / static_cast<double>(std::max<int>(1, step));
+
+    void release()
+    {
+        send(*m_canvas, QEvent::MouseButtonRelease, m_pointer, Qt::NoButton);
+        QCoreApplication::processEvents();
+    }
+
+    // One move of six pixels, a grid step, and the repaint it causes; seconds. The drag turns
+    // back every 40 moves.
+    double timedMove()
+    {
+        if (++m_step % 40 == 0)
+            m_direction = -m_direction;
+        m_pointer += QPointF(6.0 * m_direction, 0.0);
+        const auto start = std::chrono::steady_clock::now();
+        send(*m_canvas, QEvent::MouseMove, m_pointer, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
+private:
+    QWidget m_frame;
+    LayoutCanvas *m_canvas = nullptr;
+    QPointF m_centre;
+    QPointF m_pointer;
+    double m_direction = 1.0;
+    int m_step = 0;
+};
+
+// Milliseconds at the fraction (0.5 the median) of the sorted seconds.
+double percentileMs(std::vector<double> seconds, double fraction)
+{
+    if (seconds.empty())
+        return 0.0;
+    std::sort(seconds.begin(), seconds.end());
+    const auto index = static_cast<std::size_t>(
+        std::ceil(fraction * static_cast<double>(seconds.size())) - 1.0);
+    return seconds[std::min(index, seconds.size() - 1)] * 1e3;
 }
-BENCHMARK(BM_CanvasDragFrameOnScreen)->Unit(benchmark::kMillisecond);
+
+// The frames of a drag under way; the first frame of the drag, which sets up what the drag
+// reuses, is the counter first_frame_ms and not among the timed ones.
+void BM_CanvasDragFrameOnScreen(benchmark::State &state)
+{
+    ShownCanvas shown;
+    shown.press();
+    const double first = shown.timedMove();
+    testing::PaintCounter counter;
+    shown.canvas().installEventFilter(&counter);
+    std::vector<double> frames;
+    for (auto _ : state) {
+        const double seconds = shown.timedMove();
+        state.SetIterationTime(seconds);
+        frames.push_back(seconds);
+    }
+    shown.canvas().removeEventFilter(&counter);
+    shown.release();
+    state.counters["dpr"] = shown.canvas().devicePixelRatioF();
+    state.counters["paintsPerFrame"] = static_cast<double>(counter.count) /
+                                       static_cast<double>(std::max<std::size_t>(1, frames.size()));
+    state.counters["first_frame_ms"] = first * 1e3;
+    state.counters["median_ms"] = percentileMs(frames, 0.5);
+    state.counters["p99_ms"] = percentileMs(frames, 0.99);
+}
+BENCHMARK(BM_CanvasDragFrameOnScreen)
+    ->UseManualTime()
+    ->Iterations(400)
+    ->Unit(benchmark::kMillisecond);
+
+// The first frame of each new drag: press, the first move and its repaint (the release between
+// drags is not timed).
+void BM_CanvasDragStartOnScreen(benchmark::State &state)
+{
+    ShownCanvas shown;
+    std::vector<double> frames;
+    for (auto _ : state) {
+        shown.press();
+        const double seconds = shown.timedMove();
+        state.SetIterationTime(seconds);
+        frames.push_back(seconds);
+        shown.release();
+    }
+    state.counters["dpr"] = shown.canvas().devicePixelRatioF();
+    state.counters["median_ms"] = percentileMs(frames, 0.5);
+    state.counters["p99_ms"] = percentileMs(frames, 0.99);
+}
+BENCHMARK(BM_CanvasDragStartOnScreen)
+    ->UseManualTime()
+    ->Iterations(100)
+    ->Unit(benchmark::kMillisecond);
+
+// The first frame of the canvas in a fresh process, at device pixel ratio 1 and 2, straight
+// after start-up (warm 0) or after the warm-up the splash screen runs while it waits (warm 1).
+// Each iteration is a new canvas_first_frame_child, which prints its own timing.
+void BM_CanvasFirstFrameInAFreshProcess(benchmark::State &state)
+{
+    const auto ratio = state.range(0);
+    const bool warm = state.range(1) != 0;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QGuiApplication::platformName());
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(ratio));
+    double warmUpMs = 0.0;
+    std::vector<double> frames;
+    for (auto _ : state) {
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.start(QStringLiteral(TAVREL_CANVAS_FIRST_FRAME_CHILD),
+                    warm ? QStringList{QStringLiteral("--warm")} : QStringList{});
+        if (!child.waitForFinished(60000) || child.exitCode() != 0) {
+            state.SkipWithError("the child process failed");
+            return;
+        }
+        const QStringList times =
+            QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+        if (times.size() != 3 || times[2].toDouble() != double(ratio)) {
+            state.SkipWithError("the child printed no times, or painted at another ratio");
+            return;
+        }
+        const double seconds = times[0].toDouble() / 1e3;
+        state.SetIterationTime(seconds);
+        frames.push_back(seconds);
+        warmUpMs += times[1].toDouble();
+    }
+    state.counters["median_ms"] = percentileMs(frames, 0.5);
+    state.counters["warm_up_ms"] = benchmark::Counter(warmUpMs, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_CanvasFirstFrameInAFreshProcess)
+    ->ArgNames({"dpr", "warm"})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->UseManualTime()
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

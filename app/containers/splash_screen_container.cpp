@@ -10,6 +10,7 @@
 #include "core/async/delay.h"
 #include "core/async/future_awaiter.h"
 #include "core/logging/log_fallback.h"
+#include "core/rendering/rendering_warm_up.h"
 #include "core/storage/storage.h"
 
 #include <QCoreApplication>
@@ -130,6 +131,9 @@ SplashScreenContainer::SplashScreenContainer(Store &store, SplashStartup startup
     layout->addWidget(m_screen);
     if (!startup.quit)
         startup.quit = [] { QCoreApplication::exit(0); };
+    // The first slide the editor draws would register the fonts and load the font lookups on
+    // the UI thread; the splash's pause leaves time to do that beside it.
+    warmUpSlideRendering();
     auto steps = std::make_shared<SplashStartup>(std::move(startup));
     QPointer<SplashScreen> screen(m_screen);
     store.dispatch(AsyncAction{

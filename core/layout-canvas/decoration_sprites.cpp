@@ -15,6 +15,8 @@ constexpr int kPhases = 8;
 // Every colour, size and phase in use at once fits many times over; beyond it the marks of an
 // old theme or pixel ratio are dropped.
 constexpr std::size_t kMaxSprites = 256;
+// The marks of turned blocks are as large as the blocks.
+constexpr std::size_t kMaxSpriteBytes = 64u * 1024u * 1024u;
 
 std::int64_t fixed(double value)
 {
@@ -43,8 +45,12 @@ const QImage *DecorationSprites::find(const Key &key) const
 
 const QImage &DecorationSprites::keep(const Key &key, QImage image)
 {
-    if (m_sprites.size() >= kMaxSprites)
+    const auto bytes = static_cast<std::size_t>(std::max<qsizetype>(0, image.sizeInBytes()));
+    if (m_sprites.size() >= kMaxSprites || m_bytes + bytes > kMaxSpriteBytes) {
         m_sprites.clear();
+        m_bytes = 0;
+    }
+    m_bytes += bytes;
     m_sprites.push_back(Sprite{key, std::move(image)});
     return m_sprites.back().image;
 }
@@ -119,6 +125,40 @@ void DecorationSprites::drawRotateHandle(QPainter &painter, const QRectF &box, d
             sprite.fillPath(place.map(iconPath), color);
         }
     });
+}
+
+void DecorationSprites::drawTurnedMarks(QPainter &painter, const QTransform &toDevice,
+                                        const QRectF &block, const QRectF &local,
+                                        const QColor &color,
+                                        const std::function<void(QPainter &)> &paint)
+{
+    // Measured from the block's corner, so that a block that moves keeps its sprite.
+    const QPointF corner = block.topLeft();
+    const QRectF fromCorner = local.translated(-corner);
+    const QTransform turn(toDevice.m11(), toDevice.m12(), toDevice.m21(), toDevice.m22(), 0.0,
+                          0.0);
+    const QRectF reach = turn.mapRect(fromCorner);
+    Key key;
+    key.kind = 3;
+    key.width = fixed(block.width());
+    key.height = fixed(block.height());
+    // The turn and scale, finer than the other measures: a sprite is as wide as a block.
+    key.border = std::llround(toDevice.m11() * 65536.0);
+    key.extra = std::llround(toDevice.m12() * 65536.0);
+    key.left = fixed(fromCorner.left());
+    key.top = fixed(fromCorner.top());
+    key.right = fixed(fromCorner.right());
+    key.bottom = fixed(fromCorner.bottom());
+    key.first = color.rgba();
+    const QSize size(static_cast<int>(std::ceil(reach.width())),
+                     static_cast<int>(std::ceil(reach.height())));
+    lay(painter, key, toDevice.map(corner) + reach.topLeft(), size, 2,
+        [&](QPainter &sprite, QPointF origin) {
+            sprite.setTransform(QTransform::fromTranslate(-corner.x(), -corner.y()) * turn *
+                                QTransform::fromTranslate(origin.x() - reach.left(),
+                                                          origin.y() - reach.top()));
+            paint(sprite);
+        });
 }
 
 void fillPixelFrame(QPainter &painter, const QRectF &rect, double width, const QColor &color)

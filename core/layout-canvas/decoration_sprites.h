@@ -5,7 +5,9 @@
 #include <QPointF>
 #include <QRectF>
 #include <QSize>
+#include <QTransform>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -32,6 +34,15 @@ public:
     void drawRotateHandle(QPainter &painter, const QRectF &box, double iconHeight,
                           double trunkWidth, const QPainterPath &iconPath, const QColor &color);
 
+    // The marks of a block drawn in its own frame (a turned block's frame, trunk and icon) by
+    // paint, through toDevice, a transform that turns and scales alike in both directions; block
+    // is the block's box and local where the marks may leave ink, both in that frame. What paint
+    // draws, measured from the box's corner, is to follow from the box's size and the colour
+    // alone. paint gets an antialiased painter set up for the frame.
+    void drawTurnedMarks(QPainter &painter, const QTransform &toDevice, const QRectF &block,
+                         const QRectF &local, const QColor &color,
+                         const std::function<void(QPainter &)> &paint);
+
 private:
     struct Key
     {
@@ -41,6 +52,10 @@ private:
         std::int64_t height = 0;
         std::int64_t border = 0;
         std::int64_t extra = 0;
+        std::int64_t left = 0;
+        std::int64_t top = 0;
+        std::int64_t right = 0;
+        std::int64_t bottom = 0;
         int phaseX = 0;
         int phaseY = 0;
         QRgb first = 0;
@@ -62,6 +77,7 @@ private:
     const QImage &keep(const Key &key, QImage image);
 
     std::vector<Sprite> m_sprites;
+    std::size_t m_bytes = 0;
 };
 
 // A frame of whole device pixels lying inside the upright device rectangle, its edges rounded to

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tavrel {
@@ -39,26 +40,48 @@ GridPainter::Lines GridPainter::lines(const QSizeF &size) const
     return Lines{pairsAround(size.width(), distance), pairsAround(size.height(), distance)};
 }
 
-void GridPainter::paint(QPainter &painter, const QSizeF &size) const
+void GridPainter::paint(QPainter &painter, const QSizeF &size,
+                        const std::optional<QRectF> &visible) const
 {
     const QColor grey(158, 158, 158, 128);
     const double w = size.width();
     const double h = size.height();
+    // Where lines are drawn; a line's pixels within visible do not depend on how far it runs
+    // beyond it.
+    constexpr double kReach = 4.0;
+    const QRectF drawn = visible ? visible->adjusted(-kReach, -kReach, kReach, kReach)
+                                 : QRectF(0.0, 0.0, w, h);
+    const double top = std::max(0.0, drawn.top());
+    const double bottom = std::min(h, drawn.bottom());
+    const double left = std::max(0.0, drawn.left());
+    const double right = std::min(w, drawn.right());
+    auto vertical = [&](double x) {
+        return x >= drawn.left() && x <= drawn.right() && top < bottom;
+    };
+    auto horizontal = [&](double y) {
+        return y >= drawn.top() && y <= drawn.bottom() && left < right;
+    };
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(grey, 2.0));
-    painter.drawLine(QLineF(w / 2.0, 0.0, w / 2.0, h));
-    painter.drawLine(QLineF(0.0, h / 2.0, w, h / 2.0));
+    if (vertical(w / 2.0))
+        painter.drawLine(QLineF(w / 2.0, top, w / 2.0, bottom));
+    if (horizontal(h / 2.0))
+        painter.drawLine(QLineF(left, h / 2.0, right, h / 2.0));
 
     const Lines all = lines(size);
     // Width 0 is the thinnest line the device draws.
     painter.setPen(QPen(grey, 0.0));
     std::vector<QLineF> segments;
     segments.reserve(all.vertical.size() + all.horizontal.size());
-    for (double x : all.vertical)
-        segments.emplace_back(x, 0.0, x, h);
-    for (double y : all.horizontal)
-        segments.emplace_back(0.0, y, w, y);
+    for (double x : all.vertical) {
+        if (vertical(x))
+            segments.emplace_back(x, top, x, bottom);
+    }
+    for (double y : all.horizontal) {
+        if (horizontal(y))
+            segments.emplace_back(left, y, right, y);
+    }
     painter.drawLines(segments.data(), static_cast<int>(segments.size()));
     painter.restore();
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QRectF>
 #include <QSizeF>
+
+#include <optional>
 
 #include <vector>
 
@@ -26,7 +29,10 @@ public:
     };
     Lines lines(const QSizeF &size) const;
 
-    void paint(QPainter &painter, const QSizeF &size) const;
+    // Within visible, when given, the same pixels as the whole grid: the lines are cut a little
+    // outside it, since the rasteriser clips every line of the whole canvas at some cost.
+    void paint(QPainter &painter, const QSizeF &size,
+               const std::optional<QRectF> &visible = std::nullopt) const;
 
 private:
     double m_renderScale;

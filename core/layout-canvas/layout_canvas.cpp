@@ -1,6 +1,7 @@
 #include "core/layout-canvas/layout_canvas.h"
 
 #include "core/layout-canvas/block_geometry.h"
+#include "core/layout-canvas/block_rasters.h"
 #include "core/layout-canvas/decoration_sprites.h"
 #include "core/layout-canvas/grid_painter.h"
 #include "core/layout-canvas/pressed_keys.h"
@@ -21,6 +22,9 @@
 namespace tavrel {
 
 namespace {
+
+// Repaints of at most this part of the canvas during a gesture do without the cached layers.
+constexpr double kLayeredRepaintFraction = 0.25;
 
 // The outlined refresh icon of the Material icon font, in its unit square; empty without the
 // font, and then only the trunk shows where the handle is.
@@ -203,7 +207,8 @@ struct LayoutCanvas::LayerCache
 
 LayoutCanvas::LayoutCanvas(QWidget *parent)
     : QWidget(parent), m_caches(std::make_unique<RenderCaches>()),
-      m_layers(std::make_unique<LayerCache>()), m_sprites(std::make_unique<DecorationSprites>()),
+      m_layers(std::make_unique<LayerCache>()), m_rasters(std::make_unique<BlockRasters>()),
+      m_sprites(std::make_unique<DecorationSprites>()),
       m_cutOff(this, [this](GestureCutOff) { cancelGesture(); })
 {
     setMouseTracking(true);
@@ -222,6 +227,7 @@ void LayoutCanvas::setConfig(LayoutCanvasConfig config)
     const bool partial = m_state.pendingBlocks().empty() && !m_state.isDragSelecting() &&
                          changedArea(m_state.config(), config, changed);
     m_state.setConfig(std::move(config));
+    m_rasters->keepOnly(m_state.config().elements);
     if (!m_state.config().interactive && m_gesture)
         cancelGesture();
     updateOpenElement();
@@ -251,6 +257,7 @@ void LayoutCanvas::setPaintContext(const PaintContext &context)
 {
     m_paintContext = context;
     invalidateLayers();
+    m_rasters->clear();
     update();
 }
 
@@ -380,7 +387,7 @@ void LayoutCanvas::paintCanvas(QPainter &painter)
         context.caches = m_caches.get();
 
     auto paintRange = [&](QPainter &target, std::size_t from, std::size_t to,
-                          const std::optional<QRectF> &within) {
+                          const std::optional<QRectF> &within, bool fromRasters = false) {
         std::vector<LayoutBlock> range;
         for (std::size_t i = from; i < to && i < count; ++i) {
             if (skipped.isNotEmpty() && blocks.keyAt(i) == skipped)
@@ -389,6 +396,14 @@ void LayoutCanvas::paintCanvas(QPainter &painter)
                 const QRectF area = blockArea(blocks.valueAt(i), scale);
                 if (!area.isNull() && !area.intersects(*within))
                     continue;
+            }
+            if (fromRasters) {
+                const bool moving = m_state.pendingBlocks().contains(blocks.keyAt(i));
+                if (!m_rasters->paint(target, blocks.valueAt(i), context,
+                                      moving ? BlockRasters::Making::whenAskedAgain
+                                             : BlockRasters::Making::now))
+                    paintBlock(target, blocks.valueAt(i), context);
+                continue;
             }
             range.push_back(blocks.valueAt(i));
         }
@@ -412,14 +427,26 @@ void LayoutCanvas::paintCanvas(QPainter &painter)
         return image;
     };
 
-    if (first == count) {
-        // Nothing moves: the blocks go straight onto the painter. A layer would cost a fill and a
-        // blend of the whole canvas on top, which at a device pixel ratio of 2 outweighs the
-        // blocks themselves.
-        invalidateLayers();
+    // A repaint of a small part of the canvas (the window repaints what a move changed) paints
+    // the blocks there straight onto the painter: layers of the whole canvas would cost far more
+    // to build at the start of a gesture (a fill of fresh memory of the canvas's size at the
+    // device's pixel ratio, twice, and every block) than they save on such a part.
+    const bool smallRepaint = [&] {
+        if (!visible)
+            return false;
+        const QRectF part = visible->intersected(QRectF(QPointF(), canvasSize));
+        return part.width() * part.height() <=
+               kLayeredRepaintFraction * canvasSize.width() * canvasSize.height();
+    }();
+    if (first == count || smallRepaint) {
+        // When nothing moves, too: a layer would cost a fill and a blend of the whole canvas on
+        // top, which at a device pixel ratio of 2 outweighs the blocks themselves.
+        if (first == count)
+            invalidateLayers();
         if (config.showGrid && !pixelSize.isEmpty())
-            GridPainter(scale).paint(painter, canvasSize);
-        paintRange(painter, 0, count, visible);
+            GridPainter(scale).paint(painter, canvasSize, visible);
+        // During a gesture the blocks repainted frame after frame come from their pictures.
+        paintRange(painter, 0, count, visible, first != count);
         drawDecorations(painter, blocks);
         painter.restore();
         return;
@@ -505,18 +532,39 @@ void LayoutCanvas::drawDecorations(QPainter &painter, const LayoutBlockMap &bloc
                                         kRotateIconSize * onDevice, kTrunkWidth * onDevice, path,
                                         m_theme.secondaryContainer);
         } else {
-            // Frames lie inside the block's box.
-            const double half = kFullFrameWidth / 2.0;
-            painter.setPen(QPen(m_theme.secondaryContainer, kFullFrameWidth));
-            if (rect.width() >= kFullFrameWidth && rect.height() >= kFullFrameWidth)
-                painter.drawRect(rect.adjusted(half, half, -half, -half));
-            else
-                painter.drawRect(rect);
-            painter.setPen(
-                QPen(m_theme.secondaryContainer, kTrunkWidth, Qt::SolidLine, Qt::RoundCap));
-            painter.drawLine(onScreen.trunkTop(), onScreen.trunkBottom());
-            if (!path.isEmpty())
-                fillIcon(painter, painter.transform(), icon, path, m_theme.secondaryContainer);
+            auto paintMarks = [&](QPainter &target) {
+                // Frames lie inside the block's box.
+                const double half = kFullFrameWidth / 2.0;
+                target.setBrush(Qt::NoBrush);
+                target.setPen(QPen(m_theme.secondaryContainer, kFullFrameWidth));
+                if (rect.width() >= kFullFrameWidth && rect.height() >= kFullFrameWidth)
+                    target.drawRect(rect.adjusted(half, half, -half, -half));
+                else
+                    target.drawRect(rect);
+                target.setPen(
+                    QPen(m_theme.secondaryContainer, kTrunkWidth, Qt::SolidLine, Qt::RoundCap));
+                target.drawLine(onScreen.trunkTop(), onScreen.trunkBottom());
+                if (!path.isEmpty())
+                    fillIcon(target, target.transform(), icon, path, m_theme.secondaryContainer);
+            };
+            // A turned frame costs the rasteriser its whole box; a block that only moves keeps
+            // the sprite of its marks. One being resized or turned changes them every frame.
+            const LayoutBlock *host = config.elements.find(entry.key);
+            const bool sameShape = host && host->width == entry.value->width &&
+                                   host->height == entry.value->height &&
+                                   host->rotation == entry.value->rotation;
+            if (sprites && sameShape) {
+                const QRectF local =
+                    (rect.normalized() | icon.normalized() |
+                     QRectF(onScreen.trunkTop(), onScreen.trunkBottom()).normalized())
+                        .adjusted(-kFullFrameWidth, -kFullFrameWidth, kFullFrameWidth,
+                                  kFullFrameWidth);
+                useDevicePixels(painter);
+                m_sprites->drawTurnedMarks(painter, toDevice, rect, local,
+                                           m_theme.secondaryContainer, paintMarks);
+            } else {
+                paintMarks(painter);
+            }
         }
         if (sprites) {
             useDevicePixels(painter);

@@ -17,6 +17,7 @@
 
 namespace tavrel {
 
+class BlockRasters;
 class DecorationSprites;
 
 // The colours of the frames and handles the canvas draws over the blocks.
@@ -73,8 +74,10 @@ public:
     QWidget *openElementWidget() const { return m_openWidget; }
 
     // Paints the canvas as the widget shows it, onto any painter whose origin is the canvas's
-    // top-left corner (the widget's own painting, pictures, benchmarks). Blocks that the
-    // gesture in progress does not touch are kept in cached layers at the device's pixel ratio.
+    // top-left corner (the widget's own painting, pictures, benchmarks). During a gesture, a
+    // repaint of most of the canvas takes the blocks it does not touch from cached layers at the
+    // device's pixel ratio, and one of a small part (what a move changed) takes every block from
+    // its own cached picture.
     void paintCanvas(QPainter &painter);
 
 protected:
@@ -111,6 +114,7 @@ private:
     std::optional<Gesture> m_gesture;
     ElementRef m_lastPressedBlock;
     std::unique_ptr<LayerCache> m_layers;
+    std::unique_ptr<BlockRasters> m_rasters;
     std::unique_ptr<DecorationSprites> m_sprites;
     // Last, so that it stops watching before the rest of the canvas goes.
     GestureCutOffWatcher m_cutOff;

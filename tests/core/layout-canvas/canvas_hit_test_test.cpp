@@ -3,9 +3,13 @@
 
 #include "canvas_test_support.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <string>
 
 namespace tavrel {
 namespace {
@@ -117,6 +121,34 @@ TEST(GridPainter, LinesEveryTwentyUnitsFromTheCentre)
 
     EXPECT_TRUE(GridPainter(0.0).lines(QSizeF(100, 100)).vertical.empty());
     EXPECT_TRUE(GridPainter(1.0 / 0.0).lines(QSizeF(100, 100)).horizontal.empty());
+}
+
+TEST(GridPainter, AGridCutToWhatIsRepaintedHasTheWholeGridsPixelsThere)
+{
+    const QSizeF size(640, 360);
+    // Parts on lines, between them, across the centre cross, at the edges and beyond them.
+    const std::vector<QRectF> parts = {QRectF(100, 60, 90, 70),    QRectF(315.5, 175.3, 12, 9),
+                                       QRectF(0, 0, 40, 360),      QRectF(600, 300, 100, 100),
+                                       QRectF(-30, -30, 50, 50),   QRectF(321, 0, 1, 360),
+                                       QRectF(250.25, 100.75, 0.5, 0.5)};
+    for (const qreal ratio : {1.0, 2.0}) {
+        for (const double scale : {1.0, 0.37}) {
+            for (const QRectF &part : parts) {
+                SCOPED_TRACE(std::to_string(ratio) + " " + std::to_string(scale) + " at " +
+                             std::to_string(part.x()) + "," + std::to_string(part.y()));
+                auto painted = [&](std::optional<QRectF> cut) {
+                    QImage image(QSize(640, 360) * ratio, QImage::Format_ARGB32_Premultiplied);
+                    image.setDevicePixelRatio(ratio);
+                    image.fill(Qt::white);
+                    QPainter painter(&image);
+                    painter.setClipRect(part);
+                    GridPainter(scale).paint(painter, size, cut);
+                    return image;
+                };
+                EXPECT_EQ(painted(part), painted(std::nullopt));
+            }
+        }
+    }
 }
 
 } // namespace

@@ -562,6 +562,48 @@ TEST_F(CanvasWidgetTest, CachedLayersAtDevicePixelRatio2AreAsSharpAsAFreshPaint)
     QTest::mouseRelease(canvas.get(), Qt::LeftButton, {}, QPoint(140, 180));
 }
 
+TEST_F(CanvasWidgetTest, ADragRepaintedInSmallPiecesAtRatio2PaintsLikeAFreshCanvas)
+{
+    // Each piece is as small as what a move changes, so the blocks there come from their
+    // pictures; the turned photo is dragged across text, shapes and the grid.
+    canvas->resize(960, 640);
+    TextElementStyle style;
+    style.fontSize = 30;
+    LayoutBlock text = block("text", 40.3, 60.6, 420, 90);
+    text.child =
+        makeView(TextElement::make(QStringLiteral("Tonight the role is played by"), style));
+    LayoutBlock circle = block("circle", 200.5, 140.25, 160, 120, -0.3);
+    circle.child = makeView(ShapeElement{ShapeElementType::circle, 0x803070c0u, 0xff000000u, 3.0});
+    LayoutBlock photo = block("photo", 120, 100, 200, 150, 0.2);
+    photo.child = makeView(ImageElement{stripes(300)});
+    LayoutBlock above = block("above", 300, 200, 120, 80);
+    config.showGrid = true;
+    show(blocks({text, circle, photo, above}), refs({"photo"}));
+    QTest::mousePress(canvas.get(), Qt::LeftButton, {}, QPoint(220, 175));
+    for (int x = 226; x <= 280; x += 6)
+        QTest::mouseMove(canvas.get(), QPoint(x, 180));
+    ASSERT_FALSE(canvas->state().pendingBlocks().empty());
+
+    QImage pieces(QSize(960, 640) * 2, QImage::Format_ARGB32_Premultiplied);
+    pieces.setDevicePixelRatio(2.0);
+    pieces.fill(Qt::white);
+    for (int y = 0; y < 640; y += 80) {
+        for (int x = 0; x < 960; x += 120) {
+            QPainter painter(&pieces);
+            painter.setClipRect(QRect(x, y, 120, 80));
+            canvas->paintCanvas(painter);
+        }
+    }
+    LayoutCanvas fresh;
+    fresh.resize(canvas->size());
+    LayoutCanvasConfig freshConfig = config;
+    freshConfig.elements = canvas->state().buildBlocks();
+    freshConfig.callbacks = {};
+    fresh.setConfig(freshConfig);
+    EXPECT_LE(worstDifference(pieces, paintedAt(fresh, 2.0)), 2);
+    QTest::mouseRelease(canvas.get(), Qt::LeftButton, {}, QPoint(280, 180));
+}
+
 TEST_F(CanvasWidgetTest, APictureDrawnPixelForPixelStaysInPlaceInsideItsWindow)
 {
     // The canvas lies inside a window, away from its corner, as the editor's does.

@@ -1,0 +1,205 @@
+#include "core/layout-canvas/block_rasters.h"
+
+#include "core/rendering/coverage_fill.h"
+
+#include <QGuiApplication>
+#include <QPaintEngine>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace tavrel {
+
+namespace {
+
+// A picture larger than this many device pixels (a block as large as a slide at a pixel ratio
+// of 2, a background picture) is not kept: painting the part of it that is repainted costs less
+// than the picture's memory.
+constexpr qint64 kMaxRasterPixels = 1920LL * 1080LL;
+// Scratch memory beyond this is given back after each picture.
+constexpr std::size_t kKeptScratchPixels = 1024u * 1024u;
+// Pictures asked for once that are remembered: a few frames of a gesture's blocks.
+constexpr std::size_t kMaxAsked = 16;
+
+bool isFinite(const QPointF &point)
+{
+    return std::isfinite(point.x()) && std::isfinite(point.y());
+}
+
+// The smallest rectangle holding every pixel that is not transparent; empty when none is.
+QRect inkOf(const std::vector<std::uint32_t> &pixels, const QSize &size)
+{
+    const int width = size.width();
+    int top = size.height();
+    int bottom = -1;
+    int left = width;
+    int right = -1;
+    for (int y = 0; y < size.height(); ++y) {
+        const std::uint32_t *row = pixels.data() + std::size_t(y) * std::size_t(width);
+        int first = 0;
+        while (first < width && row[first] == 0u)
+            ++first;
+        if (first == width)
+            continue;
+        int last = width - 1;
+        while (row[last] == 0u)
+            --last;
+        top = std::min(top, y);
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    return bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+std::size_t bytesOf(const QImage &image)
+{
+    return static_cast<std::size_t>(std::max<qsizetype>(0, image.sizeInBytes()));
+}
+
+} // namespace
+
+BlockRasters::BlockRasters(std::size_t budgetBytes)
+    : m_budgetBytes(budgetBytes), m_fontsChanged(std::make_shared<bool>(false))
+{
+    // A text's pixels follow the fonts installed, which its view does not hold.
+    if (qGuiApp)
+        m_fontWatch = QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp,
+                                       [changed = m_fontsChanged] { *changed = true; });
+}
+
+BlockRasters::~BlockRasters()
+{
+    QObject::disconnect(m_fontWatch);
+}
+
+bool BlockRasters::paint(QPainter &painter, const LayoutBlock &block, const PaintContext &context,
+                         Making making)
+{
+    if (*m_fontsChanged) {
+        *m_fontsChanged = false;
+        clear();
+    }
+    const QPaintEngine *engine = painter.paintEngine();
+    const QTransform device = painter.deviceTransform();
+    const double scale = context.renderScale.renderScale;
+    if (!engine || engine->type() != QPaintEngine::Raster || !block.child ||
+        device.type() > QTransform::TxScale || !(device.m11() > 0.0) || !(device.m22() > 0.0) ||
+        !context.renderScale.isDrawable())
+        return false;
+    const QPointF corner = device.map(QPointF(block.xPos, block.yPos) * scale);
+    if (!isFinite(corner) || !std::isfinite(block.width) || !std::isfinite(block.height) ||
+        !std::isfinite(block.rotation))
+        return false;
+    const QPointF whole(std::floor(corner.x()), std::floor(corner.y()));
+    const QPointF phase = corner - whole;
+
+    Key key{block.child,  block.width,  block.height, block.rotation, scale,
+            device.m11(), device.m22(), phase.x(),    phase.y()};
+    auto it = m_rasters.begin();
+    while (it != m_rasters.end() && !(it->key == key))
+        ++it;
+    if (it == m_rasters.end() && making == Making::whenAskedAgain) {
+        const auto asked = std::find(m_asked.begin(), m_asked.end(), key);
+        if (asked == m_asked.end()) {
+            if (m_asked.size() >= kMaxAsked)
+                m_asked.erase(m_asked.begin());
+            m_asked.push_back(std::move(key));
+            return false;
+        }
+        m_asked.erase(asked);
+    }
+    if (it == m_rasters.end()) {
+        // The block at the slide's corner, placed on the picture as the device would place it
+        // within its corner's pixel.
+        LayoutBlock atCorner = block;
+        atCorner.xPos = 0.0;
+        atCorner.yPos = 0.0;
+        const QRectF reachInSlide = paintedBounds(atCorner, scale);
+        QRect pixels;
+        if (!reachInSlide.isEmpty()) {
+            const QTransform onPicture(device.m11(), 0.0, 0.0, device.m22(), phase.x(), phase.y());
+            const QRectF reach = onPicture.mapRect(
+                QRectF(reachInSlide.topLeft() * scale, reachInSlide.size() * scale));
+            if (!std::isfinite(reach.width()) || !std::isfinite(reach.height()) ||
+                reach.width() * reach.height() > double(kMaxRasterPixels))
+                return false;
+            // Antialiased edges reach a pixel further.
+            pixels = reach.toAlignedRect().adjusted(-2, -2, 2, 2);
+        }
+        Raster raster{key, QImage(), pixels.topLeft()};
+        if (!pixels.isEmpty()) {
+            // Drawn on scratch memory and kept as far as it has ink: the reach of a text is
+            // generous, and fresh memory costs more to touch than the drawing.
+            thread_local std::vector<std::uint32_t> scratch;
+            scratch.assign(std::size_t(pixels.width()) * std::size_t(pixels.height()), 0u);
+            QImage drawn(reinterpret_cast<uchar *>(scratch.data()), pixels.width(), pixels.height(),
+                         qsizetype(pixels.width()) * 4, QImage::Format_ARGB32_Premultiplied);
+            {
+                QPainter onPicture(&drawn);
+                onPicture.setTransform(QTransform(device.m11(), 0.0, 0.0, device.m22(),
+                                                  phase.x() - pixels.x(), phase.y() - pixels.y()));
+                paintBlock(onPicture, atCorner, context);
+            }
+            const QRect ink = inkOf(scratch, pixels.size());
+            if (!ink.isEmpty()) {
+                raster.image = drawn.copy(ink);
+                if (raster.image.isNull())
+                    return false;
+                raster.offset += ink.topLeft();
+            }
+            if (scratch.capacity() > kKeptScratchPixels) {
+                scratch.clear();
+                scratch.shrink_to_fit();
+            }
+        }
+        m_bytes += bytesOf(raster.image);
+        m_rasters.push_front(std::move(raster));
+        while (m_rasters.size() > 1 && m_bytes > m_budgetBytes) {
+            m_bytes -= bytesOf(m_rasters.back().image);
+            m_rasters.pop_back();
+        }
+        it = m_rasters.begin();
+    } else if (it != m_rasters.begin()) {
+        m_rasters.splice(m_rasters.begin(), m_rasters, it);
+        it = m_rasters.begin();
+    }
+    if (it->image.isNull())
+        return true;
+    painter.save();
+    useDevicePixels(painter);
+    painter.drawImage(QPoint(static_cast<int>(whole.x()), static_cast<int>(whole.y())) + it->offset,
+                      it->image);
+    painter.restore();
+    return true;
+}
+
+void BlockRasters::keepOnly(const LayoutBlockMap &blocks)
+{
+    if (m_rasters.empty() && m_asked.empty())
+        return;
+    std::unordered_set<const ElementView *> shown;
+    for (const auto &entry : blocks)
+        shown.insert(entry.value->child.get());
+    std::erase_if(m_asked, [&](const Key &key) { return !shown.count(key.child.get()); });
+    for (auto it = m_rasters.begin(); it != m_rasters.end();) {
+        if (shown.count(it->key.child.get())) {
+            ++it;
+            continue;
+        }
+        m_bytes -= bytesOf(it->image);
+        it = m_rasters.erase(it);
+    }
+}
+
+void BlockRasters::clear()
+{
+    m_asked.clear();
+    m_rasters.clear();
+    m_bytes = 0;
+}
+
+} // namespace tavrel
