@@ -711,10 +711,12 @@ QWidget *SlideEditor::buildOpenText(QWidget *parent, const ElementRef &ref, QWid
     const auto &model = *element->child.as<TextElementModel>();
     const double renderScale = static_cast<double>(m_viewModel.zoomPercent) / 100.0;
     const QString key = QString::fromStdString(ref.path());
+    const QSizeF size(element->width, element->height);
+    const EdgeInsets padding = buildEdgeInsets(*element);
     auto *open = qobject_cast<OpenTextElement *>(current);
     if (open && open->property(kOpenRefProperty).toString() == key) {
         // Restyled (the drawer, the zoom), the typed text kept.
-        open->setTextStyle(model.style, renderScale);
+        open->setTextStyle(model.style, renderScale, size, padding);
         return open;
     }
     // Captured now: the text belongs to this slide and element even when the selection has
@@ -745,7 +747,7 @@ QWidget *SlideEditor::buildOpenText(QWidget *parent, const ElementRef &ref, QWid
     m_openText = [weak] { return *weak ? (*weak)->text().toStdString() : std::string(); };
     *weak = open;
     open->setProperty(kOpenRefProperty, key);
-    open->setTextStyle(model.style, renderScale);
+    open->setTextStyle(model.style, renderScale, size, padding);
     return open;
 }
 
