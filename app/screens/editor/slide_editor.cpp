@@ -543,10 +543,15 @@ void SlideEditor::applyDrawer()
         if (m_viewModel.onGoToFontSetup)
             m_viewModel.onGoToFontSetup();
     };
+    // Escape, a press on the background or a deletion leaves nothing for the element panel to
+    // show; the slide's properties are shown instead of empty fields.
+    const bool elementsToShow =
+        !params.selectedElements.empty() || params.editedContainer || params.isContainerizing;
     m_elementProperties->setParams(std::move(params));
-    m_drawerPages->setCurrentWidget(vm.drawerDisplay == SlideEditorDrawerDisplay::slideProperties
-                                        ? m_slidePropertiesSlot
-                                        : static_cast<QWidget *>(m_elementProperties));
+    const bool showSlide =
+        vm.drawerDisplay == SlideEditorDrawerDisplay::slideProperties || !elementsToShow;
+    m_drawerPages->setCurrentWidget(showSlide ? m_slidePropertiesSlot
+                                              : static_cast<QWidget *>(m_elementProperties));
 }
 
 void SlideEditor::bindShortcuts()

@@ -296,6 +296,45 @@ TEST_F(SlideEditorScreenTest, AnotherCastChangeChangesTheArtistNameDrawn)
     EXPECT_EQ(drawnText(name.uid), QStringLiteral("Bob"));
 }
 
+TEST_F(SlideEditorScreenTest, WhenNothingIsSelectedAnyMoreTheDrawerShowsTheSlidesProperties)
+{
+    openEditor();
+    addSlide();
+    viewModel().onSlidePropertyChanged(SlideProperty::name, ElementPropertyValue::text("Act One"));
+    struct Row
+    {
+        const char *id;
+        std::function<void()> endSelection;
+    };
+    const Row rows[] = {
+        {"escape", [&] { press(Qt::Key_Escape); }},
+        {"background",
+         [&] { QTest::mouseClick(canvas(), Qt::LeftButton, {}, toCanvas(QPointF(1500, 900))); }},
+        {"delete", [&] { press(Qt::Key_Delete); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.id);
+        const LayoutElementModel box = shape(row.id, 300, 300, 200, 200);
+        addElementToSlide(box);
+        dispatch(SelectElements{{}});
+        QTest::mouseClick(canvas(), Qt::LeftButton, {}, toCanvas(QPointF(400, 400)));
+        ASSERT_EQ(editorState().selectedElementIds, ElementRefSet{box.uid});
+        ASSERT_TRUE(shown(QStringLiteral("drawer.elementProperties")));
+        ASSERT_FALSE(shown(QStringLiteral("drawer.slide")));
+
+        row.endSelection();
+
+        ASSERT_TRUE(editorState().selectedElementIds.empty());
+        EXPECT_FALSE(shown(QStringLiteral("drawer.elementProperties")));
+        ASSERT_TRUE(shown(QStringLiteral("drawer.slide")));
+        QWidget *name = shown(QStringLiteral("drawer.slide.name"));
+        ASSERT_TRUE(name);
+        auto *field = name->findChild<QLineEdit *>();
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->text(), QStringLiteral("Act One"));
+    }
+}
+
 TEST_F(SlideEditorScreenTest, TextTypedIntoAnOpenTextIsStoredOnItsOwnSlideWhenTheSlideChanges)
 {
     openEditor();
