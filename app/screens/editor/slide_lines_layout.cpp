@@ -13,28 +13,40 @@ namespace {
 
 // How far the editor's line width may move from the slide's to break a line where the slide
 // breaks it: advances rounded at another font size add up to a fraction of a pixel per line.
-constexpr double kNudgePixels = 1.0 / 64.0;
-constexpr int kNudgeSteps = 256;
+constexpr double kNudgePixels = 4.0;
+constexpr int kNudgeHalvings = 12;
 
 int endOf(const QTextLine &line)
 {
     return line.textStart() + line.textLength();
 }
 
-// Lays the line out as wide as the slide's, ending it at `wanted` (block-relative).
+// Lays the line out as wide as the slide's, ending it at `wanted` (block-relative). A line takes
+// more characters the wider it is, so the nearest width that ends it there is found by halving.
 void fitLine(QTextLine &line, int wanted, double width)
 {
     line.setLineWidth(width);
-    if (endOf(line) == wanted || width <= 0.0)
+    const int end = endOf(line);
+    if (end == wanted || width <= 0.0)
         return;
-    for (int step = 1; step <= kNudgeSteps; ++step) {
-        for (const double sign : {-1.0, 1.0}) {
-            line.setLineWidth(std::max(0.0, width + sign * step * kNudgePixels));
-            if (endOf(line) == wanted)
-                return;
-        }
+    const bool wider = end < wanted;
+    // The bound that still ends the line on the slide's side of `wanted`, and the one past it.
+    double near = width;
+    double far = wider ? width + kNudgePixels : std::max(0.0, width - kNudgePixels);
+    line.setLineWidth(far);
+    if (wider ? endOf(line) < wanted : endOf(line) > wanted) {
+        line.setLineWidth(width);
+        return;
     }
-    line.setLineWidth(width);
+    for (int i = 0; i < kNudgeHalvings; ++i) {
+        const double middle = (near + far) / 2.0;
+        line.setLineWidth(middle);
+        const bool reached = wider ? endOf(line) >= wanted : endOf(line) <= wanted;
+        (reached ? far : near) = middle;
+    }
+    line.setLineWidth(far);
+    if (endOf(line) != wanted)
+        line.setLineWidth(width);
 }
 
 } // namespace
