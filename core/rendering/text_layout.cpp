@@ -397,6 +397,17 @@ std::vector<QString> LaidOutText::lineTexts() const
     return lines;
 }
 
+std::vector<LaidOutText::LinePlace> LaidOutText::linePlaces() const
+{
+    std::vector<LinePlace> places;
+    places.reserve(static_cast<std::size_t>(m_layout->lineCount()));
+    for (int i = 0; i < m_layout->lineCount(); ++i) {
+        const QTextLine line = m_layout->lineAt(i);
+        places.push_back({line.textStart(), line.textLength(), line.position(), line.height()});
+    }
+    return places;
+}
+
 int LaidOutText::lineCount() const
 {
     return m_layout->lineCount();

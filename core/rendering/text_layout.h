@@ -123,6 +123,17 @@ public:
     std::vector<QString> lineTexts() const;
     int lineCount() const;
 
+    // Where a line stands: the characters of the text it holds (trailing spaces and its "\n"
+    // included) and its top-left corner in the paragraph box, slide units.
+    struct LinePlace
+    {
+        int start = 0;
+        int length = 0;
+        QPointF position;
+        double height = 0.0;
+    };
+    std::vector<LinePlace> linePlaces() const;
+
     // Draws the lines with the paragraph box's top-left corner at origin, in the painter's
     // current coordinates (slide units), with the painter's pen colour. Glyphs too large for
     // Qt's own glyph cache (the slide export's) are rasterised once and drawn as pictures

@@ -1,13 +1,14 @@
 #include "app/screens/editor/open_text_element.h"
 
 #include "app/controls/blur_listener.h"
+#include "app/screens/editor/slide_lines_layout.h"
 #include "core/rendering/text_layout.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QTextBlock>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -17,23 +18,6 @@
 namespace tavrel {
 
 namespace {
-
-Qt::Alignment horizontalAlignment(TextAlign alignment)
-{
-    switch (alignment) {
-    case TextAlign::left:
-    case TextAlign::start:
-        return Qt::AlignLeft;
-    case TextAlign::right:
-    case TextAlign::end:
-        return Qt::AlignRight;
-    case TextAlign::center:
-        return Qt::AlignHCenter;
-    case TextAlign::justify:
-        return Qt::AlignJustify;
-    }
-    return Qt::AlignHCenter;
-}
 
 QColor toColor(Argb argb)
 {
@@ -45,6 +29,11 @@ QColor toColor(Argb argb)
 OpenTextField::OpenTextField(QWidget *parent) : QPlainTextEdit(parent)
 {
     setObjectName(QStringLiteral("editor.openText"));
+    auto *document = new QTextDocument(this);
+    m_lines = new SlideLinesLayout(document);
+    document->setDocumentLayout(m_lines);
+    document->setDocumentMargin(0);
+    setDocument(document);
     setFrameStyle(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -53,33 +42,49 @@ OpenTextField::OpenTextField(QWidget *parent) : QPlainTextEdit(parent)
     // The slide shows through: the field draws the text and the caret only.
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
-    document()->setDocumentMargin(0);
-    setViewportMargins(0, kTopInset, 0, 0);
-    connect(document(), &QTextDocument::contentsChanged, this, [this] { centreVertically(); });
+    setViewportMargins(0, 0, 0, 0);
+    // The slide cuts a text higher than its box; following the caret below the cut would show
+    // lines the slide never shows.
+    for (QScrollBar *bar : {verticalScrollBar(), horizontalScrollBar()}) {
+        connect(bar, &QScrollBar::valueChanged, this, [bar](int value) {
+            if (value != 0)
+                bar->setValue(0);
+        });
+    }
 }
 
-void OpenTextField::setTextStyle(const TextElementStyle &style, double renderScale)
+void OpenTextField::setTextStyle(const TextElementStyle &style, double renderScale,
+                                 const QSizeF &box)
 {
-    if (style == m_style && renderScale == m_renderScale)
+    if (style == m_style && renderScale == m_renderScale && box == m_box)
         return;
     m_style = style;
     m_renderScale = renderScale;
+    m_box = box;
     const TextStyle look = asTextStyle(style, renderScale);
 
     QFont font = look.font;
     // Slide text is sized in pixels of a 72-dpi device.
-    if (font.pointSizeF() > 0.0 && logicalDpiY() > 0)
-        font.setPointSizeF(font.pointSizeF() * 72.0 / logicalDpiY());
+    const double pixels = font.pointSizeF();
+    if (pixels > 0.0 && logicalDpiY() > 0)
+        font.setPointSizeF(pixels * 72.0 / logicalDpiY());
     setFont(font);
+    // Qt draws a font in whole pixels; spacing the letters by what rounding the size took or
+    // added keeps every letter where the slide, drawn at the exact size, puts it.
+    const int drawn = fontInfo().pixelSize();
+    if (pixels > 0.0 && drawn > 0 && drawn != pixels) {
+        font.setLetterSpacing(QFont::PercentageSpacing, 100.0 * pixels / drawn);
+        setFont(font);
+    }
 
     QPalette colours = palette();
     colours.setColor(QPalette::Text, toColor(look.color));
     colours.setColor(QPalette::Base, Qt::transparent);
     setPalette(colours);
 
+    // The lines stand where the slide puts them; only justified lines are stretched by Qt.
     QTextOption option = document()->defaultTextOption();
-    option.setAlignment(horizontalAlignment(style.alignment));
-    // Lines break where the slide breaks them.
+    option.setAlignment(style.alignment == TextAlign::justify ? Qt::AlignJustify : Qt::AlignLeft);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     document()->setDefaultTextOption(option);
 
@@ -95,7 +100,7 @@ void OpenTextField::setTextStyle(const TextElementStyle &style, double renderSca
     } else if (graphicsEffect()) {
         setGraphicsEffect(nullptr);
     }
-    centreVertically();
+    m_lines->setSlideBox(style, box, renderScale);
 }
 
 QString OpenTextField::text() const
@@ -107,35 +112,18 @@ QString OpenTextField::text() const
     return raw;
 }
 
+// Qt lays the document out again, its own way, when the width or the font changes.
 void OpenTextField::resizeEvent(QResizeEvent *event)
 {
     QPlainTextEdit::resizeEvent(event);
-    centreVertically();
+    m_lines->layOutAll();
 }
 
 void OpenTextField::changeEvent(QEvent *event)
 {
     QPlainTextEdit::changeEvent(event);
     if (event->type() == QEvent::FontChange)
-        centreVertically();
-}
-
-void OpenTextField::centreVertically()
-{
-    double content = 0.0;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
-        content += blockBoundingRect(block).height();
-    const double room = height() - kTopInset;
-    // Centred below the inset while it fits there; a text that fits the block but not beside
-    // the inset gives up the inset first, so its first line stays in sight; only a text higher
-    // than the block starts at the top and scrolls.
-    int top = 0;
-    if (content <= room)
-        top = kTopInset + static_cast<int>(std::lround((room - content) / 2.0));
-    else if (content < height())
-        top = static_cast<int>(std::floor(height() - content));
-    if (viewportMargins().top() != top)
-        setViewportMargins(0, top, 0, 0);
+        m_lines->layOutAll();
 }
 
 OpenTextElement::OpenTextElement(const QString &text, std::function<void()> onEditingFinished,
@@ -145,16 +133,23 @@ OpenTextElement::OpenTextElement(const QString &text, std::function<void()> onEd
     new BlurListener(m_field, std::move(onEditingFinished));
     setObjectName(QStringLiteral("editor.openTextElement"));
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(kLeftInset, 0, 0, 0);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_field);
     m_field->setPlainText(text);
     m_field->moveCursor(QTextCursor::End);
 }
 
-void OpenTextElement::setTextStyle(const TextElementStyle &style, double renderScale)
+void OpenTextElement::setTextStyle(const TextElementStyle &style, double renderScale,
+                                   const QSizeF &size, const EdgeInsets &padding)
 {
-    m_field->setTextStyle(style, renderScale);
+    const auto pixels = [renderScale](double units) {
+        return static_cast<int>(std::lround(units * renderScale));
+    };
+    layout()->setContentsMargins(pixels(padding.left), pixels(padding.top), pixels(padding.right),
+                                 pixels(padding.bottom));
+    const QRectF content = padding.deflate(QRectF(QPointF(), size));
+    m_field->setTextStyle(style, renderScale, content.size());
 }
 
 void OpenTextElement::showEvent(QShowEvent *event)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/elements/text_element_style.h"
+#include "core/rendering/layout_block.h"
 
 #include <QPlainTextEdit>
+#include <QSizeF>
 #include <QString>
 #include <QWidget>
 
@@ -10,20 +12,24 @@
 
 namespace tavrel {
 
-// The borderless multi-line field in which a text element is typed on the canvas. It draws the
-// text as the slide does at the render scale (font, size, weight, slant, underline, colour,
-// shadow, horizontal alignment), centred vertically below a top inset.
+class SlideLinesLayout;
+
+// The borderless multi-line field in which a text element is typed on the canvas, covering the
+// element's content box. It draws the text as the slide does at the render scale (font, size,
+// weight, slant, underline, colour, shadow, alignment), with the slide's line breaks, line
+// spacing and place in the box; a text higher than the box is cut at its bottom, as on the slide,
+// and never scrolled.
 class OpenTextField final : public QPlainTextEdit
 {
     Q_OBJECT
 
 public:
-    static constexpr int kTopInset = 8;
     static constexpr int kCaretWidth = 2;
 
     explicit OpenTextField(QWidget *parent = nullptr);
 
-    void setTextStyle(const TextElementStyle &style, double renderScale);
+    // The content box is the element's box less its paddings, slide units.
+    void setTextStyle(const TextElementStyle &style, double renderScale, const QSizeF &box);
     // The typed text, lines broken by "\n" whichever key broke them.
     QString text() const;
 
@@ -32,27 +38,27 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void centreVertically();
-
+    SlideLinesLayout *m_lines;
     TextElementStyle m_style;
     double m_renderScale = -1.0;
+    QSizeF m_box;
 };
 
 // The view that takes a text element's place on the canvas while it is open for typing: the
-// field, a left inset of 4, and the report that the field lost the focus. It is filled with the
-// element's text once, with the caret after the last character, and takes the focus when shown;
-// later styles change how the text looks, never what was typed.
+// field inside the element's paddings, and the report that the field lost the focus. It is
+// filled with the element's text once, with the caret after the last character, and takes the
+// focus when shown; later styles change how the text looks, never what was typed.
 class OpenTextElement final : public QWidget
 {
     Q_OBJECT
 
 public:
-    static constexpr int kLeftInset = 4;
-
     OpenTextElement(const QString &text, std::function<void()> onEditingFinished,
                     QWidget *parent = nullptr);
 
-    void setTextStyle(const TextElementStyle &style, double renderScale);
+    // The element's style, its size in slide units and its paddings.
+    void setTextStyle(const TextElementStyle &style, double renderScale, const QSizeF &size,
+                      const EdgeInsets &padding);
     QString text() const { return m_field->text(); }
     OpenTextField *field() const { return m_field; }
 

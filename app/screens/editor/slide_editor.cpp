@@ -385,6 +385,8 @@ void SlideEditor::apply(const SlideEditorViewModel &viewModel)
     m_trioBar->apply(viewModel.toolbarViewModel);
     SlideListParams list;
     list.slides = viewModel.slides;
+    list.cast = ShowCast{viewModel.actors, viewModel.castChange, viewModel.trackRefsByName,
+                         viewModel.tracks};
     list.slideWidth = viewModel.slideWidth;
     list.slideHeight = viewModel.slideHeight;
     list.selectedSlideId = viewModel.selectedSlideId;
@@ -543,10 +545,15 @@ void SlideEditor::applyDrawer()
         if (m_viewModel.onGoToFontSetup)
             m_viewModel.onGoToFontSetup();
     };
+    // Escape, a press on the background or a deletion leaves nothing for the element panel to
+    // show; the slide's properties are shown instead of empty fields.
+    const bool elementsToShow =
+        !params.selectedElements.empty() || params.editedContainer || params.isContainerizing;
     m_elementProperties->setParams(std::move(params));
-    m_drawerPages->setCurrentWidget(vm.drawerDisplay == SlideEditorDrawerDisplay::slideProperties
-                                        ? m_slidePropertiesSlot
-                                        : static_cast<QWidget *>(m_elementProperties));
+    const bool showSlide =
+        vm.drawerDisplay == SlideEditorDrawerDisplay::slideProperties || !elementsToShow;
+    m_drawerPages->setCurrentWidget(showSlide ? m_slidePropertiesSlot
+                                              : static_cast<QWidget *>(m_elementProperties));
 }
 
 void SlideEditor::bindShortcuts()
@@ -711,10 +718,12 @@ QWidget *SlideEditor::buildOpenText(QWidget *parent, const ElementRef &ref, QWid
     const auto &model = *element->child.as<TextElementModel>();
     const double renderScale = static_cast<double>(m_viewModel.zoomPercent) / 100.0;
     const QString key = QString::fromStdString(ref.path());
+    const QSizeF size(element->width, element->height);
+    const EdgeInsets padding = buildEdgeInsets(*element);
     auto *open = qobject_cast<OpenTextElement *>(current);
     if (open && open->property(kOpenRefProperty).toString() == key) {
         // Restyled (the drawer, the zoom), the typed text kept.
-        open->setTextStyle(model.style, renderScale);
+        open->setTextStyle(model.style, renderScale, size, padding);
         return open;
     }
     // Captured now: the text belongs to this slide and element even when the selection has
@@ -745,7 +754,7 @@ QWidget *SlideEditor::buildOpenText(QWidget *parent, const ElementRef &ref, QWid
     m_openText = [weak] { return *weak ? (*weak)->text().toStdString() : std::string(); };
     *weak = open;
     open->setProperty(kOpenRefProperty, key);
-    open->setTextStyle(model.style, renderScale);
+    open->setTextStyle(model.style, renderScale, size, padding);
     return open;
 }
 

@@ -9,6 +9,7 @@
 #include "core/rendering/text_layout.h"
 #include "support/widget_lookup.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
@@ -16,18 +17,23 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace tavrel::testing {
 namespace {
 
 constexpr Argb kRed = 0xffff0000;
 
-// The pixels of the field, as the canvas shows it, that are nearly pure red.
-QRect redInk(OpenTextField *field, LayoutCanvas *canvas)
+// The pixels of an area of the canvas, as it shows it, that are nearly pure red, in the area's
+// coordinates.
+QRect redInk(const QRect &area, LayoutCanvas *canvas)
 {
-    const QRect area(field->mapTo(canvas, QPoint()), field->size());
     const QImage image = canvas->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
     QRect ink;
     for (int y = 0; y < image.height(); ++y) {
@@ -41,6 +47,11 @@ QRect redInk(OpenTextField *field, LayoutCanvas *canvas)
     const double ratio = image.devicePixelRatio();
     return QRectF(ink.x() / ratio, ink.y() / ratio, ink.width() / ratio, ink.height() / ratio)
         .toAlignedRect();
+}
+
+QRect redInk(OpenTextField *field, LayoutCanvas *canvas)
+{
+    return redInk(QRect(field->mapTo(canvas, QPoint()), field->size()), canvas);
 }
 
 using OpenTextElementTest = OpenTextTest;
@@ -142,7 +153,10 @@ TEST_F(OpenTextElementTest, TwoLinesThatFitTheBlockShowBothWhileTyping)
     drainEvents();
 
     EXPECT_EQ(field->verticalScrollBar()->value(), 0) << "the first line is scrolled away";
-    EXPECT_LT(field->viewport()->y(), OpenTextField::kTopInset) << "the inset gave way";
+    double bottom = field->viewport()->y();
+    for (QTextBlock block = field->document()->begin(); block.isValid(); block = block.next())
+        bottom += field->document()->documentLayout()->blockBoundingRect(block).height();
+    EXPECT_LE(bottom, field->height()) << "the second line is cut";
 }
 
 TEST_F(OpenTextElementTest, TheTextStandsAsTheElementAlignsItAndInTheMiddleOfTheBlock)
@@ -170,11 +184,11 @@ TEST_F(OpenTextElementTest, TheTextStandsAsTheElementAlignsItAndInTheMiddleOfThe
         addElementToSlide(words);
         OpenTextField *field = openText(words);
         ASSERT_TRUE(field);
-        // A left inset of 4 in the block, the full height.
-        EXPECT_EQ(field->mapTo(canvas(), QPoint()),
-                  toCanvas(QPointF(words.xPos, words.yPos)) + QPoint(4, 0));
-        EXPECT_EQ(field->height(), 200);
-        const QRect ink = redInk(field, canvas());
+        // The whole block: the element has no paddings.
+        EXPECT_EQ(field->mapTo(canvas(), QPoint()), toCanvas(QPointF(words.xPos, words.yPos)));
+        EXPECT_EQ(field->size(), QSize(400, 200));
+        const QRect area(field->mapTo(canvas(), QPoint()), field->size());
+        const QRect ink = redInk(area, canvas());
         ASSERT_FALSE(ink.isEmpty());
         const double middle = (ink.left() + ink.right() + 1) / 2.0;
         switch (row.alignment) {
@@ -188,13 +202,204 @@ TEST_F(OpenTextElementTest, TheTextStandsAsTheElementAlignsItAndInTheMiddleOfThe
             EXPECT_GE(ink.right(), field->width() - 8);
             break;
         }
-        // In the middle of what the top inset of 8 leaves.
-        const double expected = 8 + (field->height() - 8) / 2.0;
-        EXPECT_NEAR((ink.top() + ink.bottom() + 1) / 2.0, expected, 3.0);
+        EXPECT_NEAR((ink.top() + ink.bottom() + 1) / 2.0, field->height() / 2.0, 6.0);
         press(Qt::Key_Escape);
         ASSERT_TRUE(editorState().openElementId.isEmpty());
         ASSERT_TRUE(eventually([&] { return focusInCanvasArea(); }));
+
+        // The slide draws the letters where the field drew them.
+        drainEvents();
+        const QRect drawn = redInk(area, canvas());
+        EXPECT_NEAR(drawn.left(), ink.left(), 1);
+        EXPECT_NEAR(drawn.right(), ink.right(), 1);
+        EXPECT_NEAR(drawn.top(), ink.top(), 1);
+        EXPECT_NEAR(drawn.bottom(), ink.bottom(), 1);
     }
+}
+
+TEST_F(OpenTextElementTest, TheFieldBreaksAndPlacesItsLinesWhereTheSlideDoes)
+{
+    openEditor();
+    struct Row
+    {
+        const char *id;
+        QString text;
+        std::string family;
+        double fontSize;
+        int zoomPercent;
+        TextAlign alignment;
+        // 0: a little wider than the text on one line.
+        double width;
+        double height;
+        std::array<int, 4> paddings; // left, top, right, bottom
+    };
+    const Row rows[] = {
+        {"fitsJust", "Romeo and Juliet", "Arial", 64, 100, TextAlign::center, 0, 200, {}},
+        {"fitsJustAtHalf", "Romeo and Juliet", "Poppins", 48, 50, TextAlign::left, 0, 200, {}},
+        {"words",
+         "The quick brown fox jumps over the lazy dog and keeps on running far away",
+         "Poppins",
+         40,
+         75,
+         TextAlign::center,
+         520,
+         400,
+         {}},
+        {"paragraphs",
+         "First line here\nSecond one that is longer than the box allows\n",
+         "Liberation Serif",
+         36,
+         130,
+         TextAlign::right,
+         420,
+         300,
+         {20, 10, 30, 10}},
+        {"longWord",
+         "Supercalifragilisticexpialidocious",
+         "Lora",
+         72,
+         60,
+         TextAlign::left,
+         300,
+         400,
+         {}},
+        {"justified",
+         "Lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod",
+         "Merriweather",
+         44,
+         90,
+         TextAlign::justify,
+         600,
+         400,
+         {}},
+        // Higher than its box: from the top, cut at the bottom, never scrolled to the caret.
+        {"tooHigh",
+         "One\nTwo\nThree\nFour\nFive",
+         "Lobster Two",
+         60,
+         100,
+         TextAlign::left,
+         400,
+         150,
+         {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.id);
+        addSlide();
+        dispatch(SetZoomPercent{row.zoomPercent});
+        const double scale = row.zoomPercent / 100.0;
+        ASSERT_EQ(canvas()->config().renderScale, scale);
+        TextElementStyle style;
+        style.fontFamily = row.family;
+        style.fontSize = row.fontSize;
+        style.alignment = row.alignment;
+        const auto [left, top, right, bottom] = row.paddings;
+        const double width =
+            row.width > 0 ? row.width
+                          : std::ceil(LaidOutText::create(row.text, style, 1e6)->longestLine()) +
+                                2 + left + right;
+        LayoutElementModel words =
+            textElement(row.id, QRectF(60, 40, width, row.height), row.text.toStdString(), style);
+        words.leftPadding = left;
+        words.topPadding = top;
+        words.rightPadding = right;
+        words.bottomPadding = bottom;
+        addElementToSlide(words);
+
+        // As the slide lays the element out.
+        const QSizeF box(width - left - right, row.height - top - bottom);
+        const auto slide = LaidOutText::create(row.text, style, box.width());
+        const QPointF origin = QPointF(words.xPos + left, words.yPos + top) +
+                               alignTextInBox(row.alignment, box, slide->size());
+        std::vector<std::string> slideLines;
+        for (const QString &line : slide->lineTexts())
+            slideLines.push_back(line.toStdString());
+        const std::vector<LaidOutText::LinePlace> slidePlaces = slide->linePlaces();
+        const QPointF canvasOrigin(toCanvas(QPointF(0, 0)));
+
+        OpenTextField *field = openText(words);
+        ASSERT_TRUE(field);
+        drainEvents();
+        std::vector<std::string> lines;
+        std::vector<QPointF> places;
+        QAbstractTextDocumentLayout *layout = field->document()->documentLayout();
+        const QPointF viewport = field->viewport()->mapTo(canvas(), QPointF());
+        double blockTop = 0;
+        for (QTextBlock block = field->document()->begin(); block.isValid(); block = block.next()) {
+            const double height = layout->blockBoundingRect(block).height();
+            const QTextLayout *text = block.layout();
+            for (int i = 0; i < text->lineCount(); ++i) {
+                const QTextLine line = text->lineAt(i);
+                QString part = block.text().mid(line.textStart(), line.textLength());
+                while (part.endsWith(QChar::LineSeparator))
+                    part.chop(1);
+                lines.push_back(part.toStdString());
+                places.push_back(viewport +
+                                 QPointF(line.cursorToX(line.textStart()), blockTop + line.y()));
+            }
+            blockTop += height;
+        }
+        EXPECT_EQ(lines, slideLines);
+        for (std::size_t i = 0; i < std::min(places.size(), slidePlaces.size()); ++i) {
+            SCOPED_TRACE(i);
+            const QPointF expected = canvasOrigin + (origin + slidePlaces[i].position) * scale;
+            EXPECT_NEAR(places[i].x(), expected.x(), 1.5);
+            EXPECT_NEAR(places[i].y(), expected.y(), 1.5);
+        }
+        EXPECT_EQ(field->verticalScrollBar()->value(), 0);
+        EXPECT_EQ(field->horizontalScrollBar()->value(), 0);
+
+        press(Qt::Key_Escape);
+        ASSERT_TRUE(editorState().openElementId.isEmpty());
+        EXPECT_EQ(storedText(row.id), row.text.toStdString());
+        ASSERT_TRUE(eventually([&] { return focusInCanvasArea(); }));
+    }
+}
+
+// The text of each line of the field, as the user sees the lines.
+std::vector<std::string> lineTextsOf(OpenTextField &field)
+{
+    std::vector<std::string> lines;
+    QAbstractTextDocumentLayout *layout = field.document()->documentLayout();
+    for (QTextBlock block = field.document()->begin(); block.isValid(); block = block.next()) {
+        layout->blockBoundingRect(block);
+        const QTextLayout *text = block.layout();
+        for (int i = 0; i < text->lineCount(); ++i) {
+            const QTextLine line = text->lineAt(i);
+            lines.push_back(block.text().mid(line.textStart(), line.textLength()).toStdString());
+        }
+    }
+    return lines;
+}
+
+// Laid out again at the scaled font size, advances round differently and a line that just fits
+// on the slide may not fit in the field: every width and zoom breaks as the slide does.
+TEST(OpenTextField, BreaksItsLinesWhereTheSlideDoesAtEveryWidthAndZoom)
+{
+    const QString text = QStringLiteral("Romeo and Juliet, a tragedy in five acts by William "
+                                        "Shakespeare, first printed in 1597");
+    OpenTextField field;
+    field.resize(800, 600);
+    field.setPlainText(text);
+    int compared = 0;
+    for (const char *family : {"Arial", "Lora", "Poppins"}) {
+        // Font sizes of 14.8, 20, 24.4, 46.8 and 52 pixels.
+        for (const double scale : {0.37, 0.5, 0.61, 1.17, 1.3}) {
+            TextElementStyle style;
+            style.fontFamily = family;
+            style.fontSize = 40;
+            for (double width = 200; width < 900; width += 1.25) {
+                field.setTextStyle(style, scale, QSizeF(width, 600));
+                std::vector<std::string> slide;
+                for (const QString &line : LaidOutText::create(text, style, width)->lineTexts())
+                    slide.push_back(line.toStdString());
+                ASSERT_EQ(lineTextsOf(field), slide)
+                    << family << " at " << scale << ", " << width << " wide";
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 8000);
 }
 
 TEST_F(OpenTextElementTest, AShadowIsDrawnScaledAndOnlyWhenAnOffsetIsNotZero)

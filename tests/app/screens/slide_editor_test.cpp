@@ -12,6 +12,7 @@
 #include "core/layout-canvas/block_geometry.h"
 #include "core/rendering/element_views.h"
 #include "core/slide-viewport/slide_viewport_widget.h"
+#include "core/storage/storage.h"
 #include "support/wait_until.h"
 #include "support/widget_lookup.h"
 
@@ -294,6 +295,96 @@ TEST_F(SlideEditorScreenTest, AnotherCastChangeChangesTheArtistNameDrawn)
 
     EXPECT_EQ(state().configEditorState->selectedPresetId, "second");
     EXPECT_EQ(drawnText(name.uid), QStringLiteral("Bob"));
+}
+
+TEST_F(SlideEditorScreenTest, WhenNothingIsSelectedAnyMoreTheDrawerShowsTheSlidesProperties)
+{
+    openEditor();
+    addSlide();
+    viewModel().onSlidePropertyChanged(SlideProperty::name, ElementPropertyValue::text("Act One"));
+    struct Row
+    {
+        const char *id;
+        std::function<void()> endSelection;
+    };
+    const Row rows[] = {
+        {"escape", [&] { press(Qt::Key_Escape); }},
+        {"background",
+         [&] { QTest::mouseClick(canvas(), Qt::LeftButton, {}, toCanvas(QPointF(1500, 900))); }},
+        {"delete", [&] { press(Qt::Key_Delete); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.id);
+        const LayoutElementModel box = shape(row.id, 300, 300, 200, 200);
+        addElementToSlide(box);
+        dispatch(SelectElements{{}});
+        QTest::mouseClick(canvas(), Qt::LeftButton, {}, toCanvas(QPointF(400, 400)));
+        ASSERT_EQ(editorState().selectedElementIds, ElementRefSet{box.uid});
+        ASSERT_TRUE(shown(QStringLiteral("drawer.elementProperties")));
+        ASSERT_FALSE(shown(QStringLiteral("drawer.slide")));
+
+        row.endSelection();
+
+        ASSERT_TRUE(editorState().selectedElementIds.empty());
+        EXPECT_FALSE(shown(QStringLiteral("drawer.elementProperties")));
+        ASSERT_TRUE(shown(QStringLiteral("drawer.slide")));
+        QWidget *name = shown(QStringLiteral("drawer.slide.name"));
+        ASSERT_TRUE(name);
+        auto *field = name->findChild<QLineEdit *>();
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->text(), QStringLiteral("Act One"));
+    }
+}
+
+// The pixels of a widget, as it shows itself, that are nearly pure green.
+int greenPixels(QWidget *widget, const QRect &area)
+{
+    const QImage image = widget->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += c.green() > 200 && c.red() < 60 && c.blue() < 60;
+        }
+    }
+    return count;
+}
+
+TEST_F(SlideEditorScreenTest, TheSlideListShowsTheAssignedArtistsHeadshotAsTheCanvasDoes)
+{
+    const TrackRef track{"track-lead"};
+    const ImageRef photo{"ann-photo", ".png"};
+    const fs::path headshots = storage().activeShowPaths().headshots;
+    fs::create_directories(headshots);
+    QImage green(64, 64, QImage::Format_RGB32);
+    green.fill(QColor(0, 255, 0));
+    ASSERT_TRUE(green.save(QString::fromStdString((headshots / photo.basename()).string())));
+    dispatch(AddNewActors{{ActorModel{ActorRef{"ann"}, "Ann", photo, {}}}});
+    dispatch(AddNewTrack{TrackModel{track, "Lead", "lead"}, 0});
+    const std::string preset = state().configEditorState->selectedPresetId;
+    dispatch(UpdateAssignment{preset, track, ActorRef{"ann"}});
+    openEditor();
+    addSlide();
+    LayoutElementModel face = shape("face", 960, 0, 960, 1080);
+    face.child = HeadshotElementModel{track};
+    addElementToSlide(face);
+    dispatch(SelectElements{{}});
+    drainEvents();
+
+    const double scale = canvas()->config().renderScale;
+    const QRect block(toCanvas(QPointF(960, 0)), QSize(int(960 * scale), int(1080 * scale)));
+    EXPECT_GT(greenPixels(canvas(), block), block.width() * block.width() / 2);
+    QWidget *thumbnail = shown(QStringLiteral("editor.slideList.slide.") +
+                               QString::fromStdString(editorState().selectedSlideId));
+    ASSERT_TRUE(thumbnail);
+    // The photo fills about 50 by 50 of the 100 by 75 frame.
+    EXPECT_GT(greenPixels(thumbnail, thumbnail->rect()), 2000);
+
+    // Nobody in the track: the placeholder, on the canvas and in the list alike.
+    dispatch(UpdateAssignment{preset, track, ActorRef{}});
+    drainEvents();
+    EXPECT_EQ(greenPixels(canvas(), block), 0);
+    EXPECT_EQ(greenPixels(thumbnail, thumbnail->rect()), 0);
 }
 
 TEST_F(SlideEditorScreenTest, TextTypedIntoAnOpenTextIsStoredOnItsOwnSlideWhenTheSlideChanges)
