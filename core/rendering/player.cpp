@@ -305,7 +305,7 @@ double thumbnailScale(const SlideSizeModel &slideSize, const QSizeF &frame)
 
 SlideViewport buildThumbnailViewport(const SlideMap &slides, const std::string &slideUid,
                                      const SlideSizeModel &slideSize, const QSizeF &frame,
-                                     const SlideImageSource *images, const ShowCast &cast)
+                                     const SlideImageSource *images)
 {
     SlideViewport viewport;
     viewport.width = slideSize.width;
@@ -314,10 +314,6 @@ SlideViewport buildThumbnailViewport(const SlideMap &slides, const std::string &
     viewport.backgroundDecoration = getBackgroundDecoration(slides, slideUid, images);
     if (const SlideModel *slide = slides.find(slideUid)) {
         ElementBuildOptions options;
-        options.actors = cast.actors;
-        options.castChange = cast.castChange;
-        options.trackRefsByName = cast.trackRefsByName;
-        options.tracks = cast.tracks;
         options.images = images;
         viewport.blocks = buildElements(slide->elements, options);
     }
@@ -326,15 +322,14 @@ SlideViewport buildThumbnailViewport(const SlideMap &slides, const std::string &
 
 QImage renderSlideThumbnail(const SlideMap &slides, const std::string &slideUid,
                             const SlideSizeModel &slideSize, const SlideImageSource *images,
-                            const QSize &frame, const RenderTheme &theme, RenderCaches *caches,
-                            const ShowCast &cast)
+                            const QSize &frame, const RenderTheme &theme, RenderCaches *caches)
 {
     QImage image = allocateFrame(QSizeF(frame), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return image;
     image.fill(Qt::transparent);
     const SlideViewport viewport =
-        buildThumbnailViewport(slides, slideUid, slideSize, QSizeF(frame), images, cast);
+        buildThumbnailViewport(slides, slideUid, slideSize, QSizeF(frame), images);
     PaintContext context;
     context.theme = theme;
     context.caches = caches;

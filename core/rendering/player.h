@@ -85,33 +85,21 @@ QImage renderPlayerImage(const Player &player, const SlideImageSource *images,
                          const RenderTheme &theme = {}, QImage reuse = {},
                          RenderCaches *caches = nullptr);
 
-// The show's artists and tracks and the cast change shown: what resolves a slide's artist,
-// track and headshot elements. Empty, they read "Unassigned" and show the no-track placeholder.
-struct ShowCast
-{
-    ActorMap actors;
-    std::optional<CastChangeModel> castChange;
-    TrackRefsByName trackRefsByName;
-    TrackMap tracks;
-
-    friend bool operator==(const ShowCast &, const ShowCast &) = default;
-};
-
 // The slide list's miniatures: the scale at which a slide of that size fits the frame.
 double thumbnailScale(const SlideSizeModel &slideSize, const QSizeF &frame = QSizeF(100.0, 75.0));
 
-// A miniature's viewport: the slide's elements built with the cast, as the canvas and the
-// export build them, on the slide's effective background. A uid that names no slide gives an
-// empty, transparent viewport.
+// A miniature's viewport: the slide's elements built without artists, tracks or cast change
+// (so artist texts read "Unassigned" and headshots show the no-track placeholder), on the
+// slide's effective background. A uid that names no slide gives an empty, transparent viewport.
 SlideViewport buildThumbnailViewport(const SlideMap &slides, const std::string &slideUid,
                                      const SlideSizeModel &slideSize, const QSizeF &frame,
-                                     const SlideImageSource *images, const ShowCast &cast = {});
+                                     const SlideImageSource *images);
 
 // The miniature painted into an image of the frame's size, the slide centred on the scaffold
 // colour, with the slide list's caches.
 QImage renderSlideThumbnail(const SlideMap &slides, const std::string &slideUid,
                             const SlideSizeModel &slideSize, const SlideImageSource *images,
                             const QSize &frame = QSize(100, 75), const RenderTheme &theme = {},
-                            RenderCaches *caches = nullptr, const ShowCast &cast = {});
+                            RenderCaches *caches = nullptr);
 
 } // namespace tavrel

@@ -385,8 +385,6 @@ void SlideEditor::apply(const SlideEditorViewModel &viewModel)
     m_trioBar->apply(viewModel.toolbarViewModel);
     SlideListParams list;
     list.slides = viewModel.slides;
-    list.cast = ShowCast{viewModel.actors, viewModel.castChange, viewModel.trackRefsByName,
-                         viewModel.tracks};
     list.slideWidth = viewModel.slideWidth;
     list.slideHeight = viewModel.slideHeight;
     list.selectedSlideId = viewModel.selectedSlideId;

@@ -12,7 +12,6 @@
 #include "core/layout-canvas/block_geometry.h"
 #include "core/rendering/element_views.h"
 #include "core/slide-viewport/slide_viewport_widget.h"
-#include "core/storage/storage.h"
 #include "support/wait_until.h"
 #include "support/widget_lookup.h"
 
@@ -334,57 +333,6 @@ TEST_F(SlideEditorScreenTest, WhenNothingIsSelectedAnyMoreTheDrawerShowsTheSlide
         ASSERT_TRUE(field);
         EXPECT_EQ(field->text(), QStringLiteral("Act One"));
     }
-}
-
-// The pixels of a widget, as it shows itself, that are nearly pure green.
-int greenPixels(QWidget *widget, const QRect &area)
-{
-    const QImage image = widget->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            count += c.green() > 200 && c.red() < 60 && c.blue() < 60;
-        }
-    }
-    return count;
-}
-
-TEST_F(SlideEditorScreenTest, TheSlideListShowsTheAssignedArtistsHeadshotAsTheCanvasDoes)
-{
-    const TrackRef track{"track-lead"};
-    const ImageRef photo{"ann-photo", ".png"};
-    const fs::path headshots = storage().activeShowPaths().headshots;
-    fs::create_directories(headshots);
-    QImage green(64, 64, QImage::Format_RGB32);
-    green.fill(QColor(0, 255, 0));
-    ASSERT_TRUE(green.save(QString::fromStdString((headshots / photo.basename()).string())));
-    dispatch(AddNewActors{{ActorModel{ActorRef{"ann"}, "Ann", photo, {}}}});
-    dispatch(AddNewTrack{TrackModel{track, "Lead", "lead"}, 0});
-    const std::string preset = state().configEditorState->selectedPresetId;
-    dispatch(UpdateAssignment{preset, track, ActorRef{"ann"}});
-    openEditor();
-    addSlide();
-    LayoutElementModel face = shape("face", 960, 0, 960, 1080);
-    face.child = HeadshotElementModel{track};
-    addElementToSlide(face);
-    dispatch(SelectElements{{}});
-    drainEvents();
-
-    const double scale = canvas()->config().renderScale;
-    const QRect block(toCanvas(QPointF(960, 0)), QSize(int(960 * scale), int(1080 * scale)));
-    EXPECT_GT(greenPixels(canvas(), block), block.width() * block.width() / 2);
-    QWidget *thumbnail = shown(QStringLiteral("editor.slideList.slide.") +
-                               QString::fromStdString(editorState().selectedSlideId));
-    ASSERT_TRUE(thumbnail);
-    // The photo fills about 50 by 50 of the 100 by 75 frame.
-    EXPECT_GT(greenPixels(thumbnail, thumbnail->rect()), 2000);
-
-    // Nobody in the track: the placeholder, on the canvas and in the list alike.
-    dispatch(UpdateAssignment{preset, track, ActorRef{}});
-    drainEvents();
-    EXPECT_EQ(greenPixels(canvas(), block), 0);
-    EXPECT_EQ(greenPixels(thumbnail, thumbnail->rect()), 0);
 }
 
 TEST_F(SlideEditorScreenTest, TextTypedIntoAnOpenTextIsStoredOnItsOwnSlideWhenTheSlideChanges)

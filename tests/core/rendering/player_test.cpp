@@ -171,41 +171,6 @@ TEST(SlideThumbnail, MiniatureFitsTheFrameOnTheScaffold)
               HeadshotFallbackReason::noTrack);
 }
 
-TEST(SlideThumbnail, ShowsTheCastsHeadshotsAsTheExportDoes)
-{
-    FakeImageSource images;
-    images.add(SlideImageKind::headshot, "ann-photo", solidImage(64, 64, kGreen));
-    Cast cast;
-    cast.track("t", "Juliet", "JULIET")
-        .actor("a-ann", "Ann", ImageRef{"ann-photo", ".jpg"})
-        .assign("t", "a-ann");
-    const ShowCast show{cast.options.actors, cast.options.castChange, cast.options.trackRefsByName,
-                        cast.options.tracks};
-    const SlideModel withPhoto = slide(
-        "s", 0, kBlue, {element("face", HeadshotElementModel{TrackRef{"t"}}, 960, 0, 960, 1080)});
-    SlideMap slides;
-    slides.insert("s", withPhoto);
-
-    // The slide is 100 by 56.25 in the middle of the frame; the square photo in the right half.
-    const QImage thumbnail = renderSlideThumbnail(slides, "s", SlideSizeModel::standard(), &images,
-                                                  QSize(100, 75), {}, nullptr, show);
-    EXPECT_TRUE(near(thumbnail.pixel(75, 37), kGreen, 2)) << describe(thumbnail.pixel(75, 37));
-    EXPECT_TRUE(near(thumbnail.pixel(25, 37), kBlue, 2)) << describe(thumbnail.pixel(25, 37));
-
-    Player player = playerOf({withPhoto}, "s", 100.0 / 1920.0);
-    player.actors = show.actors;
-    player.castChange = show.castChange;
-    player.trackRefsByName = show.trackRefsByName;
-    player.tracks = show.tracks;
-    const QImage exported = renderPlayerImage(player, &images);
-    EXPECT_TRUE(near(exported.pixel(75, 28), kGreen, 2)) << describe(exported.pixel(75, 28));
-
-    // Without the cast the placeholder stands there.
-    const QImage bare =
-        renderSlideThumbnail(slides, "s", SlideSizeModel::standard(), &images, QSize(100, 75));
-    EXPECT_FALSE(near(bare.pixel(75, 37), kGreen, 60)) << describe(bare.pixel(75, 37));
-}
-
 TEST(Player, HandedBackFramesArePaintedOverUnlessSomeoneStillHoldsThem)
 {
     Player player = playerOf({slide("a", 0, kRed), slide("b", 1, kBlue)}, "a", 0.25);

@@ -153,8 +153,8 @@ void SlideList::apply(SlideListParams params)
         thumbnail->setHoldTime(slide.holdTime);
         thumbnail->setSelected(!m_params.selectedSlideId.empty() &&
                                slide.uid == m_params.selectedSlideId);
-        if (!created[i] && !m_cache.isCurrent(m_params.slides, slide.uid, m_params.cast, size,
-                                              frame, thumbnail->devicePixelRatioF()))
+        if (!created[i] && !m_cache.isCurrent(m_params.slides, slide.uid, size, frame,
+                                              thumbnail->devicePixelRatioF()))
             thumbnail->refreshMiniature();
         if (created[i])
             thumbnail->show();
@@ -196,7 +196,7 @@ SlideThumbnail *SlideList::makeThumbnail(const std::string &uid)
 
 QImage SlideList::miniatureOf(const std::string &uid, qreal devicePixelRatio)
 {
-    return m_cache.thumbnail(m_params.slides, uid, m_params.cast, slideSize(),
+    return m_cache.thumbnail(m_params.slides, uid, slideSize(),
                              QSize(SlideThumbnail::kFrameWidth, SlideThumbnail::kFrameHeight),
                              devicePixelRatio);
 }

@@ -22,8 +22,6 @@ class SlideThumbnail;
 struct SlideListParams
 {
     SlideMap slides;
-    // Resolves the artist, track and headshot elements, as on the canvas.
-    ShowCast cast;
     int listWidth = 160;
     // The slide size after the show's orientation.
     std::int64_t slideWidth = 1920;

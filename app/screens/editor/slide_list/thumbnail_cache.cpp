@@ -19,7 +19,7 @@ QSize pixelsOf(const QSize &frame, qreal devicePixelRatio)
 bool ThumbnailCache::Look::sameAs(const Look &other) const
 {
     return found == other.found && pixels == other.pixels && slideSize == other.slideSize &&
-           background == other.background && elements == other.elements && cast == other.cast;
+           background == other.background && elements == other.elements;
 }
 
 ThumbnailCache::ThumbnailCache(const SlideImageSource *images, RenderTheme theme)
@@ -27,11 +27,9 @@ ThumbnailCache::ThumbnailCache(const SlideImageSource *images, RenderTheme theme
 {}
 
 ThumbnailCache::Look ThumbnailCache::lookOf(const SlideMap &slides, const std::string &uid,
-                                            const ShowCast &cast, const SlideSizeModel &slideSize,
-                                            const QSize &pixels)
+                                            const SlideSizeModel &slideSize, const QSize &pixels)
 {
     Look look;
-    look.cast = cast;
     look.slideSize = slideSize;
     look.pixels = pixels;
     if (const SlideModel *slide = slides.find(uid)) {
@@ -43,31 +41,31 @@ ThumbnailCache::Look ThumbnailCache::lookOf(const SlideMap &slides, const std::s
 }
 
 QImage ThumbnailCache::thumbnail(const SlideMap &slides, const std::string &uid,
-                                 const ShowCast &cast, const SlideSizeModel &slideSize,
-                                 const QSize &frame, qreal devicePixelRatio)
+                                 const SlideSizeModel &slideSize, const QSize &frame,
+                                 qreal devicePixelRatio)
 {
     const QSize pixels = pixelsOf(frame, devicePixelRatio);
-    Look look = lookOf(slides, uid, cast, slideSize, pixels);
+    Look look = lookOf(slides, uid, slideSize, pixels);
     const auto found = m_entries.find(uid);
     if (found != m_entries.end() && found->second.look.sameAs(look))
         return found->second.image;
 
     ++m_renders;
     QImage image =
-        renderSlideThumbnail(slides, uid, slideSize, m_images, pixels, m_theme, &m_caches, cast);
+        renderSlideThumbnail(slides, uid, slideSize, m_images, pixels, m_theme, &m_caches);
     image.setDevicePixelRatio(devicePixelRatio > 0.0 ? devicePixelRatio : 1.0);
     m_entries.insert_or_assign(uid, Entry{std::move(look), image});
     return image;
 }
 
-bool ThumbnailCache::isCurrent(const SlideMap &slides, const std::string &uid, const ShowCast &cast,
+bool ThumbnailCache::isCurrent(const SlideMap &slides, const std::string &uid,
                                const SlideSizeModel &slideSize, const QSize &frame,
                                qreal devicePixelRatio) const
 {
     const auto found = m_entries.find(uid);
     return found != m_entries.end() &&
            found->second.look.sameAs(
-               lookOf(slides, uid, cast, slideSize, pixelsOf(frame, devicePixelRatio)));
+               lookOf(slides, uid, slideSize, pixelsOf(frame, devicePixelRatio)));
 }
 
 void ThumbnailCache::retainOnly(const std::unordered_set<std::string> &uids)

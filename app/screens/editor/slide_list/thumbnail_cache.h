@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/rendering/element_painter.h"
-#include "core/rendering/player.h"
 #include "core/rendering/render_caches.h"
 #include "core/rendering/slide_background.h"
 #include "core/slides/slide_size_model.h"
@@ -20,8 +19,8 @@ class SlideImageSource;
 
 // The slide list's miniatures by slide uid. A miniature is rendered again only when what it shows
 // changed: the slide's elements (compared by identity first, as the store shares every unchanged
-// element), its effective background, the cast, the slide size or the pixel size. A slide moved
-// in the deck or renamed keeps its picture.
+// element), its effective background, the slide size or the pixel size. A slide moved in the deck
+// or renamed keeps its picture.
 class ThumbnailCache final
 {
 public:
@@ -31,12 +30,11 @@ public:
 
     // The miniature of the slide in a frame of frame times devicePixelRatio pixels (the ratio
     // set on the image); a uid that names no slide gives an empty, transparent frame.
-    QImage thumbnail(const SlideMap &slides, const std::string &uid, const ShowCast &cast,
+    QImage thumbnail(const SlideMap &slides, const std::string &uid,
                      const SlideSizeModel &slideSize, const QSize &frame, qreal devicePixelRatio);
     // True when thumbnail() would hand back the kept picture without rendering.
-    bool isCurrent(const SlideMap &slides, const std::string &uid, const ShowCast &cast,
-                   const SlideSizeModel &slideSize, const QSize &frame,
-                   qreal devicePixelRatio) const;
+    bool isCurrent(const SlideMap &slides, const std::string &uid, const SlideSizeModel &slideSize,
+                   const QSize &frame, qreal devicePixelRatio) const;
 
     // Forgets the slides not named.
     void retainOnly(const std::unordered_set<std::string> &uids);
@@ -51,7 +49,6 @@ private:
     {
         ElementMap elements;
         SlideBackground background;
-        ShowCast cast;
         SlideSizeModel slideSize;
         QSize pixels;
         bool found = false;
@@ -64,7 +61,7 @@ private:
         QImage image;
     };
 
-    static Look lookOf(const SlideMap &slides, const std::string &uid, const ShowCast &cast,
+    static Look lookOf(const SlideMap &slides, const std::string &uid,
                        const SlideSizeModel &slideSize, const QSize &pixels);
 
     const SlideImageSource *m_images;
