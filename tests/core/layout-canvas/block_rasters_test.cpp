@@ -3,6 +3,7 @@
 #include "core/rendering/render_caches.h"
 
 #include "canvas_test_support.h"
+#include "support/image_difference.h"
 
 #include <QImage>
 #include <QPainter>
@@ -18,21 +19,9 @@
 namespace tavrel {
 namespace {
 
-using test::block;
+using test::worstDifference;
 
-int worstDifference(const QImage &a, const QImage &b)
-{
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    }
-    return worst;
-}
+using test::block;
 
 // Pixels that are not white: what a block left.
 int inkOf(const QImage &image)

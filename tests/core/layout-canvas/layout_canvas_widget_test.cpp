@@ -2,6 +2,7 @@
 #include "core/layout-canvas/layout_canvas.h"
 
 #include "canvas_test_support.h"
+#include "support/image_difference.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -25,6 +26,8 @@
 
 namespace tavrel {
 namespace {
+
+using test::worstDifference;
 
 using test::block;
 using test::blocks;
@@ -346,20 +349,6 @@ TEST_F(CanvasWidgetTest, FramesHandlesAndGridArePainted)
 }
 
 // The largest difference of any channel between two pictures of one size.
-int worstDifference(const QImage &a, const QImage &b)
-{
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    }
-    return worst;
-}
-
 // The canvas painted onto a white picture at a device pixel ratio.
 QImage paintedAt(LayoutCanvas &canvas, qreal ratio)
 {
