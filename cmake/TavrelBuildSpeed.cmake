@@ -22,18 +22,8 @@ endif()
 # Moc runs for every target (CMAKE_AUTOMOC), yet most of them, every test and benchmark among
 # them, declare no Qt meta-object: for those its scan and the compiling of its output are work
 # that yields nothing. Called at the end of the configure step, when every target is complete.
-function(tavrel_collect_moc_targets directory out)
-    get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
-    get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
-    foreach(subdirectory IN LISTS subdirectories)
-        tavrel_collect_moc_targets(${subdirectory} nested)
-        list(APPEND targets ${nested})
-    endforeach()
-    set(${out} ${targets} PARENT_SCOPE)
-endfunction()
-
 function(tavrel_skip_needless_moc)
-    tavrel_collect_moc_targets(${PROJECT_SOURCE_DIR} targets)
+    tavrel_collect_targets(${PROJECT_SOURCE_DIR} targets)
     foreach(target IN LISTS targets)
         get_target_property(automoc ${target} AUTOMOC)
         if(NOT automoc)

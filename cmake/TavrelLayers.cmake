@@ -2,16 +2,6 @@
 # and the libraries it links. Written at the end of the configure step, when every target is
 # complete (tavrel_add_layer_check defers it there).
 
-function(tavrel_collect_targets directory out)
-    get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
-    get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
-    foreach(subdirectory IN LISTS subdirectories)
-        tavrel_collect_targets(${subdirectory} nested)
-        list(APPEND targets ${nested})
-    endforeach()
-    set(${out} ${targets} PARENT_SCOPE)
-endfunction()
-
 # One line per target, fields split by tabs, lists by semicolons:
 # name, type, source folder, sources, link libraries, interface link libraries.
 function(tavrel_write_layer_table output)
