@@ -190,7 +190,8 @@ int runApplication(int argc, char **argv,
         return 1;
     }
     initializeDiscovery([] { LumenoDiscovery::initialize(); });
-    theme::applyTheme(application);
+    // The other faces are registered once the start screen has painted.
+    theme::applyTheme(application, theme::FontFaces::startScreen);
 
     std::unique_ptr<AppContext> context;
     try {

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QLabel;
+class QPushButton;
 class QStackedLayout;
 
 namespace tavrel {
@@ -38,10 +39,14 @@ public:
     void showLoadFailure(const QString &message, std::function<void()> onQuit);
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     QWidget *buildButtons();
+    // What the first frame does without: the remaining Poppins faces and the buttons' icons
+    // (their font takes longer to load than the rest of the screen takes to build). Once.
+    void finishAfterFirstFrame();
     QWidget *buildRecoveryCard();
 
     SplashScreenViewModel m_viewModel;
@@ -52,6 +57,10 @@ private:
     QWidget *m_buttons = nullptr;
     QWidget *m_recovery = nullptr;
     QLabel *m_finding = nullptr;
+    QPushButton *m_demoButton = nullptr;
+    QPushButton *m_lumenosButton = nullptr;
+    bool m_finishQueued = false;
+    bool m_finished = false;
     QStackedLayout *m_fade = nullptr;
 };
 
