@@ -173,9 +173,12 @@ Run runOnce(const QProcessEnvironment &environment, long long &startedAt)
     QElapsedTimer waited;
     waited.start();
     while (!run.moments.contains("painted")) {
-        if (waited.elapsed() > 30000 || program.state() == QProcess::NotRunning)
+        if (waited.elapsed() > 30000 || program.state() == QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(10000);
             throw std::runtime_error("the program painted no window: " +
                                      output.toStdString());
+        }
         program.waitForReadyRead(50);
         output += program.readAllStandardError();
         qsizetype end = 0;
@@ -220,14 +223,29 @@ void BM_RunnerToFirstPaintedWindow(benchmark::State &state, Platform platform, C
     }
     QTemporaryDir home;
     const QProcessEnvironment environment = programEnvironment(home.path(), platform);
+    // A program that paints nothing ends the benchmark, not this process.
+    const auto start = [&](long long &startedAt) -> std::optional<Run> {
+        try {
+            return runOnce(environment, startedAt);
+        } catch (const std::exception &failure) {
+            state.SkipWithError(failure.what());
+            return std::nullopt;
+        }
+    };
     // Untimed: the first start makes the program's folders, and tells which files it maps.
     long long startedAt = 0;
-    const QSet<QString> mappedFiles = runOnce(environment, startedAt).mappedFiles;
+    const std::optional<Run> first = start(startedAt);
+    if (!first)
+        return;
+    const QSet<QString> mappedFiles = first->mappedFiles;
     std::map<std::string, std::vector<double>> times;
     for (auto _ : state) {
         if (cache == Cache::cold)
             dropFromPageCache(mappedFiles);
-        const Run run = runOnce(environment, startedAt);
+        const std::optional<Run> started = start(startedAt);
+        if (!started)
+            break;
+        const Run &run = *started;
         const auto since = [&](const char *moment) {
             const auto at = run.moments.find(moment);
             return at == run.moments.end() ? 0.0 : double(at->second - startedAt) / 1e6;
