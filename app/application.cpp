@@ -19,7 +19,12 @@
 #include "runner/desktop_activation.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QWindow>
 
+#include <time.h>
+
+#include <cstdio>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -79,6 +84,53 @@ QString textOf(std::exception_ptr error)
     return QString::fromStdString(describeException(error));
 }
 
+// With TAVREL_STARTUP_MARKER set, the start-up's moments go to the standard error as
+// "tavrel-startup: <moment> <CLOCK_MONOTONIC nanoseconds>", for the start-up benchmark.
+void markStartup(const char *moment)
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    std::fprintf(stderr, "tavrel-startup: %s %lld\n", moment,
+                 (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
+    std::fflush(stderr);
+}
+
+// Marks the end of the first expose or update that painted the window: the window system has
+// the frame by then, as the backing store is flushed inside that event.
+class FirstFrameMarker final : public QObject
+{
+public:
+    explicit FirstFrameMarker(QWidget &window) : m_window(window)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            if (watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == &m_window)
+                m_painted = true;
+            return false;
+        }
+        if ((event->type() != QEvent::Expose && event->type() != QEvent::UpdateRequest) ||
+            watched != m_window.windowHandle())
+            return false;
+        // Delivered here, so that the mark follows the paint and the flush.
+        watched->event(event);
+        if (m_painted) {
+            markStartup("painted");
+            qApp->removeEventFilter(this);
+            deleteLater();
+        }
+        return true;
+    }
+
+private:
+    QWidget &m_window;
+    bool m_painted = false;
+};
+
 QFuture<void> closeLogging()
 {
     // Lines logged later wait in the queue; closing is quick and stays on this thread.
@@ -96,6 +148,9 @@ int runApplication(int argc, char **argv)
 int runApplication(int argc, char **argv,
                    const std::function<void(MainWindow &window)> &onWindowShown)
 {
+    const bool marking = qEnvironmentVariableIsSet("TAVREL_STARTUP_MARKER");
+    if (marking)
+        markStartup("main");
     QApplication application(argc, argv);
     // No application display name: the window title must read exactly "Tavrel Orvant".
     QGuiApplication::setDesktopFileName(QStringLiteral("tavrel-orvant"));
@@ -135,7 +190,8 @@ int runApplication(int argc, char **argv,
         return 1;
     }
     initializeDiscovery([] { LumenoDiscovery::initialize(); });
-    theme::applyTheme(application);
+    // The other faces are registered once the start screen has painted.
+    theme::applyTheme(application, theme::FontFaces::startScreen);
 
     std::unique_ptr<AppContext> context;
     try {
@@ -151,7 +207,11 @@ int runApplication(int argc, char **argv,
             options.stopDiscovery = [] { return LumenoDiscovery::instance().stopDiscovery(); };
         }
         context = std::make_unique<AppContext>(std::move(options));
+        if (marking)
+            new FirstFrameMarker(context->window());
         context->showSplash(splashStartup(activation.manager(), context->window()));
+        if (marking)
+            markStartup("shown");
         if (onWindowShown)
             onWindowShown(context->window());
     } catch (...) {

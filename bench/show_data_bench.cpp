@@ -1,5 +1,5 @@
-// Reading and writing "showdata.json" for shows of 1,000 to 10,000 artists and as many tracks.
-// Time per record should stay flat as the show grows.
+// Reading and writing "showdata.json" for shows of 1,000 to 100,000 artists and as many tracks.
+// Time per record ("per_record", one artist with its track) should stay flat as the show grows.
 
 #include "core/models/json_fields.h"
 #include "core/models/show_data_model.h"
@@ -59,6 +59,10 @@ void setCounters(benchmark::State &state, std::size_t bytes)
     state.SetComplexityN(state.range(0));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
     state.counters["records"] = static_cast<double>(state.range(0));
+    state.counters["per_record"] =
+        benchmark::Counter(static_cast<double>(state.range(0)),
+                           benchmark::Counter::kIsIterationInvariantRate |
+                               benchmark::Counter::kInvert);
 }
 
 // Text to records: parse, then fromMap.
@@ -113,23 +117,23 @@ void BM_ShowDataToMap(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_ReadShowData)
-    ->RangeMultiplier(2)
-    ->Range(1000, 10000)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteShowData)
-    ->RangeMultiplier(2)
-    ->Range(1000, 10000)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowDataFromMap)
-    ->RangeMultiplier(2)
-    ->Range(1000, 10000)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowDataToMap)
-    ->RangeMultiplier(2)
-    ->Range(1000, 10000)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 

@@ -10,6 +10,9 @@ set_target_properties(tavrel-orvant PROPERTIES INSTALL_RPATH "$ORIGIN/../${TAVRE
 install(TARGETS tavrel-orvant RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS tavrel_app LIBRARY DESTINATION ${TAVREL_PRIVATE_LIBDIR} NAMELINK_SKIP
     PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+# Loaded from beside the application library with the first picture scaled.
+install(TARGETS tavrel_resample LIBRARY DESTINATION ${TAVREL_PRIVATE_LIBDIR}
+    PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
 set(TAVREL_DESKTOP_DIR ${PROJECT_SOURCE_DIR}/assets/desktop)
 install(FILES ${TAVREL_DESKTOP_DIR}/tavrel-orvant.desktop

@@ -8,6 +8,10 @@
 #include <QPalette>
 #include <QStyle>
 
+#include <array>
+#include <iterator>
+#include <optional>
+
 namespace tavrel::theme {
 
 namespace {
@@ -16,11 +20,13 @@ namespace {
 const QColor kOrange400(0xFF, 0xA7, 0x26);
 const QColor kOrange600(0xFB, 0x8C, 0x00);
 
+// The start screen's faces first.
 const char *const kFontFiles[] = {
-    ":/tavrel/fonts/Poppins-Regular.ttf", ":/tavrel/fonts/Poppins-Italic.ttf",
-    ":/tavrel/fonts/Poppins-Medium.ttf",  ":/tavrel/fonts/Poppins-SemiBold.ttf",
+    ":/tavrel/fonts/Poppins-Regular.ttf",  ":/tavrel/fonts/Poppins-Medium.ttf",
+    ":/tavrel/fonts/Poppins-Italic.ttf",   ":/tavrel/fonts/Poppins-SemiBold.ttf",
     ":/tavrel/fonts/Poppins-Bold.ttf",
 };
+constexpr std::size_t kStartScreenFontFiles = 2;
 
 QString rgba(const QColor &color)
 {
@@ -260,15 +266,18 @@ void setToggleLook(QAbstractButton *button)
         repolish(button);
 }
 
-bool registerFonts()
+bool registerFonts(FontFaces faces)
 {
-    static const bool registered = [] {
-        bool all = true;
-        for (const char *file : kFontFiles)
-            all = QFontDatabase::addApplicationFont(QString::fromLatin1(file)) >= 0 && all;
-        return all;
-    }();
-    return registered;
+    // Per face: not tried yet, or whether it loaded. The UI thread only.
+    static std::array<std::optional<bool>, std::size(kFontFiles)> loaded;
+    const std::size_t count = faces == FontFaces::all ? loaded.size() : kStartScreenFontFiles;
+    bool all = true;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!loaded[i])
+            loaded[i] = QFontDatabase::addApplicationFont(QString::fromLatin1(kFontFiles[i])) >= 0;
+        all = *loaded[i] && all;
+    }
+    return all;
 }
 
 QString styleSheet()
@@ -361,9 +370,9 @@ QToolTip {
            textStyleRules();
 }
 
-void applyTheme(QApplication &app)
+void applyTheme(QApplication &app, FontFaces faces)
 {
-    registerFonts();
+    registerFonts(faces);
     app.setStyle(new ThemeStyle);
     app.setPalette(darkPalette());
     app.setFont(font(TextStyle::bodyMedium));

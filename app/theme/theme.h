@@ -99,13 +99,18 @@ void setToggleLook(QAbstractButton *button);
 // inside a box that draws its own outline.
 inline constexpr const char *kFieldFrameProperty = "fieldFrame";
 
-// Registers the vendored Poppins faces (once per process); false when a face failed to load.
-bool registerFonts();
+// The Poppins faces: the two the start screen draws with (regular, and medium for its buttons),
+// or all of them.
+enum class FontFaces { startScreen, all };
+
+// Registers the vendored Poppins faces (each once per process); false when a face failed to load.
+bool registerFonts(FontFaces faces = FontFaces::all);
 
 QString styleSheet();
 
 // Fusion, the dark palette, the Poppins application font and the style sheet. Sets no
-// application display name: Qt would append it to every window title.
-void applyTheme(QApplication &app);
+// application display name: Qt would append it to every window title. The program starts with
+// the start screen's faces, which register faster, and registers the rest after its first frame.
+void applyTheme(QApplication &app, FontFaces faces = FontFaces::all);
 
 } // namespace tavrel::theme

@@ -1,6 +1,7 @@
 #include "core/image_compressor/image_codec.h"
 
 #include "core/image_compressor/image_processing_error.h"
+#include "core/image_compressor/opencv_resize.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -9,8 +10,7 @@
 #include <QImageWriter>
 #include <QMessageLogContext>
 
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,23 +20,66 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace tavrel::codec {
 namespace {
 
-int cvInterpolation(Resampling resampling)
+// The resampling module's interpolation numbers.
+int interpolationNumber(Resampling resampling)
 {
     switch (resampling) {
     case Resampling::nearest:
-        return cv::INTER_NEAREST;
+        return 0;
     case Resampling::average:
-        return cv::INTER_AREA;
+        return 1;
     case Resampling::linear:
-        return cv::INTER_LINEAR;
+        return 2;
     case Resampling::cubic:
-        return cv::INTER_CUBIC;
+        return 3;
     }
-    return cv::INTER_AREA;
+    return 1;
+}
+
+// The module sits beside the library or program that holds this code (installed, beside the
+// application library); in a build tree, tests find it where it was built.
+TavrelResizeFunction loadResizeModule(std::string &failure)
+{
+    std::vector<std::string> candidates;
+    Dl_info self{};
+    if (::dladdr(reinterpret_cast<void *>(&interpolationNumber), &self) && self.dli_fname) {
+        const std::string holder = self.dli_fname;
+        const std::size_t slash = holder.rfind('/');
+        candidates.push_back((slash == std::string::npos ? std::string(".")
+                                                         : holder.substr(0, slash)) +
+                             "/" TAVREL_RESAMPLE_MODULE_NAME);
+    }
+#ifdef TAVREL_RESAMPLE_MODULE_BUILT_AT
+    candidates.emplace_back(TAVREL_RESAMPLE_MODULE_BUILT_AT);
+#endif
+    for (const std::string &path : candidates) {
+        void *module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!module) {
+            failure = ::dlerror();
+            continue;
+        }
+        if (void *entry = ::dlsym(module, kTavrelResizeSymbol))
+            return reinterpret_cast<TavrelResizeFunction>(entry);
+        failure = path + " has no " + kTavrelResizeSymbol;
+        ::dlclose(module);
+    }
+    return nullptr;
+}
+
+// Loaded once, on the first call, by whichever thread scales first.
+TavrelResizeFunction resizeFunction()
+{
+    static std::string failure;
+    static const TavrelResizeFunction function = loadResizeModule(failure);
+    if (!function)
+        throw ImageCompressorError("The picture could not be scaled: the resampling module did "
+                                   "not load (" + failure + ").");
+    return function;
 }
 
 DecodeResult decodeFailure()
@@ -404,16 +447,13 @@ QByteArray resizeRgba(const QByteArray &pixels, QSize from, QSize to, Resampling
         throw ImageCompressorError("The picture's pixels do not match its size of " +
                                    std::to_string(from.width()) + " by " +
                                    std::to_string(from.height()) + ".");
+    const TavrelResizeFunction resize = resizeFunction();
     QByteArray out(qsizetype(pixelBytes(to)), Qt::Uninitialized);
-    // Both matrices wrap the buffers; resize writes into the prepared one without reallocating.
-    const cv::Mat source(from.height(), from.width(), CV_8UC4,
-                         const_cast<char *>(pixels.constData()));
-    cv::Mat target(to.height(), to.width(), CV_8UC4, out.data());
-    try {
-        cv::resize(source, target, target.size(), 0, 0, cvInterpolation(resampling));
-    } catch (const cv::Exception &error) {
-        throw ImageCompressorError(std::string("The picture could not be scaled: ") + error.what());
-    }
+    char error[512] = {};
+    if (resize(reinterpret_cast<const unsigned char *>(pixels.constData()), from.width(),
+               from.height(), reinterpret_cast<unsigned char *>(out.data()), to.width(),
+               to.height(), interpolationNumber(resampling), error, sizeof error) != 0)
+        throw ImageCompressorError(std::string("The picture could not be scaled: ") + error);
     return out;
 }
 

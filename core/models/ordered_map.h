@@ -191,13 +191,24 @@ public:
     }
     void insertPtr(const K &key, ValuePtr value)
     {
-        const std::size_t i = indexOf(key);
+        // A map of its own adds with one lookup of the key; a shared one looks first, so that
+        // replacing a value does not copy the index.
+        std::size_t i = npos;
+        bool added = false;
+        if (m_data && m_data.use_count() == 1 && m_data->index && m_data->index.use_count() == 1) {
+            const auto [at, fresh] = m_data->index->try_emplace(key, m_data->size);
+            i = at->second;
+            added = fresh;
+        } else {
+            i = indexOf(key);
+        }
         Data &data = mutableData();
-        if (i != npos) {
+        if (i != npos && !added) {
             mutableChunk(data, i >> kChunkBits)[i & kChunkMask].value = std::move(value);
             return;
         }
-        mutableIndex(data).emplace(key, data.size);
+        if (!added)
+            mutableIndex(data).emplace(key, data.size);
         if (data.chunks.empty() || data.chunks.back()->size() == kChunkSize)
             data.chunks.push_back(std::make_shared<Chunk>());
         mutableChunk(data, data.chunks.size() - 1).push_back(Entry{key, std::move(value)});

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -11,6 +11,82 @@ namespace tavrel::json {
 namespace {
 
 using Members = typename Json::object_t::Container;
+
+// The positions of a large object's members by key: an open-addressing table of each key's hash
+// and position, which compares keys where the members hold them. No key is copied and nothing is
+// allocated per member, which for objects of many thousands of members (the artists, the tracks,
+// the assignments of a cast change) keeps the reading time proportional to the text.
+class MemberIndex
+{
+public:
+    bool empty() const { return m_slots.empty(); }
+
+    // Indexes every member; their keys are distinct.
+    void build(const Members &members)
+    {
+        grow(members.size() * 4);
+        for (std::size_t i = 0; i < members.size(); ++i)
+            place(hashOf(members[i].first), i);
+        m_count = members.size();
+    }
+
+    // The position of the member with this key, or npos after taking `next` as its position.
+    std::size_t findOrAdd(const Members &members, const std::string &key, std::size_t next)
+    {
+        const std::size_t hash = hashOf(key);
+        for (std::size_t slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
+            const Slot &at = m_slots[slot];
+            if (at.position == kEmpty)
+                break;
+            if (at.hash == hash && members[at.position].first == key)
+                return at.position;
+        }
+        if ((m_count + 1) * 2 > m_slots.size())
+            grow(m_slots.size() * 2);
+        place(hash, next);
+        ++m_count;
+        return npos;
+    }
+
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+private:
+    static constexpr std::size_t kEmpty = static_cast<std::size_t>(-1);
+    struct Slot
+    {
+        std::size_t hash = 0;
+        std::size_t position = kEmpty;
+    };
+
+    static std::size_t hashOf(const std::string &key) { return std::hash<std::string>{}(key); }
+
+    // Puts a position into the first free slot of its probe sequence.
+    void place(std::size_t hash, std::size_t position)
+    {
+        std::size_t slot = hash & m_mask;
+        while (m_slots[slot].position != kEmpty)
+            slot = (slot + 1) & m_mask;
+        m_slots[slot] = Slot{hash, position};
+    }
+
+    // To a power of two of at least `wanted` slots, the positions placed again.
+    void grow(std::size_t wanted)
+    {
+        std::size_t size = 64;
+        while (size < wanted)
+            size *= 2;
+        std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(size));
+        m_mask = size - 1;
+        for (const Slot &at : old) {
+            if (at.position != kEmpty)
+                place(at.hash, at.position);
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_mask = 0;
+    std::size_t m_count = 0;
+};
 
 // Builds the document from the parser's events. Keys are looked up by a linear scan while an
 // object is small and through a hash index once it grows.
@@ -45,15 +121,12 @@ public:
             return true;
         Frame &frame = m_frames.back();
         auto &members = static_cast<Members &>(frame.container->get_ref<Json::object_t &>());
-        if (frame.index.empty() && members.size() >= kIndexFrom) {
-            frame.index.reserve(members.size() * 2);
-            for (std::size_t i = 0; i < members.size(); ++i)
-                frame.index.emplace(members[i].first, i);
-        }
+        if (frame.index.empty() && members.size() >= kIndexFrom)
+            frame.index.build(members);
         if (!frame.index.empty()) {
-            const auto [it, fresh] = frame.index.emplace(key, members.size());
-            if (!fresh) {
-                m_slot = &members[it->second].second;
+            const std::size_t found = frame.index.findOrAdd(members, key, members.size());
+            if (found != MemberIndex::npos) {
+                m_slot = &members[found].second;
                 return true;
             }
         } else {
@@ -82,7 +155,7 @@ private:
     {
         // Stays valid while the frame is open: nothing is added to its parent meanwhile.
         Json *container;
-        std::unordered_map<std::string, std::size_t> index;
+        MemberIndex index;
     };
 
     // An event inside more than kMaxDocumentDepth open containers makes the document too deep.

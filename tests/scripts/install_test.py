@@ -59,6 +59,20 @@ class InstallTest(unittest.TestCase):
                       app_library[0])
         self.assertFalse(os.path.exists(self.path("lib", "libtavrel_app.so")))
 
+    def test_opencv_is_in_the_resampling_module_beside_the_library_only(self):
+        def linked(path):
+            return subprocess.run(["ldd", path], check=True, capture_output=True,
+                                  text=True).stdout
+
+        module = self.path("lib", "tavrel-orvant", "libtavrel_resample.so")
+        self.assertTrue(os.path.isfile(module))
+        module_linked = linked(module)
+        self.assertNotIn("not found", module_linked)
+        self.assertIn("libopencv_imgproc", module_linked)
+        # The program starts without OpenCV; the module is loaded with the first picture scaled.
+        self.assertNotIn("libopencv",
+                         linked(self.path("lib", "tavrel-orvant", "libtavrel_app.so")))
+
     def test_the_menu_entry_opens_show_files_of_the_installed_type(self):
         entry = self.read_desktop_entry()
         self.assertEqual(entry["Type"], "Application")

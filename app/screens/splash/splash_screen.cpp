@@ -15,6 +15,8 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tavrel {
@@ -118,19 +120,17 @@ QWidget *SplashScreen::buildButtons()
                             theme::ButtonVariant::outlined, m_viewModel.onOpenShow, buttons));
     column->addLayout(files);
 
-    QPushButton *demo =
-        button(QStringLiteral("Open Demo Show"), QStringLiteral("splash.openDemoShow"),
-               theme::ButtonVariant::text, m_viewModel.onOpenDemoShow, buttons);
-    demo->setIcon(iconOf(icons::pets, theme::colors().primaryControl));
+    // Their icons come after the first frame.
+    m_demoButton = button(QStringLiteral("Open Demo Show"), QStringLiteral("splash.openDemoShow"),
+                          theme::ButtonVariant::text, m_viewModel.onOpenDemoShow, buttons);
     column->addSpacing(16);
-    column->addWidget(demo, 0, Qt::AlignHCenter);
+    column->addWidget(m_demoButton, 0, Qt::AlignHCenter);
 
-    QPushButton *lumenos =
+    m_lumenosButton =
         button(QStringLiteral("Manage Lumenos"), QStringLiteral("splash.manageLumenos"),
                theme::ButtonVariant::text, m_viewModel.onManageLumenos, buttons);
-    lumenos->setIcon(iconOf(icons::connectedTv, theme::colors().primaryControl));
     column->addSpacing(8);
-    column->addWidget(lumenos, 0, Qt::AlignHCenter);
+    column->addWidget(m_lumenosButton, 0, Qt::AlignHCenter);
 
     m_recovery = buildRecoveryCard();
     column->addWidget(m_recovery, 0, Qt::AlignHCenter);
@@ -202,11 +202,32 @@ void SplashScreen::showLoadFailure(const QString &message, std::function<void()>
     m_fade->setCurrentWidget(failure);
 }
 
+void SplashScreen::finishAfterFirstFrame()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    theme::registerFonts(theme::FontFaces::all);
+    m_demoButton->setIcon(iconOf(icons::pets, theme::colors().primaryControl));
+    m_lumenosButton->setIcon(iconOf(icons::connectedTv, theme::colors().primaryControl));
+}
+
+bool SplashScreen::event(QEvent *event)
+{
+    if (event->type() == QEvent::Paint && !m_finishQueued) {
+        m_finishQueued = true;
+        // After this paint's frame has been flushed.
+        QTimer::singleShot(0, this, &SplashScreen::finishAfterFirstFrame);
+    }
+    return QWidget::event(event);
+}
+
 void SplashScreen::setReady()
 {
     if (m_ready)
         return;
     m_ready = true;
+    finishAfterFirstFrame();
     auto *effect = new QGraphicsOpacityEffect(m_buttons);
     effect->setOpacity(0);
     m_buttons->setGraphicsEffect(effect);

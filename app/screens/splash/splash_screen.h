@@ -9,6 +9,7 @@
 #include <functional>
 
 class QLabel;
+class QPushButton;
 class QStackedLayout;
 
 namespace tavrel {
@@ -38,11 +39,15 @@ public:
     void showLoadFailure(const QString &message, std::function<void()> onQuit);
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QWidget *buildButtons();
+    // What the first frame does without: the remaining Poppins faces and the buttons' icons
+    // (their font takes longer to load than the rest of the screen takes to build). Once.
+    void finishAfterFirstFrame();
     QWidget *buildRecoveryCard();
 
     SplashScreenViewModel m_viewModel;
@@ -53,6 +58,10 @@ private:
     QWidget *m_buttons = nullptr;
     QWidget *m_recovery = nullptr;
     QLabel *m_finding = nullptr;
+    QPushButton *m_demoButton = nullptr;
+    QPushButton *m_lumenosButton = nullptr;
+    bool m_finishQueued = false;
+    bool m_finished = false;
     QStackedLayout *m_fade = nullptr;
 };
 

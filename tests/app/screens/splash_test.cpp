@@ -14,6 +14,7 @@
 #include "support/wait_until.h"
 #include "support/widget_lookup.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 
 #include <QCheckBox>
@@ -75,6 +76,9 @@ TEST_F(SplashTest, TheProgressBarGivesWayToTheStartButtonsAfterThePause)
     EXPECT_EQ(textOf("splash.openShow"), "Open Show");
     EXPECT_EQ(textOf("splash.openDemoShow"), "Open Demo Show");
     EXPECT_EQ(textOf("splash.manageLumenos"), "Manage Lumenos");
+    // Set after the first frame, so they are there once the buttons show.
+    EXPECT_FALSE(shownAs<QAbstractButton>("splash.openDemoShow")->icon().isNull());
+    EXPECT_FALSE(shownAs<QAbstractButton>("splash.manageLumenos")->icon().isNull());
     EXPECT_EQ(shown("splash.recovery"), nullptr);
     EXPECT_EQ(shown("dialog.onboarding"), nullptr);
     EXPECT_EQ(m_justUpdatedCalls, 0);

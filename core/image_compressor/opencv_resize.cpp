@@ -1,0 +1,51 @@
+#include "core/image_compressor/opencv_resize.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <cstring>
+#include <exception>
+
+namespace {
+
+int cvInterpolation(int interpolation)
+{
+    switch (interpolation) {
+    case 0:
+        return cv::INTER_NEAREST;
+    case 2:
+        return cv::INTER_LINEAR;
+    case 3:
+        return cv::INTER_CUBIC;
+    default:
+        return cv::INTER_AREA;
+    }
+}
+
+void copyError(const char *text, char *error, std::size_t errorSize)
+{
+    if (!error || errorSize == 0)
+        return;
+    std::strncpy(error, text, errorSize - 1);
+    error[errorSize - 1] = '\0';
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) int
+tavrel_resize_rgba(const unsigned char *from, int fromWidth, int fromHeight, unsigned char *to,
+                   int toWidth, int toHeight, int interpolation, char *error,
+                   std::size_t errorSize)
+{
+    // Both matrices wrap the buffers; resize writes into the prepared one without reallocating.
+    try {
+        const cv::Mat source(fromHeight, fromWidth, CV_8UC4, const_cast<unsigned char *>(from));
+        cv::Mat target(toHeight, toWidth, CV_8UC4, to);
+        cv::resize(source, target, target.size(), 0, 0, cvInterpolation(interpolation));
+        return 0;
+    } catch (const std::exception &failure) {
+        // cv::Exception, or memory running out.
+        copyError(failure.what(), error, errorSize);
+        return 1;
+    }
+}
