@@ -133,13 +133,18 @@ SplashScreenContainer::SplashScreenContainer(Store &store, SplashStartup startup
         startup.quit = [] { QCoreApplication::exit(0); };
     // The first slide the editor draws would register the fonts and load the font lookups on
     // the UI thread; the splash's pause leaves time to do that beside it.
-    warmUpSlideRendering();
+    m_warmUp = warmUpSlideRendering();
     auto steps = std::make_shared<SplashStartup>(std::move(startup));
     QPointer<SplashScreen> screen(m_screen);
     store.dispatch(AsyncAction{
         "loadApp", [steps, screen](Store &running) { return loadApp(running, steps, screen); }});
 }
 
-SplashScreenContainer::~SplashScreenContainer() = default;
+// The warm-up uses the font database, which ends with the application: a window closed during
+// the splash must not leave it running past that.
+SplashScreenContainer::~SplashScreenContainer()
+{
+    m_warmUp.waitForFinished();
+}
 
 } // namespace tavrel

@@ -51,6 +51,7 @@ public:
 private:
     Store &m_store;
     SplashScreen *m_screen;
+    QFuture<void> m_warmUp;
 };
 
 } // namespace tavrel
