@@ -4,8 +4,14 @@
 include(GNUInstallDirs)
 
 # The application library is the program's alone: it lives in a folder of its own, found through
-# the executable's RUNPATH, so it needs neither a version in its name nor ldconfig.
-set(TAVREL_PRIVATE_LIBDIR lib/tavrel-orvant)
+# the executable's RUNPATH, so it needs neither a version in its name nor ldconfig. Below the
+# multiarch folder where the platform has one (lib/x86_64-linux-gnu/tavrel-orvant), as Debian
+# keeps private libraries; a folder right under lib would have the package run ldconfig.
+if(CMAKE_LIBRARY_ARCHITECTURE)
+    set(TAVREL_PRIVATE_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE}/tavrel-orvant)
+else()
+    set(TAVREL_PRIVATE_LIBDIR lib/tavrel-orvant)
+endif()
 set_target_properties(tavrel-orvant PROPERTIES INSTALL_RPATH "$ORIGIN/../${TAVREL_PRIVATE_LIBDIR}")
 install(TARGETS tavrel-orvant RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS tavrel_app LIBRARY DESTINATION ${TAVREL_PRIVATE_LIBDIR} NAMELINK_SKIP

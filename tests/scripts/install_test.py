@@ -35,6 +35,17 @@ class InstallTest(unittest.TestCase):
     def path(self, *parts):
         return os.path.join(self.prefix, *parts)
 
+    def private(self, *parts):
+        """The program's own library folder: lib/<multiarch triplet>/tavrel-orvant where the
+        platform has a triplet, lib/tavrel-orvant otherwise."""
+        folders = [root for root, _, files in os.walk(self.path("lib"))
+                   if "libtavrel_app.so" in files]
+        self.assertEqual(len(folders), 1, folders)
+        relative = os.path.relpath(folders[0], self.path("lib")).split(os.sep)
+        self.assertEqual(relative[-1], "tavrel-orvant")
+        self.assertLessEqual(len(relative), 2)
+        return os.path.join(folders[0], *parts)
+
     def read_desktop_entry(self):
         parser = configparser.ConfigParser(interpolation=None, strict=True)
         parser.optionxform = str
@@ -55,7 +66,9 @@ class InstallTest(unittest.TestCase):
         self.assertNotIn("not found", linked)
         app_library = [line for line in linked.splitlines() if "libtavrel_app" in line]
         self.assertEqual(len(app_library), 1, linked)
-        self.assertIn(self.path("bin", "..", "lib", "tavrel-orvant", "libtavrel_app.so"),
+        self.assertIn(os.path.join(self.path("bin"), "..",
+                                   os.path.relpath(self.private("libtavrel_app.so"),
+                                                   self.prefix)),
                       app_library[0])
         self.assertFalse(os.path.exists(self.path("lib", "libtavrel_app.so")))
 
@@ -64,14 +77,14 @@ class InstallTest(unittest.TestCase):
             return subprocess.run(["ldd", path], check=True, capture_output=True,
                                   text=True).stdout
 
-        module = self.path("lib", "tavrel-orvant", "libtavrel_resample.so")
+        module = self.private("libtavrel_resample.so")
         self.assertTrue(os.path.isfile(module))
         module_linked = linked(module)
         self.assertNotIn("not found", module_linked)
         self.assertIn("libopencv_imgproc", module_linked)
         # The program starts without OpenCV; the module is loaded with the first picture scaled.
         self.assertNotIn("libopencv",
-                         linked(self.path("lib", "tavrel-orvant", "libtavrel_app.so")))
+                         linked(self.private("libtavrel_app.so")))
 
     def test_the_menu_entry_opens_show_files_of_the_installed_type(self):
         entry = self.read_desktop_entry()
