@@ -95,6 +95,15 @@ TEST_F(ContrastTest, TheThemesTextAndControlColoursMeetAaOnTheirBackgrounds)
     }
 }
 
+// A window that paints itself in the colour a control stands on.
+void fillWith(QWidget &window, const QColor &backdrop)
+{
+    window.setAutoFillBackground(true);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, backdrop);
+    window.setPalette(palette);
+}
+
 // The most contrasting pixel of an area against the background: what the eye finds of a mark.
 double strongestContrast(const QImage &image, const QRect &area, const QColor &background)
 {
@@ -110,10 +119,7 @@ TEST_F(ContrastTest, ControlsAndButtonLabelsAsPaintedMeetAaOnTheSurfaceAndTheBac
     for (const QColor &backdrop : {colors().surface, colors().background}) {
         SCOPED_TRACE(backdrop.name().toStdString());
         QWidget window;
-        window.setAutoFillBackground(true);
-        QPalette palette = window.palette();
-        palette.setColor(QPalette::Window, backdrop);
-        window.setPalette(palette);
+        fillWith(window, backdrop);
         auto *layout = new QHBoxLayout(&window);
         auto *unticked = new QCheckBox(&window);
         auto *ticked = new QCheckBox(&window);
@@ -154,10 +160,7 @@ TEST_F(ContrastTest, DropdownFramesAsPaintedMeetAaOnTheSurfaceAndTheBackground)
     for (const QColor &backdrop : {colors().surface, colors().background}) {
         SCOPED_TRACE(backdrop.name().toStdString());
         QWidget window;
-        window.setAutoFillBackground(true);
-        QPalette palette = window.palette();
-        palette.setColor(QPalette::Window, backdrop);
-        window.setPalette(palette);
+        fillWith(window, backdrop);
         auto *layout = new QHBoxLayout(&window);
         auto *dropdown = new QComboBox(&window);
         dropdown->addItem(QStringLiteral("Default"));

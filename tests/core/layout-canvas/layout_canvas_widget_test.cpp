@@ -106,6 +106,18 @@ protected:
         return reports.at(report).at(ref(id));
     }
 
+    // A canvas of the same size that paints the current blocks from scratch, with no callbacks.
+    std::unique_ptr<LayoutCanvas> paintedAfresh() const
+    {
+        auto fresh = std::make_unique<LayoutCanvas>();
+        fresh->resize(canvas->size());
+        LayoutCanvasConfig freshConfig = config;
+        freshConfig.elements = canvas->state().buildBlocks();
+        freshConfig.callbacks = {};
+        fresh->setConfig(freshConfig);
+        return fresh;
+    }
+
     std::unique_ptr<LayoutCanvas> canvas;
     LayoutCanvasConfig config;
     std::vector<std::string> log;
@@ -348,7 +360,6 @@ TEST_F(CanvasWidgetTest, FramesHandlesAndGridArePainted)
     EXPECT_EQ(qAlpha(image.pixel(241 + 5, 10)), 0);
 }
 
-// The largest difference of any channel between two pictures of one size.
 // The canvas painted onto a white picture at a device pixel ratio.
 QImage paintedAt(LayoutCanvas &canvas, qreal ratio)
 {
@@ -388,25 +399,11 @@ TEST_F(CanvasWidgetTest, CachedLayersPaintLikeAFreshCanvas)
     ASSERT_FALSE(canvas->state().pendingBlocks().empty());
     const QImage during = canvas->grab().toImage();
 
-    LayoutCanvas fresh;
-    fresh.resize(canvas->size());
-    LayoutCanvasConfig freshConfig = config;
-    freshConfig.elements = canvas->state().buildBlocks();
-    freshConfig.callbacks = {};
-    fresh.setConfig(freshConfig);
-    const QImage expected = fresh.grab().toImage();
+    const std::unique_ptr<LayoutCanvas> fresh = paintedAfresh();
+    const QImage expected = fresh->grab().toImage();
     ASSERT_EQ(during.size(), expected.size());
     // Compositing a layer rounds once more than painting straight onto the canvas.
-    int worst = 0;
-    for (int y = 0; y < during.height(); ++y) {
-        for (int x = 0; x < during.width(); ++x) {
-            const QRgb a = during.pixel(x, y);
-            const QRgb b = expected.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                              std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
-        }
-    }
-    EXPECT_LE(worst, 2);
+    EXPECT_LE(worstDifference(during, expected), 2);
     QTest::mouseRelease(canvas.get(), Qt::LeftButton, {}, QPoint(180, 80));
 }
 
@@ -535,13 +532,8 @@ TEST_F(CanvasWidgetTest, CachedLayersAtDevicePixelRatio2AreAsSharpAsAFreshPaint)
     ASSERT_FALSE(canvas->state().pendingBlocks().empty());
     const QImage during = paintedAt(*canvas, 2.0);
 
-    LayoutCanvas fresh;
-    fresh.resize(canvas->size());
-    LayoutCanvasConfig freshConfig = config;
-    freshConfig.elements = canvas->state().buildBlocks();
-    freshConfig.callbacks = {};
-    fresh.setConfig(freshConfig);
-    const QImage expected = paintedAt(fresh, 2.0);
+    const std::unique_ptr<LayoutCanvas> fresh = paintedAfresh();
+    const QImage expected = paintedAt(*fresh, 2.0);
     ASSERT_EQ(during.size(), QSize(960, 640));
     EXPECT_LE(worstDifference(during, expected), 2);
     // The stripes stand one device pixel wide, black beside white.
@@ -583,13 +575,8 @@ TEST_F(CanvasWidgetTest, ADragRepaintedInSmallPiecesAtRatio2PaintsLikeAFreshCanv
             canvas->paintCanvas(painter);
         }
     }
-    LayoutCanvas fresh;
-    fresh.resize(canvas->size());
-    LayoutCanvasConfig freshConfig = config;
-    freshConfig.elements = canvas->state().buildBlocks();
-    freshConfig.callbacks = {};
-    fresh.setConfig(freshConfig);
-    EXPECT_LE(worstDifference(pieces, paintedAt(fresh, 2.0)), 2);
+    const std::unique_ptr<LayoutCanvas> fresh = paintedAfresh();
+    EXPECT_LE(worstDifference(pieces, paintedAt(*fresh, 2.0)), 2);
     QTest::mouseRelease(canvas.get(), Qt::LeftButton, {}, QPoint(280, 180));
 }
 
