@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <system_error>
 
 namespace tavrel::testing {
 namespace {
@@ -226,8 +227,12 @@ TEST_F(UpdateManagerTest, APackageArrivesUnderAPartialNameAndOneDownloadRunsAtAT
 
     auto first = startRun(manager->downloadUpdate());
     ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+    // The partial file is made once the first bytes arrive: until then there is none to measure.
     ASSERT_TRUE(waitUntil([&] {
-        return fs::file_size(scratch.updateDirectory() / (std::string(kPackage) + ".part")) > 0;
+        std::error_code missing;
+        const auto size =
+            fs::file_size(scratch.updateDirectory() / (std::string(kPackage) + ".part"), missing);
+        return !missing && size > 0;
     }));
     EXPECT_FALSE(fs::exists(scratch.updateDirectory() / kPackage));
 
