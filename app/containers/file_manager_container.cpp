@@ -1,6 +1,6 @@
 #include "app/containers/file_manager_container.h"
 
-#include "app/screens/file-manager/file_manager.h"
+#include "app/screens/file_manager/file_manager.h"
 #include "app/store/export/slide_export_actions.h"
 #include "app/store/file/showfile_actions.h"
 

@@ -1,6 +1,6 @@
 #include "app/containers/settings_screen_container.h"
 
-#include "app/screens/settings_screen/settings_screen.h"
+#include "app/screens/settings/settings_screen.h"
 #include "app/services/document_dialogs.h"
 #include "app/services/shell_dialogs.h"
 #include "app/services/url_launcher.h"

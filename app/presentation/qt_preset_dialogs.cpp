@@ -1,7 +1,7 @@
 #include "app/presentation/qt_preset_dialogs.h"
 #include "app/presentation/dialog_card_push.h"
 
-#include "app/presentation/preset_dialogs.h"
+#include "app/presentation/preset_dialog_cards.h"
 
 #include <functional>
 #include <memory>

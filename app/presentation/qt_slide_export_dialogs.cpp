@@ -1,6 +1,6 @@
 #include "app/presentation/qt_slide_export_dialogs.h"
 
-#include "app/presentation/slide_export_dialogs.h"
+#include "app/presentation/slide_export_dialog_cards.h"
 #include "app/services/dialog_host.h"
 #include "app/services/outcome_promise.h"
 #include "app/services/services_log.h"

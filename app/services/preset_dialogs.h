@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/editor-types/editor_enums.h"
+#include "app/editor_types/editor_enums.h"
 #include "app/services/setup_dialog_results.h"
 #include "core/models/preset_model.h"
 

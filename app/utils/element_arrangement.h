@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/editor-types/editor_enums.h"
+#include "app/editor_types/editor_enums.h"
 #include "core/elements/element_map.h"
 #include "core/elements/element_ref.h"
 #include "core/elements/layout_element_model.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/editor-types/editor_enums.h"
-#include "app/editor-types/trio_tool_selection.h"
+#include "app/editor_types/editor_enums.h"
+#include "app/editor_types/trio_tool_selection.h"
 #include "core/elements/element_map.h"
 #include "core/elements/layout_element_model.h"
 #include "core/elements/multi_child_element_models.h"

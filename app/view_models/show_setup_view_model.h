@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/editor-types/editor_enums.h"
+#include "app/editor_types/editor_enums.h"
 #include "core/models/actor_index.h"
 #include "core/models/actor_model.h"
 #include "core/models/font_model.h"

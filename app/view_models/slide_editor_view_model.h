@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/editor-types/editor_enums.h"
-#include "app/editor-types/property_values.h"
-#include "app/editor-types/trio_tool_selection.h"
+#include "app/editor_types/editor_enums.h"
+#include "app/editor_types/property_values.h"
+#include "app/editor_types/trio_tool_selection.h"
 #include "core/elements/element_map.h"
 #include "core/elements/element_ref.h"
 #include "core/elements/layout_element_model.h"

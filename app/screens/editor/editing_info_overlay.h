@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/editor-types/editor_enums.h"
+#include "app/editor_types/editor_enums.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/editor-types/editor_enums.h"
+#include "app/editor_types/editor_enums.h"
 #include "app/store/editor/slide_editor_state.h"
 #include "app/store/element_ref_set.h"
 #include "core/elements/element_ref.h"

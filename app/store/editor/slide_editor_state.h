@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/editor-types/editor_enums.h"
-#include "app/editor-types/trio_tool_selection.h"
+#include "app/editor_types/editor_enums.h"
+#include "app/editor_types/trio_tool_selection.h"
 #include "app/store/element_ref_set.h"
 #include "core/elements/element_ref.h"
 

@@ -2,7 +2,7 @@
 #include "zip_entries.h"
 
 #include "app/presentation/markdown_dialog.h"
-#include "app/screens/settings_screen/mailto_link.h"
+#include "app/screens/settings/mailto_link.h"
 #include "app/store/help/help_actions.h"
 #include "app/store/updates/update_actions.h"
 #include "app/store/updates/update_notices.h"

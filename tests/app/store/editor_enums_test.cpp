@@ -1,5 +1,5 @@
-#include "app/editor-types/editor_enums.h"
-#include "app/editor-types/property_values.h"
+#include "app/editor_types/editor_enums.h"
+#include "app/editor_types/property_values.h"
 
 #include <gtest/gtest.h>
 

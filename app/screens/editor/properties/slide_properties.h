@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/editor-types/editor_enums.h"
-#include "app/editor-types/property_values.h"
+#include "app/editor_types/editor_enums.h"
+#include "app/editor_types/property_values.h"
 #include "core/models/color_model.h"
 #include "core/slides/slide_model.h"
 

@@ -1,7 +1,7 @@
 #include "app/controls/expanding_panel.h"
 #include "app/controls/lumeno_link_button.h"
 #include "app/presentation/qt_slide_export_dialogs.h"
-#include "app/presentation/slide_export_dialogs.h"
+#include "app/presentation/slide_export_dialog_cards.h"
 #include "setup_dialogs_test_support.h"
 #include "support/wait_until.h"
 

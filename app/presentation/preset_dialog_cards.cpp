@@ -1,4 +1,4 @@
-#include "app/presentation/preset_dialogs.h"
+#include "app/presentation/preset_dialog_cards.h"
 
 #include "app/controls/guarded_call.h"
 #include "app/presentation/dialog_button_row.h"

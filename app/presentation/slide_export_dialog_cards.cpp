@@ -1,4 +1,4 @@
-#include "app/presentation/slide_export_dialogs.h"
+#include "app/presentation/slide_export_dialog_cards.h"
 
 #include "app/controls/expanding_panel.h"
 #include "app/controls/lumeno_link_button.h"

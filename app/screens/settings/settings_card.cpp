@@ -1,4 +1,4 @@
-#include "app/screens/settings_screen/settings_card.h"
+#include "app/screens/settings/settings_card.h"
 
 #include "app/theme/theme.h"
 

@@ -1,4 +1,4 @@
-#include "app/screens/settings_screen/mailto_link.h"
+#include "app/screens/settings/mailto_link.h"
 
 namespace tavrel {
 

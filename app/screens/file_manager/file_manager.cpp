@@ -1,6 +1,6 @@
-#include "app/screens/file-manager/file_manager.h"
+#include "app/screens/file_manager/file_manager.h"
 
-#include "app/screens/settings_screen/settings_card.h"
+#include "app/screens/settings/settings_card.h"
 #include "app/theme/icons.h"
 #include "app/theme/theme.h"
 

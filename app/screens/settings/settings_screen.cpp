@@ -1,8 +1,8 @@
-#include "app/screens/settings_screen/settings_screen.h"
+#include "app/screens/settings/settings_screen.h"
 
 #include "app/controls/guarded_call.h"
-#include "app/screens/settings_screen/mailto_link.h"
-#include "app/screens/settings_screen/settings_card.h"
+#include "app/screens/settings/mailto_link.h"
+#include "app/screens/settings/settings_card.h"
 #include "app/theme/theme.h"
 
 #include <QHBoxLayout>
