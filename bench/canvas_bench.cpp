@@ -165,8 +165,8 @@ double percentileMs(std::vector<double> seconds, double fraction)
     if (seconds.empty())
         return 0.0;
     std::sort(seconds.begin(), seconds.end());
-    const auto index = static_cast<std::size_t>(
-        std::ceil(fraction * static_cast<double>(seconds.size())) - 1.0);
+    const auto index =
+        static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(seconds.size())) - 1.0);
     return seconds[std::min(index, seconds.size() - 1)] * 1e3;
 }
 

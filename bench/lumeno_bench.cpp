@@ -10,10 +10,10 @@
 #include "app/lumeno/avahi_dnssd_browser.h"
 #include "app/lumeno/lumeno_discovery.h"
 #include "app/lumeno/lumeno_http.h"
+#include "app/services/notices.h"
 #include "app/store/app_state.h"
 #include "app/store/app_store.h"
 #include "app/store/connected_lumenos/lumeno_device_actions.h"
-#include "app/services/notices.h"
 #include "app/store/store.h"
 #include "bench/support/process_memory.h"
 #include "bench/support/scratch_logging.h"
@@ -67,7 +67,10 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs = 60000)
     return true;
 }
 
-QTemporaryDir &scratch() { return bench::scratchWithLogging(); }
+QTemporaryDir &scratch()
+{
+    return bench::scratchWithLogging();
+}
 
 fs::path scratchPath()
 {

@@ -63,9 +63,10 @@ public:
             return;
         // -displayfd picks a free display and prints its number once the server listens.
         m_server.start(QStringLiteral("Xvfb"),
-                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                        QStringLiteral("0"), QStringLiteral("1920x1080x24"),
-                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                        QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
         if (!m_server.waitForStarted(10000))
             return;
         QElapsedTimer waited;
@@ -176,8 +177,7 @@ Run runOnce(const QProcessEnvironment &environment, long long &startedAt)
         if (waited.elapsed() > 30000 || program.state() == QProcess::NotRunning) {
             program.kill();
             program.waitForFinished(10000);
-            throw std::runtime_error("the program painted no window: " +
-                                     output.toStdString());
+            throw std::runtime_error("the program painted no window: " + output.toStdString());
         }
         program.waitForReadyRead(50);
         output += program.readAllStandardError();

@@ -35,7 +35,10 @@ namespace fs = std::filesystem;
 
 constexpr const char *kPackage = "tavrel-orvant_1_10_0.deb";
 
-QTemporaryDir &scratch() { return bench::scratchWithLogging(); }
+QTemporaryDir &scratch()
+{
+    return bench::scratchWithLogging();
+}
 
 // The longest time between two turns of the event loop, seen by a 1 ms timer on this thread.
 class StallMeter final

@@ -61,24 +61,29 @@ enum class ElementHardMoveAction {
 enum class ElementArrangeAction { bringToFront, sendToBack, bringForward, sendBackward };
 enum class CombinePresetsDialogResultType { commit, cancel, goToSettings };
 enum class ShutdownConfirmationDialogResult { cancel, dontSave, saveChanges };
-enum class EditingInfoOverlayStates { none, editingGroup, editingContainer, containerizing, choosing };
+enum class EditingInfoOverlayStates {
+    none,
+    editingGroup,
+    editingContainer,
+    containerizing,
+    choosing
+};
 enum class EditingType { overlay, group };
 enum class OverlaySize { mini, small, medium, large, veryLarge, extraLarge };
 enum class OverlayLocation { topLeft, topRight, bottomLeft, bottomRight };
 
 // The name of each enumeration and of its values, in declaration order.
-template <class E>
-struct EditorEnumInfo;
+template <class E> struct EditorEnumInfo;
 
 template <class E>
-concept EditorEnum = requires {
+concept EditorEnum = requires
+{
     EditorEnumInfo<E>::kTypeName;
     EditorEnumInfo<E>::kValueNames;
 };
 
 // Every value of the enumeration, in declaration order.
-template <EditorEnum E>
-constexpr auto enumValues()
+template <EditorEnum E> constexpr auto enumValues()
 {
     constexpr std::size_t count = EditorEnumInfo<E>::kValueNames.size();
     std::array<E, count> values{};
@@ -87,15 +92,13 @@ constexpr auto enumValues()
     return values;
 }
 
-template <EditorEnum E>
-constexpr std::string_view valueName(E value)
+template <EditorEnum E> constexpr std::string_view valueName(E value)
 {
     return EditorEnumInfo<E>::kValueNames.at(static_cast<std::size_t>(value));
 }
 
 // "ElementProperty.fontSize".
-template <EditorEnum E>
-std::string toString(E value)
+template <EditorEnum E> std::string toString(E value)
 {
     std::string text(EditorEnumInfo<E>::kTypeName);
     text += '.';
@@ -103,40 +106,35 @@ std::string toString(E value)
     return text;
 }
 
-template <>
-struct EditorEnumInfo<PrimaryRoute>
+template <> struct EditorEnumInfo<PrimaryRoute>
 {
     static constexpr std::string_view kTypeName = "PrimaryRoute";
     static constexpr std::array<std::string_view, 5> kValueNames = {
         "fileManager", "setup", "editor", "appSettings", "lumenos"};
 };
 
-template <>
-struct EditorEnumInfo<ShowSetupPage>
+template <> struct EditorEnumInfo<ShowSetupPage>
 {
     static constexpr std::string_view kTypeName = "ShowSetupPage";
     static constexpr std::array<std::string_view, 4> kValueNames = {"artists", "tracks", "presets",
-                                                                     "configuration"};
+                                                                    "configuration"};
 };
 
-template <>
-struct EditorEnumInfo<SlideEditorTool>
+template <> struct EditorEnumInfo<SlideEditorTool>
 {
     static constexpr std::string_view kTypeName = "SlideEditorTool";
     static constexpr std::array<std::string_view, 7> kValueNames = {
         "pointer", "text", "image", "circle", "square", "trio", "container"};
 };
 
-template <>
-struct EditorEnumInfo<SlideEditorDrawerDisplay>
+template <> struct EditorEnumInfo<SlideEditorDrawerDisplay>
 {
     static constexpr std::string_view kTypeName = "SlideEditorDrawerDisplay";
     static constexpr std::array<std::string_view, 2> kValueNames = {"slideProperties",
-                                                                     "elementProperties"};
+                                                                    "elementProperties"};
 };
 
-template <>
-struct EditorEnumInfo<ElementProperty>
+template <> struct EditorEnumInfo<ElementProperty>
 {
     static constexpr std::string_view kTypeName = "ElementProperty";
     static constexpr std::array<std::string_view, 27> kValueNames = {
@@ -170,32 +168,28 @@ struct EditorEnumInfo<ElementProperty>
     };
 };
 
-template <>
-struct EditorEnumInfo<SlideProperty>
+template <> struct EditorEnumInfo<SlideProperty>
 {
     static constexpr std::string_view kTypeName = "SlideProperty";
     static constexpr std::array<std::string_view, 5> kValueNames = {
         "name", "backgroundColor", "backgroundFile", "usePreviousBackground", "holdTime"};
 };
 
-template <>
-struct EditorEnumInfo<ElementAlignmentAction>
+template <> struct EditorEnumInfo<ElementAlignmentAction>
 {
     static constexpr std::string_view kTypeName = "ElementAlignmentAction";
     static constexpr std::array<std::string_view, 6> kValueNames = {"left", "center", "right",
-                                                                     "top",  "middle", "bottom"};
+                                                                    "top",  "middle", "bottom"};
 };
 
-template <>
-struct EditorEnumInfo<ElementDistributeAction>
+template <> struct EditorEnumInfo<ElementDistributeAction>
 {
     static constexpr std::string_view kTypeName = "ElementDistributeAction";
     static constexpr std::array<std::string_view, 6> kValueNames = {
         "fromLeft", "center", "fromRight", "fromTop", "middle", "fromBottom"};
 };
 
-template <>
-struct EditorEnumInfo<ElementHardMoveAction>
+template <> struct EditorEnumInfo<ElementHardMoveAction>
 {
     static constexpr std::string_view kTypeName = "ElementHardMoveAction";
     static constexpr std::array<std::string_view, 9> kValueNames = {
@@ -203,59 +197,52 @@ struct EditorEnumInfo<ElementHardMoveAction>
         "halfRight", "fullRight", "halfBottom", "fullBottom"};
 };
 
-template <>
-struct EditorEnumInfo<ElementArrangeAction>
+template <> struct EditorEnumInfo<ElementArrangeAction>
 {
     static constexpr std::string_view kTypeName = "ElementArrangeAction";
-    static constexpr std::array<std::string_view, 4> kValueNames = {
-        "bringToFront", "sendToBack", "bringForward", "sendBackward"};
+    static constexpr std::array<std::string_view, 4> kValueNames = {"bringToFront", "sendToBack",
+                                                                    "bringForward", "sendBackward"};
 };
 
-template <>
-struct EditorEnumInfo<CombinePresetsDialogResultType>
+template <> struct EditorEnumInfo<CombinePresetsDialogResultType>
 {
     static constexpr std::string_view kTypeName = "CombinePresetsDialogResultType";
     static constexpr std::array<std::string_view, 3> kValueNames = {"commit", "cancel",
-                                                                     "goToSettings"};
+                                                                    "goToSettings"};
 };
 
-template <>
-struct EditorEnumInfo<ShutdownConfirmationDialogResult>
+template <> struct EditorEnumInfo<ShutdownConfirmationDialogResult>
 {
     static constexpr std::string_view kTypeName = "ShutdownConfirmationDialogResult";
     static constexpr std::array<std::string_view, 3> kValueNames = {"cancel", "dontSave",
-                                                                     "saveChanges"};
+                                                                    "saveChanges"};
 };
 
-template <>
-struct EditorEnumInfo<EditingInfoOverlayStates>
+template <> struct EditorEnumInfo<EditingInfoOverlayStates>
 {
     static constexpr std::string_view kTypeName = "EditingInfoOverlayStates";
     static constexpr std::array<std::string_view, 5> kValueNames = {
         "none", "editingGroup", "editingContainer", "containerizing", "choosing"};
 };
 
-template <>
-struct EditorEnumInfo<EditingType>
+template <> struct EditorEnumInfo<EditingType>
 {
     static constexpr std::string_view kTypeName = "EditingType";
     static constexpr std::array<std::string_view, 2> kValueNames = {"overlay", "group"};
 };
 
-template <>
-struct EditorEnumInfo<OverlaySize>
+template <> struct EditorEnumInfo<OverlaySize>
 {
     static constexpr std::string_view kTypeName = "OverlaySize";
     static constexpr std::array<std::string_view, 6> kValueNames = {
         "mini", "small", "medium", "large", "veryLarge", "extraLarge"};
 };
 
-template <>
-struct EditorEnumInfo<OverlayLocation>
+template <> struct EditorEnumInfo<OverlayLocation>
 {
     static constexpr std::string_view kTypeName = "OverlayLocation";
     static constexpr std::array<std::string_view, 4> kValueNames = {"topLeft", "topRight",
-                                                                     "bottomLeft", "bottomRight"};
+                                                                    "bottomLeft", "bottomRight"};
 };
 
 // The name tables cover each enumeration to its last value.

@@ -57,10 +57,10 @@ struct FilePropertyValue
 // assignment cleared, for one).
 struct ElementPropertyValue
 {
-    using Value = std::variant<std::monostate, std::string, FilePropertyValue, ColorPropertyValue,
-                               bool, TextAlign, TrackRef, FontStylePropertyValue,
-                               PaddingPropertyValue, Axis, MainAxisAlignment, CrossAxisAlignment,
-                               RunAlignment, ContainerRunLoading>;
+    using Value =
+        std::variant<std::monostate, std::string, FilePropertyValue, ColorPropertyValue, bool,
+                     TextAlign, TrackRef, FontStylePropertyValue, PaddingPropertyValue, Axis,
+                     MainAxisAlignment, CrossAxisAlignment, RunAlignment, ContainerRunLoading>;
     Value value;
 
     static ElementPropertyValue none() { return {}; }
@@ -75,11 +75,7 @@ struct ElementPropertyValue
     bool isAbsent() const { return std::holds_alternative<std::monostate>(value); }
 
     // The value when it is of kind T, else nullptr.
-    template <class T>
-    const T *as() const
-    {
-        return std::get_if<T>(&value);
-    }
+    template <class T> const T *as() const { return std::get_if<T>(&value); }
 
     friend bool operator==(const ElementPropertyValue &, const ElementPropertyValue &) = default;
 };
@@ -87,8 +83,7 @@ struct ElementPropertyValue
 } // namespace tavrel
 
 // Combines the four sides in the order left, top, right, bottom, so equal values hash alike.
-template <>
-struct std::hash<tavrel::PaddingPropertyValue>
+template <> struct std::hash<tavrel::PaddingPropertyValue>
 {
     std::size_t operator()(const tavrel::PaddingPropertyValue &value) const noexcept
     {

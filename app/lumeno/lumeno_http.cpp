@@ -316,8 +316,8 @@ Task<std::int64_t> downloadFromLumeno(QUrl uri, std::filesystem::path target,
 {
     auto file = std::make_shared<QFile>(QString::fromStdString(target.string()));
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw LumenoRequestError("The download could not be written to " + target.string() +
-                                 ": " + file->errorString().toStdString());
+        throw LumenoRequestError("The download could not be written to " + target.string() + ": " +
+                                 file->errorString().toStdString());
     const auto write = [file](const QByteArray &piece) {
         if (file->write(piece) != piece.size())
             throw LumenoRequestError("The download could not be written to " +

@@ -19,7 +19,8 @@ struct FileType
     {
         FileType group{label, {}};
         for (const auto &extension : extensions)
-            group.extensions.push_back(extension.starts_with('.') ? extension.substr(1) : extension);
+            group.extensions.push_back(extension.starts_with('.') ? extension.substr(1)
+                                                                  : extension);
         return group;
     }
 };
@@ -54,7 +55,8 @@ public:
     // suggests "File". A name typed without extension gets the first type's first extension
     // before the panel asks whether to replace an existing file.
     virtual QFuture<std::optional<std::string>>
-    showSaveFileDialog(std::vector<FileType> fileTypes, std::optional<std::string> suggestedName) = 0;
+    showSaveFileDialog(std::vector<FileType> fileTypes,
+                       std::optional<std::string> suggestedName) = 0;
     virtual QFuture<std::optional<std::string>>
     showOpenDirectoryDialog(std::string confirmButtonText,
                             std::optional<std::string> initialDirectoryPath = {}) = 0;

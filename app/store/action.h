@@ -12,13 +12,20 @@ namespace tavrel {
 // also declare `static constexpr bool kReplayable = true;`: that is the replayable marker the undo
 // history looks for (a base class would break designated initialisers of the payloads).
 template <class T>
-concept ActionPayload = requires {
-    { T::kName } -> std::convertible_to<std::string_view>;
-} && std::is_class_v<T> && std::is_copy_constructible_v<T>;
+concept ActionPayload = requires
+{
+    {
+        T::kName
+        } -> std::convertible_to<std::string_view>;
+}
+&&std::is_class_v<T> &&std::is_copy_constructible_v<T>;
 
 template <class T>
-concept ReplayableActionMixin = ActionPayload<T> && requires {
-    { T::kReplayable } -> std::convertible_to<bool>;
+concept ReplayableActionMixin = ActionPayload<T> && requires
+{
+    {
+        T::kReplayable
+        } -> std::convertible_to<bool>;
 } && T::kReplayable;
 
 // One dispatched action: an immutable payload of any action type, recognised by its exact type.
@@ -29,23 +36,17 @@ public:
     template <ActionPayload T>
     Action(T payload) // NOLINT(google-explicit-constructor): every payload converts implicitly
         : m_model(std::make_shared<const Model<std::decay_t<T>>>(std::move(payload)))
-    {
-    }
+    {}
 
     // The payload when it is exactly a T, else nullptr.
-    template <ActionPayload T>
-    const T *as() const
+    template <ActionPayload T> const T *as() const
     {
         if (m_model->tag != &kTypeTag<T>)
             return nullptr;
         return &static_cast<const Model<T> &>(*m_model).payload;
     }
 
-    template <ActionPayload T>
-    bool is() const
-    {
-        return m_model->tag == &kTypeTag<T>;
-    }
+    template <ActionPayload T> bool is() const { return m_model->tag == &kTypeTag<T>; }
 
     std::string_view name() const { return m_model->name; }
     bool isReplayable() const { return m_model->replayable; }
@@ -55,8 +56,7 @@ public:
 
 private:
     // One address per payload type, the same in every translation unit (inline variable).
-    template <class T>
-    static inline constexpr char kTypeTag = 0;
+    template <class T> static inline constexpr char kTypeTag = 0;
 
     struct Concept
     {
@@ -65,13 +65,11 @@ private:
         bool replayable;
     };
 
-    template <class T>
-    struct Model final : Concept
+    template <class T> struct Model final : Concept
     {
         explicit Model(T p)
             : Concept{&kTypeTag<T>, T::kName, ReplayableActionMixin<T>}, payload(std::move(p))
-        {
-        }
+        {}
         T payload;
     };
 

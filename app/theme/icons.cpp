@@ -33,8 +33,8 @@ QString iconFontFamily(IconFont font)
     auto &family = families[static_cast<std::size_t>(font)];
     if (!family) {
         const int id = QFontDatabase::addApplicationFont(QString::fromUtf8(fontFile(font)));
-        const QStringList names = id >= 0 ? QFontDatabase::applicationFontFamilies(id)
-                                          : QStringList{};
+        const QStringList names =
+            id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList{};
         family = names.isEmpty() ? QString() : names.first();
     }
     return *family;

@@ -22,8 +22,8 @@ const QColor kOrange600(0xFB, 0x8C, 0x00);
 
 // The start screen's faces first.
 const char *const kFontFiles[] = {
-    ":/tavrel/fonts/Poppins-Regular.ttf",  ":/tavrel/fonts/Poppins-Medium.ttf",
-    ":/tavrel/fonts/Poppins-Italic.ttf",   ":/tavrel/fonts/Poppins-SemiBold.ttf",
+    ":/tavrel/fonts/Poppins-Regular.ttf", ":/tavrel/fonts/Poppins-Medium.ttf",
+    ":/tavrel/fonts/Poppins-Italic.ttf",  ":/tavrel/fonts/Poppins-SemiBold.ttf",
     ":/tavrel/fonts/Poppins-Bold.ttf",
 };
 constexpr std::size_t kStartScreenFontFiles = 2;
@@ -203,9 +203,9 @@ void repolish(QWidget *widget)
 QString textStyleRules()
 {
     QString rules;
-    for (const TextStyle style : {TextStyle::bodySmall, TextStyle::bodyMedium, TextStyle::bodyLarge,
-                                  TextStyle::titleMedium, TextStyle::headlineSmall,
-                                  TextStyle::displayLarge}) {
+    for (const TextStyle style :
+         {TextStyle::bodySmall, TextStyle::bodyMedium, TextStyle::bodyLarge, TextStyle::titleMedium,
+          TextStyle::headlineSmall, TextStyle::displayLarge}) {
         const QFont f = font(style);
         rules += QStringLiteral("*[%1=\"%2\"] { font-size: %3px; font-weight: %4; }\n")
                      .arg(QLatin1String(kTextStyleProperty), QLatin1String(textStyleName(style)))

@@ -36,8 +36,7 @@ auto runInBackground(QThreadPool *pool, Fn fn) -> QFuture<std::invoke_result_t<F
     return QtConcurrent::run(std::move(body));
 }
 
-template <class Fn>
-auto runInBackground(Fn fn)
+template <class Fn> auto runInBackground(Fn fn)
 {
     return runInBackground(nullptr, std::move(fn));
 }
@@ -46,8 +45,7 @@ auto runInBackground(Fn fn)
 // QtConcurrent future lets a thread that blocks on it take its task out of the pool's queue and
 // run it at once on the waiting thread, ahead of the task in progress; a one-thread pool fed
 // through here keeps its tasks strictly one after the other, in order, whoever waits.
-template <class Fn>
-auto runInQueue(QThreadPool &pool, Fn fn) -> QFuture<std::invoke_result_t<Fn &>>
+template <class Fn> auto runInQueue(QThreadPool &pool, Fn fn) -> QFuture<std::invoke_result_t<Fn &>>
 {
     using Result = std::invoke_result_t<Fn &>;
     auto promise = std::make_shared<QPromise<Result>>();
@@ -78,8 +76,7 @@ namespace detail {
 
 // An exception thrown by work run with QtConcurrent comes back wrapped; hand the caller the
 // original one, so it can catch the storage's own error types.
-template <class Get>
-decltype(auto) unwrapFutureException(Get &&get)
+template <class Get> decltype(auto) unwrapFutureException(Get &&get)
 {
     try {
         return get();
@@ -97,8 +94,7 @@ decltype(auto) unwrapFutureException(Get &&get)
 // wait comes first: with Qt 6.4, result() on a future whose worker is still storing its
 // exception can read a result never stored or rethrow a garbage pointer. For background work
 // and finished futures only: the UI thread never blocks like this.
-template <class T>
-T waitForResult(QFuture<T> future)
+template <class T> T waitForResult(QFuture<T> future)
 {
     return detail::unwrapFutureException([&future]() -> T {
         future.waitForFinished();

@@ -15,14 +15,13 @@ class DelayAwaiter final
 public:
     DelayAwaiter(Clock &clock, std::chrono::milliseconds interval)
         : m_clock(clock), m_interval(interval)
-    {
-    }
+    {}
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle)
     {
-        m_timer = m_clock.startTimer(m_interval, TimerMode::singleShot,
-                                     [handle] { handle.resume(); });
+        m_timer =
+            m_clock.startTimer(m_interval, TimerMode::singleShot, [handle] { handle.resume(); });
     }
     void await_resume() noexcept { m_timer.reset(); }
 

@@ -30,8 +30,7 @@ struct DeleteLater
 // co_await awaited(future): suspends until the future has finished, resumes on the UI thread
 // (the watcher lives there) and gives its result or rethrows its exception, as waitForResult
 // does. Awaited from the UI thread only. Destroying the waiting coroutine stops the watch.
-template <class T>
-class FutureAwaiter final
+template <class T> class FutureAwaiter final
 {
 public:
     explicit FutureAwaiter(QFuture<T> future) : m_future(std::move(future)) {}
@@ -59,8 +58,7 @@ private:
     std::unique_ptr<QFutureWatcher<T>, detail::DeleteLater> m_watcher;
 };
 
-template <class T>
-FutureAwaiter<T> awaited(QFuture<T> future)
+template <class T> FutureAwaiter<T> awaited(QFuture<T> future)
 {
     return FutureAwaiter<T>(std::move(future));
 }

@@ -78,8 +78,7 @@ inline FutureTask<void> detail::FutureTaskPromise<void>::get_return_object()
 }
 
 // co_await awaited(task): the task's result, or its exception rethrown.
-template <class T>
-FutureAwaiter<T> awaited(const FutureTask<T> &task)
+template <class T> FutureAwaiter<T> awaited(const FutureTask<T> &task)
 {
     return FutureAwaiter<T>(task.future());
 }

@@ -71,8 +71,7 @@ std::ostream &operator<<(std::ostream &out, const ElementRef &ref);
 
 } // namespace tavrel
 
-template <>
-struct std::hash<tavrel::ElementRef>
+template <> struct std::hash<tavrel::ElementRef>
 {
     std::size_t operator()(const tavrel::ElementRef &ref) const noexcept { return ref.hash(); }
 };

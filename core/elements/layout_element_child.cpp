@@ -15,12 +15,14 @@ namespace {
 constexpr std::array<std::string_view, std::variant_size_v<ElementChildVariant>> kWords{
     "text", "actor", "track", "shape", "image", "headshot", "group", "container", "blank"};
 constexpr std::array<std::string_view, std::variant_size_v<ElementChildVariant>> kKindNames{
-    "TextElementModel",     "ActorElementModel",     "TrackElementModel",
-    "ShapeElementModel",    "ImageElementModel",     "HeadshotElementModel",
-    "GroupElementModel",    "ContainerElementModel", "BlankElementModel"};
+    "TextElementModel",  "ActorElementModel",     "TrackElementModel",
+    "ShapeElementModel", "ImageElementModel",     "HeadshotElementModel",
+    "GroupElementModel", "ContainerElementModel", "BlankElementModel"};
 
-template <class Kind>
-constexpr bool kHasContracts = requires { Kind::kPropertyUpdateContracts; };
+template <class Kind> constexpr bool kHasContracts = requires
+{
+    Kind::kPropertyUpdateContracts;
+};
 
 const std::shared_ptr<const ElementChildVariant> &sharedBlank()
 {

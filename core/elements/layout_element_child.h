@@ -21,8 +21,7 @@ using ElementChildVariant =
                  BlankElementModel>;
 
 namespace detail {
-template <class T, class Variant>
-struct IsAlternative : std::false_type
+template <class T, class Variant> struct IsAlternative : std::false_type
 {
 };
 template <class T, class... Kinds>
@@ -47,22 +46,12 @@ public:
     LayoutElementChild(Kind kind)
         : m_value(std::make_shared<const ElementChildVariant>(std::in_place_type<Kind>,
                                                               std::move(kind)))
-    {
-    }
+    {}
 
     const ElementChildVariant &value() const { return *m_value; }
-    template <ElementKind Kind>
-    const Kind *as() const
-    {
-        return std::get_if<Kind>(m_value.get());
-    }
-    template <ElementKind Kind>
-    bool is() const
-    {
-        return std::holds_alternative<Kind>(*m_value);
-    }
-    template <class Visitor>
-    decltype(auto) visit(Visitor &&visitor) const
+    template <ElementKind Kind> const Kind *as() const { return std::get_if<Kind>(m_value.get()); }
+    template <ElementKind Kind> bool is() const { return std::holds_alternative<Kind>(*m_value); }
+    template <class Visitor> decltype(auto) visit(Visitor &&visitor) const
     {
         return std::visit(std::forward<Visitor>(visitor), *m_value);
     }

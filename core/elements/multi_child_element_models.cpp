@@ -72,8 +72,7 @@ ContainerElementModel readContainer(const Json &map, int depth)
 
 } // namespace element_json
 
-template <MultiChildElementModel T>
-T withRemovedChild(const T &content, const ElementRef &ref)
+template <MultiChildElementModel T> T withRemovedChild(const T &content, const ElementRef &ref)
 {
     T next = content;
     next.children.erase(ref);

@@ -70,8 +70,7 @@ const LayoutElementModel *getChild(const T &content, const ElementRef &ref)
 }
 
 // A ref that is not a child changes nothing.
-template <MultiChildElementModel T>
-T withRemovedChild(const T &content, const ElementRef &ref);
+template <MultiChildElementModel T> T withRemovedChild(const T &content, const ElementRef &ref);
 
 // The entry under ref holds element, in the same place. Fails with std::invalid_argument when ref
 // is not a child.

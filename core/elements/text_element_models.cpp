@@ -136,8 +136,7 @@ TextElementModel TextElementModel::fromMap(const Json &map)
 ActorElementModel::ActorElementModel(TrackRef trackRef_, Argb color, std::string subtitleFieldId_)
     : trackRef(std::move(trackRef_)), subtitleFieldId(std::move(subtitleFieldId_)),
       style(trackBoundStyle(color))
-{
-}
+{}
 
 Json ActorElementModel::toMap() const
 {
@@ -160,8 +159,7 @@ ActorElementModel ActorElementModel::fromMap(const Json &map)
 
 TrackElementModel::TrackElementModel(TrackRef trackRef_, Argb color)
     : trackRef(std::move(trackRef_)), style(trackBoundStyle(color))
-{
-}
+{}
 
 Json TrackElementModel::toMap() const
 {

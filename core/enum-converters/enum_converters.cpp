@@ -6,15 +6,14 @@
 namespace tavrel {
 namespace {
 
-template <class E, std::size_t N>
-using WordTable = std::array<std::pair<E, std::string_view>, N>;
+template <class E, std::size_t N> using WordTable = std::array<std::pair<E, std::string_view>, N>;
 
 constexpr WordTable<TextAlign, 6> kTextAlignWords{{{TextAlign::left, "left"},
-                                                    {TextAlign::right, "right"},
-                                                    {TextAlign::center, "center"},
-                                                    {TextAlign::justify, "justify"},
-                                                    {TextAlign::start, "start"},
-                                                    {TextAlign::end, "end"}}};
+                                                   {TextAlign::right, "right"},
+                                                   {TextAlign::center, "center"},
+                                                   {TextAlign::justify, "justify"},
+                                                   {TextAlign::start, "start"},
+                                                   {TextAlign::end, "end"}}};
 
 constexpr WordTable<MainAxisAlignment, 6> kMainAxisWords{
     {{MainAxisAlignment::start, "start"},
@@ -30,14 +29,16 @@ constexpr WordTable<CrossAxisAlignment, 4> kCrossAxisWords{
      {CrossAxisAlignment::center, "center"},
      {CrossAxisAlignment::stretch, "stretch"}}};
 
-constexpr WordTable<RunAlignment, 6> kRunAlignmentWords{{{RunAlignment::start, "start"},
-                                                          {RunAlignment::end, "end"},
-                                                          {RunAlignment::center, "center"},
-                                                          {RunAlignment::spaceBetween, "spaceBetween"},
-                                                          {RunAlignment::spaceAround, "spaceAround"},
-                                                          {RunAlignment::spaceEvenly, "spaceEvenly"}}};
+constexpr WordTable<RunAlignment, 6> kRunAlignmentWords{
+    {{RunAlignment::start, "start"},
+     {RunAlignment::end, "end"},
+     {RunAlignment::center, "center"},
+     {RunAlignment::spaceBetween, "spaceBetween"},
+     {RunAlignment::spaceAround, "spaceAround"},
+     {RunAlignment::spaceEvenly, "spaceEvenly"}}};
 
-constexpr WordTable<Axis, 2> kAxisWords{{{Axis::horizontal, "horizontal"}, {Axis::vertical, "vertical"}}};
+constexpr WordTable<Axis, 2> kAxisWords{
+    {{Axis::horizontal, "horizontal"}, {Axis::vertical, "vertical"}}};
 
 constexpr WordTable<ContainerRunLoading, 2> kRunLoadingWords{
     {{ContainerRunLoading::topOrLeftHeavy, "topOrLeftHeavy"},
@@ -46,7 +47,8 @@ constexpr WordTable<ContainerRunLoading, 2> kRunLoadingWords{
 constexpr WordTable<ShapeElementType, 2> kShapeWords{
     {{ShapeElementType::square, "square"}, {ShapeElementType::circle, "circle"}}};
 
-constexpr WordTable<HoverSide, 2> kHoverSideWords{{{HoverSide::start, "start"}, {HoverSide::end, "end"}}};
+constexpr WordTable<HoverSide, 2> kHoverSideWords{
+    {{HoverSide::start, "start"}, {HoverSide::end, "end"}}};
 
 constexpr WordTable<HeadshotFallbackReason, 3> kFallbackWords{
     {{HeadshotFallbackReason::noActor, "noActor"},
@@ -101,7 +103,10 @@ E parse(const WordTable<E, N> &table, std::string_view text, std::string_view me
 
 } // namespace
 
-std::string toString(TextAlign value) { return textForm(kTextAlignWords, "TextAlign", value); }
+std::string toString(TextAlign value)
+{
+    return textForm(kTextAlignWords, "TextAlign", value);
+}
 std::string toString(MainAxisAlignment value)
 {
     return textForm(kMainAxisWords, "MainAxisAlignment", value);
@@ -110,8 +115,14 @@ std::string toString(CrossAxisAlignment value)
 {
     return textForm(kCrossAxisWords, "CrossAxisAlignment", value);
 }
-std::string toString(RunAlignment value) { return textForm(kRunAlignmentWords, "RunAlignment", value); }
-std::string toString(Axis value) { return textForm(kAxisWords, "Axis", value); }
+std::string toString(RunAlignment value)
+{
+    return textForm(kRunAlignmentWords, "RunAlignment", value);
+}
+std::string toString(Axis value)
+{
+    return textForm(kAxisWords, "Axis", value);
+}
 std::string toString(ContainerRunLoading value)
 {
     return textForm(kRunLoadingWords, "ContainerRunLoading", value);
@@ -120,7 +131,10 @@ std::string toString(ShapeElementType value)
 {
     return textForm(kShapeWords, "ShapeElementType", value);
 }
-std::string toString(HoverSide value) { return textForm(kHoverSideWords, "HoverSide", value); }
+std::string toString(HoverSide value)
+{
+    return textForm(kHoverSideWords, "HoverSide", value);
+}
 std::string toString(HeadshotFallbackReason value)
 {
     return textForm(kFallbackWords, "HeadshotFallbackReason", value);
@@ -191,7 +205,8 @@ Axis parseAxis(std::string_view text)
 
 std::string writeContainerRunLoading(ContainerRunLoading value)
 {
-    return value == ContainerRunLoading::bottomOrRightHeavy ? "bottomOrRightHeavy" : "topOrLeftHeavy";
+    return value == ContainerRunLoading::bottomOrRightHeavy ? "bottomOrRightHeavy"
+                                                            : "topOrLeftHeavy";
 }
 ContainerRunLoading parseContainerRunLoading(std::string_view text)
 {

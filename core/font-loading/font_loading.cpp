@@ -32,8 +32,7 @@ FontLoadCandidate makeFontLoadCandidate(const FontModel &font, QByteArray bytes)
 FontLoadingResult FontLoading::loadFont(const std::string &familyName, const QByteArray &bytes)
 {
     if (familyName.empty())
-        throw FontLoadingError(
-            "No familyName was provided to loadFont. A family name is required");
+        throw FontLoadingError("No familyName was provided to loadFont. A family name is required");
 
     std::lock_guard lock(s_mutex);
     if (auto it = s_registrations.find(familyName);
@@ -75,7 +74,8 @@ std::vector<FontLoadCandidate> FontLoading::loadFonts(std::vector<FontLoadCandid
     return candidates;
 }
 
-std::vector<std::string> FontLoading::loadedFontUids(const std::vector<FontLoadCandidate> &candidates)
+std::vector<std::string>
+FontLoading::loadedFontUids(const std::vector<FontLoadCandidate> &candidates)
 {
     std::vector<std::string> uids;
     for (const FontLoadCandidate &candidate : candidates) {

@@ -64,7 +64,8 @@ public:
     static std::vector<FontLoadCandidate> loadFonts(std::vector<FontLoadCandidate> candidates);
 
     // The uids of the candidates that were registered.
-    static std::vector<std::string> loadedFontUids(const std::vector<FontLoadCandidate> &candidates);
+    static std::vector<std::string>
+    loadedFontUids(const std::vector<FontLoadCandidate> &candidates);
 
     // The face registered under a show's family name, or nullopt when none was.
     static std::optional<RegisteredFontFace> registeredFace(const std::string &familyName);

@@ -50,9 +50,9 @@ TavrelResizeFunction loadResizeModule(std::string &failure)
     if (::dladdr(reinterpret_cast<void *>(&interpolationNumber), &self) && self.dli_fname) {
         const std::string holder = self.dli_fname;
         const std::size_t slash = holder.rfind('/');
-        candidates.push_back((slash == std::string::npos ? std::string(".")
-                                                         : holder.substr(0, slash)) +
-                             "/" TAVREL_RESAMPLE_MODULE_NAME);
+        candidates.push_back(
+            (slash == std::string::npos ? std::string(".") : holder.substr(0, slash)) +
+            "/" TAVREL_RESAMPLE_MODULE_NAME);
     }
 #ifdef TAVREL_RESAMPLE_MODULE_BUILT_AT
     candidates.emplace_back(TAVREL_RESAMPLE_MODULE_BUILT_AT);
@@ -78,7 +78,8 @@ TavrelResizeFunction resizeFunction()
     static const TavrelResizeFunction function = loadResizeModule(failure);
     if (!function)
         throw ImageCompressorError("The picture could not be scaled: the resampling module did "
-                                   "not load (" + failure + ").");
+                                   "not load (" +
+                                   failure + ").");
     return function;
 }
 

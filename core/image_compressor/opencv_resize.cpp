@@ -34,8 +34,7 @@ void copyError(const char *text, char *error, std::size_t errorSize)
 
 extern "C" __attribute__((visibility("default"))) int
 tavrel_resize_rgba(const unsigned char *from, int fromWidth, int fromHeight, unsigned char *to,
-                   int toWidth, int toHeight, int interpolation, char *error,
-                   std::size_t errorSize)
+                   int toWidth, int toHeight, int interpolation, char *error, std::size_t errorSize)
 {
     // Both matrices wrap the buffers; resize writes into the prepared one without reallocating.
     try {

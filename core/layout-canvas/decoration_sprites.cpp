@@ -135,8 +135,7 @@ void DecorationSprites::drawTurnedMarks(QPainter &painter, const QTransform &toD
     // Measured from the block's corner, so that a block that moves keeps its sprite.
     const QPointF corner = block.topLeft();
     const QRectF fromCorner = local.translated(-corner);
-    const QTransform turn(toDevice.m11(), toDevice.m12(), toDevice.m21(), toDevice.m22(), 0.0,
-                          0.0);
+    const QTransform turn(toDevice.m11(), toDevice.m12(), toDevice.m21(), toDevice.m22(), 0.0, 0.0);
     const QRectF reach = turn.mapRect(fromCorner);
     Key key;
     key.kind = 3;
@@ -154,9 +153,9 @@ void DecorationSprites::drawTurnedMarks(QPainter &painter, const QTransform &toD
                      static_cast<int>(std::ceil(reach.height())));
     lay(painter, key, toDevice.map(corner) + reach.topLeft(), size, 2,
         [&](QPainter &sprite, QPointF origin) {
-            sprite.setTransform(QTransform::fromTranslate(-corner.x(), -corner.y()) * turn *
-                                QTransform::fromTranslate(origin.x() - reach.left(),
-                                                          origin.y() - reach.top()));
+            sprite.setTransform(
+                QTransform::fromTranslate(-corner.x(), -corner.y()) * turn *
+                QTransform::fromTranslate(origin.x() - reach.left(), origin.y() - reach.top()));
             paint(sprite);
         });
 }

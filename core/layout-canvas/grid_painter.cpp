@@ -49,8 +49,8 @@ void GridPainter::paint(QPainter &painter, const QSizeF &size,
     // Where lines are drawn; a line's pixels within visible do not depend on how far it runs
     // beyond it.
     constexpr double kReach = 4.0;
-    const QRectF drawn = visible ? visible->adjusted(-kReach, -kReach, kReach, kReach)
-                                 : QRectF(0.0, 0.0, w, h);
+    const QRectF drawn =
+        visible ? visible->adjusted(-kReach, -kReach, kReach, kReach) : QRectF(0.0, 0.0, w, h);
     const double top = std::max(0.0, drawn.top());
     const double bottom = std::min(h, drawn.bottom());
     const double left = std::max(0.0, drawn.left());

@@ -58,16 +58,26 @@ void createIfMissing(const fs::path &file)
 std::string_view logLevelName(LogLevel level)
 {
     switch (level) {
-    case LogLevel::All: return "ALL";
-    case LogLevel::Finest: return "FINEST";
-    case LogLevel::Finer: return "FINER";
-    case LogLevel::Fine: return "FINE";
-    case LogLevel::Config: return "CONFIG";
-    case LogLevel::Info: return "INFO";
-    case LogLevel::Warning: return "WARNING";
-    case LogLevel::Severe: return "SEVERE";
-    case LogLevel::Shout: return "SHOUT";
-    case LogLevel::Off: return "OFF";
+    case LogLevel::All:
+        return "ALL";
+    case LogLevel::Finest:
+        return "FINEST";
+    case LogLevel::Finer:
+        return "FINER";
+    case LogLevel::Fine:
+        return "FINE";
+    case LogLevel::Config:
+        return "CONFIG";
+    case LogLevel::Info:
+        return "INFO";
+    case LogLevel::Warning:
+        return "WARNING";
+    case LogLevel::Severe:
+        return "SEVERE";
+    case LogLevel::Shout:
+        return "SHOUT";
+    case LogLevel::Off:
+        return "OFF";
     }
     return "UNKNOWN";
 }
@@ -87,7 +97,8 @@ fs::path logsDirectory()
 
 fs::path getApplicationSupportDirectoryShim()
 {
-    return fs::path(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString());
+    return fs::path(
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString());
 }
 
 fs::path chooseLogFile(const fs::path &logsDir)
@@ -112,8 +123,8 @@ fs::path chooseLogFile(const fs::path &logsDir)
     createIfMissing(file);
     std::uintmax_t size = fs::file_size(file, ec);
     if (ec)
-        throw std::runtime_error("Could not read the size of the log file " + file.string() +
-                                 ": " + ec.message());
+        throw std::runtime_error("Could not read the size of the log file " + file.string() + ": " +
+                                 ec.message());
     if (size < kLogFileSwitchBytes)
         return file;
     file = runlogPath(logsDir, highest + 1);
@@ -134,8 +145,8 @@ std::string formatLogRecord(LogLevel level, std::string_view loggerName, std::st
 
     char stamp[48];
     int length = std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d.%03d",
-                               tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
-                               tm.tm_min, tm.tm_sec, int(micros / 1000));
+                               tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
+                               tm.tm_sec, int(micros / 1000));
     if (micros % 1000 != 0)
         std::snprintf(stamp + length, sizeof stamp - std::size_t(length), "%03d",
                       int(micros % 1000));

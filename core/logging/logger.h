@@ -74,8 +74,7 @@ public:
 private:
     friend class LoggingManager;
     Logger(LoggingManager &manager, std::string name) : m_manager(manager), m_name(std::move(name))
-    {
-    }
+    {}
 
     LoggingManager &m_manager;
     std::string m_name;

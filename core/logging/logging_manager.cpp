@@ -80,11 +80,8 @@ bool LoggingManager::isInitialized()
 }
 
 LoggingManager::LoggingManager(fs::path logsDir, SystemClock clock)
-    : m_logsDir(std::move(logsDir)),
-      m_general(*this, "GENERAL"),
-      m_server(*this, "SERVER"),
-      m_storage(*this, "STORAGE"),
-      m_autoUpdate(*this, "AUTO_UPDATE"),
+    : m_logsDir(std::move(logsDir)), m_general(*this, "GENERAL"), m_server(*this, "SERVER"),
+      m_storage(*this, "STORAGE"), m_autoUpdate(*this, "AUTO_UPDATE"),
       m_editor(*this, "SLIDE_EDITOR"),
       m_clock(clock ? std::move(clock) : SystemClock(&std::chrono::system_clock::now)),
       m_context(std::make_unique<QObject>())

@@ -44,8 +44,7 @@ struct CastChangeModel
     CastChangeModel combinedWithOthers(const std::vector<CastChangeModel> &others) const;
 
     // A new map built from transform(track, actor), which returns one pair per entry.
-    template <class Transform>
-    auto map(Transform &&transform) const
+    template <class Transform> auto map(Transform &&transform) const
     {
         using Pair = std::invoke_result_t<Transform &, const TrackRef &, const ActorRef &>;
         using Key = std::remove_cvref_t<typename Pair::first_type>;

@@ -6,7 +6,8 @@ namespace tavrel {
 
 ColorModel ColorModel::fromColor(Argb color)
 {
-    return ColorModel{(color >> 24) & 0xff, (color >> 16) & 0xff, (color >> 8) & 0xff, color & 0xff};
+    return ColorModel{(color >> 24) & 0xff, (color >> 16) & 0xff, (color >> 8) & 0xff,
+                      color & 0xff};
 }
 
 Argb ColorModel::toColor() const

@@ -6,8 +6,7 @@
 namespace tavrel {
 
 // A changed copy of an immutable record: copyWith(track, [&](TrackModel &t) { t.title = x; }).
-template <class T, class Edit>
-T copyWith(const T &old, Edit &&edit)
+template <class T, class Edit> T copyWith(const T &old, Edit &&edit)
 {
     T next = old;
     std::forward<Edit>(edit)(next);

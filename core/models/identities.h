@@ -14,9 +14,9 @@ struct ActorRef
 {
     std::string uid;
 
-    static const ActorRef &blank();       // uid "": no artist
-    static const ActorRef &cut();         // uid "CUT": the track is cut tonight
-    static const ActorRef &unassigned();  // uid "UNASSIGNED": left to the cast change beneath
+    static const ActorRef &blank();      // uid "": no artist
+    static const ActorRef &cut();        // uid "CUT": the track is cut tonight
+    static const ActorRef &unassigned(); // uid "UNASSIGNED": left to the cast change beneath
 
     bool isBlank() const { return uid.empty(); }
     bool isCut() const { return uid == "CUT"; }
@@ -49,8 +49,7 @@ struct TrackRef
 
 } // namespace tavrel
 
-template <>
-struct std::hash<tavrel::ActorRef>
+template <> struct std::hash<tavrel::ActorRef>
 {
     std::size_t operator()(const tavrel::ActorRef &ref) const noexcept
     {
@@ -58,8 +57,7 @@ struct std::hash<tavrel::ActorRef>
     }
 };
 
-template <>
-struct std::hash<tavrel::TrackRef>
+template <> struct std::hash<tavrel::TrackRef>
 {
     std::size_t operator()(const tavrel::TrackRef &ref) const noexcept
     {

@@ -98,8 +98,7 @@ std::optional<T> optional(const Json &object, std::string_view key, Check check)
     return check(*value, keyName(key));
 }
 
-template <class T, class Check>
-T required(const Json &object, std::string_view key, Check check)
+template <class T, class Check> T required(const Json &object, std::string_view key, Check check)
 {
     const Json *value = field(object, key);
     if (!value)

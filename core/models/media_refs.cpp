@@ -5,8 +5,7 @@
 namespace tavrel {
 namespace {
 
-template <class Ref>
-Json refToMap(const Ref &ref)
+template <class Ref> Json refToMap(const Ref &ref)
 {
     Json map = Json::object();
     map["uid"] = ref.uid;
@@ -14,8 +13,7 @@ Json refToMap(const Ref &ref)
     return map;
 }
 
-template <class Ref>
-Ref refFromMap(const Json *map, const char *kind)
+template <class Ref> Ref refFromMap(const Json *map, const char *kind)
 {
     if (!map || map->is_null())
         return Ref{};
@@ -45,19 +43,38 @@ bool isSafeMediaExt(const std::string &ext)
         return false;
     for (std::size_t i = 1; i < ext.size(); ++i) {
         const char c = ext[i];
-        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        const bool alnum =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         if (!alnum)
             return false;
     }
     return true;
 }
 
-Json ImageRef::toMap() const { return refToMap(*this); }
-std::string ImageRef::toJson() const { return json::dump(toMap()); }
-ImageRef ImageRef::fromMap(const Json *map) { return refFromMap<ImageRef>(map, "image ref"); }
+Json ImageRef::toMap() const
+{
+    return refToMap(*this);
+}
+std::string ImageRef::toJson() const
+{
+    return json::dump(toMap());
+}
+ImageRef ImageRef::fromMap(const Json *map)
+{
+    return refFromMap<ImageRef>(map, "image ref");
+}
 
-Json FontRef::toMap() const { return refToMap(*this); }
-std::string FontRef::toJson() const { return json::dump(toMap()); }
-FontRef FontRef::fromMap(const Json *map) { return refFromMap<FontRef>(map, "font ref"); }
+Json FontRef::toMap() const
+{
+    return refToMap(*this);
+}
+std::string FontRef::toJson() const
+{
+    return json::dump(toMap());
+}
+FontRef FontRef::fromMap(const Json *map)
+{
+    return refFromMap<FontRef>(map, "font ref");
+}
 
 } // namespace tavrel

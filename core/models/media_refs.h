@@ -48,8 +48,7 @@ bool isSafeMediaExt(const std::string &ext);
 
 } // namespace tavrel
 
-template <>
-struct std::hash<tavrel::ImageRef>
+template <> struct std::hash<tavrel::ImageRef>
 {
     std::size_t operator()(const tavrel::ImageRef &ref) const noexcept
     {
@@ -57,8 +56,7 @@ struct std::hash<tavrel::ImageRef>
     }
 };
 
-template <>
-struct std::hash<tavrel::FontRef>
+template <> struct std::hash<tavrel::FontRef>
 {
     std::size_t operator()(const tavrel::FontRef &ref) const noexcept
     {

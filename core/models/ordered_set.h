@@ -10,8 +10,7 @@ namespace tavrel {
 
 // A set that remembers the order in which its members were first added; that order is the order
 // in which it is written. Two sets are equal when they hold the same members, in any order.
-template <class T, class Hash = std::hash<T>>
-class OrderedSet
+template <class T, class Hash = std::hash<T>> class OrderedSet
 {
 public:
     using const_iterator = typename std::vector<T>::const_iterator;

@@ -187,8 +187,7 @@ private:
         return true;
     }
 
-    template <class Value>
-    bool place(Value &&value)
+    template <class Value> bool place(Value &&value)
     {
         if (withinDepth())
             put(std::forward<Value>(value));
@@ -197,8 +196,7 @@ private:
 
     // Puts a value where the parser is (the root, the end of an array or the slot of the last
     // key) and returns it.
-    template <class Value>
-    Json *put(Value &&value)
+    template <class Value> Json *put(Value &&value)
     {
         if (m_frames.empty()) {
             m_root = Json(std::forward<Value>(value));

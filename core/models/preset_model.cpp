@@ -5,8 +5,7 @@
 namespace tavrel {
 namespace {
 
-template <class Prune>
-PresetMap prunePresets(const PresetMap &presets, Prune prune)
+template <class Prune> PresetMap prunePresets(const PresetMap &presets, Prune prune)
 {
     PresetMap next;
     next.reserve(presets.size());

@@ -82,8 +82,7 @@ Json writeKeyedByOwnId(const Map &map, KeyText keyText, IdOf idOf, ToJson toJson
 // Runs read and prefixes a read error (a wrong shape or an unknown stored word, which keeps its
 // type) with where in the document it happened; where() builds that text only on failure, so
 // big maps pay nothing for it.
-template <class Where, class Read>
-auto withContext(Where &&where, Read &&read)
+template <class Where, class Read> auto withContext(Where &&where, Read &&read)
 {
     try {
         return std::forward<Read>(read)();

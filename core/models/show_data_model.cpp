@@ -31,8 +31,7 @@ Map readMembers(const Json &object, std::string_view name, Read read)
     return map;
 }
 
-template <class Entry>
-std::vector<Entry> readEntries(const Json *array, std::string_view name)
+template <class Entry> std::vector<Entry> readEntries(const Json *array, std::string_view name)
 {
     std::vector<Entry> entries;
     if (!array)
@@ -45,8 +44,7 @@ std::vector<Entry> readEntries(const Json *array, std::string_view name)
     return entries;
 }
 
-template <class Entry>
-Json writeEntries(const std::vector<Entry> &entries)
+template <class Entry> Json writeEntries(const std::vector<Entry> &entries)
 {
     Json array = Json::array();
     array.get_ref<Json::array_t &>().reserve(entries.size());

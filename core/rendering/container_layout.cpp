@@ -234,7 +234,7 @@ ContainerLayout layoutContainer(const ContainerElement &container, const QSizeF 
             }
             const std::vector<double> positions =
                 placeAlong(runLengths, mainSpacing(container.mainAxisAlignment, mainExtent - used,
-                                       runLengths.size()));
+                                                   runLengths.size()));
             for (std::size_t k = 0; k < runs[r].size(); ++k) {
                 const std::size_t i = runs[r][k];
                 const double main =
@@ -263,8 +263,9 @@ ContainerLayout layoutContainer(const ContainerElement &container, const QSizeF 
         used += extents[i].main;
         depth = std::max(depth, extents[i].cross);
     }
-    const std::vector<double> positions = placeAlong(
-        lineLengths, mainSpacing(container.mainAxisAlignment, mainExtent - used, lineLengths.size()));
+    const std::vector<double> positions =
+        placeAlong(lineLengths,
+                   mainSpacing(container.mainAxisAlignment, mainExtent - used, lineLengths.size()));
     const double lineTop = (crossExtent - depth) / 2.0;
     for (std::size_t k = 0; k < order.size(); ++k) {
         const std::size_t i = order[k];
@@ -277,8 +278,7 @@ ContainerLayout layoutContainer(const ContainerElement &container, const QSizeF 
             place(i, positions[k], lineTop + depth - itemDepth, extents[i].main, itemDepth);
             break;
         case CrossAxisAlignment::center:
-            place(i, positions[k], lineTop + (depth - itemDepth) / 2.0, extents[i].main,
-                  itemDepth);
+            place(i, positions[k], lineTop + (depth - itemDepth) / 2.0, extents[i].main, itemDepth);
             break;
         case CrossAxisAlignment::stretch:
             place(i, positions[k], 0.0, extents[i].main, crossExtent);

@@ -77,9 +77,8 @@ std::shared_ptr<const ElementView> groupView(const GroupElementModel &group,
     item.blocks.reserve(group.children.size());
     for (const auto &entry : group.children) {
         const LayoutElementModel &child = *entry.value;
-        item.blocks.push_back(LayoutBlock{child.uid, buildChild(child.child, options),
-                                          child.xPos, child.yPos, child.width, child.height,
-                                          child.rotation});
+        item.blocks.push_back(LayoutBlock{child.uid, buildChild(child.child, options), child.xPos,
+                                          child.yPos, child.width, child.height, child.rotation});
     }
     return makeView(std::move(item));
 }
@@ -211,10 +210,9 @@ std::shared_ptr<const ElementView> buildChild(const LayoutElementChild &content,
 
 EdgeInsets buildEdgeInsets(const LayoutElementModel &element)
 {
-    return EdgeInsets{static_cast<double>(element.leftPadding),
-                      static_cast<double>(element.topPadding),
-                      static_cast<double>(element.rightPadding),
-                      static_cast<double>(element.bottomPadding)};
+    return EdgeInsets{
+        static_cast<double>(element.leftPadding), static_cast<double>(element.topPadding),
+        static_cast<double>(element.rightPadding), static_cast<double>(element.bottomPadding)};
 }
 
 std::string lookupText(const LayoutElementChild &content, const CastChangeModel *castChange,
@@ -222,8 +220,7 @@ std::string lookupText(const LayoutElementChild &content, const CastChangeModel 
                        const TrackRefsByName &trackRefsByName)
 {
     if (const auto *actor = content.as<ActorElementModel>())
-        return lookupActorName(actor->trackRef, actor->subtitleFieldId, castChange, actors,
-                               tracks);
+        return lookupActorName(actor->trackRef, actor->subtitleFieldId, castChange, actors, tracks);
     if (const auto *track = content.as<TrackElementModel>())
         return lookupTrackName(track->trackRef, tracks);
     if (const auto *text = content.as<TextElementModel>()) {

@@ -92,8 +92,7 @@ void paintBlockInSlideUnits(QPainter &painter, const LayoutBlock &block,
                             const PaintContext &context)
 {
     paintPlaced(painter, block.child.get(),
-                QRectF(block.xPos, block.yPos, block.width, block.height), block.rotation,
-                context);
+                QRectF(block.xPos, block.yPos, block.width, block.height), block.rotation, context);
 }
 
 // The style's shadow under the text: unblurred it is the text again in the shadow colour;
@@ -120,9 +119,8 @@ void paintTextShadow(QPainter &painter, const LaidOutText &text, const QPointF &
     const double sigma = sigmaPixels / scale;
     const double inkWidth = std::max(text.size().width(), text.longestLine());
     const double margin = 3.0 * sigma + style.fontSize * 0.15;
-    const QRectF region =
-        QRectF(origin + offset, QSizeF(inkWidth, text.size().height()))
-            .adjusted(-margin, -margin, margin, margin);
+    const QRectF region = QRectF(origin + offset, QSizeF(inkWidth, text.size().height()))
+                              .adjusted(-margin, -margin, margin, margin);
     if (!isFinite(region.left()) || !isFinite(region.top()) || !isFinite(region.width()) ||
         !isFinite(region.height()))
         return;
@@ -146,8 +144,7 @@ void paintTextShadow(QPainter &painter, const LaidOutText &text, const QPointF &
         text.draw(maskPainter, origin + offset, largeGlyphsOf(context));
     }
     const ShadowMask blurred = blurCoverage(mask, sigma * resolution);
-    const QRectF covered(region.topLeft(),
-                         QSizeF(maskWidth / resolution, maskHeight / resolution));
+    const QRectF covered(region.topLeft(), QSizeF(maskWidth / resolution, maskHeight / resolution));
 
     const QTransform device = painter.deviceTransform();
     painter.save();
@@ -157,8 +154,8 @@ void paintTextShadow(QPainter &painter, const LaidOutText &text, const QPointF &
         thread_local std::vector<std::uint32_t> buffer;
         QRect bounds = reachableDevicePixels(painter);
         if (painter.hasClipping())
-            bounds &= device.mapRect(painter.clipBoundingRect()).toAlignedRect().adjusted(-1, -1,
-                                                                                         1, 1);
+            bounds &=
+                device.mapRect(painter.clipBoundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
         QPoint corner;
         const QImage shadow = colorizeShadowOnto(blurred, style.shadowColor,
                                                  device.mapRect(covered), bounds, &corner, buffer);
@@ -167,9 +164,9 @@ void paintTextShadow(QPainter &painter, const LaidOutText &text, const QPointF &
     } else if (painter.device()) {
         // Turned: resampled through the inverse of the painter's transform.
         thread_local std::vector<std::uint32_t> buffer;
-        const QTransform maskToDevice =
-            QTransform::fromScale(1.0 / resolution, 1.0 / resolution) *
-            QTransform::fromTranslate(region.left(), region.top()) * device;
+        const QTransform maskToDevice = QTransform::fromScale(1.0 / resolution, 1.0 / resolution) *
+                                        QTransform::fromTranslate(region.left(), region.top()) *
+                                        device;
         const QRect bounds = reachableDevicePixels(painter);
         QPoint corner;
         const QImage shadow = colorizeShadowTransformed(blurred, style.shadowColor, maskToDevice,
@@ -324,8 +321,7 @@ void paintContainer(QPainter &painter, const ContainerElement &container, const 
     const ContainerLayout layout = layoutContainer(container, box.size());
     for (const PlacedContainerItem &placed : layout.placed) {
         const ContainerItem &item = container.items[placed.item];
-        paintPlaced(painter, item.child.get(), placed.rect.translated(box.topLeft()), 0.0,
-                    context);
+        paintPlaced(painter, item.child.get(), placed.rect.translated(box.topLeft()), 0.0, context);
     }
     if (container.isInSlideEditor)
         paintEditingLabel(painter, box, context);

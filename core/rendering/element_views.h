@@ -107,18 +107,12 @@ class ElementView final
 public:
     ElementView() = default;
     ElementView(ElementViewContent content, EdgeInsets padding = {})
-        : m_content(std::move(content))
-        , m_padding(padding)
-    {
-    }
+        : m_content(std::move(content)), m_padding(padding)
+    {}
 
     const ElementViewContent &content() const { return m_content; }
     const EdgeInsets &padding() const { return m_padding; }
-    template <class T>
-    const T *as() const
-    {
-        return std::get_if<T>(&m_content);
-    }
+    template <class T> const T *as() const { return std::get_if<T>(&m_content); }
 
 private:
     ElementViewContent m_content;

@@ -16,10 +16,8 @@ class Breaker
 {
 public:
     Breaker(const std::vector<double> &lengths, double width)
-        : m_width(std::isfinite(width) ? width : 0.0)
-        , m_offsets(lengths.size() + 1, 0.0)
-        , m_minima(lengths.size() + 1, kBig)
-        , m_breaks(lengths.size() + 1, 0)
+        : m_width(std::isfinite(width) ? width : 0.0), m_offsets(lengths.size() + 1, 0.0),
+          m_minima(lengths.size() + 1, kBig), m_breaks(lengths.size() + 1, 0)
     {
         for (std::size_t k = 0; k < lengths.size(); ++k) {
             const double length = std::isfinite(lengths[k]) ? lengths[k] : 0.0;
@@ -113,7 +111,7 @@ private:
 } // namespace
 
 std::vector<MinimumRaggedness::Run> MinimumRaggedness::divide(const std::vector<double> &lengths,
-                                                               double width)
+                                                              double width)
 {
     if (lengths.empty())
         return {};

@@ -139,8 +139,8 @@ QImage allocateLargeFrame(int width, int height, QImage::Format format)
 #ifdef MADV_HUGEPAGE
     madvise(pixels, rounded, MADV_HUGEPAGE);
 #endif
-    return QImage(static_cast<uchar *>(pixels), width, height,
-                  static_cast<qsizetype>(bytesPerLine), format, freeFrame, pixels);
+    return QImage(static_cast<uchar *>(pixels), width, height, static_cast<qsizetype>(bytesPerLine),
+                  format, freeFrame, pixels);
 }
 
 // An image of the size in whole pixels, or a null one.
@@ -162,10 +162,10 @@ QImage allocateFrame(const QSizeF &size, QImage::Format format)
 
 QRectF slideFrameRect(const SlideViewport &viewport, const QRectF &space)
 {
-    const double width = std::min(static_cast<double>(viewport.width) * viewport.renderScale,
-                                  space.width());
-    const double height = std::min(static_cast<double>(viewport.height) * viewport.renderScale,
-                                   space.height());
+    const double width =
+        std::min(static_cast<double>(viewport.width) * viewport.renderScale, space.width());
+    const double height =
+        std::min(static_cast<double>(viewport.height) * viewport.renderScale, space.height());
     return QRectF(space.x() + (space.width() - width) / 2.0,
                   space.y() + (space.height() - height) / 2.0, width, height);
 }
@@ -282,10 +282,9 @@ QImage renderPlayerImage(const Player &player, const SlideImageSource *images,
     }
     if (image.isNull())
         return image;
-    const bool paintsEveryPixel = isUsableScale(player.renderScale) &&
-                                  !player.currentSlideId.empty() &&
-                                  player.slides.contains(player.currentSlideId) &&
-                                  isOpaque(theme.scaffoldBackgroundColor);
+    const bool paintsEveryPixel =
+        isUsableScale(player.renderScale) && !player.currentSlideId.empty() &&
+        player.slides.contains(player.currentSlideId) && isOpaque(theme.scaffoldBackgroundColor);
     if (!paintsEveryPixel)
         image.fill(Qt::transparent);
     QPainter painter(&image);

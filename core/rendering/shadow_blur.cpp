@@ -21,9 +21,9 @@ std::array<int, 3> boxRadii(double sigma)
         --lower;
     lower = std::max(lower, 1);
     const int upper = lower + 2;
-    const double m = (12.0 * sigma * sigma - passes * lower * lower - 4.0 * passes * lower -
-                      3.0 * passes) /
-                     (-4.0 * lower - 4.0);
+    const double m =
+        (12.0 * sigma * sigma - passes * lower * lower - 4.0 * passes * lower - 3.0 * passes) /
+        (-4.0 * lower - 4.0);
     const int lowerCount = static_cast<int>(std::lround(m));
     std::array<int, 3> radii{};
     for (int i = 0; i < passes; ++i)
@@ -36,10 +36,9 @@ std::array<int, 3> boxRadii(double sigma)
 struct Divider
 {
     explicit Divider(int window)
-        : factor((std::uint32_t{1} << 16) / static_cast<std::uint32_t>(window) + 1)
-        , half(static_cast<std::uint32_t>(window / 2))
-    {
-    }
+        : factor((std::uint32_t{1} << 16) / static_cast<std::uint32_t>(window) + 1),
+          half(static_cast<std::uint32_t>(window / 2))
+    {}
     std::uint32_t factor;
     std::uint32_t half;
 };
@@ -70,7 +69,8 @@ void blurColumns(const Plane &in, Plane &out, int width, int height, int radius,
         }
         std::uint8_t *target = out.data() + static_cast<std::ptrdiff_t>(y) * width;
         for (int x = 0; x < width; ++x)
-            target[x] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (sum[x] * factor) >> 16));
+            target[x] =
+                static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (sum[x] * factor) >> 16));
         if (y - radius >= 0) {
             const std::uint8_t *row = rowOf(y - radius);
             for (int x = 0; x < width; ++x)
@@ -140,14 +140,13 @@ QImage colorizeShadowOnto(const ShadowMask &mask, unsigned int argb, const QRect
                           const QRect &bounds, QPoint *origin, std::vector<std::uint32_t> &buffer)
 {
     if (mask.width <= 0 || mask.height <= 0 || !(target.width() > 0.0) ||
-        !(target.height() > 0.0) || !std::isfinite(target.left()) ||
-        !std::isfinite(target.top()) || !std::isfinite(target.right()) ||
-        !std::isfinite(target.bottom()) || bounds.isEmpty())
+        !(target.height() > 0.0) || !std::isfinite(target.left()) || !std::isfinite(target.top()) ||
+        !std::isfinite(target.right()) || !std::isfinite(target.bottom()) || bounds.isEmpty())
         return {};
     // Clamped as doubles first: a target far outside the device must not overflow an int.
     auto within = [](double value, int low, int high) {
-        return static_cast<int>(std::clamp(value, static_cast<double>(low),
-                                           static_cast<double>(high)));
+        return static_cast<int>(
+            std::clamp(value, static_cast<double>(low), static_cast<double>(high)));
     };
     const int boundsRight = bounds.x() + bounds.width();
     const int boundsBottom = bounds.y() + bounds.height();
@@ -203,13 +202,13 @@ QImage colorizeShadowOnto(const ShadowMask &mask, unsigned int argb, const QRect
     // A mask row resampled across, as 8.8 fixed point.
     auto across = [&](int y, std::vector<std::uint16_t> &out) {
         const std::uint8_t *row =
-            padded.data() + static_cast<std::ptrdiff_t>(std::clamp(y, -2, mask.height + 1) + 2) *
-                                paddedWidth;
+            padded.data() +
+            static_cast<std::ptrdiff_t>(std::clamp(y, -2, mask.height + 1) + 2) * paddedWidth;
         for (int x = 0; x < width; ++x) {
             const int first = firstColumns[static_cast<std::size_t>(x)];
             const std::uint32_t weight = rightWeights[static_cast<std::size_t>(x)];
-            out[static_cast<std::size_t>(x)] = static_cast<std::uint16_t>(
-                row[first] * (256 - weight) + row[first + 1] * weight);
+            out[static_cast<std::size_t>(x)] =
+                static_cast<std::uint16_t>(row[first] * (256 - weight) + row[first + 1] * weight);
         }
     };
     std::vector<std::uint16_t> upper(static_cast<std::size_t>(width));
@@ -221,8 +220,7 @@ QImage colorizeShadowOnto(const ShadowMask &mask, unsigned int argb, const QRect
     // through, so that the loop below vectorises well.
     const std::uint32_t alpha = (argb >> 24) & 0xff;
     auto premultiplied = [&](int shift) {
-        return static_cast<std::uint16_t>(
-            std::lround(((argb >> shift) & 0xff) * alpha / 255.0));
+        return static_cast<std::uint16_t>(std::lround(((argb >> shift) & 0xff) * alpha / 255.0));
     };
     const std::uint16_t a = static_cast<std::uint16_t>(alpha);
     const std::uint16_t r = premultiplied(16);
@@ -313,8 +311,8 @@ QImage colorizeShadowTransformed(const ShadowMask &mask, unsigned int argb,
             const auto wy = static_cast<std::uint32_t>((my - cy) * 256.0);
             const std::uint32_t top = at(cx, cy) * (256 - wx) + at(cx + 1, cy) * wx;
             const std::uint32_t bottom = at(cx, cy + 1) * (256 - wx) + at(cx + 1, cy + 1) * wx;
-            const std::uint32_t value = std::min<std::uint32_t>(
-                (top * (256 - wy) + bottom * wy + 32768) >> 16, 255);
+            const std::uint32_t value =
+                std::min<std::uint32_t>((top * (256 - wy) + bottom * wy + 32768) >> 16, 255);
             const std::uint32_t scaled = value + (value >> 7);
             line[x] = (((scaled * a) >> 8) << 24) | (((scaled * r) >> 8) << 16) |
                       (((scaled * g) >> 8) << 8) | ((scaled * b) >> 8);

@@ -267,10 +267,10 @@ TextStyle asTextStyle(const TextElementStyle &style, double renderScale,
     result.font = slideFont(scaled, families);
     result.color = style.color;
     if (style.shadowXOffset != 0.0 || style.shadowYOffset != 0.0)
-        result.shadow = TextShadow{style.shadowColor,
-                                   QPointF(style.shadowXOffset * renderScale,
-                                           style.shadowYOffset * renderScale),
-                                   style.shadowBlurRadius * renderScale};
+        result.shadow = TextShadow{
+            style.shadowColor,
+            QPointF(style.shadowXOffset * renderScale, style.shadowYOffset * renderScale),
+            style.shadowBlurRadius * renderScale};
     return result;
 }
 
@@ -467,9 +467,9 @@ bool LaidOutText::drawFromGlyphCache(QPainter &painter, const QPointF &origin,
                 if (glyph->outlineless)
                     return false;
                 if (!glyph->image.isNull())
-                    placed.push_back({std::move(glyph),
-                                      QPoint(static_cast<int>(whole),
-                                             static_cast<int>(std::lround(at.y())))});
+                    placed.push_back(
+                        {std::move(glyph),
+                         QPoint(static_cast<int>(whole), static_cast<int>(std::lround(at.y())))});
             }
         }
         if (span[1] > span[0])
@@ -483,8 +483,8 @@ bool LaidOutText::drawFromGlyphCache(QPainter &painter, const QPointF &origin,
     if (m_underline) {
         const double thickness = std::max(m_lineThickness, 1.0 / scale);
         for (const auto &[left, right, baseline] : spans) {
-            const QRectF line(origin.x() + left, origin.y() + baseline + m_underlinePosition -
-                                                     thickness / 2.0,
+            const QRectF line(origin.x() + left,
+                              origin.y() + baseline + m_underlinePosition - thickness / 2.0,
                               right - left, thickness);
             painter.fillRect(device.mapRect(line), QColor::fromRgba(color));
         }
@@ -494,10 +494,8 @@ bool LaidOutText::drawFromGlyphCache(QPainter &painter, const QPointF &origin,
 }
 
 TextLayoutCache::TextLayoutCache(QString text, TextElementStyle style)
-    : m_text(std::move(text))
-    , m_style(std::move(style))
-{
-}
+    : m_text(std::move(text)), m_style(std::move(style))
+{}
 
 std::shared_ptr<const LaidOutText> TextLayoutCache::layoutFor(double maxWidth,
                                                               InstalledFontFamilies *families) const

@@ -48,7 +48,9 @@ QByteArray readWholeFile(const fs::path &file)
     FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
         fail("cannot open file for reading", file, errno);
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::fstat(fd.get(), &info) != 0)
         fail("cannot read file", file, errno);
     if (S_ISDIR(info.st_mode))

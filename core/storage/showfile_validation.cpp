@@ -23,7 +23,8 @@ ShowfileValidationWorkerResult refused(ShowfileValidationFailReason reason, std:
 std::string toString(ShowfileValidationFailReason reason)
 {
     switch (reason) {
-    case ShowfileValidationFailReason::none: return "ShowfileValidationFailReason.none";
+    case ShowfileValidationFailReason::none:
+        return "ShowfileValidationFailReason.none";
     case ShowfileValidationFailReason::manifestMissing:
         return "ShowfileValidationFailReason.manifestMissing";
     case ShowfileValidationFailReason::manifestInvalid:
@@ -48,7 +49,8 @@ ShowfileValidationWorkerResult validateShowFileWorker(const ShowfileValidationWo
         const ZipReader archive =
             args.file ? ZipReader::fromFile(*args.file) : ZipReader::fromBytes(args.bytes);
         if (!archive.contains(args.manifestFileName))
-            return refused(Reason::manifestMissing, "No file matching the manifest found in archive.");
+            return refused(Reason::manifestMissing,
+                           "No file matching the manifest found in archive.");
         content = archive.readEntry(args.manifestFileName, kMaxManifestBytes);
     } catch (const ZipError &error) {
         switch (error.kind()) {
@@ -75,7 +77,8 @@ ShowfileValidationWorkerResult validateShowFileWorker(const ShowfileValidationWo
     // Not UTF-8 or not JSON: no reason of its own, the error reaches the caller.
     const Json raw = json::parseDocument(std::string_view(content->constData(), content->size()));
     if (raw.is_null())
-        return refused(Reason::manifestInvalid, "Json decoding of the manifest file returned null.");
+        return refused(Reason::manifestInvalid,
+                       "Json decoding of the manifest file returned null.");
 
     ManifestModel manifest;
     try {

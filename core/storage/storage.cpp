@@ -59,15 +59,15 @@ bool hasPrefix(const fs::path &path, std::string_view prefix)
 std::string toString(StorageMode mode)
 {
     switch (mode) {
-    case StorageMode::editor: return "StorageMode.editor";
+    case StorageMode::editor:
+        return "StorageMode.editor";
     }
     return "StorageMode.unknown";
 }
 
 Storage::Storage(fs::path temporaryDirectory)
     : m_temporaryDirectory(std::move(temporaryDirectory)),
-      m_appPaths(m_temporaryDirectory / kStorageRootName),
-      m_activeShowPaths(m_appPaths.activeShow),
+      m_appPaths(m_temporaryDirectory / kStorageRootName), m_activeShowPaths(m_appPaths.activeShow),
       m_serialPool(std::make_unique<QThreadPool>())
 {
     m_serialPool->setMaxThreadCount(1);
@@ -128,9 +128,8 @@ QFuture<std::shared_ptr<Storage>> Storage::create(fs::path temporaryDirectory)
     std::shared_ptr<Storage> storage(new Storage(std::move(temporaryDirectory)));
     // Files of versions 1 to 3 open like any other.
     installShowfileMigration(*storage);
-    return runInBackground([storage]() -> std::shared_ptr<Storage> {
-        return storage->open() ? storage : nullptr;
-    });
+    return runInBackground(
+        [storage]() -> std::shared_ptr<Storage> { return storage->open() ? storage : nullptr; });
 }
 
 bool Storage::open()
@@ -205,8 +204,8 @@ fs::path Storage::showfileStagingDirectory() const
 std::optional<fs::path> Storage::getHeadshotFile(const ImageRef &ref,
                                                  const HeadshotFileOptions &options) const
 {
-    const fs::path folder =
-        options.baseDir ? ShowStoragePaths(*options.baseDir).headshots : m_activeShowPaths.headshots;
+    const fs::path folder = options.baseDir ? ShowStoragePaths(*options.baseDir).headshots
+                                            : m_activeShowPaths.headshots;
     return mediaFile(folder, ref.uid, ref.basename());
 }
 
@@ -234,9 +233,8 @@ fs::path Storage::getFontFile(const FontRef &ref) const
 
 QFuture<FileWriteResult> Storage::writeCurrentShowToArchive(WriteCurrentShowArguments arguments)
 {
-    return runInQueue(*m_serialPool, [this, arguments = std::move(arguments)] {
-        return writeShowNow(arguments);
-    });
+    return runInQueue(*m_serialPool,
+                      [this, arguments = std::move(arguments)] { return writeShowNow(arguments); });
 }
 
 FileWriteResult Storage::writeShowNow(const WriteCurrentShowArguments &arguments)
@@ -361,8 +359,7 @@ void Storage::swapIntoActiveShow(const fs::path &incoming)
         fs::remove_all(incoming, ec);
         return;
     }
-    const fs::path previous =
-        m_appPaths.root / (std::string(kPreviousShowPrefix) + getUid());
+    const fs::path previous = m_appPaths.root / (std::string(kPreviousShowPrefix) + getUid());
     fs::rename(active, previous);
     try {
         fs::rename(incoming, active);
@@ -458,17 +455,17 @@ QFuture<void> Storage::whenIdle()
 
 QFuture<QByteArray> Storage::extractNestedShowfile(QByteArray bytes) const
 {
-    return runInBackground([buffer = m_appPaths.temp / "downloaded_showfile_buffer",
-                            bytes = std::move(bytes)] {
-        fs::remove_all(buffer);
-        fs::create_directory(buffer);
-        decompressGenericZipInternal(bytes, buffer);
-        const std::optional<fs::path> showfile = findNestedShowfile(buffer);
-        if (!showfile)
-            throw StorageException(
-                "An error occured in extractNestedShowfile. Unable to locate .tavrel file");
-        return readWholeFile(*showfile);
-    });
+    return runInBackground(
+        [buffer = m_appPaths.temp / "downloaded_showfile_buffer", bytes = std::move(bytes)] {
+            fs::remove_all(buffer);
+            fs::create_directory(buffer);
+            decompressGenericZipInternal(bytes, buffer);
+            const std::optional<fs::path> showfile = findNestedShowfile(buffer);
+            if (!showfile)
+                throw StorageException(
+                    "An error occured in extractNestedShowfile. Unable to locate .tavrel file");
+            return readWholeFile(*showfile);
+        });
 }
 
 QFuture<fs::path> Storage::decompressGenericZip(QByteArray bytes, fs::path directory) const

@@ -93,8 +93,8 @@ public:
 
     // Media files of the active show (paths only; the file need not exist). No file for a ref
     // with an empty uid, except fonts, which callers ask for real fonts only.
-    std::optional<std::filesystem::path> getHeadshotFile(const ImageRef &ref,
-                                                         const HeadshotFileOptions &options = {}) const;
+    std::optional<std::filesystem::path>
+    getHeadshotFile(const ImageRef &ref, const HeadshotFileOptions &options = {}) const;
     // thumbs / uid + ".png": a thumbnail is named by its headshot's uid.
     std::optional<std::filesystem::path>
     getThumbnailFile(const ImageRef &ref, const ThumbnailFileOptions &options = {}) const;

@@ -34,8 +34,7 @@ std::string osError(int code)
 
 // Runs every step, then rethrows the first failure: one folder that cannot be made must not keep
 // the others from being made.
-template <class Paths, class Step>
-void forEachThenRethrow(const Paths &paths, Step &&step)
+template <class Paths, class Step> void forEachThenRethrow(const Paths &paths, Step &&step)
 {
     std::exception_ptr first;
     for (const fs::path &path : paths) {
@@ -74,21 +73,24 @@ void requirePrivateDirectory(const fs::path &directory)
 
     // lstat, not stat: a link planted where a working folder belongs would send the show's files
     // to wherever it points.
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::lstat(shown.c_str(), &info) != 0)
         throw StorageException("The folder " + shown + " could not be checked: " + osError(errno));
     if (S_ISLNK(info.st_mode))
         throw StorageException("The folder " + shown +
                                " is a symbolic link; working folders must be real folders.");
     if (!S_ISDIR(info.st_mode))
-        throw StorageException("The folder " + shown + " could not be created: a file of that "
+        throw StorageException("The folder " + shown +
+                               " could not be created: a file of that "
                                "name is in the way.");
     if (info.st_uid != ::geteuid())
         throw StorageException("The folder " + shown +
                                " belongs to another user; working folders must be private.");
     if ((info.st_mode & 0077) != 0 && ::chmod(shown.c_str(), 0700) != 0)
-        throw StorageException("The folder " + shown + " could not be made private: " +
-                               osError(errno));
+        throw StorageException("The folder " + shown +
+                               " could not be made private: " + osError(errno));
 }
 
 void createPrivateDirectory(const fs::path &directory)
@@ -98,20 +100,13 @@ void createPrivateDirectory(const fs::path &directory)
 }
 
 AppStoragePaths::AppStoragePaths(fs::path rootPath)
-    : root(std::move(rootPath)),
-      activeShow(root / "active"),
-      backups(root / "backup"),
-      archive(root / "archive"),
-      showExport(root / "showExport"),
-      temp(root / "temp"),
-      orvantSettings(root / "settings"),
-      packageUpdate(root / "update"),
-      backupStatus(backups / "status"),
-      backupFile(backups / "backup.tavrel"),
+    : root(std::move(rootPath)), activeShow(root / "active"), backups(root / "backup"),
+      archive(root / "archive"), showExport(root / "showExport"), temp(root / "temp"),
+      orvantSettings(root / "settings"), packageUpdate(root / "update"),
+      backupStatus(backups / "status"), backupFile(backups / "backup.tavrel"),
       lastOrvantExportSettingsFile(orvantSettings / "lastOrvantExport.json"),
       updateStatusFile(packageUpdate / "status")
-{
-}
+{}
 
 std::array<fs::path, 8> AppStoragePaths::directories() const
 {
@@ -124,18 +119,11 @@ void AppStoragePaths::createDirectories() const
 }
 
 ShowStoragePaths::ShowStoragePaths(fs::path rootPath)
-    : root(std::move(rootPath)),
-      headshots(root / "headshots"),
-      backgrounds(root / "backgrounds"),
-      fonts(root / "fonts"),
-      images(root / "images"),
-      thumbs(root / "thumbs"),
-      manifest(root / "manifest.json"),
-      slideData(root / "slidedata.json"),
-      showData(root / "showdata.json"),
-      playbackState(root / "playback_state.json")
-{
-}
+    : root(std::move(rootPath)), headshots(root / "headshots"), backgrounds(root / "backgrounds"),
+      fonts(root / "fonts"), images(root / "images"), thumbs(root / "thumbs"),
+      manifest(root / "manifest.json"), slideData(root / "slidedata.json"),
+      showData(root / "showdata.json"), playbackState(root / "playback_state.json")
+{}
 
 std::array<fs::path, 5> ShowStoragePaths::subDirectories() const
 {

@@ -19,8 +19,7 @@ class ZipError final : public std::runtime_error
 public:
     ZipError(ZipErrorKind kind, const std::string &message)
         : std::runtime_error(message), m_kind(kind)
-    {
-    }
+    {}
     ZipErrorKind kind() const noexcept { return m_kind; }
 
 private:

@@ -6,6 +6,7 @@
 #include "app/theme/theme.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -15,7 +16,6 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QStackedLayout>
-#include <QEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 

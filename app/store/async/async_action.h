@@ -32,8 +32,7 @@ namespace detail {
 
 // Named coroutines rather than coroutine lambdas with captures, whose captures GCC 12 may destroy
 // twice: what they need comes in as parameters, kept in their own frames.
-template <class F>
-Task<void> dropResult(std::shared_ptr<F> function, Store &store)
+template <class F> Task<void> dropResult(std::shared_ptr<F> function, Store &store)
 {
     co_await (*function)(store);
 }
@@ -42,12 +41,12 @@ Task<void> dropResult(std::shared_ptr<F> function, Store &store)
 
 // asyncAction("saveShowfile", [](Store &store) -> Task<bool> { ... }): any result is dropped.
 template <class F>
-    requires std::is_invocable_v<F &, Store &>
-AsyncAction asyncAction(std::string name, F function)
+requires std::is_invocable_v<F &, Store &> AsyncAction asyncAction(std::string name, F function)
 {
     using Result = std::invoke_result_t<F &, Store &>;
     if constexpr (std::is_same_v<Result, Task<void>>) {
-        return AsyncAction{std::move(name), std::function<Task<void>(Store &)>(std::move(function))};
+        return AsyncAction{std::move(name),
+                           std::function<Task<void>(Store &)>(std::move(function))};
     } else {
         return AsyncAction{std::move(name),
                            [f = std::make_shared<F>(std::move(function))](Store &store) {
@@ -61,25 +60,20 @@ class AsyncActionNotRunError final : public std::logic_error
 public:
     explicit AsyncActionNotRunError(const std::string &name)
         : std::logic_error("The asynchronous action " + name + " was not run by the store.")
-    {
-    }
+    {}
 };
 
-template <class TaskType>
-struct TaskResult;
-template <class T>
-struct TaskResult<Task<T>>
+template <class TaskType> struct TaskResult;
+template <class T> struct TaskResult<Task<T>>
 {
     using type = T;
 };
-template <class TaskType>
-using TaskResultOf = typename TaskResult<TaskType>::type;
+template <class TaskType> using TaskResultOf = typename TaskResult<TaskType>::type;
 
 namespace detail {
 
 // One result handed from a task started through the store to the coroutine awaiting it.
-template <class T>
-struct AsyncOutcome
+template <class T> struct AsyncOutcome
 {
     std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
     std::exception_ptr error;
@@ -142,16 +136,14 @@ Task<void> runToOutcome(std::weak_ptr<AsyncOutcome<T>> weakOutcome,
 // Dispatches an asynchronous action through the middleware (so the chain sees it as it would a
 // dispatch from a view) and completes with its result or its exception.
 template <class T>
-Task<T> dispatchAndAwait(Store &store, std::string name,
-                         std::function<Task<T>(Store &)> function)
+Task<T> dispatchAndAwait(Store &store, std::string name, std::function<Task<T>(Store &)> function)
 {
     auto outcome = std::make_shared<detail::AsyncOutcome<T>>();
     // The started task is owned by the store's scope; it only holds the outcome, never this frame.
     std::weak_ptr<detail::AsyncOutcome<T>> weakOutcome = outcome;
-    store.dispatch(AsyncAction{
-        name, [weakOutcome, function = std::move(function)](Store &s) {
-            return detail::runToOutcome<T>(weakOutcome, function, s);
-        }});
+    store.dispatch(AsyncAction{name, [weakOutcome, function = std::move(function)](Store &s) {
+                                   return detail::runToOutcome<T>(weakOutcome, function, s);
+                               }});
     if (!outcome->started)
         throw AsyncActionNotRunError(name);
     // Named, not a braced temporary in the co_await: GCC 12 destroys such a temporary twice,
@@ -164,7 +156,7 @@ Task<T> dispatchAndAwait(Store &store, std::string name,
 // GCC 12 destroys twice a lambda with captures (or any braced temporary) written inside a
 // co_await expression: name such a lambda first, then pass it.
 template <class F>
-    requires std::is_invocable_v<F &, Store &>
+requires std::is_invocable_v<F &, Store &>
 auto dispatchAndAwait(Store &store, std::string name, F function)
 {
     return dispatchAndAwait<TaskResultOf<std::invoke_result_t<F &, Store &>>>(

@@ -11,8 +11,7 @@
 
 namespace tavrel {
 
-template <class T = void>
-class Task;
+template <class T = void> class Task;
 class TaskScope;
 
 // Called with the exception that escaped a task that nobody awaits.
@@ -53,19 +52,15 @@ struct FinalAwaiter
     void await_resume() const noexcept {}
 };
 
-template <class T>
-struct TaskPromise final : TaskPromiseBase
+template <class T> struct TaskPromise final : TaskPromiseBase
 {
     std::optional<T> value;
 
     Task<T> get_return_object() noexcept;
     FinalAwaiter final_suspend() noexcept { return {}; }
     template <class U>
-        requires std::is_convertible_v<U &&, T>
-    void return_value(U &&result)
-    {
-        value.emplace(std::forward<U>(result));
-    }
+    requires std::is_convertible_v<U &&, T>
+    void return_value(U &&result) { value.emplace(std::forward<U>(result)); }
 
     T takeResult()
     {
@@ -75,8 +70,7 @@ struct TaskPromise final : TaskPromiseBase
     }
 };
 
-template <>
-struct TaskPromise<void> final : TaskPromiseBase
+template <> struct TaskPromise<void> final : TaskPromiseBase
 {
     Task<void> get_return_object() noexcept;
     FinalAwaiter final_suspend() noexcept { return {}; }
@@ -95,8 +89,7 @@ struct TaskPromise<void> final : TaskPromiseBase
 // task, which runs it and resumes the awaiting coroutine at its end, with its result or its
 // exception) or started on its own with start(). Waits inside it (delays on the clock, background
 // work) suspend it, and whatever they wait for resumes it on the UI thread.
-template <class T>
-class [[nodiscard]] Task final
+template <class T> class [[nodiscard]] Task final
 {
 public:
     using promise_type = detail::TaskPromise<T>;
@@ -118,7 +111,7 @@ public:
 
     bool isValid() const { return bool(m_handle); }
 
-    auto operator co_await() && noexcept
+    auto operator co_await() &&noexcept
     {
         struct Awaiter
         {
@@ -173,8 +166,7 @@ public:
 private:
     friend void detail::finishDetachedTask(std::coroutine_handle<>,
                                            detail::TaskPromiseBase &) noexcept;
-    template <class>
-    friend class Task;
+    template <class> friend class Task;
 
     void add(std::coroutine_handle<> handle) { m_pending.insert(handle.address()); }
     void remove(std::coroutine_handle<> handle) { m_pending.erase(handle.address()); }
@@ -200,8 +192,7 @@ inline void finishDetachedTask(std::coroutine_handle<> handle, TaskPromiseBase &
     }
 }
 
-template <class T>
-Task<T> TaskPromise<T>::get_return_object() noexcept
+template <class T> Task<T> TaskPromise<T>::get_return_object() noexcept
 {
     return Task<T>(std::coroutine_handle<TaskPromise<T>>::from_promise(*this));
 }
@@ -213,8 +204,7 @@ inline Task<void> TaskPromise<void>::get_return_object() noexcept
 
 } // namespace detail
 
-template <class T>
-void Task<T>::start(TaskErrorHandler onError, TaskScope *scope) &&
+template <class T> void Task<T>::start(TaskErrorHandler onError, TaskScope *scope) &&
 {
     if (!m_handle)
         return;

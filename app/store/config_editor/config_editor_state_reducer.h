@@ -5,7 +5,9 @@
 
 namespace tavrel {
 
-// The next show setup selection slice; the very pointer it was given for an action that changes nothing.
-ConfigEditorStatePtr configEditorStateReducer(const ConfigEditorStatePtr &state, const Action &action);
+// The next show setup selection slice; the very pointer it was given for an action that changes
+// nothing.
+ConfigEditorStatePtr configEditorStateReducer(const ConfigEditorStatePtr &state,
+                                              const Action &action);
 
 } // namespace tavrel

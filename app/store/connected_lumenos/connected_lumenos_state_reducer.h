@@ -6,6 +6,7 @@
 namespace tavrel {
 
 // The next devices slice; the very pointer it was given for an action that changes nothing.
-ConnectedLumenosStatePtr connectedLumenosStateReducer(const ConnectedLumenosStatePtr &state, const Action &action);
+ConnectedLumenosStatePtr connectedLumenosStateReducer(const ConnectedLumenosStatePtr &state,
+                                                      const Action &action);
 
 } // namespace tavrel

@@ -1,9 +1,9 @@
 #include "app/store/connected_lumenos/demo_upload_action.h"
 
-#include "app/store/connected_lumenos/lumeno_device_actions.h"
 #include "app/services/notices.h"
 #include "app/store/async/waiting_dialog.h"
 #include "app/store/connected_lumenos/displayed_device_text.h"
+#include "app/store/connected_lumenos/lumeno_device_actions.h"
 #include "app/store/required_services.h"
 #include "app/store/store.h"
 #include "assets/demo_show_asset.h"
@@ -86,9 +86,8 @@ Task<void> uploadDemo(Store &store, LumenoDeviceModel device)
 
     std::error_code ignored;
     fs::remove(target, ignored);
-    showSuccessSnackbar(notices,
-                        target.stem().string() + " successfully uploaded to " +
-                            displayedDeviceText(device.deviceName));
+    showSuccessSnackbar(notices, target.stem().string() + " successfully uploaded to " +
+                                     displayedDeviceText(device.deviceName));
 }
 
 } // namespace

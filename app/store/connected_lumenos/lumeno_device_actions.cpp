@@ -26,8 +26,8 @@
 #include <exception>
 #include <filesystem>
 #include <optional>
-#include <system_error>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 namespace tavrel {
@@ -153,9 +153,8 @@ Task<void> uploadCurrent(Store &store, LumenoDeviceModel device)
                           "An error has occured: Unable to upload showfile");
         co_return;
     }
-    showSuccessSnackbar(store.services().notices,
-                        showName + " successfully uploaded to " +
-                            displayedDeviceText(device.deviceName));
+    showSuccessSnackbar(store.services().notices, showName + " successfully uploaded to " +
+                                                      displayedDeviceText(device.deviceName));
 }
 
 Task<void> uploadOther(Store &store, LumenoDeviceModel device)
@@ -348,8 +347,9 @@ Task<std::optional<fs::path>> fetchAndSave(Store &store, LumenoDeviceModel devic
         // Up to the download limit: written on a worker, behind a busy dialog.
         QFuture<void> copying = runInBackground(
             [source = *showfile, target = fs::path(*path)] { copyReplacing(source, target); });
-        Task<void> waiting = showGeneralWaitingDialog(store, std::move(copying), "Saving showfile...",
-                                                      store.services().minimumDurations.saving);
+        Task<void> waiting =
+            showGeneralWaitingDialog(store, std::move(copying), "Saving showfile...",
+                                     store.services().minimumDurations.saving);
         co_await std::move(waiting);
     } catch (...) {
         error = std::current_exception();

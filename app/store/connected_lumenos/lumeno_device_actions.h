@@ -43,7 +43,8 @@ AsyncAction downloadShowfile(LumenoDeviceModel device, DeviceDownloadOptions opt
 LumenoTransferLimits deviceTransferLimits(const AppStoreServices &services);
 
 // The device's show name as a file name to suggest: path separators and control characters
-// become "_", bidirectional controls are taken out, and the name is cut to a length every file system takes.
+// become "_", bidirectional controls are taken out, and the name is cut to a length every file
+// system takes.
 std::string suggestedShowfileName(const std::string &showName);
 
 } // namespace tavrel

@@ -50,8 +50,7 @@ using SlideEditorStatePtr = std::shared_ptr<const SlideEditorState>;
 
 // The editor's own copyWith (chosen over the general one of core/models/copy_with.h): every copy
 // holds openContainerItemId "", whatever the edit set.
-template <class Edit>
-SlideEditorState copyWith(const SlideEditorState &old, Edit &&edit)
+template <class Edit> SlideEditorState copyWith(const SlideEditorState &old, Edit &&edit)
 {
     SlideEditorState next = old;
     std::forward<Edit>(edit)(next);
@@ -59,8 +58,7 @@ SlideEditorState copyWith(const SlideEditorState &old, Edit &&edit)
     return next;
 }
 
-template <class Edit>
-SlideEditorStatePtr copyWith(const SlideEditorStatePtr &old, Edit &&edit)
+template <class Edit> SlideEditorStatePtr copyWith(const SlideEditorStatePtr &old, Edit &&edit)
 {
     auto next = std::make_shared<SlideEditorState>(*old);
     std::forward<Edit>(edit)(*next);

@@ -15,7 +15,10 @@ struct FileState
     // "" while the show has never been saved or opened from a file.
     std::string currentFilePath;
 
-    static std::shared_ptr<const FileState> initial() { return std::make_shared<const FileState>(); }
+    static std::shared_ptr<const FileState> initial()
+    {
+        return std::make_shared<const FileState>();
+    }
 };
 
 using FileStatePtr = std::shared_ptr<const FileState>;

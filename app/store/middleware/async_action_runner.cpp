@@ -24,11 +24,10 @@ void asyncActionRunner(Store &store, const Action &action, const Next &next)
     }
     if (!async->run)
         return;
-    runOwning(async->run, store).start(
-        [&store, name = async->name](std::exception_ptr error) {
-            store.reportAsyncError(name, error);
-        },
-        &store.tasks());
+    runOwning(async->run, store)
+        .start([&store, name = async->name](
+                   std::exception_ptr error) { store.reportAsyncError(name, error); },
+               &store.tasks());
 }
 
 } // namespace tavrel

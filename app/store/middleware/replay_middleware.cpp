@@ -24,8 +24,9 @@ void ReplayHistory::push(std::deque<ReplaySlice> &stack, ReplaySlice slice)
 
 SlideEditorStatePtr withEditorStateOverrides(const SlideEditorStatePtr &editorState)
 {
-    return copyWith(editorState,
-                    [](SlideEditorState &editor) { editor.selectedTool = SlideEditorTool::pointer; });
+    return copyWith(editorState, [](SlideEditorState &editor) {
+        editor.selectedTool = SlideEditorTool::pointer;
+    });
 }
 
 SlideEditorStatePtr withoutOpenText(const SlideEditorStatePtr &editorState,
@@ -48,8 +49,7 @@ SlideEditorStatePtr withoutOpenText(const SlideEditorStatePtr &editorState,
 
 ReplayMiddleware::ReplayMiddleware(std::function<void()> onNothingToUndo)
     : m_onNothingToUndo(std::move(onNothingToUndo))
-{
-}
+{}
 
 void ReplayMiddleware::operator()(Store &store, const Action &action, const Next &next)
 {
@@ -102,10 +102,10 @@ void ReplayMiddleware::redo(Store &store, const Next &next)
 
 Middleware replayMiddleware(std::shared_ptr<ReplayMiddleware> middleware)
 {
-    return [middleware = std::move(middleware)](Store &store, const Action &action,
-                                                const Next &next) {
-        (*middleware)(store, action, next);
-    };
+    return
+        [middleware = std::move(middleware)](Store &store, const Action &action, const Next &next) {
+            (*middleware)(store, action, next);
+        };
 }
 
 } // namespace tavrel

@@ -6,6 +6,7 @@
 namespace tavrel {
 
 // The next export settings slice; the very pointer it was given for an action that changes nothing.
-OrvantSettingsStatePtr orvantSettingsStateReducer(const OrvantSettingsStatePtr &state, const Action &action);
+OrvantSettingsStatePtr orvantSettingsStateReducer(const OrvantSettingsStatePtr &state,
+                                                  const Action &action);
 
 } // namespace tavrel

@@ -14,7 +14,10 @@ struct TourState
     std::int64_t currentStepIndex = 0;
     TourStep currentStep;
 
-    static std::shared_ptr<const TourState> initial() { return std::make_shared<const TourState>(); }
+    static std::shared_ptr<const TourState> initial()
+    {
+        return std::make_shared<const TourState>();
+    }
 };
 
 using TourStatePtr = std::shared_ptr<const TourState>;

@@ -182,12 +182,12 @@ void serveHttp()
                 });
         } else if (mode == "trickle") {
             // A byte now and then of a large declared body.
-            response.set_content_provider(
-                std::size_t(1) << 20, "application/zip",
-                [](std::size_t, std::size_t, httplib::DataSink &sink) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                    return sink.write("z", 1);
-                });
+            response.set_content_provider(std::size_t(1) << 20, "application/zip",
+                                          [](std::size_t, std::size_t, httplib::DataSink &sink) {
+                                              std::this_thread::sleep_for(
+                                                  std::chrono::milliseconds(20));
+                                              return sink.write("z", 1);
+                                          });
         } else if (mode == "short") {
             // The first 150 bytes of the file, then the connection ends.
             const std::string whole = readFile(option("--download-file"));

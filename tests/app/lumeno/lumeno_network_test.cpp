@@ -442,16 +442,16 @@ TEST_F(LumenoNetworkTest, ADownloadIsStreamedToItsFileWithinItsLimit)
     const fs::path target = scratch() / "received.zip";
     LumenoTransferLimits limits;
     limits.maxBytes = size - 1;
-    auto outcome = start(downloadFromLumeno(lumenoUri("127.0.0.2", "/showfileDownload"), target,
-                                            limits));
+    auto outcome =
+        start(downloadFromLumeno(lumenoUri("127.0.0.2", "/showfileDownload"), target, limits));
     ASSERT_TRUE(drive([&] { return outcome->done; }));
     ASSERT_TRUE(outcome->error);
     EXPECT_THROW(std::rethrow_exception(outcome->error), LumenoRequestError);
     EXPECT_FALSE(fs::exists(target)) << "nothing of a refused download stays";
 
     limits.maxBytes = size;
-    auto whole = start(downloadFromLumeno(lumenoUri("127.0.0.2", "/showfileDownload"), target,
-                                          limits));
+    auto whole =
+        start(downloadFromLumeno(lumenoUri("127.0.0.2", "/showfileDownload"), target, limits));
     ASSERT_TRUE(drive([&] { return whole->done; }));
     ASSERT_FALSE(whole->error);
     EXPECT_EQ(*whole->value, size);

@@ -95,9 +95,8 @@ protected:
     // A click on the selected slide in the list: the drawer shows the slide's properties.
     void showSlideProperties()
     {
-        QWidget *slide =
-            shown(QStringLiteral("editor.slideList.slide.") +
-                  QString::fromStdString(editorState().selectedSlideId));
+        QWidget *slide = shown(QStringLiteral("editor.slideList.slide.") +
+                               QString::fromStdString(editorState().selectedSlideId));
         ASSERT_TRUE(slide);
         QTest::mouseClick(slide, Qt::LeftButton, {}, slide->rect().center());
         ASSERT_TRUE(eventually([&] { return shown("drawer.slide.background.choose") != nullptr; }));
@@ -341,7 +340,8 @@ TEST_F(SetupKeysTest, TheWheelCombinesNoPresetAndChoosingOneGivesTheKeysBackToTh
     openSetupPage("presets");
 
     QComboBox *row = nullptr;
-    ASSERT_TRUE(eventually([&] { return (row = shownAs<QComboBox>("presetNesting.row.0.selector")); }));
+    ASSERT_TRUE(
+        eventually([&] { return (row = shownAs<QComboBox>("presetNesting.row.0.selector")); }));
     wheelOver(row, -2);
     drainEvents();
     EXPECT_TRUE(state().configEditorState->nestedPresets.empty());

@@ -11,8 +11,8 @@ void SlideEditorTest::openEditor(QSize windowSize)
 {
     window().resize(windowSize);
     // A window manager may keep the window maximised at the size the screen leaves it.
-    ASSERT_TRUE(eventuallyAdvancing(
-        [&] { return state().windowState->size == QSizeF(window().size()); }));
+    ASSERT_TRUE(
+        eventuallyAdvancing([&] { return state().windowState->size == QSizeF(window().size()); }));
     click(QStringLiteral("home.rail.editor"));
     ASSERT_TRUE(eventually([&] { return shown(QStringLiteral("editor.canvas")) != nullptr; }));
     ASSERT_TRUE(eventually([&] { return focusInCanvasArea(); }));

@@ -236,8 +236,8 @@ TEST_F(SlideEditorMenusTest, TheKeysCopyAndPasteRightAfterASlideIsChosenInTheLis
     addSlide();
     const std::string second = editorState().selectedSlideId;
     auto chooseSlide = [&](const std::string &uid) {
-        QWidget *thumbnail = shown(QStringLiteral("editor.slideList.slide.") +
-                                   QString::fromStdString(uid));
+        QWidget *thumbnail =
+            shown(QStringLiteral("editor.slideList.slide.") + QString::fromStdString(uid));
         ASSERT_TRUE(thumbnail);
         QTest::mouseClick(thumbnail, Qt::LeftButton);
         drainEvents();

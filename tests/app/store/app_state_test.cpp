@@ -15,10 +15,12 @@ namespace {
 // The twelve slices of a state, in slice order, as untyped pointers for identity checks.
 std::vector<const void *> slicesOf(const AppState &s)
 {
-    return {s.slidesState.get(),  s.editorState.get(),       s.showState.get(),
-            s.navState.get(),     s.fileState.get(),         s.fontsState.get(),
-            s.windowState.get(),  s.configEditorState.get(), s.copyBuffer.get(),
-            s.connectedLumenosState.get(), s.orvantSettingsState.get(), s.tourState.get()};
+    return {s.slidesState.get(),         s.editorState.get(),
+            s.showState.get(),           s.navState.get(),
+            s.fileState.get(),           s.fontsState.get(),
+            s.windowState.get(),         s.configEditorState.get(),
+            s.copyBuffer.get(),          s.connectedLumenosState.get(),
+            s.orvantSettingsState.get(), s.tourState.get()};
 }
 
 TEST(AppStateInitial, EverySliceStartsAtItsInitialValue)
@@ -132,8 +134,8 @@ TEST(AppStateReducer, ActionNoSliceHandlesKeepsEverySlice)
 TEST(AppStateReducer, ExecuteReplayActionReplacesExactlyTheEditorAndSlidesSlices)
 {
     const AppStatePtr state = AppState::initial();
-    auto editor = copyWith(state->editorState,
-                           [](SlideEditorState &e) { e.selectedSlideId = "slide-1"; });
+    auto editor =
+        copyWith(state->editorState, [](SlideEditorState &e) { e.selectedSlideId = "slide-1"; });
     auto slides = std::make_shared<const SlidesState>();
 
     const AppStatePtr next = appStateReducer(state, ExecuteReplayAction{editor, slides});
@@ -150,9 +152,8 @@ TEST(AppStateReducer, ApplyTourStateInstallsTheCarriedStateWithTheTourRunning)
 {
     const AppStatePtr state = AppState::initial();
     const AppStatePtr step = copyWith(AppState::initial(), [](AppState &s) {
-        s.navState = copyWith(s.navState, [](NavigationState &n) {
-            n.primaryRoute = PrimaryRoute::setup;
-        });
+        s.navState =
+            copyWith(s.navState, [](NavigationState &n) { n.primaryRoute = PrimaryRoute::setup; });
         s.tourState = copyWith(s.tourState, [](TourState &t) {
             t.currentStepIndex = 3;
             t.currentStep.text = "Artists";
@@ -183,7 +184,8 @@ TEST(SlideEditorStateCopy, EveryCopyHoldsNoOpenContainerItem)
     EXPECT_EQ(copied->zoomPercent, 150);
     EXPECT_EQ(copied->openContainerItemId, "");
 
-    const SlideEditorState value = copyWith(withItem, [](SlideEditorState &e) { e.showGrid = true; });
+    const SlideEditorState value =
+        copyWith(withItem, [](SlideEditorState &e) { e.showGrid = true; });
     EXPECT_TRUE(value.showGrid);
     EXPECT_EQ(value.openContainerItemId, "");
     EXPECT_EQ(shared->openContainerItemId, "item");

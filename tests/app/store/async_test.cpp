@@ -41,8 +41,8 @@ AppStatePtr resizeReducer(const AppStatePtr &state, const Action &action)
 {
     if (const auto *resize = action.as<AsyncResize>()) {
         return copyWith(state, [&](AppState &s) {
-            s.windowState = copyWith(s.windowState,
-                                     [&](WindowState &w) { w.size = QSizeF(resize->width, 1); });
+            s.windowState =
+                copyWith(s.windowState, [&](WindowState &w) { w.size = QSizeF(resize->width, 1); });
         });
     }
     return state;
@@ -193,16 +193,18 @@ TEST_F(AsyncTest, ErrorsEscapingAnAsyncActionAreReportedWithItsName)
         throw std::logic_error("bad state");
         co_return;
     }));
-    store->dispatch(AsyncAction{"notACoroutine", [](Store &) -> Task<void> {
-                                    throw std::invalid_argument("no task");
-                                }});
+    store->dispatch(AsyncAction{
+        "notACoroutine", [](Store &) -> Task<void> { throw std::invalid_argument("no task"); }});
     ASSERT_EQ(errors.entries.size(), 2u);
-    EXPECT_EQ(errors.entries[0], std::make_pair(std::string("failsAtOnce"), std::string("bad state")));
-    EXPECT_EQ(errors.entries[1], std::make_pair(std::string("notACoroutine"), std::string("no task")));
+    EXPECT_EQ(errors.entries[0],
+              std::make_pair(std::string("failsAtOnce"), std::string("bad state")));
+    EXPECT_EQ(errors.entries[1],
+              std::make_pair(std::string("notACoroutine"), std::string("no task")));
 
     clock.advance(2s);
     ASSERT_EQ(errors.entries.size(), 3u);
-    EXPECT_EQ(errors.entries[2], std::make_pair(std::string("saveShowfile"), std::string("disk full")));
+    EXPECT_EQ(errors.entries[2],
+              std::make_pair(std::string("saveShowfile"), std::string("disk full")));
 
     store->dispatch(AsyncResize{3}); // the store goes on
     EXPECT_EQ(width(), 3);
@@ -210,9 +212,8 @@ TEST_F(AsyncTest, ErrorsEscapingAnAsyncActionAreReportedWithItsName)
 
 TEST_F(AsyncTest, ErrorHandlerThatThrowsDoesNotTakeTheProgramDown)
 {
-    store->setAsyncErrorHandler([](std::string_view, std::exception_ptr) {
-        throw std::runtime_error("handler broke");
-    });
+    store->setAsyncErrorHandler(
+        [](std::string_view, std::exception_ptr) { throw std::runtime_error("handler broke"); });
     EXPECT_NO_THROW(store->dispatch(asyncAction("fails", [](Store &) -> Task<void> {
         throw std::runtime_error("boom");
         co_return;
@@ -318,11 +319,11 @@ TEST(AsyncActionLifetime, DestroyingTheStoreDestroysWaitingActionsAndStopsTheirT
     bool resumed = false;
     {
         Store store(AppState::initial(), resizeReducer, {asyncActionRunner}, servicesWith(clock));
-        store.dispatch(asyncAction("waitsLong", [guard = std::move(guard), &resumed](
-                                                    Store &s) -> Task<void> {
-            co_await delay(s.clock(), 600s);
-            resumed = true;
-        }));
+        store.dispatch(
+            asyncAction("waitsLong", [guard = std::move(guard), &resumed](Store &s) -> Task<void> {
+                co_await delay(s.clock(), 600s);
+                resumed = true;
+            }));
         EXPECT_EQ(store.tasks().pendingCount(), 1u);
         EXPECT_EQ(clock.activeTimerCount(), 1u);
     }
@@ -357,7 +358,8 @@ TEST(AsyncActionLifetime, CapturesLiveUntilTheActionEndsAndDieOnceWhetherItEndsO
         int live = 0;
         int answered = 0;
         {
-            Store store(AppState::initial(), resizeReducer, {asyncActionRunner}, servicesWith(clock));
+            Store store(AppState::initial(), resizeReducer, {asyncActionRunner},
+                        servicesWith(clock));
             {
                 const LiveCount counted(live);
                 // A result to drop, an awaited action through the store and a nested task.

@@ -84,11 +84,13 @@ TEST(EditorReducerZoom, SteppedMovesToTheNextTenInTheDirectionOfTheMoveAndClamps
         {95, 105, true, 100}, // zooming in from 95
         {95, 85, true, 90},   // zooming out from 95
         {105, 95, true, 100}, // zooming out from 105
-        {100, 110, true, 110}, {100, 90, true, 90},
+        {100, 110, true, 110},
+        {100, 90, true, 90},
         {100, 100, true, 100}, // no move
         {10, 0, true, 10},     // stepping below the floor
         {300, 310, true, 300}, // stepping above the ceiling
-        {100, 5, false, 10},   {100, 1000, false, 300},
+        {100, 5, false, 10},
+        {100, 1000, false, 300},
         {100, 71, false, 71}, // a fitted zoom is kept exactly
         {100, -29, false, 10},
         // The extremes of the field: no overflow on the way to the clamp.

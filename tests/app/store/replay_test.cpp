@@ -49,9 +49,8 @@ AppStatePtr editingReducer(const AppStatePtr &state, const Action &action)
     }
     if (const auto *tool = action.as<SelectTool>()) {
         return copyWith(state, [&](AppState &s) {
-            s.editorState = copyWith(s.editorState, [&](SlideEditorState &editor) {
-                editor.selectedTool = tool->tool;
-            });
+            s.editorState = copyWith(
+                s.editorState, [&](SlideEditorState &editor) { editor.selectedTool = tool->tool; });
         });
     }
     if (action.is<ArrangeElements>()) { // stands for any edit that is not recorded
@@ -258,8 +257,7 @@ TEST(AppStoreChain, UndoWithNothingToUndoShowsTheNoticeAndChangesNothing)
     services.onNothingToUndo = [&] { ++notices; };
     AppStore app = makeAppStore(std::move(services));
     int notifications = 0;
-    Subscription subscription =
-        app.store->subscribe([&](const AppStatePtr &) { ++notifications; });
+    Subscription subscription = app.store->subscribe([&](const AppStatePtr &) { ++notifications; });
     const AppStatePtr initial = app.store->state();
 
     app.store->dispatch(Undo{});

@@ -377,9 +377,9 @@ TEST_F(ShowfileActionsTest, RefusedFilesGiveTheirNoticeAndKeepTheOpenShowWhole)
     }
 }
 
-// Whichever way it is opened (the start screen's Open is a window test), a show file whose manifest validates but whose slides cannot be
-// read gives the invalid-file notice once, and the open show stays: the way in adds only what it
-// adds to any refused file.
+// Whichever way it is opened (the start screen's Open is a window test), a show file whose manifest
+// validates but whose slides cannot be read gives the invalid-file notice once, and the open show
+// stays: the way in adds only what it adds to any refused file.
 TEST_F(ShowfileActionsTest, UnreadableShowDataGivesTheInvalidNoticeOnceOnEveryWayIn)
 {
     const fs::path good = writeShowFile("Good");

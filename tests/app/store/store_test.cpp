@@ -51,8 +51,8 @@ struct TestReducer
             throw std::runtime_error("bad tree");
         if (const auto *resize = action.as<Resize>()) {
             return copyWith(state, [&](AppState &s) {
-                s.windowState = copyWith(s.windowState,
-                                         [&](WindowState &w) { w.size = QSizeF(resize->width, 1); });
+                s.windowState = copyWith(
+                    s.windowState, [&](WindowState &w) { w.size = QSizeF(resize->width, 1); });
             });
         }
         return state;
@@ -73,8 +73,8 @@ class StoreTest : public ::testing::Test
 protected:
     std::unique_ptr<Store> makeStore(std::vector<Middleware> middleware)
     {
-        return std::make_unique<Store>(AppState::initial(), TestReducer{&log}, std::move(middleware),
-                                       servicesWith(clock));
+        return std::make_unique<Store>(AppState::initial(), TestReducer{&log},
+                                       std::move(middleware), servicesWith(clock));
     }
 
     double width(const Store &store) const { return store.state()->windowState->size.width(); }
@@ -110,9 +110,9 @@ TEST_F(StoreTest, NestedDispatchRunsTheWholeChainToItsEndFirst)
     store->dispatch(Resize{1});
 
     const std::vector<std::string> expected = {
-        "A before Resize", "A before Resize", "C before Resize", "reduce Resize", "C after Resize",
-        "A after Resize",  "nested returned", "C before Resize", "reduce Resize", "C after Resize",
-        "A after Resize",
+        "A before Resize", "A before Resize", "C before Resize", "reduce Resize",
+        "C after Resize",  "A after Resize",  "nested returned", "C before Resize",
+        "reduce Resize",   "C after Resize",  "A after Resize",
     };
     EXPECT_EQ(log, expected);
     EXPECT_EQ(widthSeenAfter, (std::vector<double>{2, 1}));

@@ -42,12 +42,11 @@ TEST(WaitForResult, TakesTheExceptionOfAWorkerThatIsStillStoringIt)
     std::atomic<int> wrong = 0;
     auto take = [&wrong] {
         for (int i = 0; i < kRunsPerTaker; ++i) {
-            QFuture<std::string> future =
-                QtConcurrent::run([i](QPromise<std::string> &promise) {
-                    spinFor(std::chrono::microseconds(i % 16));
-                    promise.setException(
-                        std::make_exception_ptr(DocumentError("showdata.json is broken")));
-                });
+            QFuture<std::string> future = QtConcurrent::run([i](QPromise<std::string> &promise) {
+                spinFor(std::chrono::microseconds(i % 16));
+                promise.setException(
+                    std::make_exception_ptr(DocumentError("showdata.json is broken")));
+            });
             spinFor(std::chrono::microseconds(i / 16 % 16));
             try {
                 waitForResult(future);

@@ -27,8 +27,8 @@ TEST(FakeClock, RestartedPeriodicTimerFiresAnIntervalAfterTheLastRestart)
     std::vector<long long> firedAt;
     auto start = [&] {
         return clock.startTimer(600s, TimerMode::periodic, [&] {
-            firedAt.push_back(std::chrono::duration_cast<std::chrono::seconds>(clock.elapsed())
-                                  .count());
+            firedAt.push_back(
+                std::chrono::duration_cast<std::chrono::seconds>(clock.elapsed()).count());
         });
     };
     auto timer = start();

@@ -25,8 +25,7 @@ struct ReadFailure : std::runtime_error
 };
 
 // Runs the event loop until the future has finished, never sleeping.
-template <class T>
-bool finishes(const QFuture<T> &future)
+template <class T> bool finishes(const QFuture<T> &future)
 {
     QDeadlineTimer deadline(5s);
     while (!future.isFinished()) {

@@ -148,8 +148,8 @@ TEST(ElementRef, IsDecendentOfIsASubstringTest)
         bool expected;
     };
     const std::vector<Row> rows{
-        {"a/b/c", "a/b", true},  {"a/b/c", "a/b/c", true}, {"a/b", "a/b/c", false},
-        {"b/c", "c", true},      {"a/b", "", true},        {"ab/c", "b", true},
+        {"a/b/c", "a/b", true}, {"a/b/c", "a/b/c", true}, {"a/b", "a/b/c", false},
+        {"b/c", "c", true},     {"a/b", "", true},        {"ab/c", "b", true},
         {"x/y", "a", false},
     };
     for (const Row &row : rows) {

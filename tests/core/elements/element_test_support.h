@@ -36,7 +36,6 @@ inline LayoutElementModel element(const std::string &path, LayoutElementChild ch
     return model;
 }
 
-
 inline std::vector<std::string> pathsOf(const ElementMap &map)
 {
     std::vector<std::string> paths;
@@ -46,8 +45,7 @@ inline std::vector<std::string> pathsOf(const ElementMap &map)
 }
 
 // The message of the exception that f throws as E, or "" when it throws nothing.
-template <class E>
-std::string messageOf(const std::function<void()> &f)
+template <class E> std::string messageOf(const std::function<void()> &f)
 {
     try {
         f();

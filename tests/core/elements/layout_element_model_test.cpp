@@ -27,8 +27,9 @@ LayoutElementModel read(const std::string &text)
 std::vector<LayoutElementModel> elementOfEveryKind()
 {
     TextElementModel text{"Tonight {Romeo}", {}};
-    text.style = TextElementStyle{TextAlign::justify, 0x80ff0000, "Gill Sans", 36.5, true, true,
-                                  true, 2.5, -1.5, 0x4000ff00, 3.0};
+    text.style = TextElementStyle{
+        TextAlign::justify, 0x80ff0000, "Gill Sans", 36.5, true, true, true, 2.5, -1.5,
+        0x4000ff00,         3.0};
     ActorElementModel actor{TrackRef{"track-1"}, 0xff445566, "field-1"};
     actor.style.alignment = TextAlign::end;
     actor.style.color = 0xff112233;
@@ -39,9 +40,14 @@ std::vector<LayoutElementModel> elementOfEveryKind()
     const ImageElementModel image{ImageRef{"img-1", ".png"}};
     const HeadshotElementModel headshot{TrackRef{"track-3"}};
 
-    const std::vector<LayoutElementChild> children{text,  actor,    track,
-                                                   shape, image,    headshot,
-                                                   GroupElementModel{}, ContainerElementModel{},
+    const std::vector<LayoutElementChild> children{text,
+                                                   actor,
+                                                   track,
+                                                   shape,
+                                                   image,
+                                                   headshot,
+                                                   GroupElementModel{},
+                                                   ContainerElementModel{},
                                                    BlankElementModel{}};
     std::vector<LayoutElementModel> elements;
     for (std::size_t i = 0; i < children.size(); ++i) {
@@ -80,10 +86,9 @@ TEST(LayoutElementModel, ElementWithOnlyUidTakesEveryDefault)
     EXPECT_TRUE(e.child.is<BlankElementModel>());
 
     const Json written = e.toMap();
-    EXPECT_EQ(keysOf(written),
-              (std::vector<std::string>{"uid", "xPos", "yPos", "width", "height", "rotation",
-                                        "topPadding", "rightPadding", "bottomPadding",
-                                        "leftPadding", "child"}));
+    EXPECT_EQ(keysOf(written), (std::vector<std::string>{"uid", "xPos", "yPos", "width", "height",
+                                                         "rotation", "topPadding", "rightPadding",
+                                                         "bottomPadding", "leftPadding", "child"}));
     EXPECT_EQ(json::dump(written),
               R"({"uid":"a/b","xPos":0.0,"yPos":0.0,"width":100.0,"height":100.0,"rotation":0.0,)"
               R"("topPadding":0,"rightPadding":0,"bottomPadding":0,"leftPadding":0,)"
@@ -159,8 +164,7 @@ TEST(LayoutElementModel, WrongTypesFailNamingTheKey)
         {R"({"child": []})", "child"},
         {R"({"child": {"elementType": 3}})", "elementType"},
         {R"({"child": {"elementType": "shape"}})", "type"},
-        {R"({"child": {"elementType": "shape", "type": "square", "lineWeight": 1}})",
-         "lineWeight"},
+        {R"({"child": {"elementType": "shape", "type": "square", "lineWeight": 1}})", "lineWeight"},
         {R"({"child": {"elementType": "shape", "type": "square", "fill": 4}})", "fill"},
         {R"({"child": {"elementType": "shape", "type": "square", "fill": {"a": 1.0}}})", "a"},
         {R"({"child": {"elementType": "image", "ref": "x.png"}})", "ref"},
@@ -265,8 +269,8 @@ TEST(LayoutElementModel, ContractsAndConditionalRenderingPerKind)
         EXPECT_EQ(row.child.propertyUpdateContracts(), row.contracts);
         EXPECT_EQ(row.child.canConditionallyRender(), row.conditional);
         EXPECT_EQ(trackRefOf(row.child), row.track);
-        EXPECT_EQ(isMultiChild(row.child), row.child.is<GroupElementModel>() ||
-                                               row.child.is<ContainerElementModel>());
+        EXPECT_EQ(isMultiChild(row.child),
+                  row.child.is<GroupElementModel>() || row.child.is<ContainerElementModel>());
     }
     // A group's card set is the union of its children's.
     PropertyUpdateContractSet selection;
@@ -340,9 +344,8 @@ TEST(LayoutElementModel, ToStringForDiagnostics)
 TEST(LayoutElementChild, CopiesShareTheirContent)
 {
     // Records name only the fields they change.
-    const LayoutElementModel named{.uid = ElementRef::fromSingle("n"),
-                                   .width = 20.0,
-                                   .child = TextElementModel{"hi"}};
+    const LayoutElementModel named{
+        .uid = ElementRef::fromSingle("n"), .width = 20.0, .child = TextElementModel{"hi"}};
     EXPECT_EQ(named.height, 100.0);
     EXPECT_EQ(named.child.as<TextElementModel>()->style.fontSize, 48.0);
 

@@ -95,8 +95,10 @@ TEST(FontLoadingTest, CandidateWithoutNameFailsTheCallAfterTheOthersAreRegistere
 
 TEST(FontLoadingTest, ALaterFileUnderTheSameNameTakesItsPlace)
 {
-    EXPECT_TRUE(FontLoading::loadFont("Marquee", liberation("LiberationSerif-Regular.ttf")).success);
-    EXPECT_TRUE(FontLoading::loadFont("Marquee", liberation("LiberationSerif-Regular.ttf")).success);
+    EXPECT_TRUE(
+        FontLoading::loadFont("Marquee", liberation("LiberationSerif-Regular.ttf")).success);
+    EXPECT_TRUE(
+        FontLoading::loadFont("Marquee", liberation("LiberationSerif-Regular.ttf")).success);
     EXPECT_EQ(QFont::substitutes("Marquee").join(",").toStdString(), "liberation serif");
 
     EXPECT_TRUE(FontLoading::loadFont("Marquee", liberation("LiberationMono-Bold.ttf")).success);

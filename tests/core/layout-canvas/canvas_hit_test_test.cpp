@@ -127,9 +127,9 @@ TEST(GridPainter, AGridCutToWhatIsRepaintedHasTheWholeGridsPixelsThere)
 {
     const QSizeF size(640, 360);
     // Parts on lines, between them, across the centre cross, at the edges and beyond them.
-    const std::vector<QRectF> parts = {QRectF(100, 60, 90, 70),    QRectF(315.5, 175.3, 12, 9),
-                                       QRectF(0, 0, 40, 360),      QRectF(600, 300, 100, 100),
-                                       QRectF(-30, -30, 50, 50),   QRectF(321, 0, 1, 360),
+    const std::vector<QRectF> parts = {QRectF(100, 60, 90, 70),         QRectF(315.5, 175.3, 12, 9),
+                                       QRectF(0, 0, 40, 360),           QRectF(600, 300, 100, 100),
+                                       QRectF(-30, -30, 50, 50),        QRectF(321, 0, 1, 360),
                                        QRectF(250.25, 100.75, 0.5, 0.5)};
     for (const qreal ratio : {1.0, 2.0}) {
         for (const double scale : {1.0, 0.37}) {

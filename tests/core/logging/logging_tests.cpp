@@ -67,8 +67,7 @@ system_clock::time_point fixedTime(long long micros)
     return system_clock::time_point(seconds(1709647629) + microseconds(micros));
 }
 
-template <class T>
-void waitFor(const QFuture<T> &future)
+template <class T> void waitFor(const QFuture<T> &future)
 {
     QFutureWatcher<T> watcher;
     QEventLoop loop;
@@ -111,9 +110,9 @@ TEST(LogRecordFormatTest, LinesHaveTheFixedLayout)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
-        EXPECT_EQ(formatLogRecord(row.level, row.logger, row.message, row.error,
-                                  fixedTime(row.micros)),
-                  row.expected);
+        EXPECT_EQ(
+            formatLogRecord(row.level, row.logger, row.message, row.error, fixedTime(row.micros)),
+            row.expected);
     }
 }
 
@@ -137,8 +136,8 @@ TEST_F(LogFileChoiceTest, NewestFileIsReusedBelowTheSwitchSize)
         std::uintmax_t size;
         const char *expected;
     };
-    const Row rows[] = {{999'999, "runlog3.log"}, {1'000'000, "runlog4.log"},
-                        {1'500'000, "runlog4.log"}};
+    const Row rows[] = {
+        {999'999, "runlog3.log"}, {1'000'000, "runlog4.log"}, {1'500'000, "runlog4.log"}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.size);
         QTemporaryDir dir;
@@ -155,9 +154,9 @@ TEST_F(LogFileChoiceTest, NumberComesFromAllDigitsOfAnyLogFile)
 {
     writeFile(m_logs / "runlog2.log", "");
     writeFile(m_logs / "notes7.log", "");
-    writeFile(m_logs / "runlog9.LOG", "");            // not exactly ".log"
-    writeFile(m_logs / "runlog8.log.txt", "");        // not ending in ".log"
-    fs::create_directory(m_logs / "runlog12.log");    // not a plain file
+    writeFile(m_logs / "runlog9.LOG", "");                    // not exactly ".log"
+    writeFile(m_logs / "runlog8.log.txt", "");                // not ending in ".log"
+    fs::create_directory(m_logs / "runlog12.log");            // not a plain file
     writeFile(m_logs / "big99999999999999999999999.log", ""); // too large to count on
     EXPECT_EQ(chooseLogFile(m_logs), m_logs / "runlog7.log");
     EXPECT_TRUE(fs::is_regular_file(m_logs / "runlog7.log"));

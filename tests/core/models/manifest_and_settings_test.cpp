@@ -17,8 +17,7 @@ Json manifestDoc(const char *text)
     return Json::parse(text);
 }
 
-template <class T>
-std::vector<T> members(const OrderedSet<T> &set)
+template <class T> std::vector<T> members(const OrderedSet<T> &set)
 {
     return std::vector<T>(set.begin(), set.end());
 }

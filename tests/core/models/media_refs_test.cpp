@@ -22,7 +22,8 @@ TEST(MediaRefs, BasenameAndJsonForm)
 TEST(MediaRefs, EqualityNeedsBothParts)
 {
     EXPECT_FALSE((ImageRef{"a", ".jpg"} == ImageRef{"a", ".png"}));
-    EXPECT_EQ(std::hash<ImageRef>()(ImageRef{"a", ".jpg"}), std::hash<ImageRef>()(ImageRef{"a", ".jpg"}));
+    EXPECT_EQ(std::hash<ImageRef>()(ImageRef{"a", ".jpg"}),
+              std::hash<ImageRef>()(ImageRef{"a", ".jpg"}));
 }
 
 TEST(MediaRefs, RefusesWrongTypesAndUnsafeNames)

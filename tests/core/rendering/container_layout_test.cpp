@@ -18,8 +18,8 @@ ContainerElementModel containerOf(const std::vector<QSizeF> &sizes)
     ContainerElementModel model;
     for (std::size_t i = 0; i < sizes.size(); ++i)
         model.children.insert(ElementRef::fromString("c/" + std::to_string(i)),
-                              element("c/" + std::to_string(i), shape(kRed), 0, 0,
-                                      sizes[i].width(), sizes[i].height()));
+                              element("c/" + std::to_string(i), shape(kRed), 0, 0, sizes[i].width(),
+                                      sizes[i].height()));
     return model;
 }
 
@@ -256,8 +256,7 @@ TEST(ContainerLayout, RunLoadingKeepsTheReadingOrderAndMovesTheShortRun)
         // The reversed runs are laid from the far end: start is the right edge.
         EXPECT_DOUBLE_EQ(rectOf(container, layout, heavyEnd ? 0 : 4).x(), heavyEnd ? 60 : 0);
         // Items are counted in display order: the last stored child first.
-        EXPECT_EQ(container.items.front().id,
-                  ElementRef::fromString(heavyEnd ? "c/4" : "c/0"));
+        EXPECT_EQ(container.items.front().id, ElementRef::fromString(heavyEnd ? "c/4" : "c/0"));
     }
 }
 
@@ -293,7 +292,8 @@ TEST(ContainerLayout, BuildingLeavesOutCutItemsAndMarksSelectionAndOpenItem)
     ContainerElementModel model = containerOf({{10, 10}});
     model.children.insert(ElementRef::fromString("c/cut"),
                           element("c/cut", HeadshotElementModel{TrackRef{"t1"}}, 0, 0, 10, 10));
-    LayoutElementModel padded = element("c/kept", HeadshotElementModel{TrackRef{"t2"}}, 0, 0, 10, 10);
+    LayoutElementModel padded =
+        element("c/kept", HeadshotElementModel{TrackRef{"t2"}}, 0, 0, 10, 10);
     padded.leftPadding = 2;
     model.children.insert(padded.uid, padded);
 

@@ -108,12 +108,11 @@ TEST(BuildElements, TextsResolveThroughTheCastChange)
     Cast cast = showCast();
     ActorElementModel subtitle(TrackRef{"t-lead"}, kBlack, "field-hometown");
     ActorElementModel bobSubtitle(TrackRef{"t-swing"}, kBlack, "field-hometown");
-    cast.options.actors.insert(
-        ActorRef{"a-ann"}, [&] {
-            ActorModel ann = cast.options.actors.at(ActorRef{"a-ann"});
-            ann.subtitleValues.insert("field-hometown", "Verona");
-            return ann;
-        }());
+    cast.options.actors.insert(ActorRef{"a-ann"}, [&] {
+        ActorModel ann = cast.options.actors.at(ActorRef{"a-ann"});
+        ann.subtitleValues.insert("field-hometown", "Verona");
+        return ann;
+    }());
 
     struct Row
     {
@@ -200,19 +199,19 @@ TEST(BuildElements, GroupsDisappearWhenAllTheirPartsAreRoleBoundAndOneIsCut)
         return element(path, HeadshotElementModel{TrackRef{track}}, 0, 0, 10, 10);
     };
     const ElementMap elements = mapOf({
-        element("both", group({headshot("both/a", "t-lead"), headshot("both/b", "t-swing")}), 0,
-                0, 20, 10),
-        element("cut", group({headshot("cut/a", "t-lead"), headshot("cut/b", "t-ensemble")}), 0,
-                0, 20, 10),
-        element("mixed",
-                group({headshot("mixed/a", "t-ensemble"),
-                       element("mixed/s", shape(kRed), 0, 0, 5, 5)}),
-                0, 0, 20, 10),
+        element("both", group({headshot("both/a", "t-lead"), headshot("both/b", "t-swing")}), 0, 0,
+                20, 10),
+        element("cut", group({headshot("cut/a", "t-lead"), headshot("cut/b", "t-ensemble")}), 0, 0,
+                20, 10),
+        element(
+            "mixed",
+            group({headshot("mixed/a", "t-ensemble"), element("mixed/s", shape(kRed), 0, 0, 5, 5)}),
+            0, 0, 20, 10),
         element("nested",
-                group({element("nested/g",
-                               group({headshot("nested/g/a", "t-lead"),
-                                      headshot("nested/g/b", "t-ensemble")}),
-                               0, 0, 10, 10)}),
+                group({element(
+                    "nested/g",
+                    group({headshot("nested/g/a", "t-lead"), headshot("nested/g/b", "t-ensemble")}),
+                    0, 0, 10, 10)}),
                 0, 0, 10, 10),
         element("empty", group({}), 0, 0, 10, 10),
     });
@@ -229,10 +228,9 @@ TEST(BuildElements, GroupsDisappearWhenAllTheirPartsAreRoleBoundAndOneIsCut)
 
 TEST(BuildElements, PaddingsApplyToTopLevelElementsOnly)
 {
-    LayoutElementModel padded = element("g",
-                                        group({[] {
-                                            LayoutElementModel child = element(
-                                                "g/s", shape(kRed), 5, 6, 7, 8);
+    LayoutElementModel padded = element("g", group({[] {
+                                            LayoutElementModel child =
+                                                element("g/s", shape(kRed), 5, 6, 7, 8);
                                             child.leftPadding = 3;
                                             return child;
                                         }()}),
@@ -275,8 +273,8 @@ TEST(BuildElements, ContainersCarryTheEditorFlags)
     EXPECT_TRUE(second->isHighlighted);
     EXPECT_FALSE(second->isEditingContainer);
 
-    const auto *plain = contentOf<ContainerElement>(buildElements(elements).at(
-        ElementRef::fromString("c1")));
+    const auto *plain =
+        contentOf<ContainerElement>(buildElements(elements).at(ElementRef::fromString("c1")));
     EXPECT_FALSE(plain->isInSlideEditor);
 }
 

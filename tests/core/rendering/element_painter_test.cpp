@@ -121,8 +121,8 @@ TEST(ElementPainter, GroupChildrenArePlacedInsideTheGroupPadding)
 {
     // Padding 10 on every side: a child at x 0 stands 20 from the group's outer edge and a child
     // 100 wide draws 60 wide.
-    LayoutElementModel grouped = element(
-        "g", group({element("g/s", shape(kRed), 0, 0, 100, 100)}), 30, 30, 200, 200);
+    LayoutElementModel grouped =
+        element("g", group({element("g/s", shape(kRed), 0, 0, 100, 100)}), 30, 30, 200, 200);
     grouped.leftPadding = grouped.rightPadding = grouped.topPadding = grouped.bottomPadding = 10;
     const LayoutBlockMap blocks = blocksOf({grouped});
     for (double scale : {1.0, 2.0}) {
@@ -153,8 +153,8 @@ TEST(ElementPainter, TextIsAlignedInItsBox)
     // A short word in a box from 100 to 700: left and start hug the left edge, right and end the
     // right edge, center and justify stay in the middle.
     const std::vector<Row> rows = {
-        {TextAlign::left, 100, -1},  {TextAlign::start, 100, -1},   {TextAlign::right, -1, 700},
-        {TextAlign::end, -1, 700},   {TextAlign::center, -1, -1},   {TextAlign::justify, -1, -1},
+        {TextAlign::left, 100, -1}, {TextAlign::start, 100, -1}, {TextAlign::right, -1, 700},
+        {TextAlign::end, -1, 700},  {TextAlign::center, -1, -1}, {TextAlign::justify, -1, -1},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(toString(row.alignment));
@@ -179,9 +179,9 @@ TEST(ElementPainter, TextIsAlignedInItsBox)
 
 TEST(ElementPainter, TextLooksTheSameAtEveryScale)
 {
-    const LayoutBlockMap blocks = blocksOf({element(
-        "t", text("Tonight's performance of\nRomeo and Juliet will feature", 40), 20, 20, 500,
-        300)});
+    const LayoutBlockMap blocks =
+        blocksOf({element("t", text("Tonight's performance of\nRomeo and Juliet will feature", 40),
+                          20, 20, 500, 300)});
     const QRect one = inkBounds(paintSlide(blocks, 600, 400, 1.0), kWhite, 100);
     const QRect four = inkBounds(paintSlide(blocks, 2400, 1600, 4.0), kWhite, 100);
     const QRect tenth = inkBounds(paintSlide(blocks, 60, 40, 0.1), kWhite, 30);
@@ -260,8 +260,8 @@ TEST(ElementPainter, BlurredShadowsSpreadAndFadeAlikeAtEveryScale)
         EXPECT_LT(blurred.left() / scale, sharp.left() - 4);
         EXPECT_GT(blurred.left() / scale, sharp.left() - 40);
         // The stem of the I is darker in its middle than at the blurred edge, and never black.
-        const QColor middle = image.pixelColor(static_cast<int>(150 * scale),
-                                               static_cast<int>(150 * scale));
+        const QColor middle =
+            image.pixelColor(static_cast<int>(150 * scale), static_cast<int>(150 * scale));
         EXPECT_LT(middle.red(), 200);
         EXPECT_GT(middle.red(), 20);
     }
@@ -317,9 +317,9 @@ TEST(ElementPainter, HeadshotFallbacksAreFramedIcons)
     ASSERT_FALSE(materialIconPath(MaterialIcon::person).isEmpty())
         << "the Material icon font is not installed";
     std::vector<QImage> images;
-    for (HeadshotFallbackReason reason : {HeadshotFallbackReason::noActor,
-                                          HeadshotFallbackReason::noPhoto,
-                                          HeadshotFallbackReason::noTrack}) {
+    for (HeadshotFallbackReason reason :
+         {HeadshotFallbackReason::noActor, HeadshotFallbackReason::noPhoto,
+          HeadshotFallbackReason::noTrack}) {
         SCOPED_TRACE(toString(reason));
         LayoutBlockMap blocks;
         blocks.insert(ElementRef::fromSingle("h"),
@@ -351,9 +351,8 @@ TEST(ElementPainter, ImagesFitInsideTheirBoxKeepingTheirShape)
     images.add(SlideImageKind::image, "pic", checks);
     ElementBuildOptions options;
     options.images = &images;
-    const LayoutBlockMap blocks =
-        blocksOf({element("i", ImageElementModel{ImageRef{"pic", ".png"}}, 0, 0, 100, 100)},
-                 options);
+    const LayoutBlockMap blocks = blocksOf(
+        {element("i", ImageElementModel{ImageRef{"pic", ".png"}}, 0, 0, 100, 100)}, options);
 
     const QImage nearest = paintSlide(blocks, 100, 100, 1.0, kWhite, ImageFilterQuality::none);
     // 100 x 50 in the middle of the box, white bands above and below.
@@ -541,11 +540,11 @@ TEST(ElementPainter, DevicePixelRatio2PaintsOnTwiceThePixelsInThePlace)
                           40, 80, 50)},
         {"picture at its size",
          placed(makeView(ImageElement{solidImage(160, 100, kGreen)}), 50, 30, 80, 50)},
-        {"picture shrunk", placed(makeView(ImageElement{solidImage(900, 600, kGreen)}), 50, 30,
-                                  90, 60)},
-        {"large text", placed(makeView(TextElement::make(QStringLiteral("Big"),
-                                                         text("Big", 150.0).style)),
-                              10, 10, 300, 180)},
+        {"picture shrunk",
+         placed(makeView(ImageElement{solidImage(900, 600, kGreen)}), 50, 30, 90, 60)},
+        {"large text",
+         placed(makeView(TextElement::make(QStringLiteral("Big"), text("Big", 150.0).style)), 10,
+                10, 300, 180)},
         {"blurred shadow",
          placed(makeView(TextElement::make(QStringLiteral("Shade"), shadowed.style)), 40, 40, 150,
                 60)},

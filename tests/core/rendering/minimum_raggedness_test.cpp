@@ -74,12 +74,13 @@ TEST(MinimumRaggedness, BreaksIntoTheKnownRuns)
         {"one item", {30.0}, 100.0, {{0}}},
         {"all fit in one run", {30.0, 30.0, 30.0}, 100.0, {{0, 1, 2}}},
         {"pairs that fill the width", {50.0, 50.0, 50.0, 50.0}, 100.0, {{0, 1}, {2, 3}}},
-        {"equal cost, evaluation order decides", {40.0, 40.0, 40.0, 40.0, 40.0}, 100.0,
+        {"equal cost, evaluation order decides",
+         {40.0, 40.0, 40.0, 40.0, 40.0},
+         100.0,
          {{0, 1}, {2, 3}, {4}}},
         {"growing items", {10.0, 20.0, 30.0, 40.0, 50.0, 60.0}, 100.0, {{0, 1, 2}, {3, 4}, {5}}},
         {"each item wider than half", {60.0, 60.0, 60.0}, 100.0, {{0}, {1}, {2}}},
-        {"an item wider than the width runs alone", {30.0, 250.0, 30.0}, 100.0,
-         {{0}, {1}, {2}}},
+        {"an item wider than the width runs alone", {30.0, 250.0, 30.0}, 100.0, {{0}, {1}, {2}}},
         {"zero width", {10.0, 10.0}, 0.0, {{0}, {1}}},
     };
     for (const BreakCase &c : cases) {

@@ -38,8 +38,8 @@ Player playerOf(const std::vector<SlideModel> &slides, const std::string &curren
 
 TEST(Player, ExportFrameIsFourTimesTheSlideInRgba)
 {
-    const Player player = playerOf(
-        {slide("s", 0, kBlue, {element("e", shape(kRed), 100, 50, 10, 10)})}, "s", 4.0);
+    const Player player =
+        playerOf({slide("s", 0, kBlue, {element("e", shape(kRed), 100, 50, 10, 10)})}, "s", 4.0);
     const QImage image = renderPlayerImage(player, nullptr);
     ASSERT_EQ(image.size(), QSize(7680, 4320));
     EXPECT_EQ(image.format(), QImage::Format_RGBA8888);
@@ -82,12 +82,12 @@ TEST(Player, WithoutACurrentSlideItShowsTheSadFace)
 
 TEST(Player, SameAsPreviousBackgroundAndCastPlaceholders)
 {
-    Player player = playerOf(
-        {slide("a", 0, kBlue), slide("b", 1, kRed, {}, true),
-         slide("c", 2, kGreen,
-               {element("who", ActorElementModel(TrackRef{"t"}, kBlack), 0, 0, 100, 40),
-                element("face", HeadshotElementModel{TrackRef{"t"}}, 0, 0, 100, 100)})},
-        "b", 0.1);
+    Player player =
+        playerOf({slide("a", 0, kBlue), slide("b", 1, kRed, {}, true),
+                  slide("c", 2, kGreen,
+                        {element("who", ActorElementModel(TrackRef{"t"}, kBlack), 0, 0, 100, 40),
+                         element("face", HeadshotElementModel{TrackRef{"t"}}, 0, 0, 100, 100)})},
+                 "b", 0.1);
     const QImage shared = renderPlayerImage(player, nullptr);
     EXPECT_TRUE(near(shared.pixel(96, 54), kBlue, 0));
 
@@ -140,19 +140,18 @@ TEST(Player, UnusableScalesOrSizesDrawNothing)
 TEST(SlideThumbnail, MiniatureFitsTheFrameOnTheScaffold)
 {
     EXPECT_DOUBLE_EQ(thumbnailScale(SlideSizeModel::standard()), 100.0 / 1920.0);
-    EXPECT_DOUBLE_EQ(thumbnailScale(SlideSizeModel::standard().orientated(
-                         SlideOrientation::portrait)),
-                     75.0 / 1920.0);
+    EXPECT_DOUBLE_EQ(
+        thumbnailScale(SlideSizeModel::standard().orientated(SlideOrientation::portrait)),
+        75.0 / 1920.0);
 
     FakeImageSource images;
     SlideMap slides;
     slides.insert("a", slide("a", 0, kBlue));
-    slides.insert("b", slide("b", 1, kRed,
-                             {element("who", ActorElementModel(TrackRef{"t"}, kBlack), 0, 0, 900,
-                                      100),
-                              element("face", HeadshotElementModel{TrackRef{"t"}}, 960, 0, 960,
-                                      1080)},
-                             true));
+    slides.insert("b",
+                  slide("b", 1, kRed,
+                        {element("who", ActorElementModel(TrackRef{"t"}, kBlack), 0, 0, 900, 100),
+                         element("face", HeadshotElementModel{TrackRef{"t"}}, 960, 0, 960, 1080)},
+                        true));
     const QImage image = renderSlideThumbnail(slides, "b", SlideSizeModel::standard(), &images);
     ASSERT_EQ(image.size(), QSize(100, 75));
     const RenderTheme theme;
@@ -166,9 +165,9 @@ TEST(SlideThumbnail, MiniatureFitsTheFrameOnTheScaffold)
         buildThumbnailViewport(slides, "b", SlideSizeModel::standard(), QSizeF(100, 75), &images);
     EXPECT_EQ(contentOf<TextElement>(viewport.blocks.at(ElementRef::fromString("who")))->text(),
               QString("Unassigned"));
-    EXPECT_EQ(contentOf<HeadshotFallback>(viewport.blocks.at(ElementRef::fromString("face")))
-                  ->reason,
-              HeadshotFallbackReason::noTrack);
+    EXPECT_EQ(
+        contentOf<HeadshotFallback>(viewport.blocks.at(ElementRef::fromString("face")))->reason,
+        HeadshotFallbackReason::noTrack);
 }
 
 TEST(Player, HandedBackFramesArePaintedOverUnlessSomeoneStillHoldsThem)

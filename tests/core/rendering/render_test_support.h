@@ -199,8 +199,7 @@ inline int countPixels(const QImage &image, Argb color, int tolerance = 8)
     return count;
 }
 
-template <class T>
-const T *contentOf(const LayoutBlock &block)
+template <class T> const T *contentOf(const LayoutBlock &block)
 {
     return block.child ? block.child->as<T>() : nullptr;
 }

@@ -42,10 +42,7 @@ TEST(SlideBackground, SameAsPreviousFollowsTheDeckBackToAnOwnBackground)
         SlideBackground expected;
     };
     const std::vector<Row> rows = {
-        {"own background",
-         deck({slide("a", 0, kBlue, false, picture)}),
-         "a",
-         {picture, kBlue}},
+        {"own background", deck({slide("a", 0, kBlue, false, picture)}), "a", {picture, kBlue}},
         {"chained through two slides",
          deck({slide("a", 0, kBlue, false, picture), slide("b", 1, kGreen, true),
                slide("c", 2, kGreen, true), slide("d", 3, kRed, false)}),
@@ -65,9 +62,8 @@ TEST(SlideBackground, SameAsPreviousFollowsTheDeckBackToAnOwnBackground)
          "b",
          {{}, kWhite}},
         {"the walk uses index, not the map's order",
-         deck({slide("d", 3, kRed, false), slide("c", 2, kGreen, true),
-               slide("b", 1, kBlack, true), slide("a", 0, kBlue, false, picture),
-               slide("e", 4, kGreen, true)}),
+         deck({slide("d", 3, kRed, false), slide("c", 2, kGreen, true), slide("b", 1, kBlack, true),
+               slide("a", 0, kBlue, false, picture), slide("e", 4, kGreen, true)}),
          "c",
          {picture, kBlue}},
         {"the nearest earlier own background wins",

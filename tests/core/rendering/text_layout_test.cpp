@@ -109,8 +109,7 @@ TEST(TextLayout, ParagraphIsAsWideAsItsLongestLineUntilItWraps)
     EXPECT_LT(unwrapped->size().width(), 2000);
     EXPECT_DOUBLE_EQ(unwrapped->size().width(), unwrapped->longestLine());
 
-    const auto wrapped = LaidOutText::create("a rather long line of text that wraps", style(),
-                                             300);
+    const auto wrapped = LaidOutText::create("a rather long line of text that wraps", style(), 300);
     EXPECT_GT(wrapped->lineCount(), 1);
     EXPECT_DOUBLE_EQ(wrapped->size().width(), 300);
     EXPECT_LE(wrapped->longestLine(), 300);

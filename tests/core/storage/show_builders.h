@@ -48,8 +48,7 @@ inline ElementMap elementsOf(const std::vector<LayoutElementModel> &elements)
 }
 
 inline SlideModel makeSlide(const std::string &uid, std::int64_t index,
-                            std::vector<LayoutElementModel> elements = {},
-                            ImageRef background = {})
+                            std::vector<LayoutElementModel> elements = {}, ImageRef background = {})
 {
     SlideModel slide;
     slide.uid = uid;

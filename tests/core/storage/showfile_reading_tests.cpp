@@ -27,7 +27,8 @@ protected:
         writeBytes(active().headshots / "previous.jpg", sampleBytes(90));
         writeBytes(active().thumbs / "previous.png", sampleBytes(91));
         writeBytes(active().manifest, manifestJson());
-        writeBytes(active().showData, "{\"tracks\":{},\"trackRefsByName\":{},\"actors\":{},\"presets\":{}}");
+        writeBytes(active().showData,
+                   "{\"tracks\":{},\"trackRefsByName\":{},\"actors\":{},\"presets\":{}}");
         writeBytes(active().slideData, "{\"slides\":{},\"slideOrientation\":\"landscape\"}");
         writeBytes(active().playbackState, "{}");
         return filesBelow(active().root);
@@ -37,8 +38,8 @@ protected:
     std::vector<std::string> strayFolders() const
     {
         std::vector<std::string> stray;
-        const std::set<std::string> fixed{"active",     "backup", "archive", "showExport",
-                                          "temp",       "settings", "update", "storage.lock"};
+        const std::set<std::string> fixed{"active", "backup",   "archive", "showExport",
+                                          "temp",   "settings", "update",  "storage.lock"};
         for (const auto &entry : fs::directory_iterator(storage_->appPaths().root)) {
             if (!fixed.contains(entry.path().filename().string()))
                 stray.push_back(entry.path().filename().string());
@@ -74,7 +75,8 @@ TEST_F(ShowfileReadingTest, SavedShowWithMediaOpensAsItWasSaved)
     const SlideModel slide = makeSlide(
         "s1", 0,
         {makeImage(ElementRef::fromSingle("e1"), picture),
-         makeElement(group, GroupElementModel{elementsOf({makeImage(group.withSuffix("e2"), nested)})})},
+         makeElement(group,
+                     GroupElementModel{elementsOf({makeImage(group.withSuffix("e2"), nested)})})},
         background);
     const WriteCurrentShowArguments show =
         makeShow({photo}, {slide, makeSlide("s2", 1)}, {makeFont("font-1")},
@@ -113,11 +115,11 @@ TEST_F(ShowfileReadingTest, SavedShowWithMediaOpensAsItWasSaved)
 
 TEST_F(ShowfileReadingTest, FailedOpenLeavesTheOpenShowUntouched)
 {
-    const QByteArray withoutPlaybackState =
-        makeRawArchive({{"headshots/new.jpg", sampleBytes(1)},
-                        {"manifest.json", manifestJson()},
-                        {"slidedata.json", "{\"slides\":{},\"slideOrientation\":\"landscape\"}"},
-                        {"showdata.json", "{\"tracks\":{},\"trackRefsByName\":{},\"actors\":{},\"presets\":{}}"}});
+    const QByteArray withoutPlaybackState = makeRawArchive(
+        {{"headshots/new.jpg", sampleBytes(1)},
+         {"manifest.json", manifestJson()},
+         {"slidedata.json", "{\"slides\":{},\"slideOrientation\":\"landscape\"}"},
+         {"showdata.json", "{\"tracks\":{},\"trackRefsByName\":{},\"actors\":{},\"presets\":{}}"}});
     const QByteArray brokenShowData =
         makeRawArchive({{"manifest.json", manifestJson()},
                         {"slidedata.json", "{\"slides\":{},\"slideOrientation\":\"landscape\"}"},
@@ -146,10 +148,11 @@ TEST_F(ShowfileReadingTest, FailedOpenLeavesTheOpenShowUntouched)
 
 QByteArray showfileOfVersion(std::int64_t version)
 {
-    return makeRawArchive({{"manifest.json", manifestJson(version)},
-                           {"slidedata.json", "{\"slides\":{},\"slideOrientation\":\"landscape\"}"},
-                           {"showdata.json", "{\"tracks\":{},\"trackRefsByName\":{},\"actors\":{},\"presets\":{}}"},
-                           {"playback_state.json", "null"}});
+    return makeRawArchive(
+        {{"manifest.json", manifestJson(version)},
+         {"slidedata.json", "{\"slides\":{},\"slideOrientation\":\"landscape\"}"},
+         {"showdata.json", "{\"tracks\":{},\"trackRefsByName\":{},\"actors\":{},\"presets\":{}}"},
+         {"playback_state.json", "null"}});
 }
 
 TEST_F(ShowfileReadingTest, OlderVersionWithoutMigratorFailsClearlyAndKeepsTheOpenShow)
@@ -364,9 +367,8 @@ TEST_F(ShowfileReadingTest, DeleteActiveShowEmptiesTheFoldersAndKeepsTheLayout)
     await(storage().deleteActiveShow());
 
     EXPECT_TRUE(log.contains("[STORAGE] Clearing storage"));
-    for (const fs::path &folder :
-         {active().root, active().headshots, active().backgrounds, active().fonts,
-          active().images, active().thumbs}) {
+    for (const fs::path &folder : {active().root, active().headshots, active().backgrounds,
+                                   active().fonts, active().images, active().thumbs}) {
         ASSERT_TRUE(fs::is_directory(folder)) << folder;
         for (const auto &entry : fs::directory_iterator(folder))
             EXPECT_FALSE(entry.is_regular_file() && !entry.is_symlink()) << entry.path();
@@ -435,8 +437,7 @@ TEST_F(ShowfileReadingTest, ADownloadGivesOnlyItsTopLevelShowFileWithinTheLimit)
     EXPECT_EQ(inFolder, std::vector<fs::path>{target}) << "nothing else is unpacked";
 
     // The limit holds on the entry itself: refused, and nothing of it is left.
-    EXPECT_THROW(extract(makeRawArchive({{"big.tavrel", QByteArray(4096, 'x')}}), 4095),
-                 ZipError);
+    EXPECT_THROW(extract(makeRawArchive({{"big.tavrel", QByteArray(4096, 'x')}}), 4095), ZipError);
     EXPECT_FALSE(fs::exists(target));
     extract(makeRawArchive({{"big.tavrel", QByteArray(4096, 'x')}}), 4096);
     EXPECT_EQ(readBytes(target), QByteArray(4096, 'x'));

@@ -27,8 +27,8 @@ QByteArray showfileWithManifest(const QByteArray &manifest, bool deflate = false
 // the local headers and the central directory alike.
 QByteArray archiveWithDuplicateManifest()
 {
-    QByteArray bytes = makeRawArchive({{"manifest.json", manifestJson()},
-                                       {"manifest.jsoX", manifestJson()}});
+    QByteArray bytes =
+        makeRawArchive({{"manifest.json", manifestJson()}, {"manifest.jsoX", manifestJson()}});
     bytes.replace("manifest.jsoX", "manifest.json");
     return bytes;
 }
@@ -112,8 +112,7 @@ TEST_F(ShowfileValidationTest, EachRefusalHasItsReasonMessageAndLogLine)
     };
     for (const RefusalRow &row : rows) {
         SCOPED_TRACE(row.label);
-        const ShowfileValidationWorkerResult reply =
-            await(validateShowfileOffThread(row.bytes));
+        const ShowfileValidationWorkerResult reply = await(validateShowfileOffThread(row.bytes));
         EXPECT_FALSE(reply.success);
         EXPECT_EQ(reply.reason, row.reason) << toString(reply.reason);
         EXPECT_FALSE(reply.manifest);
@@ -190,7 +189,8 @@ TEST_F(ShowfileValidationTest, CurrentAndOlderVersionsAreValid)
 
 TEST_F(ShowfileValidationTest, ManifestThatIsNotJsonOrNotUtf8IsAnError)
 {
-    for (const QByteArray &manifest : {QByteArray("{\"fileVersion\": "), QByteArray("\"\xff\xfe\"")}) {
+    for (const QByteArray &manifest :
+         {QByteArray("{\"fileVersion\": "), QByteArray("\"\xff\xfe\"")}) {
         SCOPED_TRACE(manifest.toStdString());
         EXPECT_THROW(await(storage().validateShowfile(showfileWithManifest(manifest))),
                      JsonReadError);

@@ -10,7 +10,9 @@ namespace {
 
 mode_t modeOf(const fs::path &path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
     return info.st_mode & 07777;
 }

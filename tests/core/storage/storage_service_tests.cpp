@@ -66,7 +66,9 @@ TEST(StorageServiceTest, CreatesEveryWorkingFolderPrivately)
     ASSERT_TRUE(storage);
 
     for (const fs::path &folder : storage->appPaths().directories()) {
-        struct stat info{};
+        struct stat info
+        {
+        };
         ASSERT_EQ(::lstat(folder.c_str(), &info), 0) << folder;
         EXPECT_TRUE(S_ISDIR(info.st_mode)) << folder;
         EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
@@ -119,8 +121,8 @@ TEST(StorageServiceTest, RootThatCannotBeCreatedFailsWithStorageException)
 
     EXPECT_EQ(messageOf([&] { await(Storage::create(notAFolder)); }),
               "The Storage directory could not be created");
-    EXPECT_TRUE(log.contains(
-        "[SEVERE] ")); // the line carries the level, the time and then the message
+    EXPECT_TRUE(
+        log.contains("[SEVERE] ")); // the line carries the level, the time and then the message
     EXPECT_TRUE(log.contains("[STORAGE] An error occurred whilst creating the app storage root "
                              "directory."));
 }
@@ -193,7 +195,8 @@ TEST(StorageServiceTest, GettersNameTheWorkingFilesWithoutTouchingTheDisk)
 
     EXPECT_EQ(storage->getBackupFile(), root / "backup" / "backup.tavrel");
     EXPECT_EQ(storage->getBackupStatusFile(), root / "backup" / "status");
-    EXPECT_EQ(storage->getOrvantLastExportSettingsFile(), root / "settings" / "lastOrvantExport.json");
+    EXPECT_EQ(storage->getOrvantLastExportSettingsFile(),
+              root / "settings" / "lastOrvantExport.json");
     EXPECT_EQ(storage->getPackageUpdateDirectory(), root / "update");
     EXPECT_EQ(storage->getPackageUpdateStatusFile(), root / "update" / "status");
     EXPECT_EQ(storage->getShowfileTempStorageDirectory(), root / "temp");
@@ -203,7 +206,8 @@ TEST(StorageServiceTest, GettersNameTheWorkingFilesWithoutTouchingTheDisk)
     EXPECT_EQ(storage->getHeadshotFile(photo, {.baseDir = fs::path("/d")}),
               fs::path("/d/headshots/u1.jpg"));
     EXPECT_EQ(storage->getThumbnailFile(photo), active / "thumbs" / "u1.png");
-    EXPECT_EQ(storage->getThumbnailFile(photo, {.withoutExtension = true}), active / "thumbs" / "u1");
+    EXPECT_EQ(storage->getThumbnailFile(photo, {.withoutExtension = true}),
+              active / "thumbs" / "u1");
     EXPECT_EQ(storage->getBackgroundFile(photo), active / "backgrounds" / "u1.jpg");
     EXPECT_EQ(storage->getImageFile({"u2", ".png"}), active / "images" / "u2.png");
     EXPECT_EQ(storage->getFontFile({"f1", ".otf"}), active / "fonts" / "f1.otf");
@@ -230,8 +234,7 @@ ProbeOutcome runLockProbe(const fs::path &temporaryDirectory, const fs::path &st
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("XDG_STATE_HOME", QString::fromStdString(stateHome.string()));
     probe.setProcessEnvironment(environment);
-    probe.start(TAVREL_STORAGE_LOCK_PROBE,
-                {QString::fromStdString(temporaryDirectory.string())});
+    probe.start(TAVREL_STORAGE_LOCK_PROBE, {QString::fromStdString(temporaryDirectory.string())});
     EXPECT_TRUE(probe.waitForFinished(30'000));
     return {probe.exitCode(), probe.readAllStandardOutput().toStdString()};
 }
@@ -336,8 +339,7 @@ TEST_F(StorageQueueTest, WaitingOnAQueuedOperationDoesNotRunItAheadOfTurn)
     });
     // Either the waiting thread sleeps on the future, or it has run the clear out of turn.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return clear.isFinished() || (waiter != 0 && threadState(waiter) == 'S'); },
-        60'000));
+        [&] { return clear.isFinished() || (waiter != 0 && threadState(waiter) == 'S'); }, 60'000));
     EXPECT_FALSE(clear.isFinished()) << "the clear ran while the load was in progress";
     EXPECT_TRUE(fs::exists(active().headshots / "open.jpg"));
 

@@ -3,8 +3,8 @@
 #include "support/scratch_user_folders.h"
 
 #include "core/logging/logging_manager.h"
-#include "core/models/manifest_model.h"
 #include "core/models/json_fields.h"
+#include "core/models/manifest_model.h"
 #include "core/zip/zip_reader.h"
 
 #include <nlohmann/json.hpp>

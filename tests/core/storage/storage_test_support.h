@@ -38,8 +38,7 @@ namespace fs = std::filesystem;
 
 // Waits for a future while the event loop runs (a load that migrates needs it), then gives its
 // result or rethrows its exception.
-template <class T>
-T await(QFuture<T> future)
+template <class T> T await(QFuture<T> future)
 {
     const bool finished = QTest::qWaitFor([&] { return future.isFinished(); }, 60'000);
     if (!finished)
@@ -61,7 +60,10 @@ class LogCapture final
 public:
     LogCapture();
     std::string text() const;
-    bool contains(const std::string &fragment) const { return text().find(fragment) != std::string::npos; }
+    bool contains(const std::string &fragment) const
+    {
+        return text().find(fragment) != std::string::npos;
+    }
 
 private:
     fs::path m_file;

@@ -16,7 +16,7 @@ struct RawEntry
     std::string name;
     QByteArray content;
     bool deflate = false;
-    bool isLink = false; // marked as a symbolic link in the Unix mode bits
+    bool isLink = false;            // marked as a symbolic link in the Unix mode bits
     const char *password = nullptr; // encrypted with traditional PKWARE encryption
 };
 
