@@ -11,11 +11,11 @@
 #include "app/store/file/opened_file_actions.h"
 #include "app/store/store.h"
 #include "app/store/updates/update_actions.h"
-#include "app/theme/theme.h"
 #include "app/updates/update_manager.h"
 #include "core/async/background_work.h"
 #include "core/logging/logging_manager.h"
 #include "core/storage/storage.h"
+#include "core/theme/theme.h"
 #include "runner/desktop_activation.h"
 
 #include <QApplication>

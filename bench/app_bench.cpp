@@ -13,10 +13,10 @@
 #include "app/store/nav/change_primary_route.h"
 #include "app/store/show/show_actions.h"
 #include "app/store/store.h"
-#include "app/theme/theme.h"
 #include "core/async/background_work.h"
 #include "core/logging/logging_manager.h"
 #include "core/storage/storage.h"
+#include "core/theme/theme.h"
 #include "support/scripted_services.h"
 #include "tests/support/paint_counter.h"
 

@@ -111,7 +111,7 @@ function(tavrel_write_debian_copyright output)
     endforeach()
 
     string(APPEND text
-        "Files: app/theme/icons.cpp core/rendering/material_icons.cpp\n"
+        "Files: core/theme/icons.cpp core/rendering/material_icons.cpp\n"
         "Copyright: 2014-2020 Material Design Authors (Google)\n"
         " 2014 Austin Andrews (http://materialdesignicons.com/)\n"
         " 2014 Google (http://www.google.com/design/)\n"

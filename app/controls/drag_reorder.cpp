@@ -1,7 +1,7 @@
 #include "app/controls/drag_reorder.h"
 
 #include "app/controls/guarded_call.h"
-#include "app/theme/theme.h"
+#include "core/theme/theme.h"
 
 #include <QScrollArea>
 #include <QScrollBar>

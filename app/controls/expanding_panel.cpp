@@ -3,7 +3,7 @@
 #include "app/controls/child_slot.h"
 
 #include "app/controls/guarded_call.h"
-#include "app/theme/icons.h"
+#include "core/theme/icons.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "app/controls/lumeno_link_button.h"
 
-#include "app/theme/theme.h"
+#include "core/theme/theme.h"
 
 namespace tavrel {
 

@@ -1,6 +1,6 @@
 #include "app/controls/outlined_field_box.h"
 
-#include "app/theme/theme.h"
+#include "core/theme/theme.h"
 
 #include <QApplication>
 #include <QEvent>

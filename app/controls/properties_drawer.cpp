@@ -2,7 +2,7 @@
 
 #include "app/controls/child_slot.h"
 
-#include "app/theme/theme.h"
+#include "core/theme/theme.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/theme/geometry.h"
+#include "core/theme/geometry.h"
 
 #include <QWidget>
 

@@ -5,7 +5,7 @@
 #include "app/controls/guarded_call.h"
 #include "app/controls/outlined_field_box.h"
 #include "app/shortcut_activators/shortcut_activators.h"
-#include "app/theme/theme.h"
+#include "core/theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 #include "app/controls/child_slot.h"
 
 #include "app/controls/property_group_title.h"
-#include "app/theme/theme.h"
+#include "core/theme/theme.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #include "app/controls/property_group_title.h"
 
-#include "app/theme/theme.h"
+#include "core/theme/theme.h"
 
 namespace tavrel {
 

@@ -1,6 +1,6 @@
 #include "app/controls/spinner.h"
 
-#include "app/theme/theme.h"
+#include "core/theme/theme.h"
 
 #include <QPainter>
 

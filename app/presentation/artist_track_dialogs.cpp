@@ -4,7 +4,7 @@
 #include "app/presentation/dialog_button_row.h"
 #include "app/presentation/headshot_picker.h"
 #include "app/presentation/internal_title_validator.h"
-#include "app/theme/theme.h"
+#include "core/theme/theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

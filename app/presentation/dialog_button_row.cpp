@@ -1,7 +1,7 @@
 #include "app/presentation/dialog_button_row.h"
 
 #include "app/controls/guarded_call.h"
-#include "app/theme/theme.h"
+#include "core/theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -2,8 +2,8 @@
 
 #include "app/controls/guarded_call.h"
 #include "app/services/url_launcher.h"
-#include "app/theme/icons.h"
-#include "app/theme/theme.h"
+#include "core/theme/icons.h"
+#include "core/theme/theme.h"
 
 #include <QFile>
 #include <QHBoxLayout>

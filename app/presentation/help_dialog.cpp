@@ -1,9 +1,9 @@
 #include "app/presentation/help_dialog.h"
 
 #include "app/controls/guarded_call.h"
-#include "app/theme/icons.h"
-#include "app/theme/theme.h"
 #include "assets/guide_assets.h"
+#include "core/theme/icons.h"
+#include "core/theme/theme.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

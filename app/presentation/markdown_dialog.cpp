@@ -1,9 +1,9 @@
 #include "app/presentation/markdown_dialog.h"
 
 #include "app/controls/spinner.h"
-#include "app/theme/icons.h"
-#include "app/theme/theme.h"
 #include "core/logging/log_fallback.h"
+#include "core/theme/icons.h"
+#include "core/theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

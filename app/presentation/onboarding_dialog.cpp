@@ -1,6 +1,6 @@
 #include "app/presentation/onboarding_dialog.h"
 
-#include "app/theme/theme.h"
+#include "core/theme/theme.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "app/presentation/dialog_button_row.h"
 #include "app/presentation/dialog_card_push.h"
-#include "app/theme/theme.h"
+#include "core/theme/theme.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "app/controls/guarded_call.h"
 #include "app/presentation/dialog_button_row.h"
-#include "app/theme/theme.h"
+#include "core/theme/theme.h"
 
 #include <QAbstractItemModel>
 #include <QLabel>

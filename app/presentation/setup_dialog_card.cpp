@@ -1,6 +1,6 @@
 #include "app/presentation/setup_dialog_card.h"
 
-#include "app/theme/theme.h"
+#include "core/theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "app/presentation/slide_confirmation_dialogs.h"
 
 #include "app/presentation/dialog_button_row.h"
-#include "app/theme/theme.h"
+#include "core/theme/theme.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -3,8 +3,8 @@
 #include "app/controls/expanding_panel.h"
 #include "app/controls/lumeno_link_button.h"
 #include "app/presentation/dialog_button_row.h"
-#include "app/theme/theme.h"
 #include "core/slide_export/slide_file_names.h"
+#include "core/theme/theme.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

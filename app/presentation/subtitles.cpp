@@ -2,9 +2,9 @@
 
 #include "app/controls/guarded_call.h"
 #include "app/controls/property_field.h"
-#include "app/theme/icons.h"
-#include "app/theme/theme.h"
 #include "core/controls/secondary_context_menu.h"
+#include "core/theme/icons.h"
+#include "core/theme/theme.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>

@@ -3,8 +3,8 @@
 #include "app/services/overlay_stacking.h"
 #include "app/services/service_look.h"
 #include "app/services/services_log.h"
-#include "app/theme/icons.h"
-#include "app/theme/theme.h"
+#include "core/theme/icons.h"
+#include "core/theme/theme.h"
 
 #include <QChildEvent>
 #include <QHBoxLayout>

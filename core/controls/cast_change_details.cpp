@@ -1,7 +1,7 @@
 #include "core/controls/cast_change_details.h"
 
-#include "app/theme/icons.h"
-#include "app/theme/theme.h"
+#include "core/theme/icons.h"
+#include "core/theme/theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

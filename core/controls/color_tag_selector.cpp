@@ -1,8 +1,8 @@
 #include "core/controls/color_tag_selector.h"
 
-#include "app/theme/icons.h"
-#include "app/theme/theme.h"
 #include "core/models/preset_model.h"
+#include "core/theme/icons.h"
+#include "core/theme/theme.h"
 
 #include <QLabel>
 #include <QLayout>

@@ -3,7 +3,7 @@
 #include "app/controls/guarded_call.h"
 #include "app/controls/property_field.h"
 #include "app/presentation/dialog_card_push.h"
-#include "app/theme/theme.h"
+#include "core/theme/theme.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

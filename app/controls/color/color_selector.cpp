@@ -3,8 +3,8 @@
 #include "app/controls/color/color_select_dialog.h"
 #include "app/controls/guarded_call.h"
 #include "app/services/dialog_host.h"
-#include "app/theme/icons.h"
-#include "app/theme/theme.h"
+#include "core/theme/icons.h"
+#include "core/theme/theme.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "app/screens/ShowSetup/actor_avatar.h"
 
 #include "app/controls/guarded_call.h"
-#include "app/theme/theme.h"
 #include "core/async/background_work.h"
+#include "core/theme/theme.h"
 
 #include <QCoreApplication>
 #include <QFuture>

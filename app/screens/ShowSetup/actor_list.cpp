@@ -6,8 +6,8 @@
 #include "app/screens/ShowSetup/item_divider_toolbar.h"
 #include "app/screens/ShowSetup/setup_row_list.h"
 #include "app/screens/ShowSetup/small_icon_button.h"
-#include "app/theme/icons.h"
-#include "app/theme/theme.h"
+#include "core/theme/icons.h"
+#include "core/theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -9,11 +9,11 @@
 #include "app/screens/ShowSetup/show_setup_sub_header.h"
 #include "app/screens/ShowSetup/small_icon_button.h"
 #include "app/screens/ShowSetup/vertical_rule.h"
-#include "app/theme/icons.h"
-#include "app/theme/theme.h"
 #include "core/controls/cast_change_details.h"
 #include "core/controls/color_tag.h"
 #include "core/controls/color_tag_selector.h"
+#include "core/theme/icons.h"
+#include "core/theme/theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "app/screens/ShowSetup/hover_action_list_tile.h"
 
 #include "app/controls/guarded_call.h"
-#include "app/theme/theme.h"
+#include "core/theme/theme.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "app/screens/ShowSetup/presentation_orientation.h"
 
 #include "app/controls/guarded_call.h"
-#include "app/theme/icons.h"
-#include "app/theme/theme.h"
+#include "core/theme/icons.h"
+#include "core/theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

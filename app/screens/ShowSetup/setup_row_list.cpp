@@ -2,8 +2,8 @@
 
 #include "app/controls/drag_reorder.h"
 #include "app/screens/ShowSetup/hover_action_list_tile.h"
-#include "app/theme/icons.h"
-#include "app/theme/theme.h"
+#include "core/theme/icons.h"
+#include "core/theme/theme.h"
 
 #include <QEvent>
 #include <QLabel>

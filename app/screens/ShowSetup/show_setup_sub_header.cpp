@@ -1,6 +1,6 @@
 #include "app/screens/ShowSetup/show_setup_sub_header.h"
 
-#include "app/theme/theme.h"
+#include "core/theme/theme.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "app/screens/ShowSetup/small_icon_button.h"
 
 #include "app/controls/guarded_call.h"
-#include "app/theme/theme.h"
+#include "core/theme/theme.h"
 
 namespace tavrel {
 

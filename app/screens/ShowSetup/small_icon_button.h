@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/theme/icons.h"
+#include "core/theme/icons.h"
 
 #include <QToolButton>
 

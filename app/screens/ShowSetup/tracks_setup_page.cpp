@@ -9,7 +9,7 @@
 #include "app/screens/ShowSetup/show_setup_sub_header.h"
 #include "app/screens/ShowSetup/track_list.h"
 #include "app/screens/ShowSetup/vertical_rule.h"
-#include "app/theme/theme.h"
+#include "core/theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "app/screens/ShowSetup/vertical_rule.h"
 
-#include "app/theme/theme.h"
+#include "core/theme/theme.h"
 
 #include <QPainter>
 

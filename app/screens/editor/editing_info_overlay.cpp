@@ -1,7 +1,7 @@
 #include "app/screens/editor/editing_info_overlay.h"
 
 #include "app/controls/guarded_call.h"
-#include "app/theme/theme.h"
+#include "core/theme/theme.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>

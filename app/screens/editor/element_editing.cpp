@@ -1,10 +1,10 @@
 #include "app/screens/editor/element_editing.h"
 
 #include "app/screens/editor/properties/track_properties.h"
-#include "app/theme/theme.h"
 #include "app/utils/element_tree.h"
 #include "core/controls/overlay.h"
 #include "core/controls/secondary_context_menu.h"
+#include "core/theme/theme.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>

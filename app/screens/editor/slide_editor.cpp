@@ -13,8 +13,6 @@
 #include "app/screens/editor/properties/element_properties.h"
 #include "app/screens/editor/properties/slide_properties.h"
 #include "app/shortcut_activators/shortcut_area.h"
-#include "app/theme/geometry.h"
-#include "app/theme/theme.h"
 #include "core/async/qt_clock.h"
 #include "core/layout-canvas/container_editor.h"
 #include "core/layout-canvas/layout_canvas.h"
@@ -23,6 +21,8 @@
 #include "core/rendering/render_caches.h"
 #include "core/rendering/slide_background.h"
 #include "core/slide-viewport/slide_viewport_widget.h"
+#include "core/theme/geometry.h"
+#include "core/theme/theme.h"
 
 #include <QApplication>
 #include <QEasingCurve>

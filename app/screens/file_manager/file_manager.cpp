@@ -1,8 +1,8 @@
 #include "app/screens/file_manager/file_manager.h"
 
 #include "app/screens/settings/settings_card.h"
-#include "app/theme/icons.h"
-#include "app/theme/theme.h"
+#include "core/theme/icons.h"
+#include "core/theme/theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -2,9 +2,9 @@
 
 #include "app/screens/home/destinations.h"
 #include "app/shortcut_activators/shortcut_owner.h"
-#include "app/theme/geometry.h"
-#include "app/theme/icons.h"
-#include "app/theme/theme.h"
+#include "core/theme/geometry.h"
+#include "core/theme/icons.h"
+#include "core/theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/editor_types/editor_enums.h"
-#include "app/theme/icons.h"
+#include "core/theme/icons.h"
 
 #include <QString>
 

@@ -2,8 +2,8 @@
 
 #include "app/screens/home/destinations.h"
 #include "app/shortcut_activators/shortcut_owner.h"
-#include "app/theme/geometry.h"
-#include "app/theme/theme.h"
+#include "core/theme/geometry.h"
+#include "core/theme/theme.h"
 
 #include <QToolButton>
 #include <QVBoxLayout>

@@ -2,8 +2,8 @@
 
 #include "app/controls/spinner.h"
 #include "app/store/connected_lumenos/displayed_device_text.h"
-#include "app/theme/icons.h"
-#include "app/theme/theme.h"
+#include "core/theme/icons.h"
+#include "core/theme/theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

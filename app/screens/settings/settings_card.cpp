@@ -1,6 +1,6 @@
 #include "app/screens/settings/settings_card.h"
 
-#include "app/theme/theme.h"
+#include "core/theme/theme.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

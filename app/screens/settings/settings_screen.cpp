@@ -3,7 +3,7 @@
 #include "app/controls/guarded_call.h"
 #include "app/screens/settings/mailto_link.h"
 #include "app/screens/settings/settings_card.h"
-#include "app/theme/theme.h"
+#include "core/theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "app/screens/tour/tour_manager.h"
 
 #include "app/controls/guarded_call.h"
-#include "app/theme/theme.h"
 #include "core/layout-canvas/layout_canvas.h"
+#include "core/theme/theme.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSlider>

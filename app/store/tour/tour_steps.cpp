@@ -1,7 +1,7 @@
 #include "app/store/tour/tour_steps.h"
 
-#include "app/theme/geometry.h"
 #include "core/models/copy_with.h"
+#include "core/theme/geometry.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 #include "app/controls/color/color_selector.h"
 #include "app/controls/property_field.h"
 #include "app/services/dialog_host.h"
-#include "app/theme/theme.h"
+#include "core/theme/theme.h"
 #include "support/widget_lookup.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "app/controls/property_field.h"
 #include "app/presentation/subtitles.h"
-#include "app/theme/theme.h"
 #include "core/controls/secondary_context_menu.h"
+#include "core/theme/theme.h"
 #include "support/whole_text.h"
 #include "support/widget_lookup.h"
 

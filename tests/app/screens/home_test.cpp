@@ -3,7 +3,7 @@
 
 #include "app/screens/home/window_manager.h"
 #include "app/store/slides/slides_actions.h"
-#include "app/theme/geometry.h"
+#include "core/theme/geometry.h"
 
 #include <QTest>
 #include <QToolButton>

@@ -1,7 +1,7 @@
 // The theme's colours against WCAG 2.1 AA: every text and control colour on each background it
 // is used on, as figures and as the real widgets paint them.
-#include "app/theme/contrast.h"
-#include "app/theme/theme.h"
+#include "core/theme/contrast.h"
+#include "core/theme/theme.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

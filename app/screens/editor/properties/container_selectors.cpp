@@ -1,7 +1,7 @@
 #include "app/screens/editor/properties/container_selectors.h"
 
 #include "app/controls/guarded_call.h"
-#include "app/theme/theme.h"
+#include "core/theme/theme.h"
 
 #include <QLabel>
 #include <QSignalBlocker>

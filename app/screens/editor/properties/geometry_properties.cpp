@@ -5,8 +5,8 @@
 #include "app/controls/input_filters.h"
 #include "app/controls/property_field.h"
 #include "app/screens/editor/properties/element_property_helpers.h"
-#include "app/theme/icons.h"
-#include "app/theme/theme.h"
+#include "core/theme/icons.h"
+#include "core/theme/theme.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 #include "app/controls/guarded_call.h"
 #include "app/controls/property_field.h"
 #include "app/screens/editor/properties/decimal_text.h"
-#include "app/theme/theme.h"
+#include "core/theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "app/controls/focus_return.h"
 #include "app/controls/guarded_call.h"
 #include "app/services/file_panels.h"
-#include "app/theme/theme.h"
+#include "core/theme/theme.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -5,8 +5,8 @@
 #include "app/controls/property_field.h"
 #include "app/controls/property_group_card.h"
 #include "app/screens/editor/properties/slide_background_properties.h"
-#include "app/theme/icons.h"
-#include "app/theme/theme.h"
+#include "core/theme/icons.h"
+#include "core/theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>

@@ -8,10 +8,10 @@
 #include "app/screens/editor/properties/decimal_text.h"
 #include "app/screens/editor/properties/element_property_helpers.h"
 #include "app/screens/editor/properties/eliding_combo_box.h"
-#include "app/theme/icons.h"
-#include "app/theme/theme.h"
 #include "core/font-loading/built_in_fonts.h"
 #include "core/rendering/text_layout.h"
+#include "core/theme/icons.h"
+#include "core/theme/theme.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "app/controls/drag_reorder.h"
 #include "app/screens/editor/slide_list/slide_thumbnail.h"
-#include "app/theme/theme.h"
+#include "core/theme/theme.h"
 
 #include <QEvent>
 #include <QPointer>

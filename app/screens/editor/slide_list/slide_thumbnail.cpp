@@ -1,8 +1,8 @@
 #include "app/screens/editor/slide_list/slide_thumbnail.h"
 
 #include "app/controls/guarded_call.h"
-#include "app/theme/icons.h"
-#include "app/theme/theme.h"
+#include "core/theme/icons.h"
+#include "core/theme/theme.h"
 
 #include <QEnterEvent>
 #include <QFontMetrics>

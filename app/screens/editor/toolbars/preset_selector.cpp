@@ -2,8 +2,8 @@
 
 #include "app/controls/guarded_call.h"
 #include "app/controls/wheel_safe_combo_box.h"
-#include "app/theme/theme.h"
 #include "core/controls/color_tag.h"
+#include "core/theme/theme.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -4,9 +4,9 @@
 #include "app/global_shortcuts.h"
 #include "app/screens/editor/toolbars/preset_selector.h"
 #include "app/shortcut_activators/shortcut_owner.h"
-#include "app/theme/geometry.h"
-#include "app/theme/icons.h"
-#include "app/theme/theme.h"
+#include "core/theme/geometry.h"
+#include "core/theme/icons.h"
+#include "core/theme/theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

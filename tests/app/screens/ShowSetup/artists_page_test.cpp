@@ -10,7 +10,7 @@
 #include "app/screens/ShowSetup/setup_row_list.h"
 #include "app/screens/ShowSetup/show_setup_base.h"
 #include "app/screens/ShowSetup/small_icon_button.h"
-#include "app/theme/theme.h"
+#include "core/theme/theme.h"
 #include "support/scripted_services.h"
 #include "support/wait_until.h"
 #include "support/widget_lookup.h"

@@ -1,8 +1,8 @@
 #include "app/screens/ShowSetup/fonts_manager.h"
 #include "app/screens/ShowSetup/setup_screens_test_support.h"
-#include "app/theme/contrast.h"
-#include "app/theme/icons.h"
-#include "app/theme/theme.h"
+#include "core/theme/contrast.h"
+#include "core/theme/icons.h"
+#include "core/theme/theme.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -3,7 +3,7 @@
 #include "app/screens/ShowSetup/setup_row_list.h"
 #include "app/screens/ShowSetup/setup_screens_test_support.h"
 #include "app/screens/ShowSetup/tracks_setup_page.h"
-#include "app/theme/theme.h"
+#include "core/theme/theme.h"
 #include "support/whole_text.h"
 
 #include <QAbstractButton>

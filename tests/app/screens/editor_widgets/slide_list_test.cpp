@@ -5,8 +5,8 @@
 #include "app/store/app_store.h"
 #include "app/store/editor/editor_actions.h"
 #include "app/store/slides/slides_actions.h"
-#include "app/theme/theme.h"
 #include "core/elements/simple_element_models.h"
+#include "core/theme/theme.h"
 #include "editor_widgets_test_support.h"
 #include "support/fake_clock.h"
 

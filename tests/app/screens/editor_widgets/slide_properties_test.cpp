@@ -9,7 +9,7 @@
 #include "app/store/editor/tool_slide_actions.h"
 #include "app/store/middleware/replay_actions.h"
 #include "app/store/slides/slides_actions.h"
-#include "app/theme/theme.h"
+#include "core/theme/theme.h"
 #include "editor_widgets_test_support.h"
 #include "support/scripted_services.h"
 #include "tests/app/store/showfile_test_support.h"

@@ -1,6 +1,6 @@
 #include "app/screens/editor/properties/container_properties.h"
 #include "app/screens/editor/properties/container_selectors.h"
-#include "app/theme/contrast.h"
+#include "core/theme/contrast.h"
 
 #include "property_cards_test_support.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/theme/theme.h"
+#include "core/theme/theme.h"
 #include "support/dropdown_clicks.h"
 #include "support/widget_lookup.h"
 

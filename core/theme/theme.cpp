@@ -1,6 +1,6 @@
-#include "app/theme/theme.h"
+#include "core/theme/theme.h"
 
-#include "app/theme/theme_style.h"
+#include "core/theme/theme_style.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "app/theme/contrast.h"
+#include "core/theme/contrast.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/theme/icons.h"
+#include "core/theme/icons.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

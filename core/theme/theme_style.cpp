@@ -1,7 +1,7 @@
-#include "app/theme/theme_style.h"
+#include "core/theme/theme_style.h"
 
-#include "app/theme/contrast.h"
-#include "app/theme/theme.h"
+#include "core/theme/contrast.h"
+#include "core/theme/theme.h"
 
 #include <QComboBox>
 #include <QPainter>
