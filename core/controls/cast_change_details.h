@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/controls/combined_assignments.h"
 #include "core/controls/search_dropdown.h"
 #include "core/models/actor_index.h"
 #include "core/models/actor_model.h"
+#include "core/models/combined_assignments.h"
 #include "core/models/identities.h"
 #include "core/models/ordered_map.h"
 #include "core/models/track_index.h"

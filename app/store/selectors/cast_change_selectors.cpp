@@ -1,7 +1,7 @@
 #include "app/store/selectors/cast_change_selectors.h"
 
 #include "app/store/app_state.h"
-#include "core/controls/combined_assignments.h"
+#include "core/models/combined_assignments.h"
 
 namespace tavrel {
 

@@ -6,9 +6,9 @@
 #include "app/store/actions.h"
 #include "app/store/app_state.h"
 #include "app/store/config_editor/config_editor_state_reducer.h"
-#include "core/controls/combined_assignments.h"
 #include "core/elements/layout_element_model.h"
 #include "core/elements/multi_child_element_models.h"
+#include "core/models/combined_assignments.h"
 #include "core/models/copy_with.h"
 
 #include <gtest/gtest.h>

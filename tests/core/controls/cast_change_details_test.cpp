@@ -1,5 +1,4 @@
 #include "core/controls/cast_change_details.h"
-#include "core/controls/combined_assignments.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "core/controls/combined_assignments.h"
+#include "core/models/combined_assignments.h"
 
 namespace tavrel {
 
