@@ -17,7 +17,7 @@
 #include "core/async/future_awaiter.h"
 #include "core/logging/log_fallback.h"
 #include "core/models/get_uid.h"
-#include "core/models/imported_show_data.h"
+#include "core/storage/imported_show_data.h"
 #include "core/storage/storage.h"
 
 #include "tavrel_version.h"

@@ -5,7 +5,7 @@
 #include "app/store/show/show_actions.h"
 #include "core/models/copy_with.h"
 #include "core/models/get_uid.h"
-#include "core/models/imported_show_data.h"
+#include "core/storage/imported_show_data.h"
 
 #include <algorithm>
 #include <optional>

@@ -12,8 +12,8 @@
 #include "app/utils/element_tree.h"
 #include "core/logging/logging_manager.h"
 #include "core/models/copy_with.h"
-#include "core/models/imported_show_data.h"
 #include "core/rendering/layout_block.h"
+#include "core/storage/imported_show_data.h"
 
 #include <algorithm>
 #include <span>

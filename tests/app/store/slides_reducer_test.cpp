@@ -3,8 +3,8 @@
 #include "app/store/actions.h"
 #include "app/utils/element_ops_test_support.h"
 #include "app/utils/element_tree.h"
-#include "core/models/imported_show_data.h"
 #include "core/rendering/layout_block.h"
+#include "core/storage/imported_show_data.h"
 #include "slice_identity.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "app/store/tour/tour_navigation.h"
 #include "app/store/tour/tour_steps.h"
 #include "core/elements/text_element_models.h"
-#include "core/models/imported_show_data.h"
+#include "core/storage/imported_show_data.h"
 #include "showfile_test_support.h"
 #include "store_test_support.h"
 #include "tests/app/utils/element_ops_test_support.h"
