@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/services/shell_dialogs.h"
 #include "app/startup/activation_manager.h"
+#include "app/startup/desktop_activation.h"
 #include "app/startup/onboarding_manager.h"
 #include "app/startup/single_instance.h"
 #include "app/startup_failure.h"
@@ -16,7 +17,6 @@
 #include "core/logging/logging_manager.h"
 #include "core/storage/storage.h"
 #include "core/theme/theme.h"
-#include "runner/desktop_activation.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -2,8 +2,8 @@
 // second process (the real executable) until the path reaches the program's opened-file
 // handler, and until the second process has ended. This process is the running program.
 #include "app/startup/activation_manager.h"
+#include "app/startup/desktop_activation.h"
 #include "app/startup/single_instance.h"
-#include "runner/desktop_activation.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // The open-file channel between the runner and the program, inside one process.
 #include "app/startup/activation_manager.h"
 #include "app/startup/method_channel.h"
-#include "runner/open_file_runner.h"
+#include "app/startup/open_file_runner.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -5,12 +5,12 @@
 #include "show_files.h"
 
 #include "app/startup/activation_manager.h"
+#include "app/startup/desktop_activation.h"
 #include "app/startup/single_instance.h"
 #include "app/store/file/opened_file_actions.h"
 #include "app/store/file/showfile_actions.h"
 #include "app/store/nav/change_primary_route.h"
 #include "app/store/nav/navigation_state.h"
-#include "runner/desktop_activation.h"
 #include "support/broken_show_files.h"
 #include "support/wait_until.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/startup/method_channel.h"
-#include "runner/open_file_runner.h"
+#include "app/startup/open_file_runner.h"
 
 #include <QMetaObject>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "runner/desktop_activation.h"
+#include "app/startup/desktop_activation.h"
 
 #include "app/startup/activation_manager.h"
 #include "app/startup/single_instance.h"

@@ -1,4 +1,4 @@
-#include "runner/open_file_runner.h"
+#include "app/startup/open_file_runner.h"
 
 #include "app/startup/method_channel.h"
 
