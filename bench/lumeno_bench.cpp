@@ -13,7 +13,7 @@
 #include "app/services/notices.h"
 #include "app/store/app_state.h"
 #include "app/store/app_store.h"
-#include "app/store/connected_lumenos/lumeno_device_actions.h"
+#include "app/store/lumeno_actions/lumeno_device_actions.h"
 #include "app/store/store.h"
 #include "bench/support/process_memory.h"
 #include "bench/support/scratch_logging.h"

@@ -5,11 +5,11 @@
 // disk before the refusal). IdleEventLoop gives the stalls the machine's load alone causes.
 //   build/bench/update_bench
 
-#include "app/store/async/task.h"
 #include "app/updates/update_manager.h"
 #include "app/updates/update_transfer.h"
 #include "bench/support/process_memory.h"
 #include "bench/support/scratch_logging.h"
+#include "core/async/task.h"
 #include "core/logging/logging_manager.h"
 #include "support/task_outcome.h"
 #include "support/wait_until.h"

@@ -3,6 +3,7 @@
 #include "app/lumeno/transfer_watch.h"
 #include "core/async/background_work.h"
 #include "core/async/future_awaiter.h"
+#include "core/async/reply_finished.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -38,28 +39,6 @@ struct DeleteLater
 };
 
 template <class T> using LaterPtr = std::unique_ptr<T, DeleteLater>;
-
-// co_await ReplyFinished{reply}: resumes when the reply has finished.
-class ReplyFinished final
-{
-public:
-    explicit ReplyFinished(QNetworkReply *reply) : m_reply(reply) {}
-    ReplyFinished(const ReplyFinished &) = delete;
-    ReplyFinished &operator=(const ReplyFinished &) = delete;
-    ~ReplyFinished() { QObject::disconnect(m_connection); }
-
-    bool await_ready() const { return m_reply->isFinished(); }
-    void await_suspend(std::coroutine_handle<> handle)
-    {
-        m_connection = QObject::connect(m_reply, &QNetworkReply::finished, m_reply,
-                                        [handle] { handle.resume(); });
-    }
-    void await_resume() { QObject::disconnect(m_connection); }
-
-private:
-    QNetworkReply *m_reply;
-    QMetaObject::Connection m_connection;
-};
 
 LaterPtr<QNetworkAccessManager> newClient()
 {

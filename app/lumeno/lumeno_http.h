@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/store/async/task.h"
+#include "core/async/task.h"
 
 #include <QUrl>
 

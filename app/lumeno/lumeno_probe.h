@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/store/connected_lumenos/lumeno_device_model.h"
+#include "core/models/lumeno_device_model.h"
 
 #include <QByteArray>
 #include <QHostAddress>

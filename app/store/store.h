@@ -2,7 +2,7 @@
 
 #include "app/store/action.h"
 #include "app/store/app_store_services.h"
-#include "app/store/async/task.h"
+#include "core/async/task.h"
 #include "core/logging/log_fallback.h"
 
 #include <cstddef>

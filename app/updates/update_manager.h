@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/store/async/task.h"
 #include "app/updates/update_manifest.h"
 #include "app/updates/update_transfer.h"
+#include "core/async/task.h"
 
 #include <QFuture>
 #include <QSslConfiguration>

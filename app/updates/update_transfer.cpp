@@ -80,27 +80,24 @@ UpdateTransfer::UpdateTransfer(QNetworkAccessManager &network, QNetworkRequest r
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply,
                      [this] { takeAvailable(Room::respected); });
+    m_finished.emplace(reply);
 }
 
-UpdateTransfer::~UpdateTransfer()
-{
-    QObject::disconnect(m_finished);
-}
+UpdateTransfer::~UpdateTransfer() = default;
 
 bool UpdateTransfer::await_ready() const noexcept
 {
-    return m_reply->isFinished();
+    return m_finished->await_ready();
 }
 
 void UpdateTransfer::await_suspend(std::coroutine_handle<> handle)
 {
-    m_finished = QObject::connect(m_reply.get(), &QNetworkReply::finished, m_reply.get(),
-                                  [handle] { handle.resume(); });
+    m_finished->await_suspend(handle);
 }
 
 std::optional<std::string> UpdateTransfer::await_resume()
 {
-    QObject::disconnect(m_finished);
+    m_finished->await_resume();
     // What is left is at most the bounded read buffer.
     takeAvailable(Room::ignored);
     if (!m_failure && !bodyArrived(*m_reply))

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/async/reply_finished.h"
+
 #include <QByteArray>
-#include <QMetaObject>
 #include <QNetworkRequest>
 #include <QString>
 #include <QTimer>
@@ -71,7 +72,8 @@ private:
     RoomCheck m_hasRoom;
     QTimer m_retry;
     std::optional<std::string> m_failure;
-    QMetaObject::Connection m_finished;
+    // After the reply: it goes first and cuts its connection while the reply is alive.
+    std::optional<ReplyFinished> m_finished;
 };
 
 } // namespace tavrel

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/store/async/task.h"
 #include "app/store/store.h"
+#include "core/async/task.h"
 
 #include <coroutine>
 #include <exception>

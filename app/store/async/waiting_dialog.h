@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/store/async/task.h"
 #include "app/store/store.h"
 #include "core/async/clock.h"
 #include "core/async/future_awaiter.h"
+#include "core/async/task.h"
 
 #include <QFuture>
 

@@ -2,7 +2,7 @@
 
 #include "app/editor_types/editor_enums.h"
 #include "app/services/app_dialogs.h"
-#include "app/store/async/task.h"
+#include "core/async/task.h"
 
 #include <array>
 #include <optional>

@@ -5,7 +5,7 @@
 #include "app/editor_types/trio_tool_selection.h"
 #include "app/services/view_context.h"
 #include "app/store/async/async_action.h"
-#include "app/store/async/task.h"
+#include "core/async/task.h"
 #include "core/slides/slide_model.h"
 
 #include <string>

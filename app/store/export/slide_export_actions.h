@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/store/async/async_action.h"
-#include "app/store/async/task.h"
+#include "core/async/task.h"
 #include "core/models/last_orvant_export_settings_model.h"
 #include "core/slide_export/slide_image_export.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/store/async/async_action.h"
-#include "app/store/async/task.h"
+#include "core/async/task.h"
 #include "core/models/media_refs.h"
 
 #include <filesystem>

@@ -1,18 +1,18 @@
 // The probe reply reader, the discovery on a scripted service browser, and the devices screen on
 // the real store: no network.
 
+#include "app/containers/lumenos_screen_container.h"
 #include "app/lumeno/lumeno_discovery.h"
 #include "app/lumeno/lumeno_probe.h"
 #include "app/lumeno/service_browser.h"
 #include "app/screens/lumenos/lumenos_screen.h"
-#include "app/screens/lumenos/lumenos_screen_container.h"
 #include "app/store/app_state.h"
 #include "app/store/app_store.h"
 #include "app/store/async/async_action.h"
 #include "app/store/connected_lumenos/connected_lumenos_actions.h"
 #include "app/store/connected_lumenos/displayed_device_text.h"
-#include "app/store/connected_lumenos/lumeno_device_actions.h"
 #include "app/store/file/file_actions.h"
+#include "app/store/lumeno_actions/lumeno_device_actions.h"
 #include "app/store/store.h"
 #include "support/fake_clock.h"
 #include "support/scripted_services.h"

@@ -3,7 +3,7 @@
 
 #include "app/screens/lumenos/lumenos_screen.h"
 #include "app/store/connected_lumenos/connected_lumenos_actions.h"
-#include "app/store/connected_lumenos/demo_upload_action.h"
+#include "app/store/lumeno_actions/demo_upload_action.h"
 #include "app/store/splash/splash_actions.h"
 #include "assets/demo_show_asset.h"
 #include "core/storage/storage.h"

@@ -1,8 +1,8 @@
 #include "app/store/async/async_action.h"
-#include "app/store/async/task.h"
 #include "app/store/middleware/async_action_runner.h"
 #include "core/async/delay.h"
 #include "core/async/future_awaiter.h"
+#include "core/async/task.h"
 
 #include "app/store/app_state.h"
 #include "core/models/copy_with.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/store/async/task.h"
 #include "app/updates/update_manager.h"
+#include "core/async/task.h"
 #include "core/logging/log_fallback.h"
 #include "support/task_outcome.h"
 #include "support/wait_until.h"

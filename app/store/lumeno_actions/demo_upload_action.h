@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/store/async/async_action.h"
-#include "app/store/connected_lumenos/lumeno_device_model.h"
+#include "core/models/lumeno_device_model.h"
 
 namespace tavrel {
 

@@ -1,4 +1,4 @@
-#include "app/store/connected_lumenos/lumeno_device_actions.h"
+#include "app/store/lumeno_actions/lumeno_device_actions.h"
 
 #include "app/lumeno/lumeno_discovery.h"
 #include "app/services/file_panels.h"

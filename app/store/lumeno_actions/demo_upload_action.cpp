@@ -1,9 +1,9 @@
-#include "app/store/connected_lumenos/demo_upload_action.h"
+#include "app/store/lumeno_actions/demo_upload_action.h"
 
 #include "app/services/notices.h"
 #include "app/store/async/waiting_dialog.h"
 #include "app/store/connected_lumenos/displayed_device_text.h"
-#include "app/store/connected_lumenos/lumeno_device_actions.h"
+#include "app/store/lumeno_actions/lumeno_device_actions.h"
 #include "app/store/required_services.h"
 #include "app/store/store.h"
 #include "assets/demo_show_asset.h"

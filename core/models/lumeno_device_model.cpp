@@ -1,4 +1,4 @@
-#include "app/store/connected_lumenos/lumeno_device_model.h"
+#include "core/models/lumeno_device_model.h"
 
 #include "core/enum-converters/enum_conversion_error.h"
 

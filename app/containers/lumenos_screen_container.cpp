@@ -1,9 +1,9 @@
-#include "app/screens/lumenos/lumenos_screen_container.h"
+#include "app/containers/lumenos_screen_container.h"
 
 #include "app/screens/lumenos/lumenos_screen.h"
 #include "app/services/url_launcher.h"
-#include "app/store/connected_lumenos/demo_upload_action.h"
-#include "app/store/connected_lumenos/lumeno_device_actions.h"
+#include "app/store/lumeno_actions/demo_upload_action.h"
+#include "app/store/lumeno_actions/lumeno_device_actions.h"
 
 #include <QVBoxLayout>
 

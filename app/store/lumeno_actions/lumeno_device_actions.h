@@ -2,7 +2,7 @@
 
 #include "app/lumeno/lumeno_http.h"
 #include "app/store/async/async_action.h"
-#include "app/store/connected_lumenos/lumeno_device_model.h"
+#include "core/models/lumeno_device_model.h"
 
 #include <chrono>
 #include <cstdint>
