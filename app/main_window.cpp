@@ -2,10 +2,10 @@
 
 #include "app/containers/home_container.h"
 #include "app/containers/ui_guard.h"
-#include "app/global_shortcuts.h"
 #include "app/services/dialog_host.h"
 #include "app/services/notice_host.h"
 #include "app/services/overlay_stacking.h"
+#include "app/shortcut_activators/global_shortcuts.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,9 +1,9 @@
 #include "app/presentation/qt_document_dialogs.h"
 
-#include "app/presentation/dialog_card_push.h"
 #include "app/presentation/help_dialog.h"
 #include "app/presentation/licenses_page.h"
 #include "app/presentation/markdown_dialog.h"
+#include "app/services/dialog_card_push.h"
 
 namespace tavrel {
 

@@ -1,7 +1,7 @@
 #include "app/presentation/qt_font_dialogs.h"
 
 #include "app/presentation/dialog_button_row.h"
-#include "app/presentation/dialog_card_push.h"
+#include "app/services/dialog_card_push.h"
 #include "core/theme/theme.h"
 
 #include <QLabel>

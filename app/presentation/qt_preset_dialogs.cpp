@@ -1,5 +1,5 @@
 #include "app/presentation/qt_preset_dialogs.h"
-#include "app/presentation/dialog_card_push.h"
+#include "app/services/dialog_card_push.h"
 
 #include "app/presentation/preset_dialog_cards.h"
 

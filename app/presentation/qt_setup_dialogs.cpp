@@ -1,5 +1,5 @@
 #include "app/presentation/qt_setup_dialogs.h"
-#include "app/presentation/dialog_card_push.h"
+#include "app/services/dialog_card_push.h"
 
 #include "app/presentation/artist_track_dialogs.h"
 #include "app/presentation/separator_dialogs.h"

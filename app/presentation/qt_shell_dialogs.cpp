@@ -1,7 +1,7 @@
 #include "app/presentation/qt_shell_dialogs.h"
 
-#include "app/presentation/dialog_card_push.h"
 #include "app/presentation/onboarding_dialog.h"
+#include "app/services/dialog_card_push.h"
 
 namespace tavrel {
 

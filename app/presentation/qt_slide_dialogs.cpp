@@ -1,7 +1,7 @@
 #include "app/presentation/qt_slide_dialogs.h"
 
-#include "app/presentation/dialog_card_push.h"
 #include "app/presentation/slide_confirmation_dialogs.h"
+#include "app/services/dialog_card_push.h"
 
 #include <functional>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "app/services/qt_app_dialogs.h"
 
-#include "app/presentation/loading_fonts_dialog.h"
 #include "app/services/dialog_card.h"
 #include "app/services/dialog_host.h"
+#include "app/services/loading_fonts_dialog.h"
 #include "app/services/outcome_promise.h"
 #include "app/services/service_look.h"
 #include "app/services/services_log.h"

@@ -2,7 +2,7 @@
 
 #include "app/controls/guarded_call.h"
 #include "app/controls/property_field.h"
-#include "app/presentation/dialog_card_push.h"
+#include "app/services/dialog_card_push.h"
 #include "core/theme/theme.h"
 
 #include <QGridLayout>

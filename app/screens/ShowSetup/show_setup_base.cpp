@@ -1,9 +1,9 @@
 #include "app/screens/ShowSetup/show_setup_base.h"
 
 #include "app/controls/focus_return.h"
-#include "app/global_shortcuts.h"
 #include "app/screens/ShowSetup/setup_page.h"
 #include "app/screens/ShowSetup/show_setup_sidebar.h"
+#include "app/shortcut_activators/global_shortcuts.h"
 #include "app/shortcut_activators/shortcut_area.h"
 
 #include <QHBoxLayout>

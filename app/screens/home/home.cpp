@@ -1,9 +1,9 @@
 #include "app/screens/home/home.h"
 
-#include "app/global_shortcuts.h"
 #include "app/screens/home/app_bar.h"
 #include "app/screens/home/navigation_rail.h"
 #include "app/screens/home/window_manager.h"
+#include "app/shortcut_activators/global_shortcuts.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

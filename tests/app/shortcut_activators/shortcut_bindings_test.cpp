@@ -1,4 +1,4 @@
-#include "app/global_shortcuts.h"
+#include "app/shortcut_activators/global_shortcuts.h"
 #include "app/shortcut_activators/shortcut_area.h"
 
 #include <QApplication>

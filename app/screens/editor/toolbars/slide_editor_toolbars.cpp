@@ -1,8 +1,8 @@
 #include "app/screens/editor/toolbars/slide_editor_toolbars.h"
 
 #include "app/controls/guarded_call.h"
-#include "app/global_shortcuts.h"
 #include "app/screens/editor/toolbars/preset_selector.h"
+#include "app/shortcut_activators/global_shortcuts.h"
 #include "app/shortcut_activators/shortcut_owner.h"
 #include "core/theme/geometry.h"
 #include "core/theme/icons.h"

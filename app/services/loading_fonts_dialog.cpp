@@ -1,4 +1,4 @@
-#include "app/presentation/loading_fonts_dialog.h"
+#include "app/services/loading_fonts_dialog.h"
 
 #include "app/services/service_look.h"
 #include "app/services/services_log.h"
