@@ -37,7 +37,7 @@ FILES = {
 
 
 class CheckLayersTest(unittest.TestCase):
-    def run_check(self, extra_files=None):
+    def run_check(self, extra_files=None, extra_targets=(), build_dir=None):
         with tempfile.TemporaryDirectory() as root:
             for path, text in {**FILES, **(extra_files or {})}.items():
                 full = os.path.join(root, path)
@@ -46,12 +46,15 @@ class CheckLayersTest(unittest.TestCase):
                     file.write(text)
             table = os.path.join(root, "layers.tsv")
             with open(table, "w", encoding="utf-8") as file:
-                for name, kind, folder, sources, links, interface in TABLE:
+                for name, kind, folder, sources, links, interface in TABLE + list(extra_targets):
                     fields = [name, kind, os.path.join(root, folder),
                               sources.format(root=root), links, interface]
                     file.write("\t".join(fields) + "\n")
+            command = [sys.executable, SCRIPT, "--source-dir", root, "--table", table]
+            if build_dir:
+                command += ["--build-dir", os.path.join(root, build_dir)]
             result = subprocess.run(
-                [sys.executable, SCRIPT, "--source-dir", root, "--table", table],
+                command,
                 capture_output=True, text=True, check=False)
             return result.returncode, result.stdout.splitlines()
 
@@ -82,6 +85,70 @@ class CheckLayersTest(unittest.TestCase):
                 code, lines = self.run_check({path: text})
                 self.assertEqual(code, 1)
                 self.assertTrue(any(line.startswith(expected) for line in lines), lines)
+
+    def test_a_target_compiles_only_files_of_its_folder(self):
+        # A sub-folder without a target of its own is part of its parent's target.
+        code, lines = self.run_check(
+            {"core/low/detail/extra.cpp": "", "build/gen/qrc_low.cpp": ""},
+            [("low_more", "STATIC_LIBRARY", "core/low",
+              "detail/extra.cpp|{root}/build/gen/qrc_low.cpp", "", "")],
+            build_dir="build")
+        self.assertEqual(code, 1)
+        self.assertNotIn("extra.cpp", "\n".join(lines))
+        self.assertNotIn("qrc_low.cpp", "\n".join(lines))
+        cases = [
+            # A file of another target's folder.
+            ("core/mid/shared.cpp", "../mid/shared.cpp",
+             "core/mid/shared.cpp: compiled into stray, whose folder is core/low"),
+            # A file of a folder below that makes a target of its own.
+            ("core/low/inner/inner.cpp", "inner/inner.cpp",
+             "core/low/inner/inner.cpp: compiled into stray, whose folder is core/low"),
+        ]
+        inner = ("inner", "STATIC_LIBRARY", "core/low/inner", "inner.h", "", "")
+        for path, source, expected in cases:
+            with self.subTest(path=path):
+                code, lines = self.run_check(
+                    {path: "", "core/low/inner/inner.h": ""},
+                    [("stray", "STATIC_LIBRARY", "core/low", source, "", ""), inner])
+                self.assertEqual(code, 1)
+                self.assertIn(expected, lines)
+
+    def test_core_includes_nothing_of_app_even_when_it_links_it(self):
+        # The link lets the include through the first rule; the folders still forbid it.
+        code, lines = self.run_check(
+            {"app/top/top.h": "", "core/user/user.cpp": '#include "app/top/top.h"\n'},
+            [("user", "STATIC_LIBRARY", "core/user", "user.cpp", "top", "")])
+        self.assertEqual(code, 1)
+        self.assertIn("core/user/user.cpp:1: includes app/top/top.h: core never includes app",
+                      lines)
+        self.assertFalse(any(line.startswith("core/user/user.cpp:1: user includes")
+                             for line in lines), lines)
+
+    def test_reports_targets_that_link_each_other_in_a_circle(self):
+        cases = [
+            ("two", [("a", "STATIC_LIBRARY", "core/a", "", "b", ""),
+                     ("b", "STATIC_LIBRARY", "core/b", "", "", "$<LINK_ONLY:a>")],
+             "targets linking each other in a circle: a, b"),
+            ("three", [("e", "STATIC_LIBRARY", "core/e", "", "f", ""),
+                       ("f", "STATIC_LIBRARY", "core/f", "", "low|g", ""),
+                       ("g", "STATIC_LIBRARY", "core/g", "", "mid|e", "")],
+             "targets linking each other in a circle: e, f, g"),
+            # Two ways down to the same library are no circle.
+            ("diamond", [("c", "STATIC_LIBRARY", "core/c", "", "mid|low", ""),
+                         ("h", "STATIC_LIBRARY", "core/h", "", "low|c|mid", "")],
+             None),
+            ("itself", [("d", "STATIC_LIBRARY", "core/d", "", "d", "")],
+             "targets linking each other in a circle: d"),
+        ]
+        for name, targets, expected in cases:
+            with self.subTest(name):
+                code, lines = self.run_check(extra_targets=targets)
+                cycles = [line for line in lines if "in a circle" in line]
+                if expected is None:
+                    self.assertEqual(cycles, [])
+                else:
+                    self.assertEqual(cycles, [expected])
+                    self.assertEqual(code, 1)
 
 
 if __name__ == "__main__":
