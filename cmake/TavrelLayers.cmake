@@ -31,7 +31,8 @@ function(tavrel_write_layer_table output)
 endfunction()
 
 # Registers the check that every file includes only headers of its own target and of the
-# libraries that target links, directly or through them.
+# libraries that target links, directly or through them; that a target's sources lie in its
+# folder; that core includes nothing of app; and that no targets link each other in a circle.
 function(tavrel_add_layer_check)
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
     set(table ${PROJECT_BINARY_DIR}/tavrel_layers.tsv)
@@ -40,7 +41,7 @@ function(tavrel_add_layer_check)
         CALL tavrel_write_layer_table [[${table}]])")
     add_test(NAME layering
         COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/check_layers.py
-            --source-dir ${PROJECT_SOURCE_DIR} --table ${table})
+            --source-dir ${PROJECT_SOURCE_DIR} --build-dir ${PROJECT_BINARY_DIR} --table ${table})
     add_test(NAME layering_check_script
         COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/scripts/check_layers_test.py)
 endfunction()

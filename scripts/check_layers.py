@@ -8,6 +8,11 @@ header belongs to the targets that list it, or else to the target of its folder.
 include its own headers and those of every library it links, directly or through them. The
 includes of a header are checked for the target that owns it; a header no target owns (shared
 test and benchmark helpers) is checked for each target that includes it.
+
+Three rules keep the map of folders and targets plain:
+- a target's sources lie in its folder, or in a folder below it that makes no target of its own;
+- nothing in core/ includes a file of app/, whatever the targets link;
+- no project target links itself, directly or through others.
 """
 
 import argparse
@@ -40,7 +45,7 @@ def link_name(item):
     return match.group(1) if match else item
 
 
-def read_table(path, source_dir):
+def read_table(path, source_dir, build_dir=None):
     targets = {}
     with open(path, encoding="utf-8") as table:
         for line in table:
@@ -53,10 +58,12 @@ def read_table(path, source_dir):
                 if "$<" in source:
                     continue
                 full = os.path.normpath(os.path.join(folder, source))
+                if build_dir and full.startswith(build_dir + os.sep):
+                    continue  # generated (resources, moc output)
                 if full.startswith(source_dir + os.sep):
                     files.add(full)
             linked = [link_name(item) for item in split_list(links) + split_list(interface_links)]
-            targets[name] = Target(name, kind, folder, files, linked)
+            targets[name] = Target(name, kind, os.path.normpath(folder), files, linked)
     return targets
 
 
@@ -70,6 +77,75 @@ def reachable(targets, name):
                 seen.add(linked)
                 pending.append(linked)
     return seen
+
+
+def misplaced_sources(targets, source_dir):
+    """Sources of a target outside its folder, or in a folder below it that makes a target."""
+    target_folders = {target.folder for target in targets.values()}
+    found = []
+    for target in targets.values():
+        for source in sorted(target.sources):
+            folder = os.path.dirname(source)
+            while folder not in target_folders and folder.startswith(source_dir + os.sep):
+                folder = os.path.dirname(folder)
+            if folder != target.folder:
+                where = os.path.relpath(source, source_dir)
+                home = os.path.relpath(target.folder, source_dir)
+                found.append(f"{where}: compiled into {target.name}, whose folder is {home}")
+    return found
+
+
+def link_cycles(targets):
+    """One line per group of project targets that link each other, in a circle."""
+    index = {}
+    low = {}
+    stack = []
+    on_stack = set()
+    groups = []
+
+    def visit(name):
+        # Tarjan's strongly connected components, iterative so a deep graph cannot overflow.
+        work = [(name, iter(targets[name].links))]
+        index[name] = low[name] = len(index)
+        stack.append(name)
+        on_stack.add(name)
+        while work:
+            current, pending = work[-1]
+            advanced = False
+            for linked in pending:
+                if linked not in targets:
+                    continue
+                if linked not in index:
+                    index[linked] = low[linked] = len(index)
+                    stack.append(linked)
+                    on_stack.add(linked)
+                    work.append((linked, iter(targets[linked].links)))
+                    advanced = True
+                    break
+                if linked in on_stack:
+                    low[current] = min(low[current], index[linked])
+            if advanced:
+                continue
+            work.pop()
+            if work:
+                parent = work[-1][0]
+                low[parent] = min(low[parent], low[current])
+            if low[current] == index[current]:
+                group = []
+                while True:
+                    member = stack.pop()
+                    on_stack.discard(member)
+                    group.append(member)
+                    if member == current:
+                        break
+                if len(group) > 1 or current in targets[current].links:
+                    groups.append(sorted(group))
+
+    for name in sorted(targets):
+        if name not in index:
+            visit(name)
+    return [f"targets linking each other in a circle: {', '.join(group)}"
+            for group in sorted(groups)]
 
 
 def project_files(source_dir):
@@ -127,10 +203,13 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--source-dir", required=True)
     parser.add_argument("--table", required=True)
+    parser.add_argument("--build-dir", help="the build tree: the sources generated there are "
+                        "not the project's files")
     args = parser.parse_args()
 
     source_dir = os.path.normpath(os.path.abspath(args.source_dir))
-    targets = read_table(args.table, source_dir)
+    build_dir = os.path.normpath(os.path.abspath(args.build_dir)) if args.build_dir else None
+    targets = read_table(args.table, source_dir, build_dir)
     if not targets:
         print(f"no targets in {args.table}", file=sys.stderr)
         return 2
@@ -175,6 +254,21 @@ def main():
             names = ", ".join(sorted(header_owners)) or "no target"
             violations.add(f"{where}:{number}: {target} includes {what} of {names}, "
                            "which it does not link")
+
+    violations.update(misplaced_sources(targets, source_dir))
+    violations.update(link_cycles(targets))
+
+    core_dir = os.path.join(source_dir, "core")
+    app_dir = os.path.join(source_dir, "app")
+    for path in project_files(source_dir):
+        if not path.startswith(core_dir + os.sep):
+            continue
+        for number, include in includes_of(path):
+            header = resolve(include, path, search_dirs)
+            if header is not None and header.startswith(app_dir + os.sep):
+                where = os.path.relpath(path, source_dir)
+                what = os.path.relpath(header, source_dir)
+                violations.add(f"{where}:{number}: includes {what}: core never includes app")
 
     visited = set()
     for path in project_files(source_dir):
