@@ -1,4 +1,5 @@
 #include "core/controls/cast_change_details.h"
+#include "support/preset_fixtures.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -15,16 +16,6 @@ namespace tavrel {
 namespace {
 
 using Texts = std::vector<std::string>;
-
-PresetModel preset(std::string uid, std::vector<std::pair<std::string, std::string>> cast)
-{
-    PresetModel p;
-    p.uid = uid;
-    p.name = uid + " night";
-    for (auto &[track, actor] : cast)
-        p.castChange.assignments.insert(TrackRef{track}, ActorRef{actor});
-    return p;
-}
 
 TrackOrDividerViewModel trackRow(std::string uid, std::string internalTitle)
 {
@@ -162,7 +153,7 @@ TEST_F(CastChangeDetailsTest, OptionsAreTheSpecialOnesThenTheArtistsUnderUnselec
 
 TEST_F(CastChangeDetailsTest, EachRowShowsItsCombinedValue)
 {
-    PresetModel selected = preset("base", {{"t1", "ann"}, {"t2", ""}, {"t3", "gone"}});
+    PresetModel selected = presetWithCast("base", {{"t1", "ann"}, {"t2", ""}, {"t3", "gone"}});
     inputs.assignments = buildCombinedAssignments(&selected, {});
     show();
     EXPECT_EQ(shownIn("t1"), "Ann Archer");
@@ -171,7 +162,7 @@ TEST_F(CastChangeDetailsTest, EachRowShowsItsCombinedValue)
     EXPECT_EQ(shownIn("act2"), "(no row)") << "a separator has a heading, not a dropdown";
     EXPECT_EQ(editor->findChild<QLabel *>("castChange.divider.act2")->text(), "Act Two");
 
-    selected = preset("base", {{"t2", "CUT"}, {"t3", "UNASSIGNED"}});
+    selected = presetWithCast("base", {{"t2", "CUT"}, {"t3", "UNASSIGNED"}});
     inputs.assignments = buildCombinedAssignments(&selected, {});
     editor->apply(inputs);
     EXPECT_EQ(shownIn("t1"), "Unassigned") << "a track without an entry";
@@ -191,9 +182,10 @@ TEST_F(CastChangeDetailsTest, EachRowShowsItsCombinedValue)
 
 TEST_F(CastChangeDetailsTest, ANestedValueIsMarkedWithItsSourceAndLocked)
 {
-    const PresetModel selected = preset("base", {{"t1", "ann"}, {"t2", "ann"}, {"t3", "ben"}});
-    const PresetModel cover = preset("cover", {{"t1", "ben"}, {"t2", "CUT"}});
-    const PresetModel quiet = preset("quiet", {{"t1", "UNASSIGNED"}});
+    const PresetModel selected =
+        presetWithCast("base", {{"t1", "ann"}, {"t2", "ann"}, {"t3", "ben"}});
+    const PresetModel cover = presetWithCast("cover", {{"t1", "ben"}, {"t2", "CUT"}});
+    const PresetModel quiet = presetWithCast("quiet", {{"t1", "UNASSIGNED"}});
     inputs.assignments = buildCombinedAssignments(&selected, {cover, quiet});
     show();
 

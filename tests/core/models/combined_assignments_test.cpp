@@ -1,4 +1,5 @@
 #include "core/models/combined_assignments.h"
+#include "support/preset_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +11,6 @@ namespace tavrel {
 namespace {
 
 using Texts = std::vector<std::string>;
-
-PresetModel presetOf(std::string uid, std::vector<std::pair<std::string, std::string>> cast)
-{
-    PresetModel p;
-    p.uid = uid;
-    p.name = uid + " night";
-    for (auto &[track, actor] : cast)
-        p.castChange.assignments.insert(TrackRef{track}, ActorRef{actor});
-    return p;
-}
 
 // "track=artist" for the selected preset's own entries, "track=artist<source" for nested ones.
 Texts entriesOf(const CombinedAssignments &assignments)
@@ -36,9 +27,10 @@ Texts entriesOf(const CombinedAssignments &assignments)
 
 TEST(BuildCombinedAssignments, LaterPresetsWinExceptWhereTheyLeaveATrackUnassigned)
 {
-    const PresetModel base = presetOf("base", {{"t1", "ann"}, {"t2", "ben"}, {"t3", "cy"}});
-    const PresetModel cover = presetOf("cover", {{"t1", "dee"}, {"t2", "UNASSIGNED"}, {"t4", ""}});
-    const PresetModel cut = presetOf("cut", {{"t1", "CUT"}, {"t3", "UNASSIGNED"}});
+    const PresetModel base = presetWithCast("base", {{"t1", "ann"}, {"t2", "ben"}, {"t3", "cy"}});
+    const PresetModel cover =
+        presetWithCast("cover", {{"t1", "dee"}, {"t2", "UNASSIGNED"}, {"t4", ""}});
+    const PresetModel cut = presetWithCast("cut", {{"t1", "CUT"}, {"t3", "UNASSIGNED"}});
     struct Case
     {
         const char *name;
@@ -71,8 +63,8 @@ TEST(BuildCombinedAssignments, LaterPresetsWinExceptWhereTheyLeaveATrackUnassign
 
 TEST(BuildCombinedAssignments, TheCastChangeKeepsTheOrderAndTheRefs)
 {
-    const PresetModel base = presetOf("base", {{"t2", "ben"}, {"t1", "ann"}});
-    const PresetModel cover = presetOf("cover", {{"t3", "CUT"}, {"t1", "dee"}});
+    const PresetModel base = presetWithCast("base", {{"t2", "ben"}, {"t1", "ann"}});
+    const PresetModel cover = presetWithCast("cover", {{"t3", "CUT"}, {"t1", "dee"}});
     const CastChangeModel cast = toCastChange(buildCombinedAssignments(&base, {cover}));
     Texts texts;
     for (const auto &entry : cast.assignments)
