@@ -14,6 +14,7 @@
 #include "app/store/updates/update_actions.h"
 #include "app/updates/update_manager.h"
 #include "core/async/background_work.h"
+#include "core/font-loading/font_database_preload.h"
 #include "core/logging/logging_manager.h"
 #include "core/storage/storage.h"
 #include "core/theme/theme.h"
@@ -151,6 +152,8 @@ int runApplication(int argc, char **argv,
     const bool marking = qEnvironmentVariableIsSet("TAVREL_STARTUP_MARKER");
     if (marking)
         markStartup("main");
+    // Fontconfig's set-up beside the platform's, the font database's beside the services'.
+    const FontconfigPreload fontconfig;
     QApplication application(argc, argv);
     // No application display name: the window title must read exactly "Tavrel Orvant".
     QGuiApplication::setDesktopFileName(QStringLiteral("tavrel-orvant"));
@@ -168,6 +171,7 @@ int runApplication(int argc, char **argv,
     case SingleInstance::Role::primary:
         break;
     }
+    const FontDatabasePreload fontDatabase(fontconfig);
 
     try {
         LoggingManager::initialize();

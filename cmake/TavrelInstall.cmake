@@ -34,7 +34,8 @@ set(TAVREL_PACKAGE_MAINTAINER "Tavrel Orvant Packaging <packaging@mordane.com>" 
     "Name and address in the Maintainer field of the Debian package and in its changelog")
 
 # The packages the program needs at run time beyond the libraries it links (dpkg-shlibdeps adds
-# those): the fonts it draws with and the Qt plugins it loads. One entry per package.
+# those): the fonts it draws with, the Qt plugins it loads and libzip, which it loads with the
+# first archive it reads or writes. One entry per package.
 set(TAVREL_DEBIAN_DEPENDS
     fonts-bebas-neue
     fonts-cardo
@@ -47,6 +48,7 @@ set(TAVREL_DEBIAN_DEPENDS
     fonts-paratype
     fonts-vollkorn
     libqt6svg6
+    libzip4
     qt6-image-formats-plugins
     qt6-qpa-plugins
 )

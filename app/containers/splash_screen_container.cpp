@@ -132,8 +132,11 @@ SplashScreenContainer::SplashScreenContainer(Store &store, SplashStartup startup
     if (!startup.quit)
         startup.quit = [] { QCoreApplication::exit(0); };
     // The first slide the editor draws would register the fonts and load the font lookups on
-    // the UI thread; the splash's pause leaves time to do that beside it.
-    m_warmUp = warmUpSlideRendering();
+    // the UI thread; the splash's pause leaves time to do that beside it. Not before the first
+    // frame: each font it registers makes the font database start over, which the first frame's
+    // text then waits for.
+    connect(m_screen, &SplashScreen::firstFrameShown, this,
+            [this] { m_warmUp = warmUpSlideRendering(); });
     auto steps = std::make_shared<SplashStartup>(std::move(startup));
     QPointer<SplashScreen> screen(m_screen);
     store.dispatch(AsyncAction{

@@ -86,6 +86,13 @@ class InstallTest(unittest.TestCase):
         self.assertNotIn("libopencv",
                          linked(self.private("libtavrel_app.so")))
 
+    def test_libzip_and_the_libcrypto_it_needs_are_not_loaded_with_the_program(self):
+        linked = subprocess.run(["ldd", self.private("libtavrel_app.so")], check=True,
+                                capture_output=True, text=True).stdout
+        # Loaded with the first archive read or written, so the package depends on it by name.
+        self.assertNotIn("libzip", linked)
+        self.assertNotIn("libcrypto", linked)
+
     def test_the_menu_entry_opens_show_files_of_the_installed_type(self):
         entry = self.read_desktop_entry()
         self.assertEqual(entry["Type"], "Application")

@@ -210,6 +210,7 @@ void SplashScreen::finishAfterFirstFrame()
     theme::registerFonts(theme::FontFaces::all);
     m_demoButton->setIcon(iconOf(icons::pets, theme::colors().primaryControl));
     m_lumenosButton->setIcon(iconOf(icons::connectedTv, theme::colors().primaryControl));
+    emit firstFrameShown();
 }
 
 bool SplashScreen::event(QEvent *event)

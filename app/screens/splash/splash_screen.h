@@ -38,6 +38,10 @@ public:
     // ("splash.failure", "splash.failure.message", "splash.quit").
     void showLoadFailure(const QString &message, std::function<void()> onQuit);
 
+signals:
+    // Once, after the first frame has reached the window and the rest of the fonts are in.
+    void firstFrameShown();
+
 protected:
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

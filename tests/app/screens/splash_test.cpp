@@ -18,6 +18,7 @@
 #include <QApplication>
 
 #include <QCheckBox>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace tavrel::testing {
@@ -62,6 +63,24 @@ TEST(UnsavedShowFinding, NamedAndUntitledBackupsReadDifferently)
               "An unsaved showfile called \"Gala\" was found from 5 minutes ago.");
     EXPECT_EQ(unsavedShowFinding("", "a day ago"),
               "An unsaved, untitled showfile was found from a day ago");
+}
+
+// The splash's warm-up starts on this signal: registering fonts before the first frame would make
+// that frame's text wait for the font database to be built again.
+TEST(SplashScreenFirstFrame, IsAnnouncedOnceAndOnlyAfterTheScreenHasPainted)
+{
+    SplashScreen screen{SplashScreenViewModel{}};
+    QSignalSpy announced(&screen, &SplashScreen::firstFrameShown);
+    screen.resize(800, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(announced.count(), 0);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    ASSERT_TRUE(announced.count() == 1 || announced.wait(5000));
+    screen.repaint();
+    screen.update();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(announced.count(), 1);
 }
 
 TEST_F(SplashTest, TheProgressBarGivesWayToTheStartButtonsAfterThePause)
