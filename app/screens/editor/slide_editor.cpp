@@ -463,95 +463,11 @@ void SlideEditor::applyCanvas()
 void SlideEditor::applyDrawer()
 {
     applySlideProperties();
-    const SlideEditorViewModel &vm = m_viewModel;
-    ElementPropertiesParams params;
-    for (const ElementRef &ref : vm.selectedElementIds) {
-        if (const ElementMap::ValuePtr element = findElement(vm, ref))
-            params.selectedElements.push_back(*element);
-    }
-    params.trackViewModels = vm.trackViewModels;
-    params.requiredFonts = vm.requiredFonts;
-    params.isContainerizing = vm.containerizingId.isNotEmpty();
-    if (vm.openElementId.isNotEmpty()) {
-        for (const ElementRef &segment : vm.openElementId.getSegments()) {
-            const ElementMap::ValuePtr element = findElement(vm, segment);
-            if (element && element->child.is<ContainerElementModel>())
-                params.isEditingAContainer = true;
-        }
-        const ElementMap::ValuePtr open = findElement(vm, vm.openElementId);
-        if (open && open->child.is<ContainerElementModel>())
-            params.editedContainer = *open;
-    }
-    for (const auto &entry : vm.subtitleFields)
-        params.subtitleFields.push_back(*entry.value);
-
-    // Each reads the view model when it runs; most give the focus back to the canvas area
-    // after, so the editor's shortcuts act again.
-    params.onElementPropertiesChanged = [this](const std::vector<ElementRef> &refs,
-                                               ElementProperty property,
-                                               const ElementPropertyValue &value) {
-        if (m_viewModel.onElementPropertiesChanged)
-            m_viewModel.onElementPropertiesChanged(refs, property, value);
-        returnFocus();
-    };
-    params.onAlign = [this](const std::vector<LayoutElementModel> &elements,
-                            ElementAlignmentAction action) {
-        if (m_viewModel.onAlign)
-            m_viewModel.onAlign(elements, action);
-        returnFocus();
-    };
-    params.onDistribute = [this](ElementDistributeAction action,
-                                 const std::vector<ElementRef> &refs) {
-        if (m_viewModel.onDistribute)
-            m_viewModel.onDistribute(action, refs);
-        returnFocus();
-    };
-    params.onHardMove = [this](ElementHardMoveAction action, const std::vector<ElementRef> &refs) {
-        if (m_viewModel.onHardMove)
-            m_viewModel.onHardMove(action, refs);
-        returnFocus();
-    };
-    params.onArrange = [this](ElementArrangeAction action) {
-        if (m_viewModel.onArrange)
-            m_viewModel.onArrange(action);
-        returnFocus();
-    };
-    params.onGroup = [this] {
-        if (m_viewModel.onGroup)
-            m_viewModel.onGroup();
-        returnFocus();
-    };
-    params.onUngroup = [this] {
-        if (m_viewModel.onUngroup)
-            m_viewModel.onUngroup();
-        returnFocus();
-    };
-    params.onOpenElement = [this](const ElementRef &container) {
-        if (m_viewModel.onOpenElement)
-            m_viewModel.onOpenElement(container);
-    };
-    params.onEnterContainerizing = [this](const ElementRef &container) {
-        if (m_viewModel.onEnterContainerizing)
-            m_viewModel.onEnterContainerizing(container);
-    };
-    params.onExitContainerizing = [this] {
-        if (m_viewModel.onExitContainerizing)
-            m_viewModel.onExitContainerizing();
-        returnFocus();
-    };
-    params.onGoToFontSetup = [this] {
-        if (m_viewModel.onGoToFontSetup)
-            m_viewModel.onGoToFontSetup();
-    };
-    // Escape, a press on the background or a deletion leaves nothing for the element panel to
-    // show; the slide's properties are shown instead of empty fields.
-    const bool elementsToShow =
-        !params.selectedElements.empty() || params.editedContainer || params.isContainerizing;
-    m_elementProperties->setParams(std::move(params));
-    const bool showSlide =
-        vm.drawerDisplay == SlideEditorDrawerDisplay::slideProperties || !elementsToShow;
-    m_drawerPages->setCurrentWidget(showSlide ? m_slidePropertiesSlot
-                                              : static_cast<QWidget *>(m_elementProperties));
+    DrawerCards cards = buildDrawerCards(m_viewModel, focusReturner());
+    const bool showElements = cards.showsElementPanel;
+    m_elementProperties->apply(std::move(cards));
+    m_drawerPages->setCurrentWidget(showElements ? static_cast<QWidget *>(m_elementProperties)
+                                                 : m_slidePropertiesSlot);
 }
 
 void SlideEditor::bindShortcuts()
