@@ -23,8 +23,8 @@ struct DrawerCards
 {
     // The selected elements of the selected slide that exist, in selection order.
     std::vector<LayoutElementModel> selectedElements;
-    // Something selected, a container open or being filled: the drawer shows the element panel
-    // rather than the slide's properties.
+    // The drawer is set to element properties and has something to show for them (a selection,
+    // an open container, a container being filled); otherwise it shows the slide's properties.
     bool showsElementPanel = false;
     GeometryPropertiesParams geometry;
     ContainerPropertiesParams container;

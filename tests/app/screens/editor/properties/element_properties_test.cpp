@@ -1,5 +1,5 @@
-// The element panel and its geometry and text style cards on plain parameters: which cards a
-// selection shows, the values they show for it, and what each edit reports.
+// The element panel and its geometry and text style cards on the editor's view model: which
+// cards a selection shows, the values they show for it, and what each edit reports.
 #include "app/screens/editor/properties/element_properties.h"
 
 #include "app/controls/color/color_selector.h"
