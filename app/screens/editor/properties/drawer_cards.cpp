@@ -114,9 +114,9 @@ flatWithContainer(const std::vector<LayoutElementModel> &selected,
     return flat;
 }
 
-GeometryPropertiesParams geometryCard(const SlideEditorViewModel &vm,
-                                      const std::vector<LayoutElementModel> &selected,
-                                      const CardEdit &edit, const std::function<void()> &back)
+GeometryPropertiesParams geometryValues(const SlideEditorViewModel &vm,
+                                        const std::vector<LayoutElementModel> &selected,
+                                        const CardEdit &edit, const std::function<void()> &back)
 {
     GeometryPropertiesParams geometry;
     geometry.width = commonValue(selected, [](const LayoutElementModel &e) { return e.width; });
@@ -147,9 +147,9 @@ GeometryPropertiesParams geometryCard(const SlideEditorViewModel &vm,
     return geometry;
 }
 
-ContainerPropertiesParams containerCard(const SlideEditorViewModel &vm,
-                                        const std::vector<LayoutElementModel> &flat,
-                                        const CardEdit &edit, const std::function<void()> &back)
+ContainerPropertiesParams containerValues(const SlideEditorViewModel &vm,
+                                          const std::vector<LayoutElementModel> &flat,
+                                          const CardEdit &edit, const std::function<void()> &back)
 {
     const std::vector<LayoutElementModel> containers =
         filterElementChilds<ContainerElementModel>(flat);
@@ -200,9 +200,9 @@ ContainerPropertiesParams containerCard(const SlideEditorViewModel &vm,
     return container;
 }
 
-TextStylePropertiesParams textStyleCard(const SlideEditorViewModel &vm,
-                                        const std::vector<LayoutElementModel> &flat,
-                                        const CardEdit &edit)
+TextStylePropertiesParams textStyleValues(const SlideEditorViewModel &vm,
+                                          const std::vector<LayoutElementModel> &flat,
+                                          const CardEdit &edit)
 {
     const std::vector<LayoutElementModel> texts = filterElementChilds<TextElementModel>(flat);
     auto textCommon = [&texts](auto project) {
@@ -258,7 +258,7 @@ TextStylePropertiesParams textStyleCard(const SlideEditorViewModel &vm,
     return text;
 }
 
-ShapePropertiesParams shapeCard(const std::vector<LayoutElementModel> &flat, const CardEdit &edit)
+ShapePropertiesParams shapeValues(const std::vector<LayoutElementModel> &flat, const CardEdit &edit)
 {
     const std::vector<LayoutElementModel> shapes = filterElementChilds<ShapeElementModel>(flat);
     using Sh = ShapeElementModel;
@@ -278,8 +278,8 @@ ShapePropertiesParams shapeCard(const std::vector<LayoutElementModel> &flat, con
     return shape;
 }
 
-TrackPropertiesParams trackCard(const SlideEditorViewModel &vm,
-                                const std::vector<LayoutElementModel> &flat, const CardEdit &edit)
+TrackPropertiesParams trackValues(const SlideEditorViewModel &vm,
+                                  const std::vector<LayoutElementModel> &flat, const CardEdit &edit)
 {
     std::vector<TrackRef> trackRefs;
     std::vector<std::string> subtitleFieldIds;
@@ -371,12 +371,12 @@ DrawerCards buildDrawerCards(const SlideEditorViewModel &viewModel,
 
     const CardEdit edit{viewModel.onSelectionPropertyChanged, returnFocus,
                         DrawerEditTargets::selection};
-    cards.geometry = geometryCard(viewModel, selected, edit, returnFocus);
+    cards.geometry = geometryValues(viewModel, selected, edit, returnFocus);
     cards.geometry.isEditingAContainer = isInsideContainer(slide, viewModel.openElementId);
-    cards.container = containerCard(viewModel, flat, edit, returnFocus);
-    cards.textStyle = textStyleCard(viewModel, flat, edit);
-    cards.shape = shapeCard(flat, edit);
-    cards.track = trackCard(viewModel, flat, edit);
+    cards.container = containerValues(viewModel, flat, edit, returnFocus);
+    cards.textStyle = textStyleValues(viewModel, flat, edit);
+    cards.shape = shapeValues(flat, edit);
+    cards.track = trackValues(viewModel, flat, edit);
 
     const PropertyUpdateContractSet contracts = reducePropertyUpdateContracts(selected);
     cards.showsContainer =
