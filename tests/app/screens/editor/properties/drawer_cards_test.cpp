@@ -20,7 +20,7 @@ struct Edit
     ElementPropertyValue value;
 };
 
-std::vector<std::string> pathsOf(const std::vector<ElementRef> &refs)
+std::vector<std::string> refPaths(const std::vector<ElementRef> &refs)
 {
     std::vector<std::string> paths;
     for (const ElementRef &ref : refs)
@@ -30,8 +30,8 @@ std::vector<std::string> pathsOf(const std::vector<ElementRef> &refs)
 
 std::vector<std::string> editPaths(const SlideEditorViewModel &viewModel, DrawerEditTargets targets)
 {
-    return pathsOf(drawerEditRefs(viewModel.slides.find(viewModel.selectedSlideId),
-                                  viewModel.selectedElementIds, viewModel.openElementId, targets));
+    return refPaths(drawerEditRefs(viewModel.slides.find(viewModel.selectedSlideId),
+                                   viewModel.selectedElementIds, viewModel.openElementId, targets));
 }
 
 LayoutElementModel sized(LayoutElementModel element, double width)
