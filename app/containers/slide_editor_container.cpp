@@ -1,5 +1,6 @@
 #include "app/containers/slide_editor_container.h"
 
+#include "app/screens/editor/properties/drawer_cards.h"
 #include "app/screens/editor/slide_editor.h"
 #include "app/store/config_editor/config_editor_actions.h"
 #include "app/store/copy_buffer/copy_paste_actions.h"
@@ -144,6 +145,16 @@ SlideEditorViewModel buildSlideEditorViewModel(const AppState &state, EditorConn
                                                         const ElementPropertyValue &value) {
         connector.dispatch(
             UpdateElementProperties{refs, editorNow(connector).selectedSlideId, property, value});
+    };
+    viewModel.onSelectionPropertyChanged = [&connector](DrawerEditTargets targets,
+                                                        ElementProperty property,
+                                                        const ElementPropertyValue &value) {
+        const AppStatePtr now = connector.store().state();
+        const SlideEditorState &shown = *now->editorState;
+        const SlideModel *slide = now->slidesState->slides.find(shown.selectedSlideId);
+        connector.dispatch(UpdateElementProperties{
+            drawerEditRefs(slide, shown.selectedElementIds, shown.openElementId, targets),
+            shown.selectedSlideId, property, value});
     };
     viewModel.onAlign = [&connector](const std::vector<LayoutElementModel> &elements,
                                      ElementAlignmentAction action) {

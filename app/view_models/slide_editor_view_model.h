@@ -31,6 +31,10 @@ namespace tavrel {
 // The geometry of one block as the canvas reports it at the end of a gesture.
 struct LayoutBlock;
 
+// Which elements an edit from the drawer's cards goes to: the selected elements, or those with
+// the children of selected groups and the open container (the container card's edits).
+enum class DrawerEditTargets { selection, selectionWithContainers };
+
 // The three tool bars of the editor.
 struct SlideEditorToolbarViewModel
 {
@@ -88,6 +92,9 @@ struct SlideEditorViewModel
     std::function<void(const std::vector<ElementRef> &, ElementProperty,
                        const ElementPropertyValue &)>
         onElementPropertiesChanged;
+    // An edit from the drawer's cards, for the selection and the slide as they are when it runs.
+    std::function<void(DrawerEditTargets, ElementProperty, const ElementPropertyValue &)>
+        onSelectionPropertyChanged;
     std::function<void(const std::vector<LayoutElementModel> &, ElementAlignmentAction)> onAlign;
     std::function<void(SlideProperty, const ElementPropertyValue &)> onSlidePropertyChanged;
     std::function<void(std::int64_t oldIndex, std::int64_t newIndex)> onSlidesReordered;

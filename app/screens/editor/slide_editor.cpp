@@ -11,12 +11,11 @@
 #include "app/screens/editor/element_editing.h"
 #include "app/screens/editor/open_text_element.h"
 #include "app/screens/editor/properties/element_properties.h"
+#include "app/screens/editor/properties/element_property_helpers.h"
 #include "app/screens/editor/properties/slide_properties.h"
 #include "app/shortcut_activators/shortcut_area.h"
-#include "core/async/qt_clock.h"
-#include "core/layout-canvas/container_editor.h"
+#include "core/async/clock.h"
 #include "core/layout-canvas/layout_canvas.h"
-#include "core/rendering/container_layout.h"
 #include "core/rendering/element_builder.h"
 #include "core/rendering/render_caches.h"
 #include "core/rendering/slide_background.h"
@@ -27,12 +26,10 @@
 #include <QApplication>
 #include <QEasingCurve>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -45,8 +42,6 @@ namespace {
 // The longest side of the pictures the slide list's miniatures are drawn from.
 constexpr int kThumbnailPictureSide = 200;
 
-const char *const kOpenRefProperty = "openElementRef";
-
 QWidget *makeSlot(const QString &name, QWidget *parent)
 {
     auto *slot = new QWidget(parent);
@@ -57,51 +52,10 @@ QWidget *makeSlot(const QString &name, QWidget *parent)
     return slot;
 }
 
-const SlideModel *selectedSlideOf(const SlideEditorViewModel &viewModel)
-{
-    return viewModel.slides.find(viewModel.selectedSlideId);
-}
-
-ElementMap::ValuePtr findElement(const SlideEditorViewModel &viewModel, const ElementRef &ref)
-{
-    const SlideModel *slide = selectedSlideOf(viewModel);
-    if (!slide || ref.isEmpty())
-        return nullptr;
-    // Walks the path through the children of groups and containers.
-    ElementMap::ValuePtr element = slide->elements.ptr(ElementRef::fromSingle(ref.ids().front()));
-    ElementRef path = ElementRef::fromSingle(ref.ids().front());
-    for (std::size_t i = 1; element && i < ref.ids().size(); ++i) {
-        path = path.withSuffix(ref.ids()[i]);
-        if (const auto *group = element->child.as<GroupElementModel>())
-            element = group->children.ptr(path);
-        else if (const auto *container = element->child.as<ContainerElementModel>())
-            element = container->children.ptr(path);
-        else
-            element = nullptr;
-    }
-    return element;
-}
-
 bool isTextKind(const LayoutElementModel &element)
 {
     return element.child.is<TextElementModel>() || element.child.is<TrackElementModel>() ||
            element.child.is<ActorElementModel>();
-}
-
-ElementBuildOptions buildOptions(const SlideEditorViewModel &viewModel,
-                                 const SlideImageSource *images, bool inSlideEditor)
-{
-    ElementBuildOptions options;
-    options.actors = viewModel.actors;
-    options.castChange = viewModel.castChange;
-    options.trackRefsByName = viewModel.trackRefsByName;
-    options.tracks = viewModel.tracks;
-    options.images = images;
-    if (inSlideEditor) {
-        options.isInSlideEditor = true;
-        options.highlightedContainerId = viewModel.containerizingId;
-    }
-    return options;
 }
 
 } // namespace
@@ -131,9 +85,7 @@ SlideEditor::SlideEditor(const SlideImageSource *images, QWidget *parent)
     m_viewport->setObjectName(QStringLiteral("editor.viewport"));
     m_canvas->setObjectName(QStringLiteral("editor.canvas"));
     m_canvas->setMouseTracking(true);
-    PaintContext paint;
-    paint.caches = m_caches.get();
-    m_canvas->setPaintContext(paint);
+    m_canvas->setPaintContext(paintContext());
     m_viewport->setScrollable(true);
     // A white slide on a near-white scaffold shows no edge.
     m_viewport->setScaffoldBackgroundColor(theme::colors().background);
@@ -302,7 +254,7 @@ bool SlideEditor::eventFilter(QObject *watched, QEvent *event)
 
 bool SlideEditor::isTextOpen() const
 {
-    const ElementMap::ValuePtr open = findElement(m_viewModel, m_viewModel.openElementId);
+    const ElementMap::ValuePtr open = findElement(m_viewModel.openElementId);
     return open && isTextKind(*open);
 }
 
@@ -312,7 +264,7 @@ EditingInfoOverlayStates SlideEditor::overlayState() const
         return EditingInfoOverlayStates::choosing;
     if (m_viewModel.containerizingId.isNotEmpty())
         return EditingInfoOverlayStates::containerizing;
-    const ElementMap::ValuePtr open = findElement(m_viewModel, m_viewModel.openElementId);
+    const ElementMap::ValuePtr open = findElement(m_viewModel.openElementId);
     if (open && open->child.is<ContainerElementModel>())
         return EditingInfoOverlayStates::editingContainer;
     if (open && open->child.is<GroupElementModel>())
@@ -414,27 +366,44 @@ void SlideEditor::apply(const SlideEditorViewModel &viewModel)
         m_canvasArea->setFocus(Qt::OtherFocusReason);
 }
 
-void SlideEditor::applyCanvas()
+ElementMap::ValuePtr SlideEditor::findElement(const ElementRef &ref) const
 {
-    const SlideEditorViewModel &vm = m_viewModel;
-    const double renderScale = static_cast<double>(vm.zoomPercent) / 100.0;
-    m_viewport->setSlideSize(vm.slideWidth, vm.slideHeight);
-    m_viewport->setRenderScale(renderScale);
-    m_viewport->setBackgroundDecoration(
-        getBackgroundDecoration(vm.slides, vm.selectedSlideId, m_images));
+    return getElement(m_viewModel.slides.find(m_viewModel.selectedSlideId), ref);
+}
 
+double SlideEditor::renderScale() const
+{
+    return static_cast<double>(m_viewModel.zoomPercent) / 100.0;
+}
+
+PaintContext SlideEditor::paintContext() const
+{
+    PaintContext paint;
+    paint.caches = m_caches.get();
+    return paint;
+}
+
+ElementBuildOptions SlideEditor::elementOptions(bool inSlideEditor) const
+{
+    ElementBuildOptions options;
+    options.actors = m_viewModel.actors;
+    options.castChange = m_viewModel.castChange;
+    options.trackRefsByName = m_viewModel.trackRefsByName;
+    options.tracks = m_viewModel.tracks;
+    options.images = m_images;
+    if (inSlideEditor) {
+        options.isInSlideEditor = true;
+        options.highlightedContainerId = m_viewModel.containerizingId;
+    }
+    return options;
+}
+
+LayoutCanvasConfig SlideEditor::canvasConfig()
+{
     LayoutCanvasConfig config;
     config.interactive = true;
-    config.showGrid = vm.showGrid;
-    config.clipContents = true;
-    const SlideModel *slide = selectedSlideOf(vm);
-    if (slide)
-        config.elements = m_canvasBlocks->build(slide->elements, buildOptions(vm, m_images, true));
-    config.selectedElements = vm.selectedElementIds;
-    config.openElementId = vm.openElementId.isEmpty() ? ElementRef() : vm.openElementId.root();
-    config.renderScale = renderScale;
-    config.isPlacingElement = vm.selectedTool != SlideEditorTool::pointer;
-    config.allowDragSelection = true;
+    config.selectedElements = m_viewModel.selectedElementIds;
+    config.renderScale = renderScale();
     LayoutCanvasCallbacks &callbacks = config.callbacks;
     callbacks.onSelectedElementsChanged = [this](const OrderedSet<ElementRef> &ids) {
         if (m_viewModel.onSelectionChanged)
@@ -444,16 +413,35 @@ void SlideEditor::applyCanvas()
         if (m_viewModel.onElementsChanged)
             m_viewModel.onElementsChanged(blocks);
     };
-    callbacks.onPlaceElement = [this](double x, double y) {
-        if (m_viewModel.onPlaceElement)
-            m_viewModel.onPlaceElement(x, y, m_viewModel.selectedTool,
-                                       m_viewModel.toolbarViewModel.selectedTrioTool);
-    };
     callbacks.onElementDoubleClick = [this](const ElementRef &ref) { elementDoubleClicked(ref); };
     callbacks.onElementSecondaryClick = [this](const std::optional<ElementRef> &ref,
                                                const QPointF &,
                                                const QPointF &) { secondaryClicked(ref); };
-    callbacks.onBackstopPointerDown = [this] {
+    return config;
+}
+
+void SlideEditor::applyCanvas()
+{
+    const SlideEditorViewModel &vm = m_viewModel;
+    m_viewport->setSlideSize(vm.slideWidth, vm.slideHeight);
+    m_viewport->setRenderScale(renderScale());
+    m_viewport->setBackgroundDecoration(
+        getBackgroundDecoration(vm.slides, vm.selectedSlideId, m_images));
+
+    LayoutCanvasConfig config = canvasConfig();
+    config.showGrid = vm.showGrid;
+    config.clipContents = true;
+    if (const SlideModel *slide = vm.slides.find(vm.selectedSlideId))
+        config.elements = m_canvasBlocks->build(slide->elements, elementOptions(true));
+    config.openElementId = vm.openElementId.isEmpty() ? ElementRef() : vm.openElementId.root();
+    config.isPlacingElement = vm.selectedTool != SlideEditorTool::pointer;
+    config.allowDragSelection = true;
+    config.callbacks.onPlaceElement = [this](double x, double y) {
+        if (m_viewModel.onPlaceElement)
+            m_viewModel.onPlaceElement(x, y, m_viewModel.selectedTool,
+                                       m_viewModel.toolbarViewModel.selectedTrioTool);
+    };
+    config.callbacks.onBackstopPointerDown = [this] {
         if (m_viewModel.openElementId.isNotEmpty())
             finishEditingGroup();
     };
@@ -463,95 +451,11 @@ void SlideEditor::applyCanvas()
 void SlideEditor::applyDrawer()
 {
     applySlideProperties();
-    const SlideEditorViewModel &vm = m_viewModel;
-    ElementPropertiesParams params;
-    for (const ElementRef &ref : vm.selectedElementIds) {
-        if (const ElementMap::ValuePtr element = findElement(vm, ref))
-            params.selectedElements.push_back(*element);
-    }
-    params.trackViewModels = vm.trackViewModels;
-    params.requiredFonts = vm.requiredFonts;
-    params.isContainerizing = vm.containerizingId.isNotEmpty();
-    if (vm.openElementId.isNotEmpty()) {
-        for (const ElementRef &segment : vm.openElementId.getSegments()) {
-            const ElementMap::ValuePtr element = findElement(vm, segment);
-            if (element && element->child.is<ContainerElementModel>())
-                params.isEditingAContainer = true;
-        }
-        const ElementMap::ValuePtr open = findElement(vm, vm.openElementId);
-        if (open && open->child.is<ContainerElementModel>())
-            params.editedContainer = *open;
-    }
-    for (const auto &entry : vm.subtitleFields)
-        params.subtitleFields.push_back(*entry.value);
-
-    // Each reads the view model when it runs; most give the focus back to the canvas area
-    // after, so the editor's shortcuts act again.
-    params.onElementPropertiesChanged = [this](const std::vector<ElementRef> &refs,
-                                               ElementProperty property,
-                                               const ElementPropertyValue &value) {
-        if (m_viewModel.onElementPropertiesChanged)
-            m_viewModel.onElementPropertiesChanged(refs, property, value);
-        returnFocus();
-    };
-    params.onAlign = [this](const std::vector<LayoutElementModel> &elements,
-                            ElementAlignmentAction action) {
-        if (m_viewModel.onAlign)
-            m_viewModel.onAlign(elements, action);
-        returnFocus();
-    };
-    params.onDistribute = [this](ElementDistributeAction action,
-                                 const std::vector<ElementRef> &refs) {
-        if (m_viewModel.onDistribute)
-            m_viewModel.onDistribute(action, refs);
-        returnFocus();
-    };
-    params.onHardMove = [this](ElementHardMoveAction action, const std::vector<ElementRef> &refs) {
-        if (m_viewModel.onHardMove)
-            m_viewModel.onHardMove(action, refs);
-        returnFocus();
-    };
-    params.onArrange = [this](ElementArrangeAction action) {
-        if (m_viewModel.onArrange)
-            m_viewModel.onArrange(action);
-        returnFocus();
-    };
-    params.onGroup = [this] {
-        if (m_viewModel.onGroup)
-            m_viewModel.onGroup();
-        returnFocus();
-    };
-    params.onUngroup = [this] {
-        if (m_viewModel.onUngroup)
-            m_viewModel.onUngroup();
-        returnFocus();
-    };
-    params.onOpenElement = [this](const ElementRef &container) {
-        if (m_viewModel.onOpenElement)
-            m_viewModel.onOpenElement(container);
-    };
-    params.onEnterContainerizing = [this](const ElementRef &container) {
-        if (m_viewModel.onEnterContainerizing)
-            m_viewModel.onEnterContainerizing(container);
-    };
-    params.onExitContainerizing = [this] {
-        if (m_viewModel.onExitContainerizing)
-            m_viewModel.onExitContainerizing();
-        returnFocus();
-    };
-    params.onGoToFontSetup = [this] {
-        if (m_viewModel.onGoToFontSetup)
-            m_viewModel.onGoToFontSetup();
-    };
-    // Escape, a press on the background or a deletion leaves nothing for the element panel to
-    // show; the slide's properties are shown instead of empty fields.
-    const bool elementsToShow =
-        !params.selectedElements.empty() || params.editedContainer || params.isContainerizing;
-    m_elementProperties->setParams(std::move(params));
-    const bool showSlide =
-        vm.drawerDisplay == SlideEditorDrawerDisplay::slideProperties || !elementsToShow;
-    m_drawerPages->setCurrentWidget(showSlide ? m_slidePropertiesSlot
-                                              : static_cast<QWidget *>(m_elementProperties));
+    DrawerCards cards = buildDrawerCards(m_viewModel, focusReturner());
+    const bool showElements = cards.showsElementPanel;
+    m_elementProperties->apply(std::move(cards));
+    m_drawerPages->setCurrentWidget(showElements ? static_cast<QWidget *>(m_elementProperties)
+                                                 : m_slidePropertiesSlot);
 }
 
 void SlideEditor::bindShortcuts()
@@ -627,9 +531,8 @@ void SlideEditor::secondaryClicked(const std::optional<ElementRef> &ref)
     // The canvas reports the press on the screen; menus are placed in the window, where the
     // press was recorded on its way to the canvas.
     QPointer<SlideEditor> self(this);
-    handleSecondaryClick(ref, m_lastPointerPosition, canvasOffset(),
-                         static_cast<double>(m_viewModel.zoomPercent) / 100.0, this, m_viewModel,
-                         [self](const ElementRef &group) {
+    handleSecondaryClick(ref, m_lastPointerPosition, canvasOffset(), renderScale(), this,
+                         m_viewModel, [self](const ElementRef &group) {
                              if (self)
                                  self->groupEditPressed(group);
                          });
@@ -649,202 +552,6 @@ std::vector<SubtitleFieldModel> SlideEditor::subtitleFieldList() const
     for (const auto &entry : m_viewModel.subtitleFields)
         fields.push_back(*entry.value);
     return fields;
-}
-
-QWidget *SlideEditor::buildOpenElement(QWidget *parent, const ElementRef &ref, QWidget *current)
-{
-    const ElementMap::ValuePtr element = findElement(m_viewModel, ref);
-    const QString key = QString::fromStdString(ref.path());
-    if (element && element->child.is<GroupElementModel>()) {
-        auto *nested = qobject_cast<LayoutCanvas *>(current);
-        if (!nested || nested->property(kOpenRefProperty).toString() != key) {
-            nested = new LayoutCanvas(parent);
-            nested->setObjectName(QStringLiteral("editor.groupCanvas"));
-            nested->setProperty(kOpenRefProperty, key);
-            PaintContext paint;
-            paint.caches = m_caches.get();
-            nested->setPaintContext(paint);
-            nested->setOpenElementBuilder([this](QWidget *p, const ElementRef &r, QWidget *c) {
-                return buildOpenElement(p, r, c);
-            });
-        }
-        const auto &group = *element->child.as<GroupElementModel>();
-        LayoutCanvasConfig config;
-        config.interactive = true;
-        config.showGrid = false;
-        config.clipContents = false;
-        config.elements = buildElements(group.children, buildOptions(m_viewModel, m_images, false));
-        config.selectedElements = m_viewModel.selectedElementIds;
-        config.openElementId = m_viewModel.openElementId;
-        config.renderScale = static_cast<double>(m_viewModel.zoomPercent) / 100.0;
-        config.isPlacingElement = false;
-        config.allowDragSelection = false;
-        config.callbacks.onSelectedElementsChanged = [this](const OrderedSet<ElementRef> &ids) {
-            if (m_viewModel.onSelectionChanged)
-                m_viewModel.onSelectionChanged(ids);
-        };
-        config.callbacks.onElementsChanged = [this](const LayoutBlockMap &blocks) {
-            if (m_viewModel.onElementsChanged)
-                m_viewModel.onElementsChanged(blocks);
-        };
-        config.callbacks.onElementDoubleClick = [this](const ElementRef &r) {
-            elementDoubleClicked(r);
-        };
-        config.callbacks.onElementSecondaryClick = [this](const std::optional<ElementRef> &r,
-                                                          const QPointF &,
-                                                          const QPointF &) { secondaryClicked(r); };
-        nested->setConfig(std::move(config));
-        return nested;
-    }
-    if (element && element->child.is<ContainerElementModel>())
-        return buildOpenContainer(parent, ref, current);
-    if (element && element->child.is<TextElementModel>())
-        return buildOpenText(parent, ref, current);
-    // The other kinds are never opened in place.
-    auto *empty = qobject_cast<QWidget *>(current);
-    if (empty && empty->property(kOpenRefProperty).toString() == key &&
-        !qobject_cast<LayoutCanvas *>(empty) && !qobject_cast<OpenTextElement *>(empty))
-        return empty;
-    empty = new QWidget(parent);
-    empty->setProperty(kOpenRefProperty, key);
-    return empty;
-}
-
-QWidget *SlideEditor::buildOpenText(QWidget *parent, const ElementRef &ref, QWidget *current)
-{
-    const ElementMap::ValuePtr element = findElement(m_viewModel, ref);
-    const auto &model = *element->child.as<TextElementModel>();
-    const double renderScale = static_cast<double>(m_viewModel.zoomPercent) / 100.0;
-    const QString key = QString::fromStdString(ref.path());
-    const QSizeF size(element->width, element->height);
-    const EdgeInsets padding = buildEdgeInsets(*element);
-    auto *open = qobject_cast<OpenTextElement *>(current);
-    if (open && open->property(kOpenRefProperty).toString() == key) {
-        // Restyled (the drawer, the zoom), the typed text kept.
-        open->setTextStyle(model.style, renderScale, size, padding);
-        return open;
-    }
-    // Captured now: the text belongs to this slide and element even when the selection has
-    // moved on by the time it is stored, and the same text is stored once.
-    auto committed = std::make_shared<std::string>();
-    auto commit = [this, slideId = m_viewModel.selectedSlideId, ref,
-                   committed](const std::string &text) {
-        if (m_tearingDown || text == *committed)
-            return;
-        *committed = text;
-        if (m_viewModel.onOpenTextCommitted)
-            m_viewModel.onOpenTextCommitted(slideId, ref, text);
-        returnFocus();
-    };
-    auto weak = std::make_shared<QPointer<OpenTextElement>>();
-    open = new OpenTextElement(
-        QString::fromStdString(model.text),
-        [weak, commit] {
-            if (*weak)
-                commit((*weak)->text().toStdString());
-        },
-        parent);
-    // As the field shows it: opening and closing without typing stores nothing.
-    *committed = open->text().toStdString();
-    m_commitOpenText = commit;
-    m_openTextRef = ref;
-    m_openTextSlideId = m_viewModel.selectedSlideId;
-    m_openText = [weak] { return *weak ? (*weak)->text().toStdString() : std::string(); };
-    *weak = open;
-    open->setProperty(kOpenRefProperty, key);
-    open->setTextStyle(model.style, renderScale, size, padding);
-    return open;
-}
-
-QWidget *SlideEditor::buildOpenContainer(QWidget *parent, const ElementRef &ref, QWidget *current)
-{
-    const QString key = QString::fromStdString(ref.path());
-    auto *editor = qobject_cast<ContainerEditor *>(current);
-    if (!editor || editor->property(kOpenRefProperty).toString() != key) {
-        if (!m_clock && !m_ownClock)
-            m_ownClock = std::make_unique<QtClock>();
-        editor = new ContainerEditor(m_clock ? *m_clock : *m_ownClock, parent);
-        editor->setObjectName(QStringLiteral("editor.containerEditor"));
-        editor->setProperty(kOpenRefProperty, key);
-        PaintContext paint;
-        paint.caches = m_caches.get();
-        editor->setPaintContext(paint);
-    }
-    const ElementMap::ValuePtr element = findElement(m_viewModel, ref);
-    const auto &model = *element->child.as<ContainerElementModel>();
-    const ElementRef open = m_viewModel.openElementId;
-    ContainerBuildOptions options;
-    options.isEditingContainer = true;
-    options.isHighlighted = true;
-    options.isInSlideEditor = true;
-    options.openElementRef = open;
-    options.selectedElements = m_viewModel.selectedElementIds;
-    // An item open inside the container draws nothing: its text editor lies over it.
-    options.openContainerItemBuilder = [](const ElementRef &) { return makeView(EmptyBox{}); };
-    editor->setContainer(
-        model, buildContainer(model, buildOptions(m_viewModel, m_images, false), options));
-    editor->setRenderScale(static_cast<double>(m_viewModel.zoomPercent) / 100.0);
-
-    // Evict, copy, paste and delete act on the selection, whichever item's menu was used.
-    ContainerItemCallbacks callbacks;
-    callbacks.onItemClick = [this](const ElementRef &item) { containerItemClicked(item); };
-    callbacks.onItemEvict = [this](const ElementRef &) {
-        if (m_viewModel.onEvictFromContainer)
-            m_viewModel.onEvictFromContainer();
-    };
-    callbacks.onItemCopy = [this](const ElementRef &) {
-        if (m_viewModel.onCopy)
-            m_viewModel.onCopy();
-    };
-    callbacks.onItemPaste = [this](const ElementRef &) {
-        if (m_viewModel.onPaste)
-            m_viewModel.onPaste(std::nullopt);
-    };
-    callbacks.onItemDelete = [this](const ElementRef &) {
-        if (m_viewModel.onDelete)
-            m_viewModel.onDelete(std::nullopt);
-    };
-    callbacks.onItemReorder = [this](const ElementRef &item, int oldIndex, int newIndex) {
-        if (m_viewModel.onReorderContainerItems)
-            m_viewModel.onReorderContainerItems(item, oldIndex, newIndex);
-    };
-    callbacks.onItemEdit = [this](const ElementRef &item) { groupEditPressed(item); };
-    callbacks.onContainerItemDoubleClick =
-        [this](const ContainerItemPress &, const ElementRef &item) { elementDoubleClicked(item); };
-    editor->setCallbacks(std::move(callbacks));
-
-    // A text item open inside the container gets its text editor over the item.
-    auto *field = editor->findChild<QPlainTextEdit *>(QString(), Qt::FindDirectChildrenOnly);
-    const ElementMap::ValuePtr openItem =
-        open.parent() == ref ? findElement(m_viewModel, open) : nullptr;
-    if (openItem && openItem->child.is<TextElementModel>()) {
-        QWidget *shown = buildOpenText(editor, open, field);
-        if (field && shown != field) {
-            field->hide();
-            field->deleteLater();
-        }
-        for (const ContainerEditor::ItemPlace &place : editor->itemPlaces()) {
-            if (place.item.id == open)
-                shown->setGeometry(place.rect.toAlignedRect());
-        }
-        shown->show();
-        shown->raise();
-    } else if (field) {
-        field->hide();
-        field->deleteLater();
-    }
-    return editor;
-}
-
-void SlideEditor::containerItemClicked(const ElementRef &item)
-{
-    // Either Shift key adds the item to the selection, read when the item is pressed.
-    SlideEditorViewModel::RefSet selection;
-    if (QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier))
-        selection = m_viewModel.selectedElementIds;
-    selection.insert(item);
-    if (m_viewModel.onSelectionChanged)
-        m_viewModel.onSelectionChanged(selection);
 }
 
 } // namespace tavrel

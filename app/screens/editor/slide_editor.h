@@ -31,6 +31,9 @@ class SlideEditorUnderToolbar;
 class SlideList;
 class SlideImageSource;
 class SlideViewportWidget;
+struct ElementBuildOptions;
+struct LayoutCanvasConfig;
+struct PaintContext;
 struct RenderCaches;
 
 // The slide editor: tool bars above and below, the slide list, the canvas area with the selected
@@ -104,6 +107,14 @@ private:
     std::vector<SubtitleFieldModel> subtitleFieldList() const;
     bool isTextOpen() const;
     EditingInfoOverlayStates overlayState() const;
+    ElementMap::ValuePtr findElement(const ElementRef &ref) const;
+    double renderScale() const;
+    PaintContext paintContext() const;
+    ElementBuildOptions elementOptions(bool inSlideEditor) const;
+    // What the main canvas and the nested canvas of an open group share: the selection, the
+    // scale and where their gestures go.
+    LayoutCanvasConfig canvasConfig();
+    // The open-element views (open_element_views.cpp).
     QWidget *buildOpenElement(QWidget *parent, const ElementRef &ref, QWidget *current);
     QWidget *buildOpenText(QWidget *parent, const ElementRef &ref, QWidget *current);
     QWidget *buildOpenContainer(QWidget *parent, const ElementRef &ref, QWidget *current);

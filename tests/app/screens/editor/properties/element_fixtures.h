@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/view_models/slide_editor_view_model.h"
 #include "core/elements/layout_element_model.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,6 +89,30 @@ inline LayoutElementModel headshot(const std::string &id, const std::string &tra
     HeadshotElementModel content;
     content.trackRef = TrackRef{track};
     return boxed(ElementRef::fromSingle(id), content);
+}
+
+// The editor's view model with the element panel in the drawer, on one slide holding the
+// selected top-level elements and the open element; selected items of the open element are
+// found inside it.
+inline SlideEditorViewModel editorShowing(const std::vector<LayoutElementModel> &selection,
+                                          const std::optional<LayoutElementModel> &open = {})
+{
+    SlideModel slide;
+    slide.uid = "slide";
+    SlideEditorViewModel viewModel;
+    if (open) {
+        slide.elements.insert(open->uid, *open);
+        viewModel.openElementId = open->uid;
+    }
+    for (const LayoutElementModel &element : selection) {
+        if (element.uid.isRoot() && !(open && open->uid == element.uid))
+            slide.elements.insert(element.uid, element);
+        viewModel.selectedElementIds.insert(element.uid);
+    }
+    viewModel.slides.insert(slide.uid, slide);
+    viewModel.selectedSlideId = slide.uid;
+    viewModel.drawerDisplay = SlideEditorDrawerDisplay::elementProperties;
+    return viewModel;
 }
 
 } // namespace tavrel::testing

@@ -109,7 +109,7 @@ TEST_F(ElementPropertiesEditorTest, TheDrawerShowsTheElementPanelForASelection)
     ASSERT_TRUE(pages);
     select({text});
     EXPECT_EQ(pages->currentWidget(), editor()->elementProperties());
-    EXPECT_EQ(editor()->elementProperties()->params().selectedElements.size(), 1u);
+    EXPECT_EQ(editor()->elementProperties()->cards().selectedElements.size(), 1u);
     EXPECT_EQ(field("drawer.text.size")->text(), QStringLiteral("48"));
 }
 
@@ -140,6 +140,26 @@ TEST_F(ElementPropertiesEditorTest, ATypedSizeSetsEveryTextInOneUndoStepAndAPass
     EXPECT_EQ(fontSizeOf("big"), 48.0);
     EXPECT_EQ(fontSizeOf("small"), 24.0);
     EXPECT_EQ(size->text(), QString());
+}
+
+TEST_F(ElementPropertiesEditorTest, AnEditGoesToTheSelectionOfTheMomentItRuns)
+{
+    const LayoutElementModel big = textOfSize("big", 48);
+    const LayoutElementModel small = textOfSize("small", 24);
+    addElements({big, small});
+    select({big});
+    // A callback of the view model and one of the cards made while "big" was selected.
+    const SlideEditorViewModel before = viewModel();
+    const auto onFontSize = editor()->elementProperties()->cards().textStyle.onFontSizeChanged;
+    select({small});
+
+    before.onSelectionPropertyChanged(DrawerEditTargets::selection, ElementProperty::fontSize,
+                                      ElementPropertyValue::text("36"));
+    EXPECT_EQ(fontSizeOf("small"), 36.0);
+    EXPECT_EQ(fontSizeOf("big"), 48.0);
+    onFontSize(QStringLiteral("30"));
+    EXPECT_EQ(fontSizeOf("small"), 30.0);
+    EXPECT_EQ(fontSizeOf("big"), 48.0);
 }
 
 TEST_F(ElementPropertiesEditorTest, MixedGeometryIsKeptOnAPassThrough)

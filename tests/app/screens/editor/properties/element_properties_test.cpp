@@ -1,5 +1,5 @@
-// The element panel and its geometry and text style cards on plain parameters: which cards a
-// selection shows, the values they show for it, and what each edit reports.
+// The element panel and its geometry and text style cards on the editor's view model: which
+// cards a selection shows, the values they show for it, and what each edit reports.
 #include "app/screens/editor/properties/element_properties.h"
 
 #include "app/controls/color/color_selector.h"
@@ -52,29 +52,30 @@ protected:
     }
 
     void show(std::vector<LayoutElementModel> selection,
-              std::optional<LayoutElementModel> editedContainer = std::nullopt,
-              bool isEditingAContainer = false)
+              std::optional<LayoutElementModel> editedContainer = std::nullopt)
     {
-        ElementPropertiesParams params;
-        params.selectedElements = std::move(selection);
-        params.editedContainer = std::move(editedContainer);
-        params.isEditingAContainer = isEditingAContainer;
-        params.onElementPropertiesChanged = [this](const std::vector<ElementRef> &refs,
-                                                   ElementProperty property,
-                                                   const ElementPropertyValue &value) {
+        viewModel = editorShowing(selection, editedContainer);
+        viewModel.requiredFonts = fonts;
+        // Resolved as the editor's connector does when the edit runs.
+        viewModel.onSelectionPropertyChanged = [this](DrawerEditTargets targets,
+                                                      ElementProperty property,
+                                                      const ElementPropertyValue &value) {
             Change change{{}, property, value};
-            for (const ElementRef &ref : refs)
+            for (const ElementRef &ref :
+                 drawerEditRefs(viewModel.slides.find(viewModel.selectedSlideId),
+                                viewModel.selectedElementIds, viewModel.openElementId, targets))
                 change.refs.push_back(ref.path());
             changes.push_back(change);
         };
-        params.onHardMove = [this](ElementHardMoveAction action, const std::vector<ElementRef> &) {
+        viewModel.onHardMove = [this](ElementHardMoveAction action,
+                                      const std::vector<ElementRef> &) {
             hardMoves.push_back(action);
         };
-        params.onEnterContainerizing = [this](const ElementRef &ref) {
+        viewModel.onEnterContainerizing = [this](const ElementRef &ref) {
             containerizing.push_back(ref.path());
         };
-        params.onOpenElement = [this](const ElementRef &ref) { opened.push_back(ref.path()); };
-        panel->setParams(std::move(params));
+        viewModel.onOpenElement = [this](const ElementRef &ref) { opened.push_back(ref.path()); };
+        panel->apply(buildDrawerCards(viewModel, {}));
         QCoreApplication::processEvents();
     }
 
@@ -106,6 +107,8 @@ protected:
 
     ElementProperties *panel = nullptr;
     QPushButton *elsewhere = nullptr;
+    SlideEditorViewModel viewModel;
+    std::vector<FontModel> fonts;
     std::vector<Change> changes;
     std::vector<ElementHardMoveAction> hardMoves;
     std::vector<std::string> containerizing;
@@ -227,7 +230,7 @@ TEST_F(ElementPropertiesTest, MixedFieldsReportNothingOnAPassThrough)
 
 TEST_F(ElementPropertiesTest, InsideAContainerOnlyTheSizeShows)
 {
-    show({itemOf("c", textOfSize("x", 24))}, containerOf("c", {textOfSize("x", 24)}), true);
+    show({itemOf("c", textOfSize("x", 24))}, containerOf("c", {textOfSize("x", 24)}));
     EXPECT_TRUE(field("drawer.geometry.width")->isVisible());
     EXPECT_TRUE(field("drawer.geometry.height")->isVisible());
     EXPECT_FALSE(field("drawer.geometry.x")->isVisible());
@@ -363,12 +366,10 @@ TEST_F(ElementPropertiesTest, FontDropdownOffersTheShowsFontsThenTheBuiltInOnes)
     EXPECT_EQ(font->itemText(30), QStringLiteral("Arial"));
     EXPECT_EQ(font->currentIndex(), -1) << "the families differ";
 
-    ElementPropertiesParams params = panel->params();
-    FontModel show;
-    show.familyName = "Lora";
-    params.requiredFonts = {show};
-    params.selectedElements = {a};
-    panel->setParams(params);
+    FontModel lora;
+    lora.familyName = "Lora";
+    fonts = {lora};
+    show({a});
     ASSERT_EQ(font->count(), 32);
     EXPECT_EQ(font->itemText(0), QStringLiteral("Lora"));
     EXPECT_EQ(font->findText(QStringLiteral("Lora"), Qt::MatchExactly), 0);
@@ -376,8 +377,7 @@ TEST_F(ElementPropertiesTest, FontDropdownOffersTheShowsFontsThenTheBuiltInOnes)
     EXPECT_EQ(font->currentText(), QStringLiteral("Arial"));
 
     changes.clear();
-    params.selectedElements = {a, b};
-    panel->setParams(params);
+    show({a, b});
     // What the dropdown reports when the user picks its first entry.
     emit font->activated(0);
     ASSERT_EQ(changes.size(), 1u);

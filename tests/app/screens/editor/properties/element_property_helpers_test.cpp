@@ -1,6 +1,6 @@
 // The list helpers of the element panel and the forms its fields show numbers in.
 #include "app/screens/editor/properties/decimal_text.h"
-#include "app/screens/editor/properties/element_properties.h"
+#include "app/screens/editor/properties/drawer_cards.h"
 #include "app/screens/editor/properties/element_property_helpers.h"
 
 #include "element_fixtures.h"
@@ -74,7 +74,7 @@ TEST(ElementPropertyHelpers, PropertyGroupsAreGatheredAtEveryDepth)
 {
     using P = PropertyUpdateContracts;
     const auto contracts = [](std::vector<LayoutElementModel> elements) {
-        return ElementProperties::reducePropertyUpdateContracts(elements);
+        return reducePropertyUpdateContracts(elements);
     };
     EXPECT_TRUE(contracts({}).empty());
     EXPECT_EQ(contracts({groupOf("g", {groupOf("h", {textOfSize("x", 24)})})}),
@@ -87,7 +87,7 @@ TEST(ElementPropertyHelpers, PropertyGroupsAreGatheredAtEveryDepth)
 TEST(ElementPropertyHelpers, ItemsCanBeEditedForExactlyOneContainerWithItems)
 {
     const auto canEdit = [](std::vector<LayoutElementModel> flat) {
-        return ElementProperties::checkCanAllowChildrenEditing(flat);
+        return checkCanAllowChildrenEditing(flat);
     };
     EXPECT_TRUE(canEdit({containerOf("c", {textOfSize("x", 24)}), textOfSize("t", 48)}));
     EXPECT_FALSE(canEdit({containerOf("c")})) << "an empty container";
