@@ -76,7 +76,7 @@ protected:
 TEST_F(ShowfileMigrationTest, AShowOfTheCurrentVersionComesBackUntouched)
 {
     const ImportedShowData data = showOfVersion(4);
-    LogCapture log;
+    LogTail log;
     EXPECT_EQ(migrate(data), data);
     EXPECT_TRUE(filesBelow(show().root).empty());
     EXPECT_EQ(log.text().find("Showfile"), std::string::npos) << log.text();
@@ -85,7 +85,7 @@ TEST_F(ShowfileMigrationTest, AShowOfTheCurrentVersionComesBackUntouched)
 TEST_F(ShowfileMigrationTest, RewritesTheManifestWithVersion4AndLogsBothSteps)
 {
     const ImportedShowData data = showOfVersion(3);
-    LogCapture log;
+    LogTail log;
     const ImportedShowData migrated = migrate(data);
     EXPECT_EQ(migrated, data); // the result keeps the version as read
 
