@@ -107,13 +107,13 @@ TEST_F(ShowfileMigrationTest, Version2GivesEveryChildAFreshIdBelowItsParent)
     const ElementRef container = ElementRef::fromSingle("container");
     const ElementRef inner = container.withSuffix("inner"); // already path-shaped
     const GroupElementModel innerGroup{
-        elementsOf({makeElement(inner.withSuffix("leaf"), TextElementModel{"Leaf", {}})})};
+        mapOf({makeElement(inner.withSuffix("leaf"), TextElementModel{"Leaf", {}})})};
     ContainerElementModel containerContent;
-    containerContent.children = elementsOf({makeElement(inner, innerGroup)});
+    containerContent.children = mapOf({makeElement(inner, innerGroup)});
     const SlideModel slide = makeSlide(
         "s1", 0,
         {makeElement(text, TextElementModel{"Tonight", {}}),
-         makeElement(group, GroupElementModel{elementsOf(
+         makeElement(group, GroupElementModel{mapOf(
                                 {makeElement(ElementRef::fromSingle("g1"), TextElementModel{}),
                                  makeElement(ElementRef::fromSingle("g2"), TextElementModel{})})}),
          makeElement(container, containerContent)});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/elements/layout_element_model.h"
+#include "support/element_fixtures.h"
 
 #include <string>
 #include <utility>
@@ -12,12 +13,7 @@ namespace tavrel::testing {
 inline LayoutElementModel boxed(const ElementRef &ref, LayoutElementChild child, double x = 0,
                                 double y = 0)
 {
-    LayoutElementModel element;
-    element.uid = ref;
-    element.xPos = x;
-    element.yPos = y;
-    element.child = std::move(child);
-    return element;
+    return element(ref.path(), std::move(child), x, y);
 }
 
 inline LayoutElementModel textOfSize(const std::string &id, double size)
