@@ -24,6 +24,7 @@
 #include <string>
 
 using namespace tavrel;
+using tavrel::bench::addHeadshotsAndShapes;
 using tavrel::bench::castTrios;
 using tavrel::bench::element;
 using tavrel::bench::picture;
