@@ -24,6 +24,7 @@
 #include <string>
 
 using namespace tavrel;
+using tavrel::bench::addHeadshotsAndShapes;
 using tavrel::bench::castTrios;
 using tavrel::bench::element;
 using tavrel::bench::picture;
@@ -51,18 +52,7 @@ ElementMap busyElements(int seed)
         add(element("text-" + std::to_string(i), text, 40 + (i % 2) * 940, 20 + (i / 2) * 44, 900,
                     i == 0 ? 120 : 60));
     }
-    for (int i = 0; i < 8; ++i)
-        add(element("headshot-" + std::to_string(i),
-                    HeadshotElementModel{TrackRef{"track-" + std::to_string(12 + i)}}, 40 + i * 230,
-                    640, 200, 260));
-    for (int i = 0; i < 6; ++i) {
-        ShapeElementModel shape;
-        shape.type = i % 2 ? ShapeElementType::circle : ShapeElementType::square;
-        shape.fill = 0x80224488;
-        shape.lineColor = 0xffffffff;
-        shape.lineWeight = 4;
-        add(element("shape-" + std::to_string(i), shape, 30 + i * 310, 300, 280, 20 + i * 10));
-    }
+    addHeadshotsAndShapes(add);
     for (int i = 0; i < 3; ++i)
         add(element("image-" + std::to_string(i),
                     ImageElementModel{ImageRef{"image-" + std::to_string((seed + i) % 6), ".jpg"}},

@@ -1,6 +1,7 @@
 #include "app/presentation/dialog_button_row.h"
 
 #include "app/controls/guarded_call.h"
+#include "app/controls/themed_widgets.h"
 #include "core/theme/theme.h"
 
 #include <QHBoxLayout>
@@ -13,11 +14,8 @@ namespace {
 QPushButton *rowButton(const std::string &text, std::function<void()> callback,
                        theme::ButtonVariant variant, const QString &name, QWidget *parent)
 {
-    auto *button = new QPushButton(QString::fromStdString(text), parent);
-    button->setObjectName(name);
-    // Enter does what each field says, never "the default button".
-    button->setAutoDefault(false);
-    theme::setButtonVariant(button, variant);
+    QPushButton *button =
+        controls::themedButton(QString::fromStdString(text), name, variant, parent);
     button->setEnabled(bool(callback));
     if (callback) {
         QObject::connect(button, &QPushButton::clicked, button, [callback = std::move(callback)] {

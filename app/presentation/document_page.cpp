@@ -1,6 +1,7 @@
 #include "app/presentation/document_page.h"
 
 #include "app/controls/guarded_call.h"
+#include "app/controls/themed_widgets.h"
 #include "app/services/url_launcher.h"
 #include "core/theme/icons.h"
 #include "core/theme/theme.h"
@@ -49,23 +50,11 @@ DocumentPage::DocumentPage(const QString &prefix, const QString &title, const QS
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
 
-    auto *appBar = new QHBoxLayout;
-    appBar->setContentsMargins(8, 8, 16, 8);
-    appBar->setSpacing(8);
-    auto *back = new QPushButton(this);
-    back->setObjectName(prefix + ".back");
-    back->setIcon(iconOf(icons::arrowBack, theme::colors().onSurface));
-    back->setToolTip(QStringLiteral("Back"));
+    const controls::BackAppBar appBar = controls::backAppBar(title, prefix, this);
     // Closing by accident is declining the agreement: a click or Tab only.
-    back->setFocusPolicy(Qt::TabFocus);
-    theme::setButtonVariant(back, theme::ButtonVariant::text);
-    connect(back, &QPushButton::clicked, this, [this] { cancel(); });
-    appBar->addWidget(back);
-    auto *heading = new QLabel(title, this);
-    heading->setObjectName(prefix + ".title");
-    theme::setTextStyle(heading, theme::TextStyle::headlineSmall);
-    appBar->addWidget(heading, 1);
-    page->addLayout(appBar);
+    appBar.back->setFocusPolicy(Qt::TabFocus);
+    connect(appBar.back, &QPushButton::clicked, this, [this] { cancel(); });
+    page->addLayout(appBar.row);
 
     auto *body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #include "app/presentation/headshot_picker.h"
 
 #include "app/controls/guarded_call.h"
+#include "app/controls/themed_widgets.h"
 #include "app/services/file_panels.h"
 #include "core/theme/icons.h"
 #include "core/theme/theme.h"
@@ -25,13 +26,10 @@ constexpr int kIconSize = 48;
 QPushButton *pickerButton(const QString &text, theme::ButtonVariant variant, const QString &name,
                           QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
+    QPushButton *button = controls::themedButton(text, name, variant, parent);
     // A click leaves the focus where it was: each button hides itself once its choice is shown,
     // and Qt would hand the focus on to the next field.
     button->setFocusPolicy(Qt::TabFocus);
-    theme::setButtonVariant(button, variant);
     return button;
 }
 

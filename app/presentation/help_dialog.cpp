@@ -1,6 +1,7 @@
 #include "app/presentation/help_dialog.h"
 
 #include "app/controls/guarded_call.h"
+#include "app/controls/themed_widgets.h"
 #include "assets/guide_assets.h"
 #include "core/theme/icons.h"
 #include "core/theme/theme.h"
@@ -27,15 +28,14 @@ HelpDialog::HelpDialog(std::function<void(const std::string &assetPath)> openGui
     for (const Row &row :
          {Row{"orvantGuide", "Orvant Reference Guide", kOrvantReferenceGuideAsset},
           Row{"lumenoGuide", "Lumeno Reference Guide", kLumenoReferenceGuideAsset}}) {
-        auto *button = new QPushButton(QString::fromUtf8(row.label), this);
-        button->setObjectName(QStringLiteral("dialog.help.") + QLatin1String(row.name));
+        QPushButton *button = controls::themedButton(
+            QString::fromUtf8(row.label), QStringLiteral("dialog.help.") + QLatin1String(row.name),
+            theme::ButtonVariant::text, this);
         button->setIcon(iconOf(icons::openInNew, theme::colors().onSurface));
         // The icon at the row's end.
         button->setLayoutDirection(Qt::RightToLeft);
-        button->setAutoDefault(false);
         button->setFixedWidth(kListWidth);
         button->setMinimumHeight(48);
-        theme::setButtonVariant(button, theme::ButtonVariant::text);
         const std::string asset = row.asset;
         connect(button, &QPushButton::clicked, this, [this, asset] {
             if (isClosed())

@@ -1,9 +1,8 @@
 #include "app/presentation/markdown_dialog.h"
 
 #include "app/controls/spinner.h"
+#include "app/controls/themed_widgets.h"
 #include "core/logging/log_fallback.h"
-#include "core/theme/icons.h"
-#include "core/theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,23 +43,10 @@ MarkdownDialog::MarkdownDialog(const QString &title, std::function<QFuture<QStri
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
 
-    auto *appBar = new QHBoxLayout;
-    appBar->setContentsMargins(8, 8, 16, 8);
-    appBar->setSpacing(8);
-    auto *back = new QPushButton(this);
-    back->setObjectName(QStringLiteral("dialog.markdown.back"));
-    back->setIcon(iconOf(icons::arrowBack, theme::colors().onSurface));
-    back->setToolTip(QStringLiteral("Back"));
-    back->setAutoDefault(false);
-    theme::setButtonVariant(back, theme::ButtonVariant::text);
-    connect(back, &QPushButton::clicked, this, [this] { cancel(); });
-    appBar->addWidget(back);
-    auto *heading = new QLabel(title, this);
-    heading->setObjectName(QStringLiteral("dialog.markdown.title"));
-    heading->setTextFormat(Qt::PlainText);
-    theme::setTextStyle(heading, theme::TextStyle::headlineSmall);
-    appBar->addWidget(heading, 1);
-    page->addLayout(appBar);
+    const controls::BackAppBar appBar =
+        controls::backAppBar(title, QStringLiteral("dialog.markdown"), this);
+    connect(appBar.back, &QPushButton::clicked, this, [this] { cancel(); });
+    page->addLayout(appBar.row);
 
     m_body = new QStackedWidget(this);
     auto *spinner = new Spinner(kSpinnerSize, 4, m_body);

@@ -1,5 +1,6 @@
 #include "app/presentation/onboarding_dialog.h"
 
+#include "app/controls/themed_widgets.h"
 #include "core/theme/theme.h"
 
 #include <QCheckBox>
@@ -52,9 +53,9 @@ OnboardingDialog::OnboardingDialog(OnClose onClose, QWidget *parent)
     m_tick->setObjectName(QStringLiteral("dialog.onboarding.tick"));
     row->addWidget(m_tick);
     row->addSpacing(16);
-    m_next = new QPushButton(QStringLiteral("Next"), bar);
-    m_next->setObjectName(QStringLiteral("dialog.onboarding.next"));
-    theme::setButtonVariant(m_next, theme::ButtonVariant::raised);
+    m_next =
+        controls::themedButton(QStringLiteral("Next"), QStringLiteral("dialog.onboarding.next"),
+                               theme::ButtonVariant::raised, bar);
     row->addWidget(m_next);
     rightColumn()->addWidget(bar);
 

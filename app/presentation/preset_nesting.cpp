@@ -1,6 +1,7 @@
 #include "app/presentation/preset_nesting.h"
 
 #include "app/controls/guarded_call.h"
+#include "app/controls/themed_widgets.h"
 #include "app/controls/wheel_safe_combo_box.h"
 #include "core/controls/color_tag.h"
 #include "core/theme/icons.h"
@@ -186,12 +187,10 @@ void PresetNesting::setInputs(PresetNestingInputs inputs)
     auto *content = new QWidget(this);
     auto *column = new QVBoxLayout(content);
     if (m_inputs.allPresets.size() <= 1) {
-        auto *fallback =
-            new QLabel("Create more then one Preset to enable Preset Combinations.", content);
-        fallback->setObjectName("presetNesting.fallback");
-        fallback->setTextFormat(Qt::PlainText);
+        QLabel *fallback =
+            controls::themedLabel("Create more then one Preset to enable Preset Combinations.",
+                                  "presetNesting.fallback", theme::TextStyle::bodySmall, content);
         fallback->setAlignment(Qt::AlignCenter);
-        theme::setTextStyle(fallback, theme::TextStyle::bodySmall);
         column->setContentsMargins(0, 0, 0, 0);
         column->addWidget(fallback);
     } else {

@@ -1,5 +1,6 @@
 #include "app/presentation/setup_dialog_card.h"
 
+#include "app/controls/themed_widgets.h"
 #include "core/theme/theme.h"
 
 #include <QHBoxLayout>
@@ -14,14 +15,12 @@ namespace tavrel::setup_dialog {
 
 namespace {
 
-QLabel *plainLabel(const std::string &text, const QString &name, QWidget *parent)
+// Titles quote names the user typed: plain text.
+QLabel *wrappedLabel(const std::string &text, const QString &name, theme::TextStyle style,
+                     QWidget *parent, theme::TextColor color = theme::TextColor::normal)
 {
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    // Titles quote names the user typed.
-    label->setTextFormat(Qt::PlainText);
+    QLabel *label = controls::themedLabel(QString::fromStdString(text), name, style, parent, color);
     label->setWordWrap(true);
-    label->setText(QString::fromStdString(text));
     return label;
 }
 
@@ -29,16 +28,12 @@ QLabel *plainLabel(const std::string &text, const QString &name, QWidget *parent
 
 QLabel *headline(const std::string &text, const QString &name, QWidget *parent)
 {
-    QLabel *label = plainLabel(text, name, parent);
-    theme::setTextStyle(label, theme::TextStyle::headlineSmall);
-    return label;
+    return wrappedLabel(text, name, theme::TextStyle::headlineSmall, parent);
 }
 
 QLabel *smallBody(const std::string &text, const QString &name, QWidget *parent)
 {
-    QLabel *label = plainLabel(text, name, parent);
-    theme::setTextStyle(label, theme::TextStyle::bodySmall);
-    return label;
+    return wrappedLabel(text, name, theme::TextStyle::bodySmall, parent);
 }
 
 TextFieldWithError::TextFieldWithError(const QString &name, const QString &hint, QWidget *parent)
@@ -51,8 +46,8 @@ TextFieldWithError::TextFieldWithError(const QString &name, const QString &hint,
     m_field->setObjectName(name);
     m_field->setPlaceholderText(hint);
     column->addWidget(m_field);
-    m_error = plainLabel({}, name + ".error", this);
-    theme::setTextStyle(m_error, theme::TextStyle::bodySmall, theme::TextColor::error);
+    m_error = wrappedLabel({}, name + ".error", theme::TextStyle::bodySmall, this,
+                           theme::TextColor::error);
     m_error->hide();
     column->addWidget(m_error);
 }
@@ -70,11 +65,8 @@ void TextFieldWithError::setErrorText(std::optional<std::string> error)
 
 QPushButton *textButton(const std::string &text, const QString &name, QWidget *parent)
 {
-    auto *button = new QPushButton(QString::fromStdString(text), parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    theme::setButtonVariant(button, theme::ButtonVariant::text);
-    return button;
+    return controls::themedButton(QString::fromStdString(text), name, theme::ButtonVariant::text,
+                                  parent);
 }
 
 void layOutAlert(QWidget *card, const std::string &title, QWidget *content,

@@ -2,6 +2,7 @@
 
 #include "app/controls/expanding_panel.h"
 #include "app/controls/lumeno_link_button.h"
+#include "app/controls/themed_widgets.h"
 #include "app/presentation/dialog_button_row.h"
 #include "core/slide_export/slide_file_names.h"
 #include "core/theme/theme.h"
@@ -33,12 +34,7 @@ constexpr int kIndicatorStroke = 4;
 QLabel *label(const std::string &text, const QString &name, theme::TextStyle style, QWidget *parent,
               theme::TextColor color = theme::TextColor::normal)
 {
-    auto *result = new QLabel(parent);
-    result->setObjectName(name);
-    result->setTextFormat(Qt::PlainText);
-    result->setText(QString::fromStdString(text));
-    theme::setTextStyle(result, style, color);
-    return result;
+    return controls::themedLabel(QString::fromStdString(text), name, style, parent, color);
 }
 
 QCheckBox *checkBox(const QString &name, QWidget *parent)

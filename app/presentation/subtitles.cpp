@@ -2,6 +2,7 @@
 
 #include "app/controls/guarded_call.h"
 #include "app/controls/property_field.h"
+#include "app/controls/themed_widgets.h"
 #include "core/controls/secondary_context_menu.h"
 #include "core/theme/icons.h"
 #include "core/theme/theme.h"
@@ -77,14 +78,12 @@ public:
     {
         setObjectName("setup.subtitles.header");
         setFixedHeight(kHeaderHeight);
-        m_title = new QLabel("Additional Titles", this);
-        m_title->setObjectName("setup.subtitles.title");
-        theme::setTextStyle(m_title, theme::TextStyle::titleMedium);
-        m_help = new QLabel("Add extra text fields as needed. eg: Pronouns, Honors.", this);
-        m_help->setObjectName("setup.subtitles.help");
+        m_title = controls::themedLabel("Additional Titles", "setup.subtitles.title",
+                                        theme::TextStyle::titleMedium, this);
+        m_help = controls::themedLabel("Add extra text fields as needed. eg: Pronouns, Honors.",
+                                       "setup.subtitles.help", theme::TextStyle::bodySmall, this);
         // A narrow details pane (a 1366-wide window) takes it on two lines.
         m_help->setWordWrap(true);
-        theme::setTextStyle(m_help, theme::TextStyle::bodySmall);
         addButton = iconButton(icons::addCircle, theme::colors().primary, kAddIconSize,
                                "setup.subtitles.add", this);
     }

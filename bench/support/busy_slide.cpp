@@ -53,20 +53,7 @@ BusySlide makeBusySlide()
         name.style = shadowed(40, 10);
         add(element("name-" + std::to_string(i), name, 100 + i * 300, 1000, 280, 60));
     }
-    // 8 headshots.
-    for (int i = 0; i < 8; ++i)
-        add(element("headshot-" + std::to_string(i),
-                    HeadshotElementModel{TrackRef{"track-" + std::to_string(12 + i)}}, 40 + i * 230,
-                    640, 200, 260));
-    // 6 shapes.
-    for (int i = 0; i < 6; ++i) {
-        ShapeElementModel shape;
-        shape.type = i % 2 ? ShapeElementType::circle : ShapeElementType::square;
-        shape.fill = 0x80224488;
-        shape.lineColor = 0xffffffff;
-        shape.lineWeight = 4;
-        add(element("shape-" + std::to_string(i), shape, 30 + i * 310, 300, 280, 20 + i * 10));
-    }
+    addHeadshotsAndShapes(add);
     // 3 pictures.
     for (int i = 0; i < 3; ++i)
         add(element("image-" + std::to_string(i),

@@ -20,19 +20,6 @@ QImage picture(int width, int height, int seed)
     return image;
 }
 
-LayoutElementModel element(const std::string &path, LayoutElementChild child, double x, double y,
-                           double width, double height)
-{
-    LayoutElementModel model;
-    model.uid = ElementRef::fromString(path);
-    model.xPos = x;
-    model.yPos = y;
-    model.width = width;
-    model.height = height;
-    model.child = std::move(child);
-    return model;
-}
-
 TextElementStyle shadowed(double fontSize, double blur)
 {
     TextElementStyle style;
@@ -44,6 +31,22 @@ TextElementStyle shadowed(double fontSize, double blur)
     style.shadowYOffset = 4.0;
     style.shadowBlurRadius = blur;
     return style;
+}
+
+void addHeadshotsAndShapes(const std::function<void(LayoutElementModel)> &add)
+{
+    for (int i = 0; i < 8; ++i)
+        add(element("headshot-" + std::to_string(i),
+                    HeadshotElementModel{TrackRef{"track-" + std::to_string(12 + i)}}, 40 + i * 230,
+                    640, 200, 260));
+    for (int i = 0; i < 6; ++i) {
+        ShapeElementModel shape;
+        shape.type = i % 2 ? ShapeElementType::circle : ShapeElementType::square;
+        shape.fill = 0x80224488;
+        shape.lineColor = 0xffffffff;
+        shape.lineWeight = 4;
+        add(element("shape-" + std::to_string(i), shape, 30 + i * 310, 300, 280, 20 + i * 10));
+    }
 }
 
 ContainerElementModel castTrios(bool italicRoles)

@@ -2,6 +2,7 @@
 
 #include "app/controls/guarded_call.h"
 #include "app/controls/property_field.h"
+#include "app/controls/themed_widgets.h"
 #include "app/services/dialog_card_push.h"
 #include "core/theme/theme.h"
 
@@ -423,14 +424,12 @@ ColorSelectDialog::ColorSelectDialog(Argb initialColor, bool enableAlpha, OnClos
     contentRow->addWidget(content);
     column->addLayout(contentRow);
 
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(prefix + QStringLiteral(".cancel"));
-    cancel->setAutoDefault(false);
-    theme::setButtonVariant(cancel, theme::ButtonVariant::text);
-    auto *choose = new QPushButton(QStringLiteral("Choose"), this);
-    choose->setObjectName(prefix + QStringLiteral(".choose"));
-    choose->setAutoDefault(false);
-    theme::setButtonVariant(choose, theme::ButtonVariant::raised);
+    QPushButton *cancel =
+        controls::themedButton(QStringLiteral("Cancel"), prefix + QStringLiteral(".cancel"),
+                               theme::ButtonVariant::text, this);
+    QPushButton *choose =
+        controls::themedButton(QStringLiteral("Choose"), prefix + QStringLiteral(".choose"),
+                               theme::ButtonVariant::raised, this);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addStretch();

@@ -1,6 +1,7 @@
 #include "app/screens/ShowSetup/actor_list.h"
 
 #include "app/controls/guarded_call.h"
+#include "app/controls/themed_widgets.h"
 #include "app/screens/ShowSetup/actor_avatar.h"
 #include "app/screens/ShowSetup/hover_action_list_tile.h"
 #include "app/screens/ShowSetup/item_divider_toolbar.h"
@@ -49,11 +50,8 @@ protected:
 QPushButton *toolButton(const QString &text, theme::ButtonVariant variant, const QString &name,
                         QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
+    QPushButton *button = controls::themedButton(text, name, variant, parent);
     button->setFocusPolicy(Qt::NoFocus);
-    theme::setButtonVariant(button, variant);
     return button;
 }
 

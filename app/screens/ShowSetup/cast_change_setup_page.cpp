@@ -2,6 +2,7 @@
 
 #include "app/controls/guarded_call.h"
 #include "app/controls/property_field.h"
+#include "app/controls/themed_widgets.h"
 #include "app/presentation/preset_nesting.h"
 #include "app/screens/ShowSetup/hover_action_list_tile.h"
 #include "app/screens/ShowSetup/setup_page_title.h"
@@ -75,11 +76,9 @@ public:
         header->setPalette(palette);
         auto *headerRow = new QHBoxLayout(header);
         headerRow->setContentsMargins(8, 8, 8, 8);
-        m_new = new QPushButton(QStringLiteral("New"), header);
-        m_new->setObjectName(QStringLiteral("setup.presets.new"));
+        m_new = controls::themedButton(QStringLiteral("New"), QStringLiteral("setup.presets.new"),
+                                       theme::ButtonVariant::raised, header);
         m_new->setIcon(iconOf(icons::favorite, theme::colors().onPrimary, 18));
-        m_new->setAutoDefault(false);
-        theme::setButtonVariant(m_new, theme::ButtonVariant::raised);
         headerRow->addWidget(m_new);
         headerRow->addStretch(1);
         column->addWidget(header);
@@ -87,10 +86,9 @@ public:
         m_stack = new QStackedWidget(this);
         auto *empty = new QWidget(m_stack);
         auto *emptyLayout = new QVBoxLayout(empty);
-        m_addEmpty = new QPushButton(QStringLiteral("Add Preset"), empty);
-        m_addEmpty->setObjectName(QStringLiteral("setup.presets.newEmpty"));
-        m_addEmpty->setAutoDefault(false);
-        theme::setButtonVariant(m_addEmpty, theme::ButtonVariant::outlined);
+        m_addEmpty = controls::themedButton(QStringLiteral("Add Preset"),
+                                            QStringLiteral("setup.presets.newEmpty"),
+                                            theme::ButtonVariant::outlined, empty);
         emptyLayout->addWidget(m_addEmpty, 0, Qt::AlignCenter);
         m_stack->addWidget(empty);
         m_rows = new SetupRowList(QStringLiteral("setup.presets"), m_stack);

@@ -1,6 +1,7 @@
 #include "app/screens/ShowSetup/fonts_manager.h"
 
 #include "app/controls/guarded_call.h"
+#include "app/controls/themed_widgets.h"
 #include "core/theme/icons.h"
 #include "core/theme/theme.h"
 
@@ -63,12 +64,10 @@ FontsManager::FontsManager(QWidget *parent) : SetupPage(parent)
 
     auto *row = new QHBoxLayout;
     row->setContentsMargins(4, 0, 0, 0);
-    m_import = new QPushButton("Import Font", this);
-    m_import->setObjectName("fontsManager.import");
-    theme::setButtonVariant(m_import, theme::ButtonVariant::raised);
-    m_delete = new QPushButton("Delete", this);
-    m_delete->setObjectName("fontsManager.delete");
-    theme::setButtonVariant(m_delete, theme::ButtonVariant::text);
+    m_import = controls::themedButton("Import Font", "fontsManager.import",
+                                      theme::ButtonVariant::raised, this);
+    m_delete =
+        controls::themedButton("Delete", "fontsManager.delete", theme::ButtonVariant::text, this);
     row->addWidget(m_import);
     row->addStretch();
     row->addWidget(m_delete);

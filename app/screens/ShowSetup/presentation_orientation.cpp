@@ -1,6 +1,7 @@
 #include "app/screens/ShowSetup/presentation_orientation.h"
 
 #include "app/controls/guarded_call.h"
+#include "app/controls/themed_widgets.h"
 #include "core/theme/icons.h"
 #include "core/theme/theme.h"
 
@@ -99,10 +100,9 @@ PresentationOrientation::PresentationOrientation(QWidget *parent) : QWidget(pare
         radio->setAutoExclusive(false);
         row->addWidget(radio);
         row->addSpacing(16);
-        auto *label = new QLabel(QString::fromUtf8(choice.label), this);
-        label->setObjectName(name + QStringLiteral(".label"));
-        theme::setTextStyle(label, theme::TextStyle::bodyMedium);
-        row->addWidget(label);
+        row->addWidget(controls::themedLabel(QString::fromUtf8(choice.label),
+                                             name + QStringLiteral(".label"),
+                                             theme::TextStyle::bodyMedium, this));
         row->addStretch();
         radios->addLayout(row);
         m_radios[i] = radio;
@@ -126,16 +126,14 @@ PresentationOrientation::PresentationOrientation(QWidget *parent) : QWidget(pare
     buttons->setContentsMargins(0, 16, 0, 0);
     buttons->setSpacing(0);
     buttons->addStretch();
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), m_commitRow);
-    m_cancel->setObjectName(QStringLiteral("setup.orientation.cancel"));
-    m_cancel->setAutoDefault(false);
-    theme::setButtonVariant(m_cancel, theme::ButtonVariant::text);
+    m_cancel =
+        controls::themedButton(QStringLiteral("Cancel"), QStringLiteral("setup.orientation.cancel"),
+                               theme::ButtonVariant::text, m_commitRow);
     buttons->addWidget(m_cancel);
     buttons->addSpacing(16);
-    m_update = new QPushButton(QStringLiteral("Update"), m_commitRow);
-    m_update->setObjectName(QStringLiteral("setup.orientation.update"));
-    m_update->setAutoDefault(false);
-    theme::setButtonVariant(m_update, theme::ButtonVariant::raised);
+    m_update =
+        controls::themedButton(QStringLiteral("Update"), QStringLiteral("setup.orientation.update"),
+                               theme::ButtonVariant::raised, m_commitRow);
     buttons->addWidget(m_update);
     column->addWidget(m_commitRow, 0, Qt::AlignLeft);
     connect(m_cancel, &QPushButton::clicked, this, [this] {

@@ -1,5 +1,6 @@
 #include "app/screens/ShowSetup/show_setup_sub_header.h"
 
+#include "app/controls/themed_widgets.h"
 #include "core/theme/theme.h"
 
 #include <QFrame>
@@ -15,10 +16,8 @@ ShowSetupSubHeader::ShowSetupSubHeader(QString title, QString details, QWidget *
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_title = new QLabel(std::move(title), this);
-    m_title->setObjectName(QStringLiteral("setup.subHeader.title"));
-    m_title->setTextFormat(Qt::PlainText);
-    theme::setTextStyle(m_title, theme::TextStyle::bodyLarge);
+    m_title = controls::themedLabel(title, QStringLiteral("setup.subHeader.title"),
+                                    theme::TextStyle::bodyLarge, this);
     layout->addWidget(m_title);
     layout->addSpacing(8);
 
@@ -28,12 +27,10 @@ ShowSetupSubHeader::ShowSetupSubHeader(QString title, QString details, QWidget *
     layout->addWidget(rule);
 
     if (!details.isEmpty()) {
-        m_details = new QLabel(std::move(details), this);
-        m_details->setObjectName(QStringLiteral("setup.subHeader.details"));
-        m_details->setTextFormat(Qt::PlainText);
+        m_details = controls::themedLabel(details, QStringLiteral("setup.subHeader.details"),
+                                          theme::TextStyle::bodySmall, this);
         m_details->setWordWrap(true);
         m_details->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        theme::setTextStyle(m_details, theme::TextStyle::bodySmall);
         layout->addWidget(m_details);
         layout->addSpacing(32);
     }

@@ -1,6 +1,7 @@
 #include "app/screens/ShowSetup/track_list.h"
 
 #include "app/controls/guarded_call.h"
+#include "app/controls/themed_widgets.h"
 #include "app/screens/ShowSetup/hover_action_list_tile.h"
 #include "app/screens/ShowSetup/item_divider_toolbar.h"
 #include "app/screens/ShowSetup/setup_row_list.h"
@@ -61,11 +62,9 @@ TrackList::TrackList(QWidget *parent) : QWidget(parent)
     tools->setPalette(palette);
     auto *toolRow = new QHBoxLayout(tools);
     toolRow->setContentsMargins(8, 8, 8, 8);
-    m_new = new QPushButton(QStringLiteral("New"), tools);
-    m_new->setObjectName(QStringLiteral("setup.tracks.new"));
+    m_new = controls::themedButton(QStringLiteral("New"), QStringLiteral("setup.tracks.new"),
+                                   theme::ButtonVariant::raised, tools);
     m_new->setIcon(iconOf(icons::tram, theme::colors().onPrimary, 18));
-    m_new->setAutoDefault(false);
-    theme::setButtonVariant(m_new, theme::ButtonVariant::raised);
     toolRow->addWidget(m_new);
     toolRow->addStretch(1);
     m_dividerTools = new ItemDividerToolbar(QStringLiteral("setup.tracks"), tools);
@@ -75,10 +74,9 @@ TrackList::TrackList(QWidget *parent) : QWidget(parent)
     m_stack = new QStackedWidget(this);
     auto *empty = new QWidget(m_stack);
     auto *emptyLayout = new QVBoxLayout(empty);
-    m_newEmpty = new QPushButton(QStringLiteral("New Track"), empty);
-    m_newEmpty->setObjectName(QStringLiteral("setup.tracks.newEmpty"));
-    m_newEmpty->setAutoDefault(false);
-    theme::setButtonVariant(m_newEmpty, theme::ButtonVariant::outlined);
+    m_newEmpty =
+        controls::themedButton(QStringLiteral("New Track"), QStringLiteral("setup.tracks.newEmpty"),
+                               theme::ButtonVariant::outlined, empty);
     emptyLayout->addWidget(m_newEmpty, 0, Qt::AlignCenter);
     m_stack->addWidget(empty);
     m_rows = new SetupRowList(QStringLiteral("setup.tracks"), m_stack);

@@ -4,6 +4,7 @@
 #include "app/controls/guarded_call.h"
 #include "app/controls/outlined_field_box.h"
 #include "app/controls/property_field.h"
+#include "app/controls/themed_widgets.h"
 #include "app/presentation/internal_title_validator.h"
 #include "app/screens/ShowSetup/setup_page_title.h"
 #include "app/screens/ShowSetup/show_setup_sub_header.h"
@@ -84,12 +85,11 @@ TracksSetupPage::TracksSetupPage(std::function<void()> onFocusReturned, QWidget 
     inside->addWidget(m_internalTitle);
     outline->watchFocusOf(m_internalTitle);
     form->addWidget(outline);
-    m_internalTitleError = new QLabel(m_internalTitleBox);
-    m_internalTitleError->setObjectName(QStringLiteral("setup.tracks.internalTitleError"));
-    m_internalTitleError->setTextFormat(Qt::PlainText);
+    m_internalTitleError = controls::themedLabel(
+        {}, QStringLiteral("setup.tracks.internalTitleError"), theme::TextStyle::bodySmall,
+        m_internalTitleBox, theme::TextColor::error);
     m_internalTitleError->setContentsMargins(kInnerSpace, 0, 0, 0);
     m_internalTitleError->setWordWrap(true);
-    theme::setTextStyle(m_internalTitleError, theme::TextStyle::bodySmall, theme::TextColor::error);
     m_internalTitleError->hide();
     form->addWidget(m_internalTitleError);
     form->addStretch(1);
@@ -101,13 +101,12 @@ TracksSetupPage::TracksSetupPage(std::function<void()> onFocusReturned, QWidget 
     auto *titleLayout = new QVBoxLayout(titleColumn);
     titleLayout->setContentsMargins(0, 0, 0, 0);
     titleLayout->setSpacing(0);
-    m_sameAsInternal = new QPushButton(QStringLiteral("Same as Internal"), titleColumn);
-    m_sameAsInternal->setObjectName(QStringLiteral("setup.tracks.sameAsInternal"));
-    m_sameAsInternal->setAutoDefault(false);
+    m_sameAsInternal = controls::themedButton(QStringLiteral("Same as Internal"),
+                                              QStringLiteral("setup.tracks.sameAsInternal"),
+                                              theme::ButtonVariant::text, titleColumn);
     // A click leaves the focus with the frame: the button disables itself once the titles are
     // equal, and Qt would hand the focus on to the title field.
     m_sameAsInternal->setFocusPolicy(Qt::TabFocus);
-    theme::setButtonVariant(m_sameAsInternal, theme::ButtonVariant::text);
     titleLayout->addWidget(m_sameAsInternal, 0, Qt::AlignRight);
     m_title = new PropertyField(titleColumn);
     m_title->setObjectName(QStringLiteral("setup.tracks.title"));

@@ -1,5 +1,6 @@
 #include "app/screens/file_manager/file_manager.h"
 
+#include "app/controls/themed_widgets.h"
 #include "app/screens/settings/settings_card.h"
 #include "core/theme/icons.h"
 #include "core/theme/theme.h"
@@ -16,14 +17,10 @@ FileManager::FileManager(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("fileManager"));
     auto *content = new QWidget;
-    m_fileName = new QLabel(content);
-    m_fileName->setObjectName(QStringLiteral("fileManager.fileName"));
-    m_fileName->setTextFormat(Qt::PlainText);
-    theme::setTextStyle(m_fileName, theme::TextStyle::bodyMedium);
-    m_path = new QLabel(content);
-    m_path->setObjectName(QStringLiteral("fileManager.path"));
-    m_path->setTextFormat(Qt::PlainText);
-    theme::setTextStyle(m_path, theme::TextStyle::bodySmall);
+    m_fileName = controls::themedLabel({}, QStringLiteral("fileManager.fileName"),
+                                       theme::TextStyle::bodyMedium, content);
+    m_path = controls::themedLabel({}, QStringLiteral("fileManager.path"),
+                                   theme::TextStyle::bodySmall, content);
     m_path->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     m_new = addButton(QStringLiteral("fileManager.new"), QStringLiteral("New"),
@@ -71,10 +68,8 @@ FileManager::FileManager(QWidget *parent) : QWidget(parent)
 QPushButton *FileManager::addButton(const QString &objectName, const QString &text,
                                     std::function<void()> FileManagerViewModel::*callback)
 {
-    auto *button = new QPushButton(text);
-    button->setObjectName(objectName);
-    button->setAutoDefault(false);
-    theme::setButtonVariant(button, theme::ButtonVariant::outlined);
+    QPushButton *button =
+        controls::themedButton(text, objectName, theme::ButtonVariant::outlined, nullptr);
     button->setEnabled(false);
     connect(button, &QPushButton::clicked, this, [this, callback] {
         // A copy: the callback may apply a new view model while it runs.

@@ -1,6 +1,7 @@
 #include "app/screens/lumenos/lumenos_screen.h"
 
 #include "app/controls/spinner.h"
+#include "app/controls/themed_widgets.h"
 #include "app/store/connected_lumenos/displayed_device_text.h"
 #include "core/theme/icons.h"
 #include "core/theme/theme.h"
@@ -67,9 +68,9 @@ LumenosScreen::LumenosScreen(QWidget *parent) : QWidget(parent)
     card->setFrameShape(QFrame::StyledPanel);
     card->setMinimumHeight(480);
 
-    auto *title = new QLabel(QStringLiteral("Connected Lumeno Devices"), card);
-    title->setObjectName(QStringLiteral("lumenos.title"));
-    theme::setTextStyle(title, theme::TextStyle::titleMedium);
+    auto *title =
+        controls::themedLabel(QStringLiteral("Connected Lumeno Devices"),
+                              QStringLiteral("lumenos.title"), theme::TextStyle::titleMedium, card);
 
     // The search control: a refresh icon, or while searching a spinner and "Stop".
     m_refresh = new QStackedWidget(card);
@@ -87,10 +88,8 @@ LumenosScreen::LumenosScreen(QWidget *parent) : QWidget(parent)
     auto *busy = new QWidget(m_refresh);
     auto *spinner = new Spinner(24, 3, busy);
     spinner->setObjectName(QStringLiteral("lumenos.spinner"));
-    m_stopButton = new QPushButton(QStringLiteral("Stop"), busy);
-    m_stopButton->setObjectName(QStringLiteral("lumenos.stop"));
-    m_stopButton->setAutoDefault(false);
-    theme::setButtonVariant(m_stopButton, theme::ButtonVariant::text);
+    m_stopButton = controls::themedButton(QStringLiteral("Stop"), QStringLiteral("lumenos.stop"),
+                                          theme::ButtonVariant::text, busy);
     auto *busyRow = new QHBoxLayout(busy);
     busyRow->setContentsMargins(0, 0, 0, 0);
     busyRow->setSpacing(16);
@@ -152,10 +151,9 @@ QWidget *LumenosScreen::makeEmptyPage()
 {
     auto *empty = new QWidget(m_content);
     empty->setObjectName(QStringLiteral("lumenos.empty"));
-    m_findButton = new QPushButton(QStringLiteral("Find Lumenos"), empty);
-    m_findButton->setObjectName(QStringLiteral("lumenos.find"));
-    m_findButton->setAutoDefault(false);
-    theme::setButtonVariant(m_findButton, theme::ButtonVariant::raised);
+    m_findButton =
+        controls::themedButton(QStringLiteral("Find Lumenos"), QStringLiteral("lumenos.find"),
+                               theme::ButtonVariant::raised, empty);
     connect(m_findButton, &QPushButton::clicked, this, [this] {
         if (auto start = m_viewModel.onStartDiscovery)
             start();
@@ -226,10 +224,8 @@ LumenosScreen::Row LumenosScreen::makeRow(int index)
     row.address = new QLabel;
     row.address->setObjectName(prefix + QStringLiteral("address"));
     row.address->setTextFormat(Qt::PlainText);
-    row.vossel = new QPushButton(QStringLiteral("Vossel"));
-    row.vossel->setObjectName(prefix + QStringLiteral("vossel"));
-    row.vossel->setAutoDefault(false);
-    theme::setButtonVariant(row.vossel, theme::ButtonVariant::text);
+    row.vossel = controls::themedButton(QStringLiteral("Vossel"), prefix + QStringLiteral("vossel"),
+                                        theme::ButtonVariant::text, nullptr);
     connect(row.vossel, &QPushButton::clicked, this, [this, index] { openVossel(index); });
     row.menuButton = new QToolButton;
     row.menuButton->setObjectName(prefix + QStringLiteral("menu"));

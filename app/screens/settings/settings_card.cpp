@@ -1,6 +1,6 @@
 #include "app/screens/settings/settings_card.h"
 
-#include "core/theme/theme.h"
+#include "app/controls/themed_widgets.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -8,13 +8,11 @@
 namespace tavrel {
 
 SettingsCard::SettingsCard(const QString &title, QWidget *content, QWidget *parent)
-    : QFrame(parent), m_title(new QLabel(title, this))
+    : QFrame(parent), m_title(controls::themedLabel(title, QStringLiteral("settingsCard.title"),
+                                                    theme::TextStyle::titleMedium, this))
 {
     setObjectName(QStringLiteral("settingsCard"));
     setFrameShape(QFrame::StyledPanel);
-    m_title->setObjectName(QStringLiteral("settingsCard.title"));
-    m_title->setTextFormat(Qt::PlainText);
-    theme::setTextStyle(m_title, theme::TextStyle::titleMedium);
 
     auto *divider = new QFrame(this);
     divider->setObjectName(QStringLiteral("settingsCard.divider"));

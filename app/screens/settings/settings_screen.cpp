@@ -1,6 +1,7 @@
 #include "app/screens/settings/settings_screen.h"
 
 #include "app/controls/guarded_call.h"
+#include "app/controls/themed_widgets.h"
 #include "app/screens/settings/mailto_link.h"
 #include "app/screens/settings/settings_card.h"
 #include "core/theme/theme.h"
@@ -28,14 +29,6 @@ constexpr LegalDocument kLegalDocuments[] = {
     {"terms", "Terms and Conditions", ":/tavrel/legal/terms_and_conditions_v1.md"},
     {"privacy", "Privacy Policy", ":/tavrel/legal/privacy_policy_v1.md"},
 };
-
-QLabel *bodyLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    theme::setTextStyle(label, theme::TextStyle::bodyMedium);
-    return label;
-}
 
 QHBoxLayout *buttonRow()
 {
@@ -76,11 +69,9 @@ QWidget *SettingsScreen::versionCard()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_version = new QLabel(content);
-    m_version->setObjectName(QStringLiteral("settings.version"));
-    m_version->setTextFormat(Qt::PlainText);
+    m_version = controls::themedLabel({}, QStringLiteral("settings.version"),
+                                      theme::TextStyle::bodyLarge, content);
     m_version->setIndent(8);
-    theme::setTextStyle(m_version, theme::TextStyle::bodyLarge);
     column->addWidget(m_version);
     column->addSpacing(16);
     QHBoxLayout *row = buttonRow();
@@ -104,7 +95,7 @@ QWidget *SettingsScreen::contactCard()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const auto pair = [&](const QString &label, QWidget *linkWidget, bool last = false) {
-        column->addWidget(bodyLabel(label, content));
+        column->addWidget(controls::themedLabel(label, {}, theme::TextStyle::bodyMedium, content));
         column->addWidget(linkWidget, 0, Qt::AlignLeft);
         if (!last)
             column->addSpacing(24);
@@ -173,11 +164,8 @@ SettingsScreen::textButton(const QString &name, const QString &text,
                            std::function<void(const SettingsScreenViewModel &)> run,
                            std::function<bool(const SettingsScreenViewModel &)> available)
 {
-    auto *button = new QPushButton(text);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
+    QPushButton *button = controls::themedButton(text, name, theme::ButtonVariant::text, nullptr);
     button->setEnabled(false);
-    theme::setButtonVariant(button, theme::ButtonVariant::text);
     connect(button, &QPushButton::clicked, this, [this, name, run, available] {
         // A copy: the callback may apply a new view model while it runs.
         const SettingsScreenViewModel viewModel = m_viewModel;

@@ -1,6 +1,7 @@
 #include "app/screens/splash/splash_screen.h"
 
 #include "app/controls/guarded_call.h"
+#include "app/controls/themed_widgets.h"
 #include "app/screens/splash/relative_time.h"
 #include "core/theme/icons.h"
 #include "core/theme/theme.h"
@@ -25,21 +26,10 @@ namespace {
 
 constexpr const char *kLegalLine = "© 2026 Tavrel Orvant. All rights reserved.";
 
-QLabel *label(const QString &text, const QString &name, theme::TextStyle style, QWidget *parent)
-{
-    auto *result = new QLabel(text, parent);
-    result->setObjectName(name);
-    result->setTextFormat(Qt::PlainText);
-    theme::setTextStyle(result, style);
-    return result;
-}
-
 QPushButton *button(const QString &text, const QString &name, theme::ButtonVariant variant,
                     std::function<void()> callback, QWidget *parent)
 {
-    auto *result = new QPushButton(text, parent);
-    result->setObjectName(name);
-    theme::setButtonVariant(result, variant);
+    QPushButton *result = controls::themedButton(text, name, variant, parent);
     result->setEnabled(bool(callback));
     QObject::connect(result, &QPushButton::clicked, result, [callback = std::move(callback)] {
         controls::callGuarded("A start button failed", callback);
@@ -65,12 +55,14 @@ SplashScreen::SplashScreen(SplashScreenViewModel viewModel, std::function<QDateT
     setObjectName(QStringLiteral("splash"));
     setAutoFillBackground(true);
 
-    auto *title = label(QStringLiteral("Tavrel"), QStringLiteral("splash.title"),
-                        theme::TextStyle::displayLarge, this);
-    auto *legal = label(QString::fromUtf8(kLegalLine), QStringLiteral("splash.legal"),
-                        theme::TextStyle::bodySmall, this);
-    auto *subtitle = label(QStringLiteral("Orvant"), QStringLiteral("splash.subtitle"),
-                           theme::TextStyle::headlineSmall, this);
+    auto *title = controls::themedLabel(QStringLiteral("Tavrel"), QStringLiteral("splash.title"),
+                                        theme::TextStyle::displayLarge, this);
+    auto *legal =
+        controls::themedLabel(QString::fromUtf8(kLegalLine), QStringLiteral("splash.legal"),
+                              theme::TextStyle::bodySmall, this);
+    auto *subtitle =
+        controls::themedLabel(QStringLiteral("Orvant"), QStringLiteral("splash.subtitle"),
+                              theme::TextStyle::headlineSmall, this);
 
     auto *throbber = new QProgressBar(this);
     throbber->setObjectName(QStringLiteral("splash.throbber"));
@@ -153,12 +145,12 @@ QWidget *SplashScreen::buildRecoveryCard()
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
-    m_finding =
-        label({}, QStringLiteral("splash.recovery.finding"), theme::TextStyle::bodyMedium, card);
+    m_finding = controls::themedLabel({}, QStringLiteral("splash.recovery.finding"),
+                                      theme::TextStyle::bodyMedium, card);
     column->addWidget(m_finding);
-    column->addWidget(label(QStringLiteral("Would you like to recover this file?"),
-                            QStringLiteral("splash.recovery.question"),
-                            theme::TextStyle::bodyMedium, card));
+    column->addWidget(controls::themedLabel(QStringLiteral("Would you like to recover this file?"),
+                                            QStringLiteral("splash.recovery.question"),
+                                            theme::TextStyle::bodyMedium, card));
     column->addWidget(
         button(
             QStringLiteral("Recover"), QStringLiteral("splash.recover"), theme::ButtonVariant::text,
@@ -189,9 +181,9 @@ void SplashScreen::showLoadFailure(const QString &message, std::function<void()>
     auto *column = new QVBoxLayout(failure);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    QLabel *text =
-        label(QStringLiteral("Tavrel could not finish starting: ") + message,
-              QStringLiteral("splash.failure.message"), theme::TextStyle::bodyMedium, failure);
+    QLabel *text = controls::themedLabel(
+        QStringLiteral("Tavrel could not finish starting: ") + message,
+        QStringLiteral("splash.failure.message"), theme::TextStyle::bodyMedium, failure);
     text->setWordWrap(true);
     theme::setTextColor(text, theme::TextColor::error);
     column->addWidget(text, 0, Qt::AlignHCenter);

@@ -1,6 +1,7 @@
 #include "app/screens/tour/tour_manager.h"
 
 #include "app/controls/guarded_call.h"
+#include "app/controls/themed_widgets.h"
 #include "core/layout-canvas/layout_canvas.h"
 #include "core/theme/theme.h"
 
@@ -588,32 +589,24 @@ TourStepCard::TourStepCard(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("tour.card"));
     setFixedSize(kContentWidth + 2 * kInnerMargin, kContentHeight + 2 * kInnerMargin);
 
-    m_text = new QLabel(this);
-    m_text->setObjectName(QStringLiteral("tour.card.text"));
-    m_text->setTextFormat(Qt::PlainText);
+    m_text = controls::themedLabel({}, QStringLiteral("tour.card.text"),
+                                   theme::TextStyle::bodyLarge, this);
     m_text->setWordWrap(true);
-    theme::setTextStyle(m_text, theme::TextStyle::bodyLarge);
-    m_instruction = new QLabel(this);
-    m_instruction->setObjectName(QStringLiteral("tour.card.instruction"));
-    m_instruction->setTextFormat(Qt::PlainText);
+    m_instruction = controls::themedLabel({}, QStringLiteral("tour.card.instruction"),
+                                          theme::TextStyle::bodyMedium, this);
     m_instruction->setWordWrap(true);
-    theme::setTextStyle(m_instruction, theme::TextStyle::bodyMedium);
     // Apart from the text it follows.
     m_instruction->setContentsMargins(0, kInstructionGap, 0, 0);
 
-    m_dismiss = new QPushButton(QStringLiteral("Dismiss"), this);
-    m_dismiss->setObjectName(QStringLiteral("tour.card.dismiss"));
-    theme::setButtonVariant(m_dismiss, theme::ButtonVariant::text);
-    m_back = new QPushButton(QStringLiteral("Back"), this);
-    m_back->setObjectName(QStringLiteral("tour.card.back"));
-    theme::setButtonVariant(m_back, theme::ButtonVariant::outlined);
-    m_next = new QPushButton(QStringLiteral("Next"), this);
-    m_next->setObjectName(QStringLiteral("tour.card.next"));
-    theme::setButtonVariant(m_next, theme::ButtonVariant::raised);
-    for (QPushButton *button : {m_dismiss, m_back, m_next}) {
-        button->setAutoDefault(false);
+    m_dismiss =
+        controls::themedButton(QStringLiteral("Dismiss"), QStringLiteral("tour.card.dismiss"),
+                               theme::ButtonVariant::text, this);
+    m_back = controls::themedButton(QStringLiteral("Back"), QStringLiteral("tour.card.back"),
+                                    theme::ButtonVariant::outlined, this);
+    m_next = controls::themedButton(QStringLiteral("Next"), QStringLiteral("tour.card.next"),
+                                    theme::ButtonVariant::raised, this);
+    for (QPushButton *button : {m_dismiss, m_back, m_next})
         button->setFocusPolicy(Qt::TabFocus);
-    }
     connect(m_dismiss, &QPushButton::clicked, this, [this] { call(m_viewModel.onDismiss); });
     connect(m_back, &QPushButton::clicked, this, [this] { call(m_viewModel.onPrevious); });
     connect(m_next, &QPushButton::clicked, this, [this] {

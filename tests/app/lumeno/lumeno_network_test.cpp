@@ -12,6 +12,7 @@
 #include "app/store/showfile_test_support.h"
 #include "core/logging/logging_manager.h"
 #include "lumeno_namespace_support.h"
+#include "support/log_tail.h"
 
 #include <QFile>
 
@@ -32,22 +33,6 @@ std::string readText(const fs::path &file)
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
-
-// The lines logged since construction.
-class LogTail final
-{
-public:
-    LogTail() : m_file(LoggingManager::instance().logFile())
-    {
-        std::error_code ec;
-        m_offset = fs::file_size(m_file, ec);
-    }
-    std::string text() const { return readText(m_file).substr(m_offset); }
-
-private:
-    fs::path m_file;
-    std::uintmax_t m_offset = 0;
-};
 
 class LumenoNetworkTest : public ShowfileFlowTest
 {

@@ -11,6 +11,7 @@
 #include "app/store/nav/nav_actions.h"
 #include "app/store/show/show_actions.h"
 #include "support/dropdown_clicks.h"
+#include "support/element_fixtures.h"
 #include "support/widget_lookup.h"
 
 #include <QApplication>
@@ -53,14 +54,7 @@ PresetModel preset(const std::string &uid, const std::string &name)
 
 LayoutElementModel focusSquare(const std::string &id, double x, double y)
 {
-    LayoutElementModel element;
-    element.uid = ElementRef::fromSingle(id);
-    element.xPos = x;
-    element.yPos = y;
-    element.width = 200;
-    element.height = 200;
-    element.child = ShapeElementModel{};
-    return element;
+    return element(id, ShapeElementModel{}, x, y, 200, 200);
 }
 
 class EditorKeysTest : public OpenTextTest

@@ -7,6 +7,7 @@
 #include "app/screens/editor/properties/track_properties.h"
 #include "app/store/editor/editor_actions.h"
 #include "app/store/slides/slides_actions.h"
+#include "app/utils/element_ops_test_support.h"
 #include "core/controls/secondary_context_menu.h"
 #include "support/widget_lookup.h"
 
@@ -24,32 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-LayoutElementModel element(const std::string &path, double x, double y, double w, double h,
-                           LayoutElementChild content = ShapeElementModel{})
-{
-    LayoutElementModel e;
-    e.uid = ElementRef::fromString(path);
-    e.xPos = x;
-    e.yPos = y;
-    e.width = w;
-    e.height = h;
-    e.child = std::move(content);
-    return e;
-}
-
-LayoutElementModel groupOf(const std::string &id, double x, double y,
-                           std::vector<LayoutElementModel> children)
-{
-    GroupElementModel group;
-    double right = 0;
-    double bottom = 0;
-    for (const LayoutElementModel &child : children) {
-        right = std::max(right, child.xPos + child.width);
-        bottom = std::max(bottom, child.yPos + child.height);
-        group.children.insert(child.uid, child);
-    }
-    return element(id, x, y, right, bottom, group);
-}
+using ops_testing::box;
+using ops_testing::group;
 
 const TrackRef kLead{"lead"};
 
@@ -168,7 +145,7 @@ TEST_F(SlideEditorMenusTest, TheBackgroundMenuPastesOnlyOnceSomethingIsCopied)
 {
     openEditor();
     addSlide();
-    add(element("box", 100, 100, 200, 100));
+    add(box("box", 100, 100, 200, 100));
 
     rightClick(toCanvas(QPointF(1200, 700)));
     ASSERT_TRUE(menu());
@@ -195,8 +172,8 @@ TEST_F(SlideEditorMenusTest, APasteFromAMenuInAZoomedCanvasLandsUnderTheMenuAndU
 {
     openEditor();
     addSlide();
-    add(element("a", 100, 100, 200, 100));
-    add(element("b", 600, 100, 100, 100));
+    add(box("a", 100, 100, 200, 100));
+    add(box("b", 600, 100, 100, 100));
     dispatch(
         SelectElements{ElementRefSet{ElementRef::fromSingle("a"), ElementRef::fromSingle("b")}});
     viewModel().onCopy();
@@ -232,7 +209,7 @@ TEST_F(SlideEditorMenusTest, TheKeysCopyAndPasteRightAfterASlideIsChosenInTheLis
     openEditor();
     addSlide();
     const std::string first = editorState().selectedSlideId;
-    add(element("shape", 100, 100, 100, 100));
+    add(box("shape", 100, 100, 100, 100));
     addSlide();
     const std::string second = editorState().selectedSlideId;
     auto chooseSlide = [&](const std::string &uid) {
@@ -293,9 +270,9 @@ TEST_F(SlideEditorMenusTest, AnElementsMenuHoldsTheEntriesOfItsKind)
 {
     openEditor();
     addSlide();
-    add(element("shape", 100, 100, 100, 100));
-    add(groupOf("group", 400, 100, {element("group/x", 0, 0, 50, 50)}));
-    add(element("box", 100, 500, 800, 300, ContainerElementModel{}));
+    add(box("shape", 100, 100, 100, 100));
+    add(group("group", 400, 100, {box("group/x", 0, 0, 50, 50)}));
+    add(box("box", 100, 500, 800, 300, ContainerElementModel{}));
 
     const QStringList shared{
         "Copy [Ctrl + C]",     "Paste [Ctrl + V] off", "---", "Delete [Backspace/Delete]", "---",
@@ -347,7 +324,7 @@ TEST_F(SlideEditorMenusTest, KeysGoToAnOpenMenuNotToTheCanvasBehindIt)
 {
     openEditor();
     addSlide();
-    add(element("shape", 100, 100, 100, 100));
+    add(box("shape", 100, 100, 100, 100));
     dispatch(SelectElements{ElementRefSet{ElementRef::fromSingle("shape")}});
 
     rightClick(toCanvas(QPointF(150, 150)));
@@ -370,8 +347,8 @@ TEST_F(SlideEditorMenusTest, WhenAMenuOrCardClosesTheCanvasAreaHasTheKeysAgain)
 {
     openEditor();
     addSlide();
-    add(element("shape", 100, 100, 100, 100));
-    add(element("name", 400, 100, 200, 100, ActorElementModel(kLead, 0xffffffff)));
+    add(box("shape", 100, 100, 100, 100));
+    add(box("name", 400, 100, 200, 100, ActorElementModel(kLead, 0xffffffff)));
 
     rightClick(toCanvas(QPointF(150, 150)));
     ASSERT_TRUE(menu());
@@ -409,9 +386,9 @@ TEST_F(SlideEditorMenusTest, EditGroupFromTheMenuOpensTheGroupEvenWithARoleInsid
 {
     openEditor();
     addSlide();
-    add(groupOf("group", 400, 100,
-                {element("group/photo", 0, 0, 100, 100, HeadshotElementModel{kLead}),
-                 element("group/x", 150, 0, 50, 50)}));
+    add(group("group", 400, 100,
+              {box("group/photo", 0, 0, 100, 100, HeadshotElementModel{kLead}),
+               box("group/x", 150, 0, 50, 50)}));
 
     rightClick(toCanvas(QPointF(420, 120)));
     choose(QStringLiteral("Edit Group"));
@@ -436,19 +413,18 @@ TEST_F(SlideEditorMenusTest, ADoubleClickShowsTheCardOfTheElementsKindAtItsSize)
         bool showTextDisplay;
     };
     const std::vector<Row> rows{
-        {"artist name", element("name", 100, 100, 300, 100, name), {300, 168}, false, true},
-        {"track name", element("title", 100, 100, 300, 100, title), {300, 84}, false, false},
-        {"headshot", element("photo", 100, 100, 300, 100, photo), {300, 84}, false, false},
+        {"artist name", box("name", 100, 100, 300, 100, name), {300, 168}, false, true},
+        {"track name", box("title", 100, 100, 300, 100, title), {300, 84}, false, false},
+        {"headshot", box("photo", 100, 100, 300, 100, photo), {300, 84}, false, false},
         {"group with a headshot",
-         groupOf("g1", 100, 100,
-                 {element("g1/p", 0, 0, 300, 100, photo), element("g1/s", 0, 120, 50, 50)}),
+         group("g1", 100, 100, {box("g1/p", 0, 0, 300, 100, photo), box("g1/s", 0, 120, 50, 50)}),
          {300, 84},
          true,
          false},
         {"group with a track name and an artist name one level down",
-         groupOf("g2", 100, 100,
-                 {element("g2/t", 0, 0, 300, 100, title),
-                  groupOf("g2/inner", 0, 120, {element("g2/inner/n", 0, 0, 300, 50, name)})}),
+         group("g2", 100, 100,
+               {box("g2/t", 0, 0, 300, 100, title),
+                group("g2/inner", 0, 120, {box("g2/inner/n", 0, 0, 300, 50, name)})}),
          {300, 168},
          true,
          false},
@@ -477,7 +453,7 @@ TEST_F(SlideEditorMenusTest, TheTrackCardNearTheRightEdgeStaysInsideTheWindowAnd
 {
     openEditor(QSize(1600, 900));
     addSlide();
-    add(element("name", 1720, 100, 200, 100, ActorElementModel(kLead, 0xffffffff)));
+    add(box("name", 1720, 100, 200, 100, ActorElementModel(kLead, 0xffffffff)));
     const QPoint pixel = toCanvas(QPointF(1900, 150));
     const QPoint inWindow = canvas()->mapTo(&window(), pixel);
     ASSERT_LT(window().width() - inWindow.x(), 316) << "the card would pass the right edge";
@@ -504,9 +480,9 @@ TEST_F(SlideEditorMenusTest, TheGroupCardsEditGroupOpensTheGroup)
 {
     openEditor();
     addSlide();
-    add(groupOf("group", 100, 100,
-                {element("group/photo", 0, 0, 100, 100, HeadshotElementModel{kLead}),
-                 element("group/x", 150, 0, 50, 50)}));
+    add(group("group", 100, 100,
+              {box("group/photo", 0, 0, 100, 100, HeadshotElementModel{kLead}),
+               box("group/x", 150, 0, 50, 50)}));
 
     doubleClick(canvas(), toCanvas(QPointF(150, 150)));
     click(QStringLiteral("editor.elementCard.editGroup"));
@@ -521,11 +497,11 @@ TEST_F(SlideEditorMenusTest, ADoubleClickOpensPlainGroupsAndLeavesShapesAlone)
     openEditor();
     addSlide();
     // Its role-bound element lies inside a child group: not a direct child.
-    add(groupOf("outer", 100, 100,
-                {groupOf("outer/inner", 0, 0,
-                         {element("outer/inner/p", 0, 0, 100, 100, HeadshotElementModel{kLead})}),
-                 element("outer/s", 150, 0, 50, 50)}));
-    add(element("shape", 800, 100, 100, 100));
+    add(group("outer", 100, 100,
+              {group("outer/inner", 0, 0,
+                     {box("outer/inner/p", 0, 0, 100, 100, HeadshotElementModel{kLead})}),
+               box("outer/s", 150, 0, 50, 50)}));
+    add(box("shape", 800, 100, 100, 100));
 
     doubleClick(canvas(), toCanvas(QPointF(850, 150)));
     EXPECT_FALSE(card());
@@ -540,7 +516,7 @@ TEST_F(SlideEditorMenusTest, TheContainerCardEditsItemsOnlyWhenThereAreSome)
 {
     openEditor();
     addSlide();
-    add(element("box", 100, 100, 800, 300, ContainerElementModel{}));
+    add(box("box", 100, 100, 800, 300, ContainerElementModel{}));
 
     doubleClick(canvas(), toCanvas(QPointF(500, 200)));
     ASSERT_TRUE(card());

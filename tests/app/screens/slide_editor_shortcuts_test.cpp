@@ -3,6 +3,7 @@
 #include "slide_editor_fixture.h"
 
 #include "app/store/slides/slides_actions.h"
+#include "support/element_fixtures.h"
 
 #include <QApplication>
 #include <QTest>
@@ -12,14 +13,7 @@ namespace {
 
 LayoutElementModel square(const std::string &id, double x, double y)
 {
-    LayoutElementModel element;
-    element.uid = ElementRef::fromSingle(id);
-    element.xPos = x;
-    element.yPos = y;
-    element.width = 100;
-    element.height = 100;
-    element.child = ShapeElementModel{};
-    return element;
+    return element(id, ShapeElementModel{}, x, y);
 }
 
 class SlideEditorShortcutsTest : public SlideEditorTest

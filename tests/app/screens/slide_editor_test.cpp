@@ -12,6 +12,7 @@
 #include "core/layout-canvas/block_geometry.h"
 #include "core/rendering/element_views.h"
 #include "core/slide-viewport/slide_viewport_widget.h"
+#include "support/element_fixtures.h"
 #include "support/wait_until.h"
 #include "support/widget_lookup.h"
 
@@ -33,14 +34,7 @@ namespace fs = std::filesystem;
 
 LayoutElementModel shape(const std::string &id, double x, double y, double w, double h)
 {
-    LayoutElementModel element;
-    element.uid = ElementRef::fromSingle(id);
-    element.xPos = x;
-    element.yPos = y;
-    element.width = w;
-    element.height = h;
-    element.child = ShapeElementModel{};
-    return element;
+    return element(id, ShapeElementModel{}, x, y, w, h);
 }
 
 // A group at (x, y) of two 100 by 100 shapes side by side.

@@ -1,6 +1,7 @@
 // The instance folder, the launch arguments as they are forwarded, and the first-run flag.
 #include "app/startup/onboarding_manager.h"
 #include "app/startup/single_instance.h"
+#include "support/scoped_environment.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,30 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment(const char *name, const QByteArray &value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~ScopedEnvironment()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
+using testing::ScopedEnvironment;
 
 TEST(SingleInstanceFolder, IsTheRuntimeFolderOrAPrivateOneInTheTemporaryFolder)
 {

@@ -8,6 +8,7 @@
 #include "core/async/future_awaiter.h"
 #include "core/logging/logging_manager.h"
 #include "showfile_test_support.h"
+#include "support/log_tail.h"
 
 #include <QFile>
 #include <QPromise>
@@ -44,22 +45,6 @@ QFuture<FileWriteResult> finishedWrite(FileWriteResult result)
     promise.finish();
     return future;
 }
-
-// The lines logged since construction.
-class LogTail final
-{
-public:
-    LogTail() : m_file(LoggingManager::instance().logFile())
-    {
-        std::error_code ec;
-        m_offset = fs::file_size(m_file, ec);
-    }
-    std::string text() const { return readText(m_file).substr(m_offset); }
-
-private:
-    fs::path m_file;
-    std::uintmax_t m_offset = 0;
-};
 
 class StatusFileTest : public ::testing::Test
 {

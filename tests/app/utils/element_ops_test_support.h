@@ -33,14 +33,8 @@ inline LayoutElementModel box(std::string_view path, double x, double y, double 
                               LayoutElementChild content = ShapeElementModel{},
                               double rotation = 0.0)
 {
-    LayoutElementModel e;
-    e.uid = eref(path);
-    e.xPos = x;
-    e.yPos = y;
-    e.width = w;
-    e.height = h;
+    LayoutElementModel e = testing::element(path, std::move(content), x, y, w, h);
     e.rotation = rotation;
-    e.child = std::move(content);
     return e;
 }
 

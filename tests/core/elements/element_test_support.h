@@ -25,17 +25,6 @@ inline std::vector<std::string> keysOf(const Json &object)
     return keys;
 }
 
-inline LayoutElementModel element(const std::string &path, LayoutElementChild child = {},
-                                  double x = 0.0, double y = 0.0)
-{
-    LayoutElementModel model;
-    model.uid = ElementRef::fromString(path);
-    model.xPos = x;
-    model.yPos = y;
-    model.child = std::move(child);
-    return model;
-}
-
 inline std::vector<std::string> pathsOf(const ElementMap &map)
 {
     std::vector<std::string> paths;

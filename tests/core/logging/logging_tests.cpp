@@ -2,6 +2,7 @@
 #include "core/logging/logging_manager.h"
 
 #include "core/zip/zip_reader.h"
+#include "support/scoped_environment.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -166,31 +167,7 @@ TEST_F(LogFileChoiceTest, NumberComesFromAllDigitsOfAnyLogFile)
     EXPECT_EQ(chooseLogFile(tempPath(other)), tempPath(other) / "runlog12.log");
 }
 
-// Sets or unsets one environment variable for its lifetime.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment(const char *name, const char *value) : m_name(name)
-    {
-        if (const char *old = std::getenv(name))
-            m_old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    std::optional<std::string> m_old;
-};
+using testing::ScopedEnvironment;
 
 TEST(LogDirectoryTest, FollowsXdgStateHome)
 {

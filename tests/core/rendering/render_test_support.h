@@ -31,19 +31,6 @@ inline constexpr Argb kBlue = 0xff0000ff;
 inline constexpr Argb kBlack = 0xff000000;
 inline constexpr Argb kWhite = 0xffffffff;
 
-inline LayoutElementModel element(const std::string &path, LayoutElementChild child, double x,
-                                  double y, double width, double height)
-{
-    LayoutElementModel model;
-    model.uid = ElementRef::fromString(path);
-    model.xPos = x;
-    model.yPos = y;
-    model.width = width;
-    model.height = height;
-    model.child = std::move(child);
-    return model;
-}
-
 inline ShapeElementModel shape(Argb fill, double lineWeight = 0.0, Argb lineColor = kBlack,
                                ShapeElementType type = ShapeElementType::square)
 {

@@ -4,6 +4,7 @@
 #include "core/elements/layout_element_model.h"
 #include "core/models/preset_model.h"
 #include "core/storage/showfile_writing.h"
+#include "support/element_fixtures.h"
 
 #include <string>
 #include <vector>
@@ -26,25 +27,12 @@ inline TrackModel makeTrack(const std::string &uid)
 
 inline LayoutElementModel makeElement(const ElementRef &ref, LayoutElementChild child)
 {
-    LayoutElementModel element;
-    element.uid = ref;
-    element.xPos = 10.0;
-    element.yPos = 20.0;
-    element.child = std::move(child);
-    return element;
+    return element(ref.path(), std::move(child), 10.0, 20.0);
 }
 
 inline LayoutElementModel makeImage(const ElementRef &ref, ImageRef picture)
 {
     return makeElement(ref, ImageElementModel{std::move(picture)});
-}
-
-inline ElementMap elementsOf(const std::vector<LayoutElementModel> &elements)
-{
-    ElementMap map;
-    for (const LayoutElementModel &element : elements)
-        map.insert(element.uid, element);
-    return map;
 }
 
 inline SlideModel makeSlide(const std::string &uid, std::int64_t index,
@@ -55,7 +43,7 @@ inline SlideModel makeSlide(const std::string &uid, std::int64_t index,
     slide.index = index;
     slide.name = "Slide " + uid;
     slide.backgroundRef = std::move(background);
-    slide.elements = elementsOf(elements);
+    slide.elements = mapOf(elements);
     return slide;
 }
 

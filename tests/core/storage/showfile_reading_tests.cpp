@@ -75,8 +75,7 @@ TEST_F(ShowfileReadingTest, SavedShowWithMediaOpensAsItWasSaved)
     const SlideModel slide = makeSlide(
         "s1", 0,
         {makeImage(ElementRef::fromSingle("e1"), picture),
-         makeElement(group,
-                     GroupElementModel{elementsOf({makeImage(group.withSuffix("e2"), nested)})})},
+         makeElement(group, GroupElementModel{mapOf({makeImage(group.withSuffix("e2"), nested)})})},
         background);
     const WriteCurrentShowArguments show =
         makeShow({photo}, {slide, makeSlide("s2", 1)}, {makeFont("font-1")},
@@ -260,7 +259,7 @@ TEST_F(ShowfileReadingTest, SlidesSharingAUidOpenSaveAndReopenWithEverySlide)
                                 "slideOrientation": "landscape"})"},
          {"showdata.json", R"({"tracks": {}, "trackRefsByName": {}, "actors": {}, "presets": {}})"},
          {"playback_state.json", "{}"}});
-    const LogCapture log;
+    const LogTail log;
 
     const ImportedShowData opened = await(storage().loadArchivedShowfile(file));
     const auto &slides = opened.slideData.slides;
@@ -295,7 +294,7 @@ TEST_F(ShowfileReadingTest, DocumentsHoldingNullTakeTheirDefaults)
     show.createDirectories();
     for (const fs::path &document : show.files())
         writeBytes(document, "null");
-    const LogCapture log;
+    const LogTail log;
 
     const ImportedShowData data = readShowDocuments(show);
 
@@ -362,7 +361,7 @@ TEST_F(ShowfileReadingTest, DeleteActiveShowEmptiesTheFoldersAndKeepsTheLayout)
     fs::create_directory(active().images / "sub");
     writeBytes(temporaryDirectory() / "outside.txt", "keep");
     fs::create_symlink(temporaryDirectory() / "outside.txt", active().root / "link.txt");
-    const LogCapture log;
+    const LogTail log;
 
     await(storage().deleteActiveShow());
 

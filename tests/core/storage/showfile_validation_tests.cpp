@@ -128,7 +128,7 @@ TEST_F(ShowfileValidationTest, EachRefusalHasItsReasonMessageAndLogLine)
         writeBytes(file, row.bytes);
         for (const bool fromFile : {false, true}) {
             SCOPED_TRACE(fromFile ? "from the file" : "from the bytes");
-            const LogCapture log;
+            const LogTail log;
             const ShowfileValidationResult result =
                 await(fromFile ? storage().validateShowfile(file)
                                : storage().validateShowfile(row.bytes));
@@ -167,7 +167,7 @@ TEST_F(ShowfileValidationTest, CurrentAndOlderVersionsAreValid)
 {
     for (std::int64_t version : {4, 1}) {
         SCOPED_TRACE(version);
-        const LogCapture log;
+        const LogTail log;
         const QByteArray bytes = showfileWithManifest(manifestJson(version), true);
         writeBytes(temporaryDirectory() / "valid.tavrel", bytes);
         const ShowfileValidationResult result = await(storage().validateShowfile(bytes));

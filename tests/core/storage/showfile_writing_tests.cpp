@@ -159,13 +159,12 @@ TEST_F(ShowfileWritingTest, PicturesInsideGroupsAndContainersAreWrittenToo)
     const ElementRef container = ElementRef::fromSingle("c");
     const ElementRef innerGroup = container.withSuffix("g2");
     const GroupElementModel innerGroupContent{
-        elementsOf({makeImage(innerGroup.withSuffix("i3"), inContainerGroup)})};
+        mapOf({makeImage(innerGroup.withSuffix("i3"), inContainerGroup)})};
     ContainerElementModel containerContent;
-    containerContent.children = elementsOf({makeElement(innerGroup, innerGroupContent)});
+    containerContent.children = mapOf({makeElement(innerGroup, innerGroupContent)});
     const SlideModel slide = makeSlide(
         "s1", 0,
-        {makeElement(group,
-                     GroupElementModel{elementsOf({makeImage(group.withSuffix("i2"), inGroup)})}),
+        {makeElement(group, GroupElementModel{mapOf({makeImage(group.withSuffix("i2"), inGroup)})}),
          makeImage(ElementRef::fromSingle("i1"), top), makeElement(container, containerContent)});
 
     EXPECT_EQ(extractImageRefs(slide), (std::vector<ImageRef>{inGroup, top, inContainerGroup}));
@@ -180,7 +179,7 @@ TEST_F(ShowfileWritingTest, MissingThumbnailIsLoggedAndTheWriteSucceeds)
 {
     const ImageRef photo{"h1", ".jpg"};
     putMedia(active().headshots, "h1.jpg", 1);
-    const LogCapture log;
+    const LogTail log;
 
     EXPECT_EQ(write(makeShow({photo}, {}, {}, target())), (FileWriteResult{true, ""}));
 
@@ -228,7 +227,7 @@ TEST_F(ShowfileWritingTest, FailedCompressionKeepsTheOldFileWhole)
     // The zip layer refuses this entry name; the file itself stages fine.
     const ImageRef badName{"back\\slash", ".jpg"};
     putMedia(active().backgrounds, badName.basename(), 3);
-    const LogCapture log;
+    const LogTail log;
 
     const FileWriteResult result =
         write(makeShow({}, {makeSlide("s1", 0, {}, badName)}, {}, target()));
@@ -275,7 +274,7 @@ TEST_F(ShowfileWritingTest, ASaveDeletesTheTemporariesACrashLeftOfItsTarget)
     fs::create_directory(folder / ".show.tavrel.tmp-1111111111111111");
     writeBytes(folder / ".show.tavrel.tmp-1111111111111111" / "inside", "kept");
     fs::create_symlink(folder / "notes.txt", folder / ".show.tavrel.tmp-2222222222222222");
-    const LogCapture log;
+    const LogTail log;
 
     ASSERT_EQ(write(makeShow({}, {}, {}, target())), (FileWriteResult{true, ""}));
 
@@ -344,7 +343,7 @@ TEST_F(ShowfileWritingTest, ASaveOnAFullDiskLeavesTheStagingFolderEmpty)
 
 TEST_F(ShowfileWritingTest, LogsEachStepOfAWrite)
 {
-    const LogCapture log;
+    const LogTail log;
     WriteCurrentShowArguments show;
     show.targetFile = target();
     ASSERT_TRUE(write(show).success);

@@ -1,6 +1,7 @@
 #include "core/storage/storage_exception.h"
 #include "core/storage/storage_paths.h"
 #include "storage_test_support.h"
+#include "support/scoped_environment.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -139,32 +140,6 @@ TEST(StoragePathsTest, PrivateFolderRefusesLinksAndOtherUsersFoldersAndTightensI
         EXPECT_NE(std::string(error.what()).find("belongs to another user"), std::string::npos);
     }
 }
-
-// Restores one environment variable when it goes.
-class ScopedEnvironment final
-{
-public:
-    ScopedEnvironment(const char *name, const char *value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        if (value)
-            qputenv(name, value);
-        else
-            qunsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 TEST(StoragePathsTest, TemporaryDirectoryIsTmpdirThenTheCacheHome)
 {

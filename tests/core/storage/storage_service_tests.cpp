@@ -38,7 +38,7 @@ TEST(StorageServiceTest, SingleInstanceLifeFromUninitialisedToInitialisedOnce)
                   "Storage() has not been initialized Yet. Ensure you are calling "
                   "Storage.initalize() prior to making any other calls");
 
-        const LogCapture log;
+        const LogTail log;
         await(Storage::initialize());
         ASSERT_TRUE(Storage::isInitialized());
         EXPECT_TRUE(log.contains("[INFO] "));
@@ -117,7 +117,7 @@ TEST(StorageServiceTest, RootThatCannotBeCreatedFailsWithStorageException)
     QTemporaryDir temp;
     const fs::path notAFolder = fs::path(temp.path().toStdString()) / "plain-file";
     writeBytes(notAFolder, "x");
-    const LogCapture log;
+    const LogTail log;
 
     EXPECT_EQ(messageOf([&] { await(Storage::create(notAFolder)); }),
               "The Storage directory could not be created");
@@ -149,7 +149,7 @@ TEST(StorageServiceTest, FolderThatCannotBeCreatedLeavesTheServiceUninitialised)
         const fs::path root = base / "com.mordane.tavrel-orvant";
         fs::create_directories((root / row.blocked).parent_path());
         writeBytes(root / row.blocked, "a file in the way");
-        const LogCapture log;
+        const LogTail log;
 
         std::shared_ptr<Storage> storage = await(Storage::create(base));
 

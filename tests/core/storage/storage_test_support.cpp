@@ -2,7 +2,6 @@
 
 #include "support/scratch_user_folders.h"
 
-#include "core/logging/logging_manager.h"
 #include "core/models/json_fields.h"
 #include "core/models/manifest_model.h"
 #include "core/zip/zip_reader.h"
@@ -56,18 +55,6 @@ std::map<std::string, QByteArray> filesBelow(const fs::path &folder)
             files[fs::relative(entry.path(), folder).generic_string()] = readBytes(entry.path());
     }
     return files;
-}
-
-LogCapture::LogCapture() : m_file(LoggingManager::instance().logFile())
-{
-    std::error_code ec;
-    m_offset = fs::file_size(m_file, ec);
-}
-
-std::string LogCapture::text() const
-{
-    const QByteArray all = readBytes(m_file);
-    return all.mid(qsizetype(m_offset)).toStdString();
 }
 
 std::vector<std::string> entryNames(const QByteArray &archive)

@@ -3,6 +3,7 @@
 #include "core/async/background_work.h"
 #include "core/storage/storage.h"
 #include "core/zip/raw_archive.h"
+#include "support/log_tail.h"
 
 #include <QByteArray>
 #include <QFuture>
@@ -53,22 +54,6 @@ QByteArray sampleBytes(int seed, int size = 2048);
 
 // File name to content of every plain file below folder, names relative to it with "/".
 std::map<std::string, QByteArray> filesBelow(const fs::path &folder);
-
-// Lines logged since construction, read from the log file.
-class LogCapture final
-{
-public:
-    LogCapture();
-    std::string text() const;
-    bool contains(const std::string &fragment) const
-    {
-        return text().find(fragment) != std::string::npos;
-    }
-
-private:
-    fs::path m_file;
-    std::uintmax_t m_offset = 0;
-};
 
 // The names of an archive's entries, in archive order.
 std::vector<std::string> entryNames(const QByteArray &archive);

@@ -8,6 +8,7 @@
 #include "core/elements/simple_element_models.h"
 #include "core/theme/theme.h"
 #include "editor_widgets_test_support.h"
+#include "support/element_fixtures.h"
 #include "support/fake_clock.h"
 
 #include <QImage>
@@ -37,16 +38,9 @@ SlideModel slide(const std::string &uid, std::int64_t index, const std::string &
 
 LayoutElementModel square(const std::string &id, double x)
 {
-    LayoutElementModel element;
-    element.uid = ElementRef::fromString(id);
-    element.xPos = x;
-    element.yPos = 100;
-    element.width = 400;
-    element.height = 400;
     ShapeElementModel shape;
     shape.fill = 0xff0000ff;
-    element.child = shape;
-    return element;
+    return testing::element(id, shape, x, 100, 400, 400);
 }
 
 // The slide list in a shown window, on the real store and reducers: the callbacks dispatch what

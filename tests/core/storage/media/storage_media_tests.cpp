@@ -64,7 +64,7 @@ TEST_F(StorageMediaTest, AHeadshotIsStoredWithItsThumbnail)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        LogCapture log;
+        LogTail log;
         const std::string uid = std::string("uid-") + row.name[0] + row.name[1];
         const fs::path stored = await(media().addHeadshot(uid, row.source));
         EXPECT_EQ(stored, active().headshots / (uid + ".jpg"));
@@ -234,7 +234,7 @@ TEST_F(StorageMediaTest, UpdatingAHeadshotReplacesTheOldFiles)
     EXPECT_TRUE(fs::exists(active().headshots / "old.jpg"));
     EXPECT_TRUE(fs::exists(active().thumbs / "old.png"));
 
-    LogCapture log;
+    LogTail log;
     await(media().updateHeadshot(ImageRef{"old", ".jpg"}, "new", photo("new.jpg", 500, 400)));
     EXPECT_TRUE(log.contains("Updating headshot old to new"));
     const auto headshots = filesBelow(active().headshots);
@@ -330,7 +330,7 @@ TEST_F(StorageMediaTest, PicturesThatCannotBeImportedWriteNothing)
 
 TEST_F(StorageMediaTest, FontsKeepTheirBytesAndExtension)
 {
-    LogCapture log;
+    LogTail log;
     const fs::path font = source("Playbill.TTF", "font bytes \x01\x02");
     const fs::path stored = await(media().addFont("f1", font));
     EXPECT_EQ(stored, active().fonts / "f1.TTF");
@@ -355,7 +355,7 @@ TEST_F(StorageMediaTest, FontsKeepTheirBytesAndExtension)
 TEST_F(StorageMediaTest, DeletingABackgroundRemovesItsFile)
 {
     await(media().addBackground("bg", photo("b.jpg", 640, 480)));
-    LogCapture log;
+    LogTail log;
     await(media().deleteBackground(ImageRef{"bg", ".jpg"}));
     await(media().deleteBackground(ImageRef{}));
     EXPECT_TRUE(log.contains("Deleting background bg"));

@@ -76,7 +76,7 @@ protected:
 TEST_F(ShowfileMigrationTest, AShowOfTheCurrentVersionComesBackUntouched)
 {
     const ImportedShowData data = showOfVersion(4);
-    LogCapture log;
+    LogTail log;
     EXPECT_EQ(migrate(data), data);
     EXPECT_TRUE(filesBelow(show().root).empty());
     EXPECT_EQ(log.text().find("Showfile"), std::string::npos) << log.text();
@@ -85,7 +85,7 @@ TEST_F(ShowfileMigrationTest, AShowOfTheCurrentVersionComesBackUntouched)
 TEST_F(ShowfileMigrationTest, RewritesTheManifestWithVersion4AndLogsBothSteps)
 {
     const ImportedShowData data = showOfVersion(3);
-    LogCapture log;
+    LogTail log;
     const ImportedShowData migrated = migrate(data);
     EXPECT_EQ(migrated, data); // the result keeps the version as read
 
@@ -107,13 +107,13 @@ TEST_F(ShowfileMigrationTest, Version2GivesEveryChildAFreshIdBelowItsParent)
     const ElementRef container = ElementRef::fromSingle("container");
     const ElementRef inner = container.withSuffix("inner"); // already path-shaped
     const GroupElementModel innerGroup{
-        elementsOf({makeElement(inner.withSuffix("leaf"), TextElementModel{"Leaf", {}})})};
+        mapOf({makeElement(inner.withSuffix("leaf"), TextElementModel{"Leaf", {}})})};
     ContainerElementModel containerContent;
-    containerContent.children = elementsOf({makeElement(inner, innerGroup)});
+    containerContent.children = mapOf({makeElement(inner, innerGroup)});
     const SlideModel slide = makeSlide(
         "s1", 0,
         {makeElement(text, TextElementModel{"Tonight", {}}),
-         makeElement(group, GroupElementModel{elementsOf(
+         makeElement(group, GroupElementModel{mapOf(
                                 {makeElement(ElementRef::fromSingle("g1"), TextElementModel{}),
                                  makeElement(ElementRef::fromSingle("g2"), TextElementModel{})})}),
          makeElement(container, containerContent)});

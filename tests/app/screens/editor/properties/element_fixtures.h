@@ -2,6 +2,7 @@
 
 #include "app/view_models/slide_editor_view_model.h"
 #include "core/elements/layout_element_model.h"
+#include "support/element_fixtures.h"
 
 #include <optional>
 #include <string>
@@ -14,12 +15,7 @@ namespace tavrel::testing {
 inline LayoutElementModel boxed(const ElementRef &ref, LayoutElementChild child, double x = 0,
                                 double y = 0)
 {
-    LayoutElementModel element;
-    element.uid = ref;
-    element.xPos = x;
-    element.yPos = y;
-    element.child = std::move(child);
-    return element;
+    return element(ref.path(), std::move(child), x, y);
 }
 
 inline LayoutElementModel textOfSize(const std::string &id, double size)
