@@ -1,8 +1,9 @@
 #pragma once
 
+#include "core/enum-converters/enum_words.h"
+
 #include <array>
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 namespace tavrel {
@@ -73,68 +74,35 @@ enum class OverlaySize { mini, small, medium, large, veryLarge, extraLarge };
 enum class OverlayLocation { topLeft, topRight, bottomLeft, bottomRight };
 
 // The name of each enumeration and of its values, in declaration order.
-template <class E> struct EditorEnumInfo;
-
-template <class E>
-concept EditorEnum = requires
-{
-    EditorEnumInfo<E>::kTypeName;
-    EditorEnumInfo<E>::kValueNames;
-};
-
-// Every value of the enumeration, in declaration order.
-template <EditorEnum E> constexpr auto enumValues()
-{
-    constexpr std::size_t count = EditorEnumInfo<E>::kValueNames.size();
-    std::array<E, count> values{};
-    for (std::size_t i = 0; i < count; ++i)
-        values[i] = static_cast<E>(i);
-    return values;
-}
-
-template <EditorEnum E> constexpr std::string_view valueName(E value)
-{
-    return EditorEnumInfo<E>::kValueNames.at(static_cast<std::size_t>(value));
-}
-
-// "ElementProperty.fontSize".
-template <EditorEnum E> std::string toString(E value)
-{
-    std::string text(EditorEnumInfo<E>::kTypeName);
-    text += '.';
-    text += valueName(value);
-    return text;
-}
-
-template <> struct EditorEnumInfo<PrimaryRoute>
+template <> struct EnumWords<PrimaryRoute>
 {
     static constexpr std::string_view kTypeName = "PrimaryRoute";
     static constexpr std::array<std::string_view, 5> kValueNames = {
         "fileManager", "setup", "editor", "appSettings", "lumenos"};
 };
 
-template <> struct EditorEnumInfo<ShowSetupPage>
+template <> struct EnumWords<ShowSetupPage>
 {
     static constexpr std::string_view kTypeName = "ShowSetupPage";
     static constexpr std::array<std::string_view, 4> kValueNames = {"artists", "tracks", "presets",
                                                                     "configuration"};
 };
 
-template <> struct EditorEnumInfo<SlideEditorTool>
+template <> struct EnumWords<SlideEditorTool>
 {
     static constexpr std::string_view kTypeName = "SlideEditorTool";
     static constexpr std::array<std::string_view, 7> kValueNames = {
         "pointer", "text", "image", "circle", "square", "trio", "container"};
 };
 
-template <> struct EditorEnumInfo<SlideEditorDrawerDisplay>
+template <> struct EnumWords<SlideEditorDrawerDisplay>
 {
     static constexpr std::string_view kTypeName = "SlideEditorDrawerDisplay";
     static constexpr std::array<std::string_view, 2> kValueNames = {"slideProperties",
                                                                     "elementProperties"};
 };
 
-template <> struct EditorEnumInfo<ElementProperty>
+template <> struct EnumWords<ElementProperty>
 {
     static constexpr std::string_view kTypeName = "ElementProperty";
     static constexpr std::array<std::string_view, 27> kValueNames = {
@@ -168,28 +136,28 @@ template <> struct EditorEnumInfo<ElementProperty>
     };
 };
 
-template <> struct EditorEnumInfo<SlideProperty>
+template <> struct EnumWords<SlideProperty>
 {
     static constexpr std::string_view kTypeName = "SlideProperty";
     static constexpr std::array<std::string_view, 5> kValueNames = {
         "name", "backgroundColor", "backgroundFile", "usePreviousBackground", "holdTime"};
 };
 
-template <> struct EditorEnumInfo<ElementAlignmentAction>
+template <> struct EnumWords<ElementAlignmentAction>
 {
     static constexpr std::string_view kTypeName = "ElementAlignmentAction";
     static constexpr std::array<std::string_view, 6> kValueNames = {"left", "center", "right",
                                                                     "top",  "middle", "bottom"};
 };
 
-template <> struct EditorEnumInfo<ElementDistributeAction>
+template <> struct EnumWords<ElementDistributeAction>
 {
     static constexpr std::string_view kTypeName = "ElementDistributeAction";
     static constexpr std::array<std::string_view, 6> kValueNames = {
         "fromLeft", "center", "fromRight", "fromTop", "middle", "fromBottom"};
 };
 
-template <> struct EditorEnumInfo<ElementHardMoveAction>
+template <> struct EnumWords<ElementHardMoveAction>
 {
     static constexpr std::string_view kTypeName = "ElementHardMoveAction";
     static constexpr std::array<std::string_view, 9> kValueNames = {
@@ -197,48 +165,48 @@ template <> struct EditorEnumInfo<ElementHardMoveAction>
         "halfRight", "fullRight", "halfBottom", "fullBottom"};
 };
 
-template <> struct EditorEnumInfo<ElementArrangeAction>
+template <> struct EnumWords<ElementArrangeAction>
 {
     static constexpr std::string_view kTypeName = "ElementArrangeAction";
     static constexpr std::array<std::string_view, 4> kValueNames = {"bringToFront", "sendToBack",
                                                                     "bringForward", "sendBackward"};
 };
 
-template <> struct EditorEnumInfo<CombinePresetsDialogResultType>
+template <> struct EnumWords<CombinePresetsDialogResultType>
 {
     static constexpr std::string_view kTypeName = "CombinePresetsDialogResultType";
     static constexpr std::array<std::string_view, 3> kValueNames = {"commit", "cancel",
                                                                     "goToSettings"};
 };
 
-template <> struct EditorEnumInfo<ShutdownConfirmationDialogResult>
+template <> struct EnumWords<ShutdownConfirmationDialogResult>
 {
     static constexpr std::string_view kTypeName = "ShutdownConfirmationDialogResult";
     static constexpr std::array<std::string_view, 3> kValueNames = {"cancel", "dontSave",
                                                                     "saveChanges"};
 };
 
-template <> struct EditorEnumInfo<EditingInfoOverlayStates>
+template <> struct EnumWords<EditingInfoOverlayStates>
 {
     static constexpr std::string_view kTypeName = "EditingInfoOverlayStates";
     static constexpr std::array<std::string_view, 5> kValueNames = {
         "none", "editingGroup", "editingContainer", "containerizing", "choosing"};
 };
 
-template <> struct EditorEnumInfo<EditingType>
+template <> struct EnumWords<EditingType>
 {
     static constexpr std::string_view kTypeName = "EditingType";
     static constexpr std::array<std::string_view, 2> kValueNames = {"overlay", "group"};
 };
 
-template <> struct EditorEnumInfo<OverlaySize>
+template <> struct EnumWords<OverlaySize>
 {
     static constexpr std::string_view kTypeName = "OverlaySize";
     static constexpr std::array<std::string_view, 6> kValueNames = {
         "mini", "small", "medium", "large", "veryLarge", "extraLarge"};
 };
 
-template <> struct EditorEnumInfo<OverlayLocation>
+template <> struct EnumWords<OverlayLocation>
 {
     static constexpr std::string_view kTypeName = "OverlayLocation";
     static constexpr std::array<std::string_view, 4> kValueNames = {"topLeft", "topRight",
@@ -246,21 +214,21 @@ template <> struct EditorEnumInfo<OverlayLocation>
 };
 
 // The name tables cover each enumeration to its last value.
-static_assert(EditorEnumInfo<PrimaryRoute>::kValueNames.size() ==
+static_assert(EnumWords<PrimaryRoute>::kValueNames.size() ==
               std::size_t(PrimaryRoute::lumenos) + 1);
-static_assert(EditorEnumInfo<ShowSetupPage>::kValueNames.size() ==
+static_assert(EnumWords<ShowSetupPage>::kValueNames.size() ==
               std::size_t(ShowSetupPage::configuration) + 1);
-static_assert(EditorEnumInfo<SlideEditorTool>::kValueNames.size() ==
+static_assert(EnumWords<SlideEditorTool>::kValueNames.size() ==
               std::size_t(SlideEditorTool::container) + 1);
-static_assert(EditorEnumInfo<ElementProperty>::kValueNames.size() ==
+static_assert(EnumWords<ElementProperty>::kValueNames.size() ==
               std::size_t(ElementProperty::containerAllowWrap) + 1);
-static_assert(EditorEnumInfo<SlideProperty>::kValueNames.size() ==
+static_assert(EnumWords<SlideProperty>::kValueNames.size() ==
               std::size_t(SlideProperty::holdTime) + 1);
-static_assert(EditorEnumInfo<ElementHardMoveAction>::kValueNames.size() ==
+static_assert(EnumWords<ElementHardMoveAction>::kValueNames.size() ==
               std::size_t(ElementHardMoveAction::fullBottom) + 1);
-static_assert(EditorEnumInfo<EditingInfoOverlayStates>::kValueNames.size() ==
+static_assert(EnumWords<EditingInfoOverlayStates>::kValueNames.size() ==
               std::size_t(EditingInfoOverlayStates::choosing) + 1);
-static_assert(EditorEnumInfo<OverlaySize>::kValueNames.size() ==
+static_assert(EnumWords<OverlaySize>::kValueNames.size() ==
               std::size_t(OverlaySize::extraLarge) + 1);
 
 } // namespace tavrel

@@ -118,21 +118,6 @@ std::string trimmed(const std::string &text)
 
 } // namespace
 
-std::string toString(UpdateStatus status)
-{
-    switch (status) {
-    case UpdateStatus::unknown:
-        return "UpdateStatus.unknown";
-    case UpdateStatus::upToDate:
-        return "UpdateStatus.upToDate";
-    case UpdateStatus::readyToDownload:
-        return "UpdateStatus.readyToDownload";
-    case UpdateStatus::readyToInstall:
-        return "UpdateStatus.readyToInstall";
-    }
-    return "UpdateStatus.unknown";
-}
-
 std::string updatePlatformWord()
 {
 #if defined(Q_OS_MACOS)

@@ -3,11 +3,13 @@
 #include "app/updates/update_manifest.h"
 #include "app/updates/update_transfer.h"
 #include "core/async/task.h"
+#include "core/enum-converters/enum_words.h"
 
 #include <QFuture>
 #include <QSslConfiguration>
 #include <QUrl>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -24,7 +26,13 @@ class Storage;
 
 enum class UpdateStatus { unknown, upToDate, readyToDownload, readyToInstall };
 // "UpdateStatus." followed by the value's name.
-std::string toString(UpdateStatus status);
+template <> struct EnumWords<UpdateStatus>
+{
+    static constexpr std::string_view kTypeName = "UpdateStatus";
+    static constexpr std::array<std::string_view, 4> kValueNames = {
+        "unknown", "upToDate", "readyToDownload", "readyToInstall"};
+    static constexpr std::string_view kOutsideName = "unknown";
+};
 
 struct UpdateCheckResult
 {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/enum-converters/enum_words.h"
+
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -11,7 +14,13 @@ namespace tavrel {
 enum class PropertyUpdateContracts { container, shape, textData, textStyle, trackAssignment };
 
 // "PropertyUpdateContracts." followed by the value's name.
-std::string toString(PropertyUpdateContracts value);
+template <> struct EnumWords<PropertyUpdateContracts>
+{
+    static constexpr std::string_view kTypeName = "PropertyUpdateContracts";
+    static constexpr std::array<std::string_view, 5> kValueNames = {
+        "container", "shape", "textData", "textStyle", "trackAssignment"};
+    static constexpr std::string_view kOutsideName = "unknown";
+};
 
 // A set of PropertyUpdateContracts, cheap to unite over a large selection.
 class PropertyUpdateContractSet

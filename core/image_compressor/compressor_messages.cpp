@@ -30,11 +30,6 @@ ResultMessage decode(const Message &message)
 
 } // namespace
 
-std::string toString(JobType value)
-{
-    return value == JobType::compression ? "_JobType.compression" : "_JobType.decoding";
-}
-
 int resultId(const ResultMessage &message)
 {
     return std::visit([](const auto &m) { return m.id; }, message);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/enum-converters/enum_words.h"
 #include "core/image_compressor/image_codec.h"
 #include "core/image_compressor/image_types.h"
 
 #include <QByteArray>
 #include <QVariant>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <variant>
@@ -16,8 +18,19 @@ namespace tavrel::compressor {
 
 enum class JobType { compression, decoding };
 
+} // namespace tavrel::compressor
+
 // "_JobType.compression", "_JobType.decoding".
-std::string toString(JobType value);
+template <> struct tavrel::EnumWords<tavrel::compressor::JobType>
+{
+    static constexpr std::string_view kTypeName = "_JobType";
+    static constexpr std::array<std::string_view, 2> kValueNames = {"compression", "decoding"};
+    static constexpr std::string_view kOutsideName = "decoding";
+};
+
+namespace tavrel::compressor {
+
+using tavrel::toString;
 
 // Owner to worker.
 struct Message

@@ -6,17 +6,6 @@
 
 namespace tavrel {
 
-std::string toString(ImageType value)
-{
-    switch (value) {
-    case ImageType::jpeg:
-        return "ImageType.jpeg";
-    case ImageType::png:
-        return "ImageType.png";
-    }
-    return "ImageType." + std::to_string(static_cast<int>(value));
-}
-
 ImageType ImageOutputParameters::determineImageType(std::string_view extension)
 {
     const auto isBlank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };

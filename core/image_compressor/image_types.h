@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/enum-converters/element_enums.h"
+#include "core/enum-converters/enum_words.h"
 
 #include <QByteArray>
 #include <QVariant>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,7 +16,11 @@ namespace tavrel {
 enum class ImageType { jpeg, png };
 
 // "ImageType.jpeg", "ImageType.png".
-std::string toString(ImageType value);
+template <> struct EnumWords<ImageType>
+{
+    static constexpr std::string_view kTypeName = "ImageType";
+    static constexpr std::array<std::string_view, 2> kValueNames = {"jpeg", "png"};
+};
 
 // A target size; a missing side follows the source's aspect ratio.
 struct ImageSize

@@ -2,43 +2,6 @@
 
 namespace tavrel {
 
-std::string toString(DragBoxType value)
-{
-    return value == DragBoxType::full ? "DragBoxType.full" : "DragBoxType.min";
-}
-
-std::string toString(ResizeHandleLocation value)
-{
-    const char *name = "";
-    switch (value) {
-    case ResizeHandleLocation::topLeft:
-        name = "topLeft";
-        break;
-    case ResizeHandleLocation::topCenter:
-        name = "topCenter";
-        break;
-    case ResizeHandleLocation::topRight:
-        name = "topRight";
-        break;
-    case ResizeHandleLocation::middleRight:
-        name = "middleRight";
-        break;
-    case ResizeHandleLocation::bottomRight:
-        name = "bottomRight";
-        break;
-    case ResizeHandleLocation::bottomCenter:
-        name = "bottomCenter";
-        break;
-    case ResizeHandleLocation::bottomLeft:
-        name = "bottomLeft";
-        break;
-    case ResizeHandleLocation::middleLeft:
-        name = "middleLeft";
-        break;
-    }
-    return std::string("ResizeHandleLocation.") + name;
-}
-
 HorizontalEdge horizontalEdgeOf(ResizeHandleLocation handle)
 {
     switch (handle) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/enum-converters/enum_words.h"
+
+#include <array>
 #include <string>
 
 namespace tavrel {
@@ -26,8 +29,21 @@ inline constexpr ResizeHandleLocation kAllResizeHandles[] = {
 };
 
 // "DragBoxType.full", "ResizeHandleLocation.topLeft".
-std::string toString(DragBoxType value);
-std::string toString(ResizeHandleLocation value);
+template <> struct EnumWords<DragBoxType>
+{
+    static constexpr std::string_view kTypeName = "DragBoxType";
+    static constexpr std::array<std::string_view, 2> kValueNames = {"full", "min"};
+    static constexpr std::string_view kOutsideName = "min";
+};
+
+template <> struct EnumWords<ResizeHandleLocation>
+{
+    static constexpr std::string_view kTypeName = "ResizeHandleLocation";
+    static constexpr std::array<std::string_view, 8> kValueNames = {
+        "topLeft",     "topCenter",    "topRight",   "middleRight",
+        "bottomRight", "bottomCenter", "bottomLeft", "middleLeft"};
+    static constexpr std::string_view kOutsideName = "";
+};
 
 // Which edge a handle drives on each axis.
 enum class HorizontalEdge { none, left, right };

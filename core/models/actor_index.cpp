@@ -20,15 +20,4 @@ template struct ListIndexEntry<ActorListKind>;
 template struct ListIndexDivider<ActorListKind>;
 template struct ListIndexBase<ActorListKind>;
 
-std::string toString(ActorOrDividerViewModelType type)
-{
-    switch (type) {
-    case ActorOrDividerViewModelType::actor:
-        return "ActorOrDividerViewModelType.actor";
-    case ActorOrDividerViewModelType::divider:
-        return "ActorOrDividerViewModelType.divider";
-    }
-    return "ActorOrDividerViewModelType." + std::to_string(static_cast<int>(type));
-}
-
 } // namespace tavrel

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/enum-converters/enum_words.h"
 #include "core/models/actor_model.h"
 #include "core/models/identities.h"
 #include "core/models/list_index.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,7 +16,11 @@ namespace tavrel {
 enum class ActorOrDividerViewModelType { actor, divider };
 
 // "ActorOrDividerViewModelType.actor"
-std::string toString(ActorOrDividerViewModelType type);
+template <> struct EnumWords<ActorOrDividerViewModelType>
+{
+    static constexpr std::string_view kTypeName = "ActorOrDividerViewModelType";
+    static constexpr std::array<std::string_view, 2> kValueNames = {"actor", "divider"};
+};
 
 struct ActorOrDividerViewModel;
 

@@ -4,39 +4,14 @@
 
 namespace tavrel {
 
-std::string toString(FontEncoding value)
-{
-    switch (value) {
-    case FontEncoding::ttf:
-        return "FontEncoding.ttf";
-    case FontEncoding::otf:
-        return "FontEncoding.otf";
-    }
-    return "FontEncoding." + std::to_string(static_cast<int>(value));
-}
-
 std::string convertFontEncoding(FontEncoding value)
 {
-    switch (value) {
-    case FontEncoding::ttf:
-        return "ttf";
-    case FontEncoding::otf:
-        return "otf";
-    }
-    throw EnumConversionError(
-        "Unknown value when trying to convert FontEncoding into String. Unknown value is " +
-        toString(value));
+    return convertEnum(value, "FontEncoding");
 }
 
 FontEncoding parseFontEncoding(std::optional<std::string_view> text)
 {
-    if (text == "otf")
-        return FontEncoding::otf;
-    if (text == "ttf")
-        return FontEncoding::ttf;
-    throw EnumConversionError(
-        "Unknown value when trying to parse String into FontEncoding. Unknown value is " +
-        (text ? std::string(*text) : std::string("null")));
+    return parseEnum<FontEncoding>(text, "FontEncoding");
 }
 
 Json FontModel::toMap() const

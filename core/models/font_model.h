@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/enum-converters/enum_conversion_error.h"
+#include "core/enum-converters/enum_words.h"
 #include "core/models/json_fields.h"
 #include "core/models/media_refs.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,7 +15,11 @@ namespace tavrel {
 enum class FontEncoding { ttf, otf };
 
 // "FontEncoding.ttf"
-std::string toString(FontEncoding value);
+template <> struct EnumWords<FontEncoding>
+{
+    static constexpr std::string_view kTypeName = "FontEncoding";
+    static constexpr std::array<std::string_view, 2> kValueNames = {"ttf", "otf"};
+};
 // "ttf" or "otf".
 std::string convertFontEncoding(FontEncoding value);
 // None is refused like any unknown word, its text being "null".

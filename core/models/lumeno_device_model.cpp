@@ -15,22 +15,6 @@ const std::string &discoveryMagicBytes()
     return bytes;
 }
 
-std::string toString(LumenoConnectivityState value)
-{
-    switch (value) {
-    case LumenoConnectivityState::disconnected:
-        return "LumenoConnectivityState.disconnected";
-    case LumenoConnectivityState::partial:
-        return "LumenoConnectivityState.partial";
-    case LumenoConnectivityState::full:
-        return "LumenoConnectivityState.full";
-    }
-    throw EnumConversionError(
-        "Unknown value when trying to convert LumenoConnectivityState into String. Unknown value "
-        "is " +
-        std::to_string(static_cast<int>(value)));
-}
-
 std::string convertLumenoConnectivityState(LumenoConnectivityState value)
 {
     return value == LumenoConnectivityState::full ? "full" : "partial";
@@ -38,13 +22,10 @@ std::string convertLumenoConnectivityState(LumenoConnectivityState value)
 
 LumenoConnectivityState parseLumenoConnectivityState(std::optional<std::string_view> text)
 {
-    if (text == "partial")
-        return LumenoConnectivityState::partial;
-    if (text == "full")
-        return LumenoConnectivityState::full;
-    throw EnumConversionError("Unknown value when trying to parse String into "
-                              "LumenoConnectivityState. Unknown value is " +
-                              (text ? std::string(*text) : std::string("null")));
+    // "disconnected" is never written, so it is no word to read back.
+    if (text == "disconnected")
+        throw unknownEnumWordError("LumenoConnectivityState", text);
+    return parseEnum<LumenoConnectivityState>(text, "LumenoConnectivityState");
 }
 
 LumenoDeviceModel LumenoDeviceModel::copyWith(std::optional<LumenoConnectivityState> state,

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/enum-converters/enum_words.h"
 #include "core/models/json_fields.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,7 +25,12 @@ const std::string &discoveryMagicBytes();
 enum class LumenoConnectivityState { disconnected, partial, full };
 
 // "LumenoConnectivityState.full"
-std::string toString(LumenoConnectivityState value);
+template <> struct EnumWords<LumenoConnectivityState>
+{
+    static constexpr std::string_view kTypeName = "LumenoConnectivityState";
+    static constexpr std::array<std::string_view, 3> kValueNames = {"disconnected", "partial",
+                                                                    "full"};
+};
 // The written word: "full" for full, "partial" for partial and disconnected alike.
 std::string convertLumenoConnectivityState(LumenoConnectivityState value);
 // "partial" and "full" only: any other word, and no word, raise EnumConversionError ending with

@@ -20,15 +20,4 @@ template struct ListIndexEntry<TrackListKind>;
 template struct ListIndexDivider<TrackListKind>;
 template struct ListIndexBase<TrackListKind>;
 
-std::string toString(TrackOrDividerViewModelType type)
-{
-    switch (type) {
-    case TrackOrDividerViewModelType::track:
-        return "TrackOrDividerViewModelType.track";
-    case TrackOrDividerViewModelType::divider:
-        return "TrackOrDividerViewModelType.divider";
-    }
-    return "TrackOrDividerViewModelType." + std::to_string(static_cast<int>(type));
-}
-
 } // namespace tavrel

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/enum-converters/enum_words.h"
 #include "core/models/identities.h"
 #include "core/models/list_index.h"
 #include "core/models/track_model.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,7 +16,11 @@ namespace tavrel {
 enum class TrackOrDividerViewModelType { track, divider };
 
 // "TrackOrDividerViewModelType.track"
-std::string toString(TrackOrDividerViewModelType type);
+template <> struct EnumWords<TrackOrDividerViewModelType>
+{
+    static constexpr std::string_view kTypeName = "TrackOrDividerViewModelType";
+    static constexpr std::array<std::string_view, 2> kValueNames = {"track", "divider"};
+};
 
 struct TrackOrDividerViewModel;
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/enum-converters/enum_words.h"
+
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,7 +13,12 @@ namespace tavrel {
 enum class SlideOrientation { landscape, portrait, portraitInverted };
 
 // "SlideOrientation." followed by the value's name.
-std::string toString(SlideOrientation value);
+template <> struct EnumWords<SlideOrientation>
+{
+    static constexpr std::string_view kTypeName = "SlideOrientation";
+    static constexpr std::array<std::string_view, 3> kValueNames = {"landscape", "portrait",
+                                                                    "portraitInverted"};
+};
 
 // The stored word: the value's name.
 std::string convertSlideOrientation(SlideOrientation value);

@@ -20,23 +20,6 @@ ShowfileValidationWorkerResult refused(ShowfileValidationFailReason reason, std:
 
 } // namespace
 
-std::string toString(ShowfileValidationFailReason reason)
-{
-    switch (reason) {
-    case ShowfileValidationFailReason::none:
-        return "ShowfileValidationFailReason.none";
-    case ShowfileValidationFailReason::manifestMissing:
-        return "ShowfileValidationFailReason.manifestMissing";
-    case ShowfileValidationFailReason::manifestInvalid:
-        return "ShowfileValidationFailReason.manifestInvalid";
-    case ShowfileValidationFailReason::incompatiableFileVersion:
-        return "ShowfileValidationFailReason.incompatiableFileVersion";
-    case ShowfileValidationFailReason::incorrectEncoding:
-        return "ShowfileValidationFailReason.incorrectEncoding";
-    }
-    return "ShowfileValidationFailReason.unknown";
-}
-
 ShowfileValidationWorkerResult validateShowFileWorker(const ShowfileValidationWorkerArgs &args)
 {
     using Reason = ShowfileValidationFailReason;

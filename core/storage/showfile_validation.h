@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/enum-converters/enum_words.h"
 #include "core/models/manifest_model.h"
 
 #include <QByteArray>
 #include <QFuture>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -21,7 +23,14 @@ enum class ShowfileValidationFailReason {
 };
 
 // "ShowfileValidationFailReason." followed by the value's name.
-std::string toString(ShowfileValidationFailReason reason);
+template <> struct EnumWords<ShowfileValidationFailReason>
+{
+    static constexpr std::string_view kTypeName = "ShowfileValidationFailReason";
+    static constexpr std::array<std::string_view, 5> kValueNames = {
+        "none", "manifestMissing", "manifestInvalid", "incompatiableFileVersion",
+        "incorrectEncoding"};
+    static constexpr std::string_view kOutsideName = "unknown";
+};
 
 inline constexpr const char *kManifestFileName = "manifest.json";
 // A manifest is a few hundred bytes; a bigger one is a hostile archive, not a show file.

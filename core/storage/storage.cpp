@@ -56,15 +56,6 @@ bool hasPrefix(const fs::path &path, std::string_view prefix)
 
 } // namespace
 
-std::string toString(StorageMode mode)
-{
-    switch (mode) {
-    case StorageMode::editor:
-        return "StorageMode.editor";
-    }
-    return "StorageMode.unknown";
-}
-
 Storage::Storage(fs::path temporaryDirectory)
     : m_temporaryDirectory(std::move(temporaryDirectory)),
       m_appPaths(m_temporaryDirectory / kStorageRootName), m_activeShowPaths(m_appPaths.activeShow),

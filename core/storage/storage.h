@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/enum-converters/enum_words.h"
 #include "core/models/manifest_model.h"
 #include "core/models/media_refs.h"
 #include "core/storage/imported_show_data.h"
@@ -13,6 +14,7 @@
 #include <QByteArray>
 #include <QFuture>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -28,7 +30,12 @@ namespace tavrel {
 // The role of the storage service; this application is always the editor.
 enum class StorageMode { editor };
 // "StorageMode." followed by the value's name.
-std::string toString(StorageMode mode);
+template <> struct EnumWords<StorageMode>
+{
+    static constexpr std::string_view kTypeName = "StorageMode";
+    static constexpr std::array<std::string_view, 1> kValueNames = {"editor"};
+    static constexpr std::string_view kOutsideName = "unknown";
+};
 
 struct HeadshotFileOptions
 {

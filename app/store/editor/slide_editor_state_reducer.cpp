@@ -3,6 +3,7 @@
 #include "app/store/common_actions.h"
 #include "app/store/config_editor/config_editor_actions.h"
 #include "app/store/editor/editor_actions.h"
+#include "app/store/reducer_table.h"
 #include "app/store/slides/slides_actions.h"
 
 #include <algorithm>
@@ -83,153 +84,231 @@ std::int64_t nextZoom(std::int64_t current, const SetZoomPercent &action)
     return std::clamp<std::int64_t>(value, kMinZoomPercent, kMaxZoomPercent);
 }
 
-// The next editor; the given one for an action the editor does not react to.
-SlideEditorStatePtr reduce(const SlideEditorStatePtr &state, const Action &action)
+using EditorPtr = SlideEditorStatePtr;
+
+// A new or imported show starts with a fresh editor.
+template <class T> EditorPtr editorReset(const EditorPtr &, const T &)
 {
-    const auto edit = [&](auto &&change) { return copyWith(state, change); };
+    return SlideEditorState::initial();
+}
 
-    if (action.is<CreateNewShowFile>() || action.is<ImportShowData>())
-        return SlideEditorState::initial();
+EditorPtr editorSelectSlide(const EditorPtr &state, const SelectSlide &a)
+{
+    return copyWith(state, [&](Editor &e) {
+        e.selectedSlideId = a.slideId;
+        e.selectedElementIds = {};
+        e.drawerDisplay = SlideEditorDrawerDisplay::slideProperties;
+        e.openElementId = ElementRef();
+        endContainerModes(e);
+    });
+}
 
-    if (const auto *a = action.as<SelectSlide>()) {
-        return edit([&](Editor &e) {
-            e.selectedSlideId = a->slideId;
-            e.selectedElementIds = {};
-            e.drawerDisplay = SlideEditorDrawerDisplay::slideProperties;
-            e.openElementId = ElementRef();
-            endContainerModes(e);
-        });
-    }
-    if (const auto *a = action.as<SetEditorShowGrid>())
-        return edit([&](Editor &e) { e.showGrid = a->showGrid; });
-    if (const auto *a = action.as<SetZoomPercent>())
-        return edit([&](Editor &e) { e.zoomPercent = nextZoom(e.zoomPercent, *a); });
-    if (const auto *a = action.as<SelectTool>()) {
-        return edit([&](Editor &e) {
-            e.selectedTool = a->tool;
-            e.selectedTrioTool = a->trioSelection;
-            e.drawerDisplay = SlideEditorDrawerDisplay::elementProperties;
-            endContainerModes(e);
-        });
-    }
-    if (const auto *a = action.as<SelectElements>())
-        return edit([&](Editor &e) { applySelection(e, *a); });
-    if (const auto *a = action.as<SetOpenElementId>()) {
-        return edit([&](Editor &e) {
-            e.openElementId = a->openElementId;
-            e.selectedElementIds = a->selectedElementIds;
-        });
-    }
-    if (action.is<SlideEditorEscape>()) {
-        return edit([&](Editor &e) {
-            e.openElementId = ElementRef();
-            e.selectedElementIds = {};
-            endContainerModes(e);
-            e.selectedTool = SlideEditorTool::pointer;
-        });
-    }
-    if (action.is<SelectPreset>())
-        return edit(endContainerModes);
-    if (const auto *a = action.as<EnterContainerizationMode>()) {
-        return edit([&](Editor &e) {
-            e.containerizingId = a->containerId;
-            e.selectedElementIds = {};
-            e.isChoosingContainer = false;
-        });
-    }
-    if (action.is<ExitContainerizationMode>()) {
-        if (state->containerizingId.isEmpty())
-            return state;
-        return edit([&](Editor &e) {
-            e.selectedElementIds = singleRef(e.containerizingId);
-            e.containerizingId = ElementRef();
-        });
-    }
-    if (const auto *a = action.as<EnterContainerChoosingMode>()) {
-        return edit([&](Editor &e) {
-            e.isChoosingContainer = true;
-            e.choosingContainerElementBuffer = a->elementIds;
-            e.containerizingId = ElementRef();
-            e.selectedElementIds = {};
-            e.openElementId = ElementRef();
-        });
-    }
-    if (action.is<CancelContainerChoosingMode>()) {
-        return edit([&](Editor &e) {
-            e.isChoosingContainer = false;
-            e.choosingContainerElementBuffer = {};
-        });
-    }
-    if (const auto *a = action.as<AddElement>()) {
-        return edit([&](Editor &e) {
-            e.selectedTool = SlideEditorTool::pointer;
-            e.selectedElementIds = singleRef(a->element.uid);
-            e.drawerDisplay = SlideEditorDrawerDisplay::elementProperties;
-            endContainerModes(e);
-        });
-    }
-    if (const auto *a = action.as<Batch_AddAndSelectElements>())
-        return edit([&](Editor &e) { applySelection(e, a->selectElements); });
-    if (const auto *a = action.as<DeleteElements>()) {
-        if (a->elementIds.empty())
-            return state;
-        return edit([&](Editor &e) {
-            e.selectedElementIds = {};
-            e.containerizingId = ElementRef();
-        });
-    }
-    if (const auto *a = action.as<GroupElements>()) {
-        if (a->elementIds.empty())
-            return state;
-        return edit([&](Editor &e) {
-            e.selectedElementIds = singleRef(a->groupId);
-            endContainerModes(e);
-        });
-    }
-    if (const auto *a = action.as<UngroupElements>()) {
-        if (a->newSelection.empty())
-            return state;
-        return edit([&](Editor &e) {
-            e.selectedElementIds = a->newSelection;
-            endContainerModes(e);
-        });
-    }
-    if (const auto *a = action.as<EvictItemsFromContainer>()) {
-        if (a->elementIds.empty())
-            return state;
-        return edit([&](Editor &e) {
-            ElementRefSet remaining;
-            for (const ElementRef &ref : e.selectedElementIds) {
-                if (!a->elementIds.contains(ref))
-                    remaining.insert(ref);
-            }
-            e.selectedElementIds = std::move(remaining);
-        });
-    }
-    if (const auto *a = action.as<MoveElementsToContainer>())
-        return edit([&](Editor &e) { e.selectedElementIds = singleRef(a->container.uid); });
-    if (const auto *a = action.as<AddNewSlide>())
-        return edit([&](Editor &e) { e.selectedSlideId = a->slide.uid; });
-    if (const auto *a = action.as<DeleteSlide>()) {
-        if (a->slideId != state->selectedSlideId)
-            return state;
-        return edit([&](Editor &e) {
-            e.selectedSlideId.clear();
-            e.selectedElementIds = {};
-            e.selectedTool = SlideEditorTool::pointer;
-            e.drawerDisplay = SlideEditorDrawerDisplay::slideProperties;
-            endContainerModes(e);
-        });
-    }
-    return state;
+EditorPtr editorSetShowGrid(const EditorPtr &state, const SetEditorShowGrid &a)
+{
+    return copyWith(state, [&](Editor &e) { e.showGrid = a.showGrid; });
+}
+
+EditorPtr editorSetZoom(const EditorPtr &state, const SetZoomPercent &a)
+{
+    return copyWith(state, [&](Editor &e) { e.zoomPercent = nextZoom(e.zoomPercent, a); });
+}
+
+EditorPtr editorSelectTool(const EditorPtr &state, const SelectTool &a)
+{
+    return copyWith(state, [&](Editor &e) {
+        e.selectedTool = a.tool;
+        e.selectedTrioTool = a.trioSelection;
+        e.drawerDisplay = SlideEditorDrawerDisplay::elementProperties;
+        endContainerModes(e);
+    });
+}
+
+EditorPtr editorSelectElements(const EditorPtr &state, const SelectElements &a)
+{
+    return copyWith(state, [&](Editor &e) { applySelection(e, a); });
+}
+
+EditorPtr editorSetOpenElement(const EditorPtr &state, const SetOpenElementId &a)
+{
+    return copyWith(state, [&](Editor &e) {
+        e.openElementId = a.openElementId;
+        e.selectedElementIds = a.selectedElementIds;
+    });
+}
+
+EditorPtr editorEscape(const EditorPtr &state, const SlideEditorEscape &)
+{
+    return copyWith(state, [&](Editor &e) {
+        e.openElementId = ElementRef();
+        e.selectedElementIds = {};
+        endContainerModes(e);
+        e.selectedTool = SlideEditorTool::pointer;
+    });
+}
+
+EditorPtr editorSelectPreset(const EditorPtr &state, const SelectPreset &)
+{
+    return copyWith(state, endContainerModes);
+}
+
+EditorPtr editorEnterContainerization(const EditorPtr &state, const EnterContainerizationMode &a)
+{
+    return copyWith(state, [&](Editor &e) {
+        e.containerizingId = a.containerId;
+        e.selectedElementIds = {};
+        e.isChoosingContainer = false;
+    });
+}
+
+EditorPtr editorExitContainerization(const EditorPtr &state, const ExitContainerizationMode &)
+{
+    if (state->containerizingId.isEmpty())
+        return state;
+    return copyWith(state, [&](Editor &e) {
+        e.selectedElementIds = singleRef(e.containerizingId);
+        e.containerizingId = ElementRef();
+    });
+}
+
+EditorPtr editorEnterChoosing(const EditorPtr &state, const EnterContainerChoosingMode &a)
+{
+    return copyWith(state, [&](Editor &e) {
+        e.isChoosingContainer = true;
+        e.choosingContainerElementBuffer = a.elementIds;
+        e.containerizingId = ElementRef();
+        e.selectedElementIds = {};
+        e.openElementId = ElementRef();
+    });
+}
+
+EditorPtr editorCancelChoosing(const EditorPtr &state, const CancelContainerChoosingMode &)
+{
+    return copyWith(state, [&](Editor &e) {
+        e.isChoosingContainer = false;
+        e.choosingContainerElementBuffer = {};
+    });
+}
+
+EditorPtr editorAddElement(const EditorPtr &state, const AddElement &a)
+{
+    return copyWith(state, [&](Editor &e) {
+        e.selectedTool = SlideEditorTool::pointer;
+        e.selectedElementIds = singleRef(a.element.uid);
+        e.drawerDisplay = SlideEditorDrawerDisplay::elementProperties;
+        endContainerModes(e);
+    });
+}
+
+EditorPtr editorAddAndSelect(const EditorPtr &state, const Batch_AddAndSelectElements &a)
+{
+    return copyWith(state, [&](Editor &e) { applySelection(e, a.selectElements); });
+}
+
+EditorPtr editorDeleteElements(const EditorPtr &state, const DeleteElements &a)
+{
+    if (a.elementIds.empty())
+        return state;
+    return copyWith(state, [&](Editor &e) {
+        e.selectedElementIds = {};
+        e.containerizingId = ElementRef();
+    });
+}
+
+EditorPtr editorGroupElements(const EditorPtr &state, const GroupElements &a)
+{
+    if (a.elementIds.empty())
+        return state;
+    return copyWith(state, [&](Editor &e) {
+        e.selectedElementIds = singleRef(a.groupId);
+        endContainerModes(e);
+    });
+}
+
+EditorPtr editorUngroupElements(const EditorPtr &state, const UngroupElements &a)
+{
+    if (a.newSelection.empty())
+        return state;
+    return copyWith(state, [&](Editor &e) {
+        e.selectedElementIds = a.newSelection;
+        endContainerModes(e);
+    });
+}
+
+EditorPtr editorEvictItems(const EditorPtr &state, const EvictItemsFromContainer &a)
+{
+    if (a.elementIds.empty())
+        return state;
+    return copyWith(state, [&](Editor &e) {
+        ElementRefSet remaining;
+        for (const ElementRef &ref : e.selectedElementIds) {
+            if (!a.elementIds.contains(ref))
+                remaining.insert(ref);
+        }
+        e.selectedElementIds = std::move(remaining);
+    });
+}
+
+EditorPtr editorMoveToContainer(const EditorPtr &state, const MoveElementsToContainer &a)
+{
+    return copyWith(state, [&](Editor &e) { e.selectedElementIds = singleRef(a.container.uid); });
+}
+
+EditorPtr editorAddNewSlide(const EditorPtr &state, const AddNewSlide &a)
+{
+    return copyWith(state, [&](Editor &e) { e.selectedSlideId = a.slide.uid; });
+}
+
+EditorPtr editorDeleteSlide(const EditorPtr &state, const DeleteSlide &a)
+{
+    if (a.slideId != state->selectedSlideId)
+        return state;
+    return copyWith(state, [&](Editor &e) {
+        e.selectedSlideId.clear();
+        e.selectedElementIds = {};
+        e.selectedTool = SlideEditorTool::pointer;
+        e.drawerDisplay = SlideEditorDrawerDisplay::slideProperties;
+        endContainerModes(e);
+    });
+}
+
+using EditorHandlers = ReducerTable<EditorPtr>;
+
+const EditorHandlers &editorHandlers()
+{
+    static const EditorHandlers table{
+        EditorHandlers::on<CreateNewShowFile, editorReset<CreateNewShowFile>>(),
+        EditorHandlers::on<ImportShowData, editorReset<ImportShowData>>(),
+        EditorHandlers::on<SelectSlide, editorSelectSlide>(),
+        EditorHandlers::on<SetEditorShowGrid, editorSetShowGrid>(),
+        EditorHandlers::on<SetZoomPercent, editorSetZoom>(),
+        EditorHandlers::on<SelectTool, editorSelectTool>(),
+        EditorHandlers::on<SelectElements, editorSelectElements>(),
+        EditorHandlers::on<SetOpenElementId, editorSetOpenElement>(),
+        EditorHandlers::on<SlideEditorEscape, editorEscape>(),
+        EditorHandlers::on<SelectPreset, editorSelectPreset>(),
+        EditorHandlers::on<EnterContainerizationMode, editorEnterContainerization>(),
+        EditorHandlers::on<ExitContainerizationMode, editorExitContainerization>(),
+        EditorHandlers::on<EnterContainerChoosingMode, editorEnterChoosing>(),
+        EditorHandlers::on<CancelContainerChoosingMode, editorCancelChoosing>(),
+        EditorHandlers::on<AddElement, editorAddElement>(),
+        EditorHandlers::on<Batch_AddAndSelectElements, editorAddAndSelect>(),
+        EditorHandlers::on<DeleteElements, editorDeleteElements>(),
+        EditorHandlers::on<GroupElements, editorGroupElements>(),
+        EditorHandlers::on<UngroupElements, editorUngroupElements>(),
+        EditorHandlers::on<EvictItemsFromContainer, editorEvictItems>(),
+        EditorHandlers::on<MoveElementsToContainer, editorMoveToContainer>(),
+        EditorHandlers::on<AddNewSlide, editorAddNewSlide>(),
+        EditorHandlers::on<DeleteSlide, editorDeleteSlide>(),
+    };
+    return table;
 }
 
 } // namespace
 
 SlideEditorStatePtr slideEditorStateReducer(const SlideEditorStatePtr &state, const Action &action)
 {
-    SlideEditorStatePtr next = reduce(state, action);
-    // A row that ends up changing nothing keeps the slice's identity.
+    SlideEditorStatePtr next = editorHandlers().reduce(state, action);
+    // A handler that ends up changing nothing keeps the slice's identity.
     if (next != state && sameContent(*next, *state))
         return state;
     return next;

@@ -3,6 +3,7 @@
 #include "app/store/common_actions.h"
 #include "app/store/file/file_actions.h"
 #include "app/store/fonts/fonts_actions.h"
+#include "app/store/reducer_table.h"
 
 #include <QString>
 
@@ -51,25 +52,48 @@ ManifestModel withSortedFonts(ManifestModel manifest)
     return manifest;
 }
 
+FileStatePtr fileReset(const FileStatePtr &state, const CreateNewShowFile &)
+{
+    const FileState initial;
+    return withFile(state, initial.manifest, initial.currentFilePath);
+}
+
+FileStatePtr fileUpdateDetails(const FileStatePtr &state, const UpdateCurrentFileDetails &a)
+{
+    return withFile(state, withSortedFonts(a.manifest), a.filePath);
+}
+
+FileStatePtr fileUpdateManifest(const FileStatePtr &state, const UpdateCurrentManifest &a)
+{
+    return withFile(state, withSortedFonts(a.manifest), state->currentFilePath);
+}
+
+FileStatePtr fileAddFont(const FileStatePtr &state, const AddFont &a)
+{
+    // Appended even when a font of that uid is listed already.
+    ManifestModel manifest = state->manifest;
+    manifest.requiredFonts.push_back(a.font);
+    return withFile(state, withSortedFonts(std::move(manifest)), state->currentFilePath);
+}
+
+using FileHandlers = ReducerTable<FileStatePtr>;
+
+const FileHandlers &fileHandlers()
+{
+    static const FileHandlers table{
+        FileHandlers::on<CreateNewShowFile, fileReset>(),
+        FileHandlers::on<UpdateCurrentFileDetails, fileUpdateDetails>(),
+        FileHandlers::on<UpdateCurrentManifest, fileUpdateManifest>(),
+        FileHandlers::on<AddFont, fileAddFont>(),
+    };
+    return table;
+}
+
 } // namespace
 
 FileStatePtr fileStateReducer(const FileStatePtr &state, const Action &action)
 {
-    if (action.is<CreateNewShowFile>()) {
-        const FileState initial;
-        return withFile(state, initial.manifest, initial.currentFilePath);
-    }
-    if (const auto *a = action.as<UpdateCurrentFileDetails>())
-        return withFile(state, withSortedFonts(a->manifest), a->filePath);
-    if (const auto *a = action.as<UpdateCurrentManifest>())
-        return withFile(state, withSortedFonts(a->manifest), state->currentFilePath);
-    if (const auto *a = action.as<AddFont>()) {
-        // Appended even when a font of that uid is listed already.
-        ManifestModel manifest = state->manifest;
-        manifest.requiredFonts.push_back(a->font);
-        return withFile(state, withSortedFonts(std::move(manifest)), state->currentFilePath);
-    }
-    return state;
+    return fileHandlers().reduce(state, action);
 }
 
 } // namespace tavrel

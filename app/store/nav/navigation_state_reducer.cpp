@@ -2,6 +2,7 @@
 
 #include "app/store/common_actions.h"
 #include "app/store/nav/nav_actions.h"
+#include "app/store/reducer_table.h"
 
 #include <memory>
 #include <optional>
@@ -22,19 +23,44 @@ NavigationStatePtr withRoute(const NavigationStatePtr &state, PrimaryRoute route
     return next;
 }
 
+NavigationStatePtr navReset(const NavigationStatePtr &state, const CreateNewShowFile &)
+{
+    return withRoute(state, PrimaryRoute::setup, ShowSetupPage::artists);
+}
+
+NavigationStatePtr navChangeRoute(const NavigationStatePtr &state, const ChangePrimaryRoute &a)
+{
+    return withRoute(state, a.route);
+}
+
+NavigationStatePtr navGoToSetupPage(const NavigationStatePtr &state, const GoToShowSetupPage &a)
+{
+    return withRoute(state, PrimaryRoute::setup, a.page);
+}
+
+NavigationStatePtr navSetSetupPage(const NavigationStatePtr &state, const SetShowSetupPage &a)
+{
+    return withRoute(state, state->primaryRoute, a.page);
+}
+
+using NavHandlers = ReducerTable<NavigationStatePtr>;
+
+const NavHandlers &navHandlers()
+{
+    static const NavHandlers table{
+        NavHandlers::on<CreateNewShowFile, navReset>(),
+        NavHandlers::on<ChangePrimaryRoute, navChangeRoute>(),
+        NavHandlers::on<GoToShowSetupPage, navGoToSetupPage>(),
+        NavHandlers::on<SetShowSetupPage, navSetSetupPage>(),
+    };
+    return table;
+}
+
 } // namespace
 
 NavigationStatePtr navStateReducer(const NavigationStatePtr &state, const Action &action)
 {
-    if (action.is<CreateNewShowFile>())
-        return withRoute(state, PrimaryRoute::setup, ShowSetupPage::artists);
-    if (const auto *a = action.as<ChangePrimaryRoute>())
-        return withRoute(state, a->route);
-    if (const auto *a = action.as<GoToShowSetupPage>())
-        return withRoute(state, PrimaryRoute::setup, a->page);
-    if (const auto *a = action.as<SetShowSetupPage>())
-        return withRoute(state, state->primaryRoute, a->page);
-    return state;
+    return navHandlers().reduce(state, action);
 }
 
 } // namespace tavrel

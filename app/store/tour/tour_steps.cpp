@@ -4,7 +4,8 @@
 #include "core/theme/geometry.h"
 
 #include <algorithm>
-
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -215,7 +216,7 @@ TourIndicator railEntryBox(int index)
 
 constexpr int kDevicesRailIndex = 4;
 
-std::vector<TourIndicator> railLabels()
+std::vector<TourIndicator> railLabels(QSizeF)
 {
     return {
         label("Show File Manager", 75, 75),
@@ -302,193 +303,310 @@ template <class Edit> void editSetupSelection(AppState &state, Edit &&edit)
     state.configEditorState = copyWith(state.configEditorState, std::forward<Edit>(edit));
 }
 
-// Step `index`'s card and the changes it makes to `state` (a copy of the state it starts from).
+std::vector<TourIndicator> artistsPageLabels(QSizeF)
+{
+    return {
+        label("Show Setup Tab Navigation", 130, 30),
+        label("Artist List", 500, 175),
+        label("Manage Artist Separators", 750, 140),
+        label("Manage Headshot", 850, 470),
+    };
+}
+
+std::vector<TourIndicator> tracksPageLabels(QSizeF)
+{
+    return {
+        label("Track List", 500, 150),
+        label("Manage Track Separators", 755, 115),
+        label("Manage Track titles", 1000, 255),
+    };
+}
+
+std::vector<TourIndicator> presetsPageLabels(QSizeF)
+{
+    return {
+        label("Preset List", 508, 120),
+        label("Manage Preset name, description and tag", 1000, 220),
+        label("Combine Presets together", 1180, 430),
+        label("Assign Artists to Tracks", 1180, 505),
+    };
+}
+
+std::vector<TourIndicator> configurationPageLabels(QSizeF)
+{
+    return {
+        label("Imported fonts appear here", 530, 300),
+        label("Slideshow Orientation", 760, 500),
+    };
+}
+
+std::vector<TourIndicator> noMarks(QSizeF)
+{
+    return {};
+}
+
+std::vector<TourIndicator> propertiesPaneMarks(QSizeF)
+{
+    return {propertiesPaneBox()};
+}
+
+std::vector<TourIndicator> presetSelectorMarks(QSizeF)
+{
+    return {presetSelectorBox()};
+}
+
+std::vector<TourIndicator> trioToolMarks(QSizeF)
+{
+    return {trioToolBox()};
+}
+
+std::vector<TourIndicator> exportButtonMarks(QSizeF)
+{
+    return {appBarActionBox(1)};
+}
+
+std::vector<TourIndicator> devicesRailMarks(QSizeF)
+{
+    return {railEntryBox(kDevicesRailIndex)};
+}
+
+std::vector<TourIndicator> helpButtonMarks(QSizeF)
+{
+    return {appBarActionBox(0)};
+}
+
+void keepScreens(AppState &) {}
+
+void showFileManager(AppState &state)
+{
+    setRoute(state, PrimaryRoute::fileManager);
+}
+
+void showArtistsPage(AppState &state)
+{
+    setSetupPage(state, ShowSetupPage::artists);
+    const ShowState &show = *state.showState;
+    ActorRef first = show.actors.empty() ? ActorRef{} : show.actors.keyAt(0);
+    editSetupSelection(state, [&](ConfigEditorState &setup) { setup.selectedActorRef = first; });
+}
+
+void showTracksPage(AppState &state)
+{
+    setSetupPage(state, ShowSetupPage::tracks);
+    const ShowState &show = *state.showState;
+    TrackRef first = show.tracks.empty() ? TrackRef{} : show.tracks.keyAt(0);
+    editSetupSelection(state, [&](ConfigEditorState &setup) { setup.selectedTrackRef = first; });
+}
+
+void showPresetsPage(AppState &state)
+{
+    setSetupPage(state, ShowSetupPage::presets);
+    // Every show holds the built-in preset; an emptied map keeps the selection.
+    const ShowState &show = *state.showState;
+    if (!show.presets.empty()) {
+        const std::string first = show.presets.keyAt(0);
+        editSetupSelection(state,
+                           [&](ConfigEditorState &setup) { setup.selectedPresetId = first; });
+    }
+}
+
+void showConfigurationPage(AppState &state)
+{
+    setSetupPage(state, ShowSetupPage::configuration);
+}
+
+void showEditorWithoutSlide(AppState &state)
+{
+    setRoute(state, PrimaryRoute::editor);
+    state.editorState = keptEditor(state, "");
+}
+
+void showEditorOnFirstSlide(AppState &state)
+{
+    setRoute(state, PrimaryRoute::editor);
+    state.editorState = keptEditor(state, slideIdAt(state, 0));
+}
+
+void showFreshEditorOnSecondSlide(AppState &state)
+{
+    setRoute(state, PrimaryRoute::editor);
+    state.editorState = freshEditor(state, slideIdAt(state, 1));
+}
+
+void showFreshEditorOnThirdSlide(AppState &state)
+{
+    setRoute(state, PrimaryRoute::editor);
+    state.editorState = freshEditor(state, slideIdAt(state, 2));
+}
+
+void showDevices(AppState &state)
+{
+    setRoute(state, PrimaryRoute::lumenos);
+}
+
+void showDevicesNotSearching(AppState &state)
+{
+    setRoute(state, PrimaryRoute::lumenos);
+    state.connectedLumenosState = copyWith(state.connectedLumenosState,
+                                           [](ConnectedLumenosState &d) { d.isSearching = false; });
+}
+
+void moveOnWithNext(const AppState &, TourStep &) {}
+
+// Without slides there is nothing to select: Next moves on.
+void whenFirstSlideSelected(const AppState &state, TourStep &step)
+{
+    if (const auto first = exactSlideIdAt(state, 0)) {
+        step.advancePredicate = [id = *first](const AppState &s) {
+            return s.editorState->selectedSlideId == id;
+        };
+        step.blockedHint = kBlockedHint7;
+    }
+}
+
+// Only a slide with elements has one to click.
+void whenAnElementSelected(const AppState &state, TourStep &step)
+{
+    const SlideModel *first = state.slidesState->slides.find(slideIdAt(state, 0));
+    if (first && !first->elements.empty()) {
+        step.advancePredicate = [](const AppState &s) {
+            return !s.editorState->selectedElementIds.empty();
+        };
+    }
+}
+
+void whenSecondSlideSelected(const AppState &state, TourStep &step)
+{
+    if (const auto second = exactSlideIdAt(state, 1)) {
+        step.advancePredicate = [id = *second](const AppState &s) {
+            return s.editorState->selectedSlideId == id;
+        };
+    }
+}
+
+void whenSecondPresetSelected(const AppState &state, TourStep &step)
+{
+    const ShowState &show = *state.showState;
+    if (show.presets.size() >= 2) {
+        step.advancePredicate = [uid = show.presets.keyAt(1)](const AppState &s) {
+            return s.configEditorState->selectedPresetId == uid;
+        };
+    }
+}
+
+void whenDevicesShown(const AppState &, TourStep &step)
+{
+    step.advancePredicate = [](const AppState &s) {
+        return s.navState->primaryRoute == PrimaryRoute::lumenos;
+    };
+}
+
+// One step of the tour: its card, the marks drawn over the window, the screens it shows and
+// what makes it move on by itself.
+struct TourStepRecord
+{
+    const char *text;
+    OverlayLocation overlayLocation;
+    const char *instruction = "";
+    std::vector<TourIndicator> (*marks)(QSizeF windowSize) = noMarks;
+    void (*arrange)(AppState &state) = keepScreens;
+    // Reads the state the step starts from, which the show and the slides keep.
+    void (*advance)(const AppState &state, TourStep &step) = moveOnWithNext;
+};
+
+using Overlay = OverlayLocation;
+
+constexpr std::array<TourStepRecord, kLastTourStep + 1> kTourSteps{{
+    {.text = kText0, .overlayLocation = Overlay::bottomRight},
+    {.text = kText1, .overlayLocation = Overlay::bottomRight, .arrange = showFileManager},
+    {.text = kText2, .overlayLocation = Overlay::bottomRight, .marks = railLabels},
+    {.text = kText3,
+     .overlayLocation = Overlay::bottomLeft,
+     .marks = artistsPageLabels,
+     .arrange = showArtistsPage},
+    {.text = kText4,
+     .overlayLocation = Overlay::bottomRight,
+     .marks = tracksPageLabels,
+     .arrange = showTracksPage},
+    {.text = kText5,
+     .overlayLocation = Overlay::bottomLeft,
+     .marks = presetsPageLabels,
+     .arrange = showPresetsPage},
+    {.text = kText6,
+     .overlayLocation = Overlay::bottomRight,
+     .marks = configurationPageLabels,
+     .arrange = showConfigurationPage},
+    {.text = kText7,
+     .overlayLocation = Overlay::bottomLeft,
+     .instruction = kInstruction7,
+     .marks = editorLabels,
+     .arrange = showEditorWithoutSlide,
+     .advance = whenFirstSlideSelected},
+    {.text = kText8,
+     .overlayLocation = Overlay::bottomLeft,
+     .instruction = kInstruction8,
+     .marks = propertiesPaneMarks,
+     .arrange = showEditorOnFirstSlide,
+     .advance = whenAnElementSelected},
+    {.text = kText9,
+     .overlayLocation = Overlay::bottomLeft,
+     .instruction = kInstruction9,
+     .marks = propertiesPaneMarks,
+     .arrange = showEditorOnFirstSlide,
+     .advance = whenSecondSlideSelected},
+    {.text = kText10,
+     .overlayLocation = Overlay::bottomLeft,
+     .instruction = kInstruction10,
+     .marks = presetSelectorMarks,
+     .arrange = showFreshEditorOnSecondSlide,
+     .advance = whenSecondPresetSelected},
+    {.text = kText11,
+     .overlayLocation = Overlay::bottomLeft,
+     .arrange = showFreshEditorOnSecondSlide},
+    {.text = kText12,
+     .overlayLocation = Overlay::bottomLeft,
+     .marks = trioToolMarks,
+     .arrange = showFreshEditorOnSecondSlide},
+    {.text = kText13,
+     .overlayLocation = Overlay::bottomLeft,
+     .arrange = showFreshEditorOnThirdSlide},
+    {.text = kText14,
+     .overlayLocation = Overlay::bottomLeft,
+     .marks = presetSelectorMarks,
+     .arrange = showFreshEditorOnThirdSlide},
+    {.text = kText15,
+     .overlayLocation = Overlay::bottomLeft,
+     .arrange = showFreshEditorOnThirdSlide},
+    {.text = kText16,
+     .overlayLocation = Overlay::bottomLeft,
+     .arrange = showFreshEditorOnThirdSlide},
+    {.text = kText17,
+     .overlayLocation = Overlay::bottomLeft,
+     .marks = exportButtonMarks,
+     .arrange = showFreshEditorOnThirdSlide},
+    {.text = kText18,
+     .overlayLocation = Overlay::bottomRight,
+     .marks = devicesRailMarks,
+     .arrange = showFreshEditorOnThirdSlide,
+     .advance = whenDevicesShown},
+    {.text = kText19, .overlayLocation = Overlay::bottomRight, .arrange = showDevices},
+    {.text = kText20,
+     .overlayLocation = Overlay::bottomRight,
+     .marks = helpButtonMarks,
+     .arrange = showDevicesNotSearching},
+}};
+
+// Step `index`'s card; `state` (a copy of the state it starts from) is moved to what it shows.
 TourStep buildStep(AppState &state, std::int64_t index, QSizeF windowSize)
 {
+    const TourStepRecord &record = kTourSteps[static_cast<std::size_t>(index)];
     TourStep step;
-    const ShowState &show = *state.showState;
-    switch (index) {
-    case 0:
-        step.text = kText0;
-        step.overlayLocation = OverlayLocation::bottomRight;
-        break;
-    case 1:
-        step.text = kText1;
-        step.overlayLocation = OverlayLocation::bottomRight;
-        setRoute(state, PrimaryRoute::fileManager);
-        break;
-    case 2:
-        step.text = kText2;
-        step.overlayLocation = OverlayLocation::bottomRight;
-        step.indicators = railLabels();
-        break;
-    case 3: {
-        step.text = kText3;
-        step.overlayLocation = OverlayLocation::bottomLeft;
-        step.indicators = {
-            label("Show Setup Tab Navigation", 130, 30),
-            label("Artist List", 500, 175),
-            label("Manage Artist Separators", 750, 140),
-            label("Manage Headshot", 850, 470),
-        };
-        setSetupPage(state, ShowSetupPage::artists);
-        ActorRef first = show.actors.empty() ? ActorRef{} : show.actors.keyAt(0);
-        editSetupSelection(state,
-                           [&](ConfigEditorState &setup) { setup.selectedActorRef = first; });
-        break;
-    }
-    case 4: {
-        step.text = kText4;
-        step.overlayLocation = OverlayLocation::bottomRight;
-        step.indicators = {
-            label("Track List", 500, 150),
-            label("Manage Track Separators", 755, 115),
-            label("Manage Track titles", 1000, 255),
-        };
-        setSetupPage(state, ShowSetupPage::tracks);
-        TrackRef first = show.tracks.empty() ? TrackRef{} : show.tracks.keyAt(0);
-        editSetupSelection(state,
-                           [&](ConfigEditorState &setup) { setup.selectedTrackRef = first; });
-        break;
-    }
-    case 5:
-        step.text = kText5;
-        step.overlayLocation = OverlayLocation::bottomLeft;
-        step.indicators = {
-            label("Preset List", 508, 120),
-            label("Manage Preset name, description and tag", 1000, 220),
-            label("Combine Presets together", 1180, 430),
-            label("Assign Artists to Tracks", 1180, 505),
-        };
-        setSetupPage(state, ShowSetupPage::presets);
-        // Every show holds the built-in preset; an emptied map keeps the selection.
-        if (!show.presets.empty()) {
-            const std::string first = show.presets.keyAt(0);
-            editSetupSelection(state,
-                               [&](ConfigEditorState &setup) { setup.selectedPresetId = first; });
-        }
-        break;
-    case 6:
-        step.text = kText6;
-        step.overlayLocation = OverlayLocation::bottomRight;
-        step.indicators = {
-            label("Imported fonts appear here", 530, 300),
-            label("Slideshow Orientation", 760, 500),
-        };
-        setSetupPage(state, ShowSetupPage::configuration);
-        break;
-    case 7:
-        step.text = kText7;
-        step.instruction = kInstruction7;
-        step.overlayLocation = OverlayLocation::bottomLeft;
-        step.indicators = editorLabels(windowSize);
-        // Without slides there is nothing to select: Next moves on.
-        if (const auto first = exactSlideIdAt(state, 0)) {
-            step.advancePredicate = [id = *first](const AppState &s) {
-                return s.editorState->selectedSlideId == id;
-            };
-            step.blockedHint = kBlockedHint7;
-        }
-        setRoute(state, PrimaryRoute::editor);
-        state.editorState = keptEditor(state, "");
-        break;
-    case 8: {
-        step.text = kText8;
-        step.instruction = kInstruction8;
-        step.overlayLocation = OverlayLocation::bottomLeft;
-        step.indicators = {propertiesPaneBox()};
-        // Only a slide with elements has one to click.
-        const SlideModel *first = state.slidesState->slides.find(slideIdAt(state, 0));
-        if (first && !first->elements.empty()) {
-            step.advancePredicate = [](const AppState &s) {
-                return !s.editorState->selectedElementIds.empty();
-            };
-        }
-        setRoute(state, PrimaryRoute::editor);
-        state.editorState = keptEditor(state, slideIdAt(state, 0));
-        break;
-    }
-    case 9:
-        step.text = kText9;
-        step.instruction = kInstruction9;
-        step.overlayLocation = OverlayLocation::bottomLeft;
-        step.indicators = {propertiesPaneBox()};
-        if (const auto second = exactSlideIdAt(state, 1)) {
-            step.advancePredicate = [id = *second](const AppState &s) {
-                return s.editorState->selectedSlideId == id;
-            };
-        }
-        setRoute(state, PrimaryRoute::editor);
-        state.editorState = keptEditor(state, slideIdAt(state, 0));
-        break;
-    case 10:
-        step.text = kText10;
-        step.instruction = kInstruction10;
-        step.overlayLocation = OverlayLocation::bottomLeft;
-        step.indicators = {presetSelectorBox()};
-        if (show.presets.size() >= 2) {
-            step.advancePredicate = [uid = show.presets.keyAt(1)](const AppState &s) {
-                return s.configEditorState->selectedPresetId == uid;
-            };
-        }
-        setRoute(state, PrimaryRoute::editor);
-        state.editorState = freshEditor(state, slideIdAt(state, 1));
-        break;
-    case 11:
-        step.text = kText11;
-        step.overlayLocation = OverlayLocation::bottomLeft;
-        setRoute(state, PrimaryRoute::editor);
-        state.editorState = freshEditor(state, slideIdAt(state, 1));
-        break;
-    case 12:
-        step.text = kText12;
-        step.overlayLocation = OverlayLocation::bottomLeft;
-        step.indicators = {trioToolBox()};
-        setRoute(state, PrimaryRoute::editor);
-        state.editorState = freshEditor(state, slideIdAt(state, 1));
-        break;
-    case 13:
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-        step.text = index == 13   ? kText13
-                    : index == 14 ? kText14
-                    : index == 15 ? kText15
-                    : index == 16 ? kText16
-                                  : kText17;
-        step.overlayLocation = OverlayLocation::bottomLeft;
-        if (index == 14)
-            step.indicators = {presetSelectorBox()};
-        if (index == 17)
-            step.indicators = {appBarActionBox(1)};
-        setRoute(state, PrimaryRoute::editor);
-        state.editorState = freshEditor(state, slideIdAt(state, 2));
-        break;
-    case 18:
-        step.text = kText18;
-        step.overlayLocation = OverlayLocation::bottomRight;
-        step.indicators = {railEntryBox(kDevicesRailIndex)};
-        step.advancePredicate = [](const AppState &s) {
-            return s.navState->primaryRoute == PrimaryRoute::lumenos;
-        };
-        setRoute(state, PrimaryRoute::editor);
-        state.editorState = freshEditor(state, slideIdAt(state, 2));
-        break;
-    case 19:
-        step.text = kText19;
-        step.overlayLocation = OverlayLocation::bottomRight;
-        setRoute(state, PrimaryRoute::lumenos);
-        break;
-    default:
-        step.text = kText20;
-        step.overlayLocation = OverlayLocation::bottomRight;
-        step.indicators = {appBarActionBox(0)};
-        setRoute(state, PrimaryRoute::lumenos);
-        state.connectedLumenosState = copyWith(
-            state.connectedLumenosState, [](ConnectedLumenosState &d) { d.isSearching = false; });
-        break;
-    }
+    step.text = record.text;
+    step.instruction = record.instruction;
+    step.overlayLocation = record.overlayLocation;
+    step.indicators = record.marks(windowSize);
+    record.advance(state, step);
+    record.arrange(state);
     return step;
 }
 

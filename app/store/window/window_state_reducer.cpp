@@ -1,23 +1,42 @@
 #include "app/store/window/window_state_reducer.h"
 
+#include "app/store/reducer_table.h"
 #include "app/store/window/window_actions.h"
 
 #include <memory>
 
 namespace tavrel {
 
-WindowStatePtr windowStateReducer(const WindowStatePtr &state, const Action &action)
+namespace {
+
+WindowStatePtr windowSetSize(const WindowStatePtr &state, const SetWindowSize &a)
 {
-    const auto *a = action.as<SetWindowSize>();
     // Written so that a side that is no number (NaN) counts as empty too.
-    if (!a || !(a->size.width() > 0 && a->size.height() > 0))
+    if (!(a.size.width() > 0 && a.size.height() > 0))
         return state;
     // Exactly the same: QSizeF's own == forgives small differences.
-    if (a->size.width() == state->size.width() && a->size.height() == state->size.height())
+    if (a.size.width() == state->size.width() && a.size.height() == state->size.height())
         return state;
     auto next = std::make_shared<WindowState>(*state);
-    next->size = a->size;
+    next->size = a.size;
     return next;
+}
+
+using WindowHandlers = ReducerTable<WindowStatePtr>;
+
+const WindowHandlers &windowHandlers()
+{
+    static const WindowHandlers table{
+        WindowHandlers::on<SetWindowSize, windowSetSize>(),
+    };
+    return table;
+}
+
+} // namespace
+
+WindowStatePtr windowStateReducer(const WindowStatePtr &state, const Action &action)
+{
+    return windowHandlers().reduce(state, action);
 }
 
 } // namespace tavrel
