@@ -1,5 +1,3 @@
 #include "core/elements/property_update_contracts.h"
 
-namespace tavrel {
-
-} // namespace tavrel
+namespace tavrel {} // namespace tavrel
