@@ -3,7 +3,7 @@
 // slide's properties instead.
 #include "app/screens/editor/properties/drawer_cards.h"
 
-#include "element_fixtures.h"
+#include "drawer_fixtures.h"
 
 #include <gtest/gtest.h>
 

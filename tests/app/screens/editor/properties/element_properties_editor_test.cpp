@@ -10,7 +10,7 @@
 #include "app/store/element_ref_set.h"
 #include "app/store/middleware/replay_actions.h"
 #include "app/store/slides/slides_actions.h"
-#include "element_fixtures.h"
+#include "drawer_fixtures.h"
 #include "support/widget_lookup.h"
 
 #include <QLineEdit>

@@ -13,7 +13,7 @@
 #include "app/screens/editor/properties/track_properties.h"
 
 #include "app/controls/controls_test_support.h"
-#include "element_fixtures.h"
+#include "drawer_fixtures.h"
 
 #include <QAbstractButton>
 #include <QApplication>

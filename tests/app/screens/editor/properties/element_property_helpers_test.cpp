@@ -3,7 +3,7 @@
 #include "app/screens/editor/properties/drawer_cards.h"
 #include "app/screens/editor/properties/element_property_helpers.h"
 
-#include "element_fixtures.h"
+#include "drawer_fixtures.h"
 
 #include <cmath>
 #include <numbers>
