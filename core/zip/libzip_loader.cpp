@@ -10,7 +10,6 @@
 
 #include <dlfcn.h>
 
-#include <cstdarg>
 #include <mutex>
 #include <string>
 
@@ -217,18 +216,6 @@ zip_int64_t zip_source_seek_compute_offset(zip_uint64_t offset, zip_uint64_t len
                                            zip_uint64_t dataLength, zip_error_t *error)
 {
     TAVREL_LIBZIP_FORWARD(zip_source_seek_compute_offset, offset, length, data, dataLength, error);
-}
-
-// Variadic in libzip, yet it only ORs the bits of the commands up to the terminating -1.
-zip_int64_t zip_source_make_command_bitmap(zip_source_cmd_t command, ...)
-{
-    zip_int64_t bitmap = ZIP_SOURCE_MAKE_COMMAND_BITMASK(command);
-    va_list commands;
-    va_start(commands, command);
-    for (int next = va_arg(commands, int); next >= 0; next = va_arg(commands, int))
-        bitmap |= ZIP_SOURCE_MAKE_COMMAND_BITMASK(next);
-    va_end(commands);
-    return bitmap;
 }
 
 } // extern "C"
