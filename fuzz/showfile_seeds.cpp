@@ -101,7 +101,7 @@ int main(int argc, char **argv)
     LayoutElementModel group = testing::makeElement(
         ElementRef::fromString("group-1"),
         GroupElementModel{
-            testing::elementsOf({testing::makeImage(ElementRef::fromString("image-1"), picture)})});
+            testing::mapOf({testing::makeImage(ElementRef::fromString("image-1"), picture)})});
     LayoutElementModel text = testing::makeElement(ElementRef::fromString("text-1"),
                                                    TextElementModel{"Tonight {Role track-1}", {}});
     const std::vector<SlideModel> slides = {
