@@ -1,6 +1,7 @@
 #include "core/image_compressor/image_codec.h"
 
 #include "core/image_compressor/image_processing_error.h"
+#include "core/image_compressor/jpeg_damage.h"
 #include "core/image_compressor/opencv_resize.h"
 
 #include <QBuffer>
@@ -8,16 +9,13 @@
 #include <QImageIOHandler>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QMessageLogContext>
 
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -87,46 +85,6 @@ DecodeResult decodeFailure()
 {
     return DecodeResult{};
 }
-
-// libjpeg reports damaged scan data only as a warning and fills in the rest; Qt's JPEG reader
-// prints the warning through the message handler and reports success. The handler is
-// process-wide and decodes run on several workers at once, so a warning is noted by the capture
-// of the thread it was printed on, then passed on to the handler that was installed before.
-class JpegWarningCapture
-{
-public:
-    JpegWarningCapture() : m_outer(t_current)
-    {
-        static std::once_flag installed;
-        std::call_once(installed, [] { s_previous.store(qInstallMessageHandler(&handle)); });
-        t_current = this;
-    }
-    ~JpegWarningCapture() { t_current = m_outer; }
-    JpegWarningCapture(const JpegWarningCapture &) = delete;
-    JpegWarningCapture &operator=(const JpegWarningCapture &) = delete;
-
-    // libjpeg's texts for scan data that is cut short or does not decode.
-    bool sawCorruptData() const { return m_corrupt; }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (JpegWarningCapture *capture = t_current;
-            capture && type != QtDebugMsg && type != QtInfoMsg && context.category &&
-            std::strncmp(context.category, "qt.gui.imageio", 14) == 0 &&
-            (message.contains(QLatin1String("Corrupt JPEG data")) ||
-             message.contains(QLatin1String("Premature end of JPEG file"))))
-            capture->m_corrupt = true;
-        if (const QtMessageHandler previous = s_previous.load())
-            previous(type, context, message);
-    }
-
-    static inline std::atomic<QtMessageHandler> s_previous{nullptr};
-    static inline thread_local JpegWarningCapture *t_current = nullptr;
-
-    JpegWarningCapture *m_outer;
-    bool m_corrupt = false;
-};
 
 std::size_t pixelBytes(QSize size)
 {
@@ -355,8 +313,6 @@ DecodeResult decodeImageBytes(const QByteArray &bytes, const DecodeOptions &opti
         const bool jpeg = looksLikeJpeg(bytes);
         if (jpeg && isTruncatedJpeg(bytes))
             return decodeFailure();
-        const JpegWarningCapture warnings;
-
         QBuffer buffer;
         buffer.setData(bytes);
         if (!buffer.open(QIODevice::ReadOnly))
@@ -388,8 +344,12 @@ DecodeResult decodeImageBytes(const QByteArray &bytes, const DecodeOptions &opti
                     QSize(stored.width() / denominator, stored.height() / denominator));
         }
 
+        // Qt's reader fills in damaged scan data and reports success.
+        if (jpeg && hasDamagedJpegData(bytes))
+            return decodeFailure();
+
         QImage image = reader.read();
-        if (image.isNull() || warnings.sawCorruptData())
+        if (image.isNull())
             return decodeFailure();
         if (image.format() != QImage::Format_RGBA8888)
             image.convertTo(QImage::Format_RGBA8888);

@@ -5,6 +5,8 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <gtest/gtest.h>
@@ -168,6 +170,47 @@ TEST(ImageCodecTest, RefusesWhatIsNoWholePicture)
     EXPECT_TRUE(codec::decodeImageBytes(jpeg + QByteArray(30, '\0')).success);
     EXPECT_TRUE(codec::decodeImageBytes(exifJpeg).success);
     EXPECT_TRUE(codec::decodeImageBytes(gif + QByteArray(5, '\0')).success);
+}
+
+// Damage is told by the decoder, not by the warnings it prints: with Qt's warnings turned off (a
+// common logging rule) a damaged JPEG is still no picture, and a sound one still is.
+TEST(ImageCodecTest, RefusesDamagedJpegsWithQtsWarningsTurnedOff)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("*.warning=false"));
+    const auto restoreRules = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    const QByteArray jpeg = encodeImage(quarterImage(200, 100), "jpeg", 90);
+    const QByteArray exifJpeg = withExifOrientation(jpeg, 6);
+    const auto flipped = [](QByteArray bytes, qsizetype from, qsizetype count) {
+        for (qsizetype i = from; i < from + count; ++i)
+            bytes[i] = char(~bytes[i]);
+        return bytes;
+    };
+    struct Row
+    {
+        const char *name;
+        QByteArray bytes;
+        bool picture;
+    };
+    const std::vector<Row> rows = {
+        {"sound", jpeg, true},
+        {"sound, exif orientation", exifJpeg, true},
+        {"sound, data after its end", jpeg + QByteArray(30, '\0'), true},
+        {"flipped bytes in its scan", flipped(jpeg, jpeg.size() / 2, 8), false},
+        {"exif jpeg with flipped bytes", flipped(exifJpeg, exifJpeg.size() / 2, 8), false},
+        {"garbage in its scan",
+         jpeg.left(jpeg.size() / 2) + QByteArray(60, '\x55') + jpeg.mid(jpeg.size() / 2 + 60),
+         false},
+        {"gap in its scan", jpeg.left(jpeg.size() / 2) + jpeg.right(2), false},
+        {"claiming more than it holds", flatJpeg(400, 400, 100), false},
+    };
+    for (const Row &row : rows) {
+        for (const DecodeOptions &options : {DecodeOptions{}, DecodeOptions{std::nullopt, 20}}) {
+            SCOPED_TRACE(std::string(row.name) + (options.minimumHeight ? ", reduced" : ""));
+            const DecodeResult decoded = codec::decodeImageBytes(row.bytes, options);
+            EXPECT_EQ(decoded.success, row.picture);
+            EXPECT_EQ(decoded.bytes.isEmpty(), !row.picture);
+        }
+    }
 }
 
 // The layouts the structure checks read: padded rows, palettes, top-down rows, extension blocks.
