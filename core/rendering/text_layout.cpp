@@ -15,12 +15,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <map>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 namespace tavrel {
 
@@ -143,39 +145,73 @@ GlyphImage rasterise(const GlyphKey &key)
 
 } // namespace
 
+// Qt emits fontDatabaseChanged with its font database locked, and a worker asking Qt about a
+// family waits for that lock: the answers' lock is never held while Qt is called.
 struct InstalledFontFamilies::Known
 {
     std::mutex mutex;
     std::map<QString, bool> answers;
+    // Counts the times the answers were forgotten, so that an answer Qt gave before a change
+    // is not kept after it.
+    std::uint64_t generation = 0;
     QMetaObject::Connection forget;
+    std::atomic<bool> watching{false};
 };
 
 InstalledFontFamilies::InstalledFontFamilies() : m_known(std::make_shared<Known>()) {}
 
 InstalledFontFamilies::~InstalledFontFamilies()
 {
-    std::lock_guard lock(m_known->mutex);
-    QObject::disconnect(m_known->forget);
+    QMetaObject::Connection forget;
+    {
+        std::lock_guard lock(m_known->mutex);
+        forget = std::exchange(m_known->forget, {});
+    }
+    QObject::disconnect(forget);
+}
+
+void InstalledFontFamilies::watchFontChanges()
+{
+    if (m_known->watching.load(std::memory_order_acquire) || !qGuiApp)
+        return;
+    QMetaObject::Connection made =
+        QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp,
+                         [weak = std::weak_ptr<Known>(m_known)] {
+                             if (const std::shared_ptr<Known> known = weak.lock()) {
+                                 std::lock_guard forgetting(known->mutex);
+                                 known->answers.clear();
+                                 ++known->generation;
+                             }
+                         });
+    bool kept = false;
+    {
+        std::lock_guard lock(m_known->mutex);
+        if (!m_known->forget) {
+            m_known->forget = made;
+            kept = true;
+        }
+    }
+    if (kept)
+        m_known->watching.store(true, std::memory_order_release);
+    else
+        QObject::disconnect(made); // another thread connected first
 }
 
 bool InstalledFontFamilies::has(const QString &family)
 {
-    std::lock_guard lock(m_known->mutex);
-    if (!m_known->forget && qGuiApp) {
-        m_known->forget =
-            QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp,
-                             [weak = std::weak_ptr<Known>(m_known)] {
-                                 if (const std::shared_ptr<Known> known = weak.lock()) {
-                                     std::lock_guard forgetting(known->mutex);
-                                     known->answers.clear();
-                                 }
-                             });
+    watchFontChanges();
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard lock(m_known->mutex);
+        const auto it = m_known->answers.find(family);
+        if (it != m_known->answers.end())
+            return it->second;
+        generation = m_known->generation;
     }
-    const auto it = m_known->answers.find(family);
-    if (it != m_known->answers.end())
-        return it->second;
     const bool installed = QFontDatabase::hasFamily(family);
-    m_known->answers.emplace(family, installed);
+    std::lock_guard lock(m_known->mutex);
+    if (m_known->generation == generation)
+        m_known->answers.emplace(family, installed);
     return installed;
 }
 

@@ -34,6 +34,7 @@ public:
 
 private:
     struct Known;
+    void watchFontChanges();
     // Shared with the handler that forgets the answers when the font database changes, which
     // may run on the UI thread while the owner goes away.
     std::shared_ptr<Known> m_known;

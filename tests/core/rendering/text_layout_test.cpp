@@ -1,12 +1,22 @@
 #include "render_test_support.h"
 
+#include "core/font-loading/built_in_fonts.h"
 #include "core/font-loading/font_loading.h"
 #include "core/rendering/text_layout.h"
 
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontInfo>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 
 using namespace tavrel;
 using namespace tavrel::testing;
@@ -67,6 +77,64 @@ TEST(TextLayout, ShowFontsResolveThroughTheFontLoadingService)
     TextElementStyle s = style();
     s.fontFamily = "Our Show Typeface";
     EXPECT_EQ(QFontInfo(slideFont(s)).family(), QString("Liberation Mono"));
+}
+
+// Qt holds its font database lock while it tells of a registration, and workers laying out
+// text ask it about families through the shared cache: neither may wait for the other.
+TEST(TextLayout, FontsRegisteredOnTheUiThreadWhileWorkersLayOutTextWithTheSharedCache)
+{
+    QFile file("/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray fontBytes = file.readAll();
+    // Registered first, as the program does at start: the built-in faces are not this test's.
+    registerBuiltInFonts();
+
+    // A deadlock would hang the test run: end the process with a failure instead.
+    std::mutex watchMutex;
+    std::condition_variable watchDone;
+    bool finished = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(watchMutex);
+        if (!watchDone.wait_for(lock, std::chrono::seconds(120), [&] { return finished; })) {
+            std::fprintf(stderr, "font registration and text layout waited for each other\n");
+            std::_Exit(EXIT_FAILURE);
+        }
+    });
+
+    InstalledFontFamilies families;
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> workers;
+    for (int worker = 0; worker < 4; ++worker) {
+        workers.emplace_back([&, worker] {
+            // Families no one has, so that every layout asks Qt through the cache.
+            for (int n = 0; !stop.load(); ++n) {
+                TextElementStyle s = style(24.0);
+                s.fontFamily = "Absent Family " + std::to_string(worker) + "-" + std::to_string(n);
+                LaidOutText::create("Tonight: Juliet", s, 400.0, &families);
+            }
+        });
+    }
+    int registered = 0;
+    for (int round = 0; round < 150; ++round) {
+        const int id = QFontDatabase::addApplicationFontFromData(fontBytes);
+        if (id >= 0) {
+            ++registered;
+            QFontDatabase::removeApplicationFont(id);
+        }
+    }
+    stop.store(true);
+    for (std::thread &worker : workers)
+        worker.join();
+    {
+        std::lock_guard lock(watchMutex);
+        finished = true;
+    }
+    watchDone.notify_one();
+    watchdog.join();
+
+    EXPECT_EQ(registered, 150);
+    EXPECT_TRUE(families.has("Liberation Serif"));
+    EXPECT_FALSE(families.has("Absent Family 0-0"));
 }
 
 TEST(TextLayout, AdvancesGrowLinearlyWithTheFontSize)
