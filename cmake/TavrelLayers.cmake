@@ -32,7 +32,8 @@ endfunction()
 
 # Registers the check that every file includes only headers of its own target and of the
 # libraries that target links, directly or through them; that a target's sources lie in its
-# folder; that core includes nothing of app; and that no targets link each other in a circle.
+# folder; that core includes nothing of app; that no targets link each other in a circle; and
+# that the README's architecture table names every target and the libraries it links.
 function(tavrel_add_layer_check)
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
     set(table ${PROJECT_BINARY_DIR}/tavrel_layers.tsv)
@@ -41,7 +42,8 @@ function(tavrel_add_layer_check)
         CALL tavrel_write_layer_table [[${table}]])")
     add_test(NAME layering
         COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/check_layers.py
-            --source-dir ${PROJECT_SOURCE_DIR} --build-dir ${PROJECT_BINARY_DIR} --table ${table})
+            --source-dir ${PROJECT_SOURCE_DIR} --build-dir ${PROJECT_BINARY_DIR} --table ${table}
+            --readme ${PROJECT_SOURCE_DIR}/README.md)
     add_test(NAME layering_check_script
         COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/scripts/check_layers_test.py)
 endfunction()

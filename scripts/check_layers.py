@@ -13,6 +13,10 @@ Three rules keep the map of folders and targets plain:
 - a target's sources lie in its folder, or in a folder below it that makes no target of its own;
 - nothing in core/ includes a file of app/, whatever the targets link;
 - no project target links itself, directly or through others.
+
+Given the README (--readme), its architecture table must agree with the build: every target of
+the program has one row, and a row's "may use" column names (in backticks, the "tavrel_" of the
+names left out) exactly the program's targets that the row's targets link from outside the row.
 """
 
 import argparse
@@ -25,6 +29,11 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 LINK_ONLY = re.compile(r"^\$<LINK_ONLY:(.+)>$")
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".cxx")
 SCANNED_FOLDERS = ("core", "app", "runner", "tests", "bench")
+# The folders of the program's own targets: the ones the README's architecture table maps.
+PRODUCT_FOLDERS = ("core", "app", "runner", "assets")
+ARCHITECTURE_HEADING = "### Architecture"
+TICKED = re.compile(r"`([^`]+)`")
+PREFIX = "tavrel_"
 
 
 class Target:
@@ -148,6 +157,90 @@ def link_cycles(targets):
             for group in sorted(groups)]
 
 
+def product_targets(targets, source_dir):
+    """The program's targets, less the object libraries Qt generates for resources."""
+    names = set()
+    for target in targets.values():
+        top = os.path.relpath(target.folder, source_dir).split(os.sep)[0]
+        if top not in PRODUCT_FOLDERS:
+            continue
+        if target.kind == "OBJECT_LIBRARY" and not target.sources:
+            continue
+        names.add(target.name)
+    return names
+
+
+def architecture_rows(readme):
+    """(line number, targets, may use) of each row of the first table of the architecture
+    section: the names in backticks of the "target" and "may use" columns."""
+    with open(readme, encoding="utf-8") as file:
+        lines = file.read().splitlines()
+    in_section = False
+    header = None
+    rows = []
+    for number, line in enumerate(lines, 1):
+        if line.startswith("#"):
+            if header:
+                break
+            in_section = line.strip() == ARCHITECTURE_HEADING
+            continue
+        if not in_section:
+            continue
+        if not line.lstrip().startswith("|"):
+            if header:
+                break
+            continue
+        cells = [cell.strip() for cell in line.strip().strip("|").split("|")]
+        if header is None:
+            header = [cell.lower() for cell in cells]
+            continue
+        if all(set(cell) <= set("-: ") for cell in cells):
+            continue  # the line under the header
+        row = dict(zip(header, cells))
+        rows.append((number, TICKED.findall(row.get("target", "")),
+                     TICKED.findall(row.get("may use", ""))))
+    return rows
+
+
+def architecture_drift(targets, source_dir, readme):
+    """Where the README's architecture table and the targets the build makes disagree."""
+    where = os.path.relpath(readme, source_dir)
+    rows = architecture_rows(readme)
+    if not rows:
+        return [f"{where}: no table under \"{ARCHITECTURE_HEADING}\""]
+    product = product_targets(targets, source_dir)
+    found = []
+    row_of = {}
+    for number, names, short_uses in rows:
+        # The last column may leave out the prefix the targets share.
+        uses = [name if name in targets or PREFIX + name not in targets else PREFIX + name
+                for name in short_uses]
+        for name in names + uses:
+            if name not in targets:
+                found.append(f"{where}:{number}: names {name}, which the build does not make")
+        for name in names:
+            if name in row_of:
+                found.append(f"{where}:{number}: {name} has a row already, at line "
+                             f"{row_of[name]}")
+            else:
+                row_of[name] = number
+        own = set(names)
+        linked = {linked for name in names if name in targets
+                  for linked in targets[name].links if linked in product} - own
+        listed = set(uses) - own
+        row = ", ".join(names)
+        for name in sorted(linked - listed):
+            found.append(f"{where}:{number}: may use of {row} leaves out {name}, which the "
+                         "build links")
+        for name in sorted(listed - linked):
+            if name in targets:
+                found.append(f"{where}:{number}: may use of {row} names {name}, which the "
+                             "build does not link")
+    for name in sorted(product - row_of.keys()):
+        found.append(f"{where}: {name} has no row in the architecture table")
+    return found
+
+
 def project_files(source_dir):
     for top in SCANNED_FOLDERS:
         for root, dirs, files in os.walk(os.path.join(source_dir, top)):
@@ -205,6 +298,8 @@ def main():
     parser.add_argument("--table", required=True)
     parser.add_argument("--build-dir", help="the build tree: the sources generated there are "
                         "not the project's files")
+    parser.add_argument("--readme", help="the README whose architecture table must agree with "
+                        "the targets and their links")
     args = parser.parse_args()
 
     source_dir = os.path.normpath(os.path.abspath(args.source_dir))
@@ -257,6 +352,9 @@ def main():
 
     violations.update(misplaced_sources(targets, source_dir))
     violations.update(link_cycles(targets))
+    if args.readme:
+        violations.update(architecture_drift(targets, source_dir,
+                                             os.path.normpath(os.path.abspath(args.readme))))
 
     core_dir = os.path.join(source_dir, "core")
     app_dir = os.path.join(source_dir, "app")

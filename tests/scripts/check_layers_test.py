@@ -36,8 +36,24 @@ FILES = {
 }
 
 
+# The architecture table of a README that agrees with TABLE.
+ARCHITECTURE_ROWS = [
+    "| `core/low` | `low` | the lowest layer | – |",
+    "| `core/mid` | `mid` | the middle | `low` |",
+    "| `core/kit` | `kit` | headers only | `low` |",
+    "| `app/top` | `top` | the top | `mid`; never low |",
+]
+
+
+def readme(rows):
+    return ("# Project\n\nSome words.\n\n### Architecture\n\nThe layers.\n\n"
+            "| folder | target | holds | may use |\n|---|---|---|---|\n" + "\n".join(rows) +
+            "\n\nThe road of one edit.\n\n## Later\n\n"
+            "| other | table |\n|---|---|\n| `x` | `y` |\n")
+
+
 class CheckLayersTest(unittest.TestCase):
-    def run_check(self, extra_files=None, extra_targets=(), build_dir=None):
+    def run_check(self, extra_files=None, extra_targets=(), build_dir=None, readme_text=None):
         with tempfile.TemporaryDirectory() as root:
             for path, text in {**FILES, **(extra_files or {})}.items():
                 full = os.path.join(root, path)
@@ -53,6 +69,11 @@ class CheckLayersTest(unittest.TestCase):
             command = [sys.executable, SCRIPT, "--source-dir", root, "--table", table]
             if build_dir:
                 command += ["--build-dir", os.path.join(root, build_dir)]
+            if readme_text is not None:
+                path = os.path.join(root, "README.md")
+                with open(path, "w", encoding="utf-8") as file:
+                    file.write(readme_text)
+                command += ["--readme", path]
             result = subprocess.run(
                 command,
                 capture_output=True, text=True, check=False)
@@ -149,6 +170,54 @@ class CheckLayersTest(unittest.TestCase):
                 else:
                     self.assertEqual(cycles, [expected])
                     self.assertEqual(code, 1)
+
+    def readme_lines(self, rows, extra_targets=(), build_dir=None, extra_files=None):
+        _, lines = self.run_check(extra_files=extra_files, extra_targets=extra_targets,
+                                  build_dir=build_dir, readme_text=readme(rows))
+        return [line for line in lines if line.startswith("README.md")]
+
+    def test_an_architecture_table_that_agrees_with_the_build_passes(self):
+        self.assertEqual(self.readme_lines(ARCHITECTURE_ROWS), [])
+        # The prefix the targets share may be left out of the last column; the objects Qt
+        # generates for resources and the test programs need no row.
+        self.assertEqual(self.readme_lines(
+            ARCHITECTURE_ROWS[:3] + ["| `app/top` | `top` | the top | `mid`, `util` |",
+                                     "| `core/util` | `tavrel_util` | helpers | `low` |"],
+            [("tavrel_util", "STATIC_LIBRARY", "core/util", "", "low", ""),
+             ("top_resources_1", "OBJECT_LIBRARY", "app/top", "{root}/build/qrc_top.cpp", "", ""),
+             ("top", "STATIC_LIBRARY", "app/top", "top.cpp", "mid|tavrel_util|top_resources_1",
+              "")],
+            build_dir="build"),
+            [])
+
+    def test_an_architecture_table_that_drifts_from_the_build_fails(self):
+        rows = ARCHITECTURE_ROWS
+        cases = [
+            ("a link left out", [rows[0], "| `core/mid` | `mid` | the middle | low |"] + rows[2:],
+             [], ["README.md:12: may use of mid leaves out low, which the build links"]),
+            ("a link the build does not have",
+             rows[:3] + ["| `app/top` | `top` | the top | `mid`, `kit` |"], [],
+             ["README.md:14: may use of top names kit, which the build does not link"]),
+            ("a new link", rows,
+             [("top", "STATIC_LIBRARY", "app/top", "top.cpp", "mid|kit", "")],
+             ["README.md:14: may use of top leaves out kit, which the build links"]),
+            ("a target without a row", rows[:2] + rows[3:], [],
+             ["README.md: kit has no row in the architecture table"]),
+            ("a row of a target the build does not make",
+             rows + ["| `core/gone` | `gone` | nothing | – |"], [],
+             ["README.md:15: names gone, which the build does not make"]),
+            ("a target in two rows", rows + ["| `core/low` | `low` | again | – |"], [],
+             ["README.md:15: low has a row already, at line 11"]),
+            # Links between the targets of one row are the row's own business.
+            ("targets of one row",
+             [rows[0], "| `core/mid`, `core/kit` | `mid`, `kit` | both | `low` |", rows[3]],
+             [("kit", "INTERFACE_LIBRARY", "core/kit", "", "", "low|mid")], []),
+        ]
+        for name, case_rows, targets, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(self.readme_lines(case_rows, targets), expected)
+        _, lines = self.run_check(readme_text="# Project\n\nNo table here.\n")
+        self.assertIn('README.md: no table under "### Architecture"', lines)
 
 
 if __name__ == "__main__":
