@@ -13,6 +13,9 @@ Three rules keep the map of folders and targets plain:
 - a target's sources lie in its folder, or in a folder below it that makes no target of its own;
 - nothing in core/ includes a file of app/, whatever the targets link;
 - no project target links itself, directly or through others.
+And one keeps background work in one place: outside core/async, the program's code never calls
+QtConcurrent::run; it goes through the runners there, which hand a worker's exception back as it
+was thrown.
 
 Given the README (--readme), its architecture table must agree with the build: every target of
 the program has one row, and a row's "may use" column names (in backticks, the "tavrel_" of the
@@ -34,6 +37,10 @@ PRODUCT_FOLDERS = ("core", "app", "runner", "assets")
 ARCHITECTURE_HEADING = "### Architecture"
 TICKED = re.compile(r"`([^`]+)`")
 PREFIX = "tavrel_"
+CONCURRENT_RUN = re.compile(r"\bQtConcurrent::run\b")
+# The program's code, checked for direct calls of QtConcurrent::run; the async kit may make them.
+RUNNER_FREE_FOLDERS = ("core", "app", "runner")
+ASYNC_FOLDER = os.path.join("core", "async")
 
 
 class Target:
@@ -241,6 +248,22 @@ def architecture_drift(targets, source_dir, readme):
     return found
 
 
+def direct_concurrent_runs(source_dir):
+    """Calls of QtConcurrent::run in the program's code outside the async kit."""
+    async_dir = os.path.join(source_dir, ASYNC_FOLDER)
+    found = []
+    for path in project_files(source_dir):
+        where = os.path.relpath(path, source_dir)
+        if where.split(os.sep)[0] not in RUNNER_FREE_FOLDERS or path.startswith(async_dir + os.sep):
+            continue
+        with open(path, encoding="utf-8", errors="replace") as file:
+            for number, line in enumerate(file, 1):
+                if CONCURRENT_RUN.search(line.split("//", 1)[0]):
+                    found.append(f"{where}:{number}: calls QtConcurrent::run: background work "
+                                 "goes through the runners of core/async")
+    return found
+
+
 def project_files(source_dir):
     for top in SCANNED_FOLDERS:
         for root, dirs, files in os.walk(os.path.join(source_dir, top)):
@@ -352,6 +375,7 @@ def main():
 
     violations.update(misplaced_sources(targets, source_dir))
     violations.update(link_cycles(targets))
+    violations.update(direct_concurrent_runs(source_dir))
     if args.readme:
         violations.update(architecture_drift(targets, source_dir,
                                              os.path.normpath(os.path.abspath(args.readme))))

@@ -1,7 +1,8 @@
 #include "core/font-loading/font_database_preload.h"
 
+#include "core/async/background_work.h"
+
 #include <QFontDatabase>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <fontconfig/fontconfig.h>
 
@@ -17,7 +18,7 @@ FontconfigPreload::~FontconfigPreload()
 }
 
 FontDatabasePreload::FontDatabasePreload(const FontconfigPreload &fontconfig)
-    : m_done(QtConcurrent::run([ready = fontconfig.m_done] {
+    : m_done(runInBackground([ready = fontconfig.m_done] {
           ready.wait();
           QFontDatabase::families();
       }))

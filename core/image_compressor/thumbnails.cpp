@@ -1,5 +1,6 @@
 #include "core/image_compressor/thumbnails.h"
 
+#include "core/async/background_work.h"
 #include "core/image_compressor/compression_config.h"
 #include "core/image_compressor/image_codec.h"
 #include "core/image_compressor/image_processing_error.h"
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QPromise>
 #include <QSaveFile>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 #include <stdexcept>
@@ -102,7 +102,7 @@ std::vector<ThumbnailPicture> multiDecodeIsolate(const MultiDecodeParam &param)
 QFuture<void> createThumbnail(const std::filesystem::path &file,
                               const std::filesystem::path &target)
 {
-    return QtConcurrent::run(decodeIsolate, DecodeParam{file})
+    return runInBackground([param = DecodeParam{file}] { return decodeIsolate(param); })
         .then(QCoreApplication::instance(), [target](const ThumbnailPicture &picture) {
             if (!picture.success)
                 throw ImageProcessingError(picture.error);
@@ -117,7 +117,7 @@ QFuture<void> createThumbnails(const std::vector<std::filesystem::path> &files,
         return failedFuture<void>(std::make_exception_ptr(std::invalid_argument(
             "Thumbnails need one target per file: " + std::to_string(files.size()) + " files, " +
             std::to_string(targets.size()) + " targets.")));
-    return QtConcurrent::run(multiDecodeIsolate, MultiDecodeParam{files})
+    return runInBackground([param = MultiDecodeParam{files}] { return multiDecodeIsolate(param); })
         .then(QCoreApplication::instance(),
               [targets](const std::vector<ThumbnailPicture> &pictures) {
                   std::vector<std::string> failures;

@@ -1,10 +1,10 @@
 #include "core/logging/logging_manager.h"
 
+#include "core/async/background_work.h"
 #include "core/logging/log_files.h"
 
 #include <QFile>
 #include <QObject>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <atomic>
@@ -178,7 +178,7 @@ QFuture<fs::path> LoggingManager::exportLogs(const fs::path &targetFile)
     }
     close();
 
-    QFuture<CompressLogsResult> packed = QtConcurrent::run([parameters, listError] {
+    QFuture<CompressLogsResult> packed = runInBackground([parameters, listError] {
         if (!listError.empty())
             return CompressLogsResult{false, listError};
         return compressLogs(parameters);

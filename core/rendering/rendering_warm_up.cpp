@@ -1,5 +1,6 @@
 #include "core/rendering/rendering_warm_up.h"
 
+#include "core/async/background_work.h"
 #include "core/font-loading/built_in_fonts.h"
 #include "core/rendering/material_icons.h"
 #include "core/rendering/text_layout.h"
@@ -7,13 +8,12 @@
 #include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace tavrel {
 
 QFuture<void> warmUpSlideRendering()
 {
-    return QtConcurrent::run([] {
+    return runInBackground([] {
         registerBuiltInFonts();
         // Fontconfig's set-up and the database's lists and font matches are shared by every
         // thread; the font engines and their glyphs are each thread's own.

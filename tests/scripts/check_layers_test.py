@@ -219,6 +219,29 @@ class CheckLayersTest(unittest.TestCase):
         _, lines = self.run_check(readme_text="# Project\n\nNo table here.\n")
         self.assertIn('README.md: no table under "### Architecture"', lines)
 
+    def test_background_work_goes_through_the_async_kit(self):
+        kit = [("async", "STATIC_LIBRARY", "core/async", "runner.h", "", "")]
+        runs = "QFuture<int> f() { return QtConcurrent::run([] { return 1; }); }\n"
+        cases = [
+            ("core/mid/mid.cpp", "core/mid/mid.cpp:1: calls QtConcurrent::run"),
+            ("app/top/top.cpp", "app/top/top.cpp:1: calls QtConcurrent::run"),
+            # The kit itself, the tests and a mention in a comment are fine.
+            ("core/async/runner.h", None),
+            ("tests/low/low_test.cpp", None),
+        ]
+        for path, expected in cases:
+            with self.subTest(path=path):
+                _, lines = self.run_check({path: runs}, kit)
+                found = [line for line in lines if "QtConcurrent::run" in line]
+                if expected is None:
+                    self.assertEqual(found, [])
+                else:
+                    self.assertEqual(len(found), 1, lines)
+                    self.assertTrue(found[0].startswith(expected), found)
+        _, lines = self.run_check(
+            {"core/mid/mid.cpp": "int x; // not QtConcurrent::run, but the kit's runner\n"}, kit)
+        self.assertFalse(any("QtConcurrent::run" in line for line in lines), lines)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -10,6 +10,7 @@
 #include "app/store/required_services.h"
 #include "app/store/selectors/cast_change_selectors.h"
 #include "app/store/store.h"
+#include "core/async/background_work.h"
 #include "core/async/future_awaiter.h"
 #include "core/logging/log_fallback.h"
 #include "core/slide_export/slide_file_names.h"
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QFutureWatcher>
 #include <QSaveFile>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <exception>
@@ -209,7 +209,7 @@ QFuture<void> deleteJpgsFromDirectory(fs::path directory)
         return QtFuture::makeReadyFuture();
     std::vector<QFuture<void>> deletions;
     for (const fs::path &file : files)
-        deletions.push_back(QtConcurrent::run([file] {
+        deletions.push_back(runInBackground([file] {
             std::error_code removeError;
             if (!fs::remove(file, removeError) && removeError)
                 throw fs::filesystem_error("The picture could not be deleted", file, removeError);
