@@ -1,6 +1,7 @@
 #include "app/screens/editor/properties/container_properties.h"
 
 #include "app/controls/guarded_call.h"
+#include "app/controls/themed_widgets.h"
 #include "app/screens/editor/properties/container_selectors.h"
 #include "core/theme/icons.h"
 #include "core/theme/theme.h"
@@ -20,24 +21,6 @@ namespace {
 
 constexpr int kToggleSize = 28;
 constexpr int kToggleIconSize = 16;
-
-QLabel *containerLabel(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    theme::setTextStyle(label, theme::TextStyle::bodySmall);
-    return label;
-}
-
-QPushButton *textButton(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    theme::setButtonVariant(button, theme::ButtonVariant::text);
-    return button;
-}
 
 QToolButton *axisToggle(IconGlyph glyph, const QString &name, QWidget *parent)
 {
@@ -83,10 +66,12 @@ ContainerProperties::ContainerProperties(QWidget *parent) : QWidget(parent)
 
     auto *addRow = new QHBoxLayout;
     addRow->setContentsMargins(0, 0, 0, 0);
-    m_addItems = textButton(QStringLiteral("Add Items"),
-                            QStringLiteral("containerProperties.addItems"), this);
-    m_finish =
-        textButton(QStringLiteral("Finish"), QStringLiteral("containerProperties.finish"), this);
+    m_addItems = controls::themedButton(QStringLiteral("Add Items"),
+                                        QStringLiteral("containerProperties.addItems"),
+                                        theme::ButtonVariant::text, this);
+    m_finish = controls::themedButton(QStringLiteral("Finish"),
+                                      QStringLiteral("containerProperties.finish"),
+                                      theme::ButtonVariant::text, this);
     addRow->addWidget(m_addItems);
     addRow->addStretch(1);
     addRow->addWidget(m_finish);
@@ -94,8 +79,9 @@ ContainerProperties::ContainerProperties(QWidget *parent) : QWidget(parent)
 
     auto *editRow = new QHBoxLayout;
     editRow->setContentsMargins(0, 0, 0, 0);
-    m_editItems = textButton(QStringLiteral("Edit Items"),
-                             QStringLiteral("containerProperties.editItems"), this);
+    m_editItems = controls::themedButton(QStringLiteral("Edit Items"),
+                                         QStringLiteral("containerProperties.editItems"),
+                                         theme::ButtonVariant::text, this);
     editRow->addWidget(m_editItems);
     editRow->addStretch(1);
     column->addLayout(editRow);
@@ -134,8 +120,9 @@ ContainerProperties::ContainerProperties(QWidget *parent) : QWidget(parent)
     m_wrap->setObjectName(QStringLiteral("containerProperties.wrap"));
     m_wrap->setTristate(true);
     wrapRow->addWidget(m_wrap);
-    wrapRow->addWidget(containerLabel(QStringLiteral("Wrap Overflow"),
-                                      QStringLiteral("containerProperties.wrapLabel"), this));
+    wrapRow->addWidget(controls::themedLabel(QStringLiteral("Wrap Overflow"),
+                                             QStringLiteral("containerProperties.wrapLabel"),
+                                             theme::TextStyle::bodySmall, this));
     wrapRow->addStretch(1);
     column->addLayout(wrapRow);
 
@@ -146,14 +133,16 @@ ContainerProperties::ContainerProperties(QWidget *parent) : QWidget(parent)
     m_runAlignment = new WrapAlignmentSelector(this);
     m_runAlignment->setObjectName(QStringLiteral("containerProperties.runAlignment"));
     runColumn->addWidget(m_runAlignment, 0, Qt::AlignLeft);
-    runColumn->addWidget(containerLabel(QStringLiteral("Overflowed Row Spacing"),
-                                        QStringLiteral("containerProperties.runAlignmentLabel"),
-                                        this));
+    runColumn->addWidget(
+        controls::themedLabel(QStringLiteral("Overflowed Row Spacing"),
+                              QStringLiteral("containerProperties.runAlignmentLabel"),
+                              theme::TextStyle::bodySmall, this));
     m_runLoading = new ContainerRunLoadingSelector(this);
     m_runLoading->setObjectName(QStringLiteral("containerProperties.runLoading"));
     runColumn->addWidget(m_runLoading, 0, Qt::AlignLeft);
     m_runLoadingLabel =
-        containerLabel(QString(), QStringLiteral("containerProperties.runLoadingLabel"), this);
+        controls::themedLabel(QString(), QStringLiteral("containerProperties.runLoadingLabel"),
+                              theme::TextStyle::bodySmall, this);
     runColumn->addWidget(m_runLoadingLabel);
     column->addLayout(runColumn);
 

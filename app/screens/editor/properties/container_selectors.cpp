@@ -1,6 +1,7 @@
 #include "app/screens/editor/properties/container_selectors.h"
 
 #include "app/controls/guarded_call.h"
+#include "app/controls/themed_widgets.h"
 #include "core/theme/theme.h"
 
 #include <QLabel>
@@ -18,15 +19,6 @@ constexpr int kTextSize = 14;
 bool isHorizontal(Axis axis)
 {
     return axis == Axis::horizontal;
-}
-
-QLabel *selectorLabel(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    theme::setTextStyle(label, theme::TextStyle::bodySmall);
-    return label;
 }
 
 // Wrapping on or mixed: the overflowed rows exist for some container.
@@ -175,11 +167,13 @@ AlignmentSelectorShuffler::AlignmentSelectorShuffler(MainAxisAlignmentSelector *
     m_mainAxis->setParent(this);
     m_crossAxis->setParent(this);
     m_horizontalLabel =
-        selectorLabel(QStringLiteral("Horizontal Spacing"),
-                      QStringLiteral("alignmentSelectorShuffler.horizontalLabel"), this);
+        controls::themedLabel(QStringLiteral("Horizontal Spacing"),
+                              QStringLiteral("alignmentSelectorShuffler.horizontalLabel"),
+                              theme::TextStyle::bodySmall, this);
     m_verticalLabel =
-        selectorLabel(QStringLiteral("Vertical Spacing"),
-                      QStringLiteral("alignmentSelectorShuffler.verticalLabel"), this);
+        controls::themedLabel(QStringLiteral("Vertical Spacing"),
+                              QStringLiteral("alignmentSelectorShuffler.verticalLabel"),
+                              theme::TextStyle::bodySmall, this);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);

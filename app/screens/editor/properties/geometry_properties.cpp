@@ -4,6 +4,7 @@
 #include "app/controls/guarded_call.h"
 #include "app/controls/input_filters.h"
 #include "app/controls/property_field.h"
+#include "app/controls/themed_widgets.h"
 #include "app/screens/editor/properties/element_property_helpers.h"
 #include "core/theme/icons.h"
 #include "core/theme/theme.h"
@@ -42,16 +43,6 @@ QToolButton *iconButton(IconGlyph glyph, int size, const QString &tooltip, const
     button->setToolTip(tooltip);
     // A press takes the focus, so a value being typed is committed before the button acts.
     button->setFocusPolicy(Qt::ClickFocus);
-    return button;
-}
-
-QPushButton *textButton(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    button->setFocusPolicy(Qt::ClickFocus);
-    theme::setButtonVariant(button, theme::ButtonVariant::text);
     return button;
 }
 
@@ -181,7 +172,8 @@ QWidget *GeometryProperties::buildPlaceButtons()
     auto *grid = new QGridLayout(buttons);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
-    m_halfButton = textButton(QStringLiteral("Half"), nameOf("half"), buttons);
+    m_halfButton = controls::themedButton(QStringLiteral("Half"), nameOf("half"),
+                                          theme::ButtonVariant::text, buttons);
     // It changes nothing in the show, so it leaves the focus where it is.
     m_halfButton->setFocusPolicy(Qt::NoFocus);
     QObject::connect(m_halfButton, &QPushButton::clicked, this, [this] { setHalf(!m_half); });
@@ -205,7 +197,10 @@ QWidget *GeometryProperties::buildPlaceButtons()
         {"Bottom", "bottom", A::halfBottom, A::fullBottom, 2, 1},
     };
     for (const Place &p : places) {
-        auto *button = textButton(QString::fromLatin1(p.text), nameOf(p.name), buttons);
+        auto *button = controls::themedButton(QString::fromLatin1(p.text), nameOf(p.name),
+                                              theme::ButtonVariant::text, buttons);
+        // A press takes the focus, so a value being typed is committed before the button acts.
+        button->setFocusPolicy(Qt::ClickFocus);
         QObject::connect(button, &QPushButton::clicked, this, [this, half = p.half, full = p.full] {
             callParam(
                 "a place-element button", [this] { return m_params.onHardMove; },

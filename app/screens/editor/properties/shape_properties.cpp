@@ -3,6 +3,7 @@
 #include "app/controls/color/color_selector.h"
 #include "app/controls/guarded_call.h"
 #include "app/controls/property_field.h"
+#include "app/controls/themed_widgets.h"
 #include "app/screens/editor/properties/decimal_text.h"
 #include "core/theme/theme.h"
 
@@ -18,14 +19,6 @@ constexpr int kLineWeightWidth = 64;
 constexpr Argb kMixedFill = 0xFFFFFFFF;
 constexpr Argb kMixedLineColor = 0xFF9E9E9E;
 
-QLabel *smallLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    theme::setTextStyle(label, theme::TextStyle::bodySmall);
-    return label;
-}
-
 } // namespace
 
 ShapeProperties::ShapeProperties(QWidget *parent) : QWidget(parent)
@@ -39,7 +32,7 @@ ShapeProperties::ShapeProperties(QWidget *parent) : QWidget(parent)
     const auto addColorRow = [&](const QString &text, const QString &name) {
         auto *row = new QHBoxLayout;
         row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(smallLabel(text, this));
+        row->addWidget(controls::themedLabel(text, QString(), theme::TextStyle::bodySmall, this));
         row->addStretch(1);
         auto *selector = new ColorSelector(this);
         selector->setObjectName(name);

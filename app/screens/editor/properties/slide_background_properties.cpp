@@ -3,6 +3,7 @@
 #include "app/controls/color/color_selector.h"
 #include "app/controls/focus_return.h"
 #include "app/controls/guarded_call.h"
+#include "app/controls/themed_widgets.h"
 #include "app/services/file_panels.h"
 #include "core/theme/theme.h"
 
@@ -57,24 +58,6 @@ private:
     QString m_fullText;
 };
 
-QLabel *smallText(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    theme::setTextStyle(label, theme::TextStyle::bodySmall);
-    return label;
-}
-
-QPushButton *textButton(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    theme::setButtonVariant(button, theme::ButtonVariant::text);
-    return button;
-}
-
 // A row with its two ends apart.
 QHBoxLayout *endsApart(QWidget *left, QWidget *right)
 {
@@ -96,7 +79,8 @@ SlideBackgroundProperties::SlideBackgroundProperties(FilePanels *panels, QWidget
     column->setContentsMargins(kMargin, 0, kMargin, 0);
     column->setSpacing(0);
 
-    column->addWidget(smallText(QStringLiteral("Image"), kPrefix + ".imageLabel", this));
+    column->addWidget(controls::themedLabel(QStringLiteral("Image"), kPrefix + ".imageLabel",
+                                            theme::TextStyle::bodySmall, this));
     column->addSpacing(kGap);
     auto *fileName = new ElidedLabel(this);
     fileName->setObjectName(kPrefix + ".fileName");
@@ -104,8 +88,10 @@ SlideBackgroundProperties::SlideBackgroundProperties(FilePanels *panels, QWidget
     m_fileName = fileName;
     column->addWidget(m_fileName);
 
-    m_choose = textButton(QStringLiteral("Choose"), kPrefix + ".choose", this);
-    m_clear = textButton(QStringLiteral("Clear"), kPrefix + ".clear", this);
+    m_choose = controls::themedButton(QStringLiteral("Choose"), kPrefix + ".choose",
+                                      theme::ButtonVariant::text, this);
+    m_clear = controls::themedButton(QStringLiteral("Clear"), kPrefix + ".clear",
+                                     theme::ButtonVariant::text, this);
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(0);
@@ -115,9 +101,11 @@ SlideBackgroundProperties::SlideBackgroundProperties(FilePanels *panels, QWidget
     column->addLayout(buttons);
 
     column->addSpacing(kGap);
-    column->addWidget(smallText(QStringLiteral("Color"), kPrefix + ".colorTitle", this));
+    column->addWidget(controls::themedLabel(QStringLiteral("Color"), kPrefix + ".colorTitle",
+                                            theme::TextStyle::bodySmall, this));
     column->addSpacing(kGap);
-    m_colorLabel = smallText(QStringLiteral("Choose Color"), kPrefix + ".colorLabel", this);
+    m_colorLabel = controls::themedLabel(QStringLiteral("Choose Color"), kPrefix + ".colorLabel",
+                                         theme::TextStyle::bodySmall, this);
     m_color = new ColorSelector(this);
     m_color->setObjectName(kPrefix + ".color");
     // A slide's background is always opaque.
@@ -132,7 +120,8 @@ SlideBackgroundProperties::SlideBackgroundProperties(FilePanels *panels, QWidget
     column->addWidget(divider);
 
     m_usePreviousLabel =
-        smallText(QStringLiteral("Same as previous"), kPrefix + ".usePreviousLabel", this);
+        controls::themedLabel(QStringLiteral("Same as previous"), kPrefix + ".usePreviousLabel",
+                              theme::TextStyle::bodySmall, this);
     m_usePrevious = new QCheckBox(this);
     m_usePrevious->setObjectName(kPrefix + ".usePrevious");
     column->addLayout(endsApart(m_usePreviousLabel, m_usePrevious));
