@@ -9,9 +9,11 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -112,6 +114,16 @@ QString OpenTextField::text() const
     return raw;
 }
 
+int OpenTextField::linesHeight() const
+{
+    // The blocks stack without gaps from the field's top.
+    double height = 0.0;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        height += m_lines->blockBoundingRect(block).height();
+    const int frame = frameWidth();
+    return viewport()->y() + static_cast<int>(std::ceil(height)) + frame;
+}
+
 // Qt lays the document out again, its own way, when the width or the font changes.
 void OpenTextField::resizeEvent(QResizeEvent *event)
 {
@@ -138,6 +150,20 @@ OpenTextElement::OpenTextElement(const QString &text, std::function<void()> onEd
     layout->addWidget(m_field);
     m_field->setPlainText(text);
     m_field->moveCursor(QTextCursor::End);
+    connect(m_field->document(), &QTextDocument::contentsChanged, this,
+            &OpenTextElement::fitHeightToText);
+}
+
+void OpenTextElement::fitHeightToText()
+{
+    if (m_boxHeight <= 0)
+        return;
+    const int needed = m_verticalPadding + m_field->linesHeight();
+    const int height = std::max(m_boxHeight, needed);
+    // The canvas places the view at the box's size; the minimum keeps it as high as the lines.
+    setMinimumHeight(needed > m_boxHeight ? needed : 0);
+    if (height != this->height())
+        resize(width(), height);
 }
 
 void OpenTextElement::setTextStyle(const TextElementStyle &style, double renderScale,
@@ -150,6 +176,9 @@ void OpenTextElement::setTextStyle(const TextElementStyle &style, double renderS
                                  pixels(padding.bottom));
     const QRectF content = padding.deflate(QRectF(QPointF(), size));
     m_field->setTextStyle(style, renderScale, content.size());
+    m_boxHeight = pixels(size.height());
+    m_verticalPadding = pixels(padding.top) + pixels(padding.bottom);
+    fitHeightToText();
 }
 
 void OpenTextElement::showEvent(QShowEvent *event)
