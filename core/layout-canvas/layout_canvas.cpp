@@ -493,7 +493,7 @@ void LayoutCanvas::drawDecorations(QPainter &painter, const LayoutBlockMap &bloc
     context.renderScale.renderScale = scale;
     if (!context.caches)
         context.caches = m_caches.get();
-    drawOverflowMarks(painter, blocks, context, m_theme.overflow);
+    drawOverflowMarks(painter, blocks, config.openElementId, context, m_theme.overflow);
     const OrderedSet<ElementRef> selected = m_state.selectionToDraw();
     painter.save();
     const QTransform base = painter.transform();

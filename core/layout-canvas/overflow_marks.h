@@ -15,9 +15,11 @@ namespace tavrel {
 // unrotated frame, pixels.
 QRectF overflowMarkRect(const QRectF &blockRect);
 
-// Marks every block whose text the slide cuts at the box's bottom. The painter's origin is the
-// canvas proper's top-left corner; the context's render scale is the canvas's.
-void drawOverflowMarks(QPainter &painter, const LayoutBlockMap &blocks, const PaintContext &context,
+// Marks every block whose text the slide cuts at the box's bottom, and such texts inside groups.
+// The open block is left to the view shown in its place. The painter's origin is the canvas
+// proper's top-left corner; the context's render scale is the canvas's.
+void drawOverflowMarks(QPainter &painter, const LayoutBlockMap &blocks,
+                       const ElementRef &openElement, const PaintContext &context,
                        const QColor &color);
 
 } // namespace tavrel

@@ -426,6 +426,23 @@ TEST_F(CanvasWidgetTest, ATextHigherThanItsBoxIsMarkedAtItsBottomEdge)
                 << inMark.name().toStdString();
         }
     }
+
+    // Inside a group, where the renderer places the child; not while the group is open, when
+    // the view shown in its place has marks of its own.
+    LayoutBlock child = block("group/text", 20, 30, 240, 40);
+    child.child = makeView(TextElement::make(threeLines, style));
+    LayoutBlock group = block("group", 100, 100, 300, 200);
+    group.child = makeView(MultiChildCanvasItem{{child}, {}});
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open ? "the group open" : "the group closed");
+        config.openElementId = open ? ref("group") : ElementRef();
+        show(blocks({group}));
+        const QImage image = canvas->grab().toImage();
+        const QRectF mark = overflowMarkRect(QRectF(120, 130, 240, 40));
+        const QColor inMark = image.pixelColor(mark.center().toPoint() + QPoint(-6, 0));
+        EXPECT_EQ(inMark.rgb() == CanvasTheme{}.overflow.rgb(), !open)
+            << inMark.name().toStdString();
+    }
 }
 
 TEST_F(CanvasWidgetTest, CachedLayersPaintLikeAFreshCanvas)
