@@ -45,14 +45,25 @@ OpenTextField::OpenTextField(QWidget *parent) : QPlainTextEdit(parent)
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     setViewportMargins(0, 0, 0, 0);
-    // The slide cuts a text higher than its box; following the caret below the cut would show
-    // lines the slide never shows.
+    // The lines stand where the slide draws them; only a view with no room left to grow follows
+    // the caret.
     for (QScrollBar *bar : {verticalScrollBar(), horizontalScrollBar()}) {
-        connect(bar, &QScrollBar::valueChanged, this, [bar](int value) {
-            if (value != 0)
+        connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+            if (value != 0 && !(m_followsCaret && bar == verticalScrollBar()))
                 bar->setValue(0);
         });
     }
+}
+
+void OpenTextField::setFollowsCaret(bool follows)
+{
+    if (follows == m_followsCaret)
+        return;
+    m_followsCaret = follows;
+    if (follows)
+        ensureCursorVisible();
+    else
+        verticalScrollBar()->setValue(0);
 }
 
 void OpenTextField::setTextStyle(const TextElementStyle &style, double renderScale,
@@ -159,11 +170,20 @@ void OpenTextElement::fitHeightToText()
     if (m_boxHeight <= 0)
         return;
     const int needed = m_verticalPadding + m_field->linesHeight();
-    const int height = std::max(m_boxHeight, needed);
+    // Down to the canvas's edge at most; a box there leaves the field to follow the caret.
+    const int room = parentWidget() ? parentWidget()->height() - y() : needed;
+    const int height = std::max(m_boxHeight, std::min(needed, room));
     // The canvas places the view at the box's size; the minimum keeps it as high as the lines.
-    setMinimumHeight(needed > m_boxHeight ? needed : 0);
+    setMinimumHeight(height > m_boxHeight ? height : 0);
     if (height != this->height())
         resize(width(), height);
+    m_field->setFollowsCaret(needed > height);
+}
+
+void OpenTextElement::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    fitHeightToText();
 }
 
 void OpenTextElement::setTextStyle(const TextElementStyle &style, double renderScale,

@@ -17,8 +17,8 @@ class SlideLinesLayout;
 // The borderless multi-line field in which a text element is typed on the canvas, covering the
 // element's content box. It draws the text as the slide does at the render scale (font, size,
 // weight, slant, underline, colour, shadow, alignment), with the slide's line breaks, line
-// spacing and place in the box, and is never scrolled: a text higher than the box goes on below
-// it, where the view holding the field grows to show it.
+// spacing and place in the box. A text higher than the box goes on below it, where the view
+// holding the field grows to show it; only where that view has no room left does it scroll.
 class OpenTextField final : public QPlainTextEdit
 {
     Q_OBJECT
@@ -34,6 +34,9 @@ public:
     QString text() const;
     // How high the field must be to show every line, pixels.
     int linesHeight() const;
+    // Whether the field scrolls to keep the caret in sight, which it does only when it cannot be
+    // as high as its lines.
+    void setFollowsCaret(bool follows);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -41,6 +44,7 @@ protected:
 
 private:
     SlideLinesLayout *m_lines;
+    bool m_followsCaret = false;
     TextElementStyle m_style;
     double m_renderScale = -1.0;
     QSizeF m_box;
@@ -52,7 +56,7 @@ private:
 // focus when shown; later styles change how the text looks, never what was typed. While the text
 // is higher than the element's box the view is as much higher (its minimum height, which the
 // canvas's placing keeps), growing downward so the lines that fit stay where they are and the
-// line being typed stays in sight.
+// line being typed stays in sight; at the canvas's bottom edge it stops and the field scrolls.
 class OpenTextElement final : public QWidget
 {
     Q_OBJECT
@@ -69,6 +73,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     void fitHeightToText();

@@ -274,6 +274,34 @@ TEST_F(OpenTextElementTest, ATextTypedPastItsBoxGoesOnBelowItAndTheCanvasMarksIt
     EXPECT_EQ(reopened->parentWidget()->height(), qRound(onCanvas.height()));
 }
 
+// A box at the slide's bottom leaves the view no room to grow below the canvas: it stops at the
+// canvas's edge and the field follows the caret instead.
+TEST_F(OpenTextElementTest, AtTheCanvasBottomTheTypedLineStaysInSightAllTheSame)
+{
+    openEditor();
+    addSlide();
+    dispatch(SetZoomPercent{50});
+    TextElementStyle style;
+    style.fontFamily = "Playfair Display";
+    style.fontSize = 72;
+    const LayoutElementModel words =
+        textElement("words", QRectF(200, 560, 600, 500), "One\nTwo\nThree\nFour\nFive", style);
+    addElementToSlide(words);
+    OpenTextField *field = openText(words);
+    ASSERT_TRUE(field);
+    for (const char *line : {"Six", "Seven"}) {
+        SCOPED_TRACE(line);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClicks(field, line);
+        drainEvents();
+        const QWidget *view = field->parentWidget();
+        EXPECT_LE(view->geometry().bottom(), canvas()->rect().bottom());
+        const QRect caret = field->cursorRect();
+        EXPECT_GE(caret.top(), 0);
+        EXPECT_LE(caret.bottom(), field->height()) << "the caret is out of sight";
+    }
+}
+
 TEST_F(OpenTextElementTest, TheTextStandsAsTheElementAlignsItAndInTheMiddleOfTheBlock)
 {
     openEditor();
