@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace tavrel {
 
@@ -98,9 +99,19 @@ void drawOverflowMarks(QPainter &painter, const LayoutBlockMap &blocks,
     painter.save();
     const QTransform base = painter.transform();
     painter.setRenderHint(QPainter::Antialiasing);
+    // A repaint of a part of the canvas (a drag's frame) asks nothing of the blocks elsewhere.
+    const std::optional<QRectF> visible =
+        painter.hasClipping() ? std::optional<QRectF>(painter.clipBoundingRect()) : std::nullopt;
     for (const auto &entry : blocks) {
-        if (!(entry.key == openElement))
-            markBlock(painter, *entry.value, base, context, color);
+        if (entry.key == openElement)
+            continue;
+        if (visible) {
+            const BlockOnScreen onScreen = BlockOnScreen::of(*entry.value, scale);
+            if (overflowRectIsFinite(onScreen.rect) &&
+                !onScreen.transform().mapRect(onScreen.rect).intersects(*visible))
+                continue;
+        }
+        markBlock(painter, *entry.value, base, context, color);
     }
     painter.restore();
 }
