@@ -13,6 +13,7 @@
 #include "app/store/store.h"
 #include "app/store/updates/update_actions.h"
 #include "app/updates/update_manager.h"
+#include "app/window_activation.h"
 #include "core/async/background_work.h"
 #include "core/font-loading/font_database_preload.h"
 #include "core/logging/logging_manager.h"
@@ -154,6 +155,8 @@ int runApplication(int argc, char **argv,
         markStartup("main");
     // Fontconfig's set-up beside the platform's, the font database's beside the services'.
     const FontconfigPreload fontconfig;
+    // Taken before the platform plugin starts, which clears the X11 one.
+    const QString activationToken = activationTokenFromEnvironment();
     QApplication application(argc, argv);
     // No application display name: the window title must read exactly "Tavrel Orvant".
     QGuiApplication::setDesktopFileName(QStringLiteral("tavrel-orvant"));
@@ -162,6 +165,7 @@ int runApplication(int argc, char **argv,
     const QStringList launchArguments =
         normalizedFileArguments(QCoreApplication::arguments().mid(1));
     SingleInstance singleInstance;
+    singleInstance.setActivationToken(activationToken);
     switch (singleInstance.claim(launchArguments)) {
     case SingleInstance::Role::forwarded:
         return 0;
@@ -211,6 +215,7 @@ int runApplication(int argc, char **argv,
             options.stopDiscovery = [] { return LumenoDiscovery::instance().stopDiscovery(); };
         }
         context = std::make_unique<AppContext>(std::move(options));
+        bringForwardOnHandOver(singleInstance, context->window());
         if (marking)
             new FirstFrameMarker(context->window());
         context->showSplash(splashStartup(activation.manager(), context->window()));

@@ -10,9 +10,10 @@ DesktopActivation::DesktopActivation(const QStringList &launchArguments, SingleI
 {
     m_runner.openLaunchArguments(launchArguments);
     if (instance) {
-        m_forwarded = QObject::connect(
-            instance, &SingleInstance::argumentsReceived, &m_channel,
-            [this](const QStringList &arguments) { m_runner.openLaunchArguments(arguments); });
+        m_forwarded = QObject::connect(instance, &SingleInstance::argumentsReceived, &m_channel,
+                                       [this](const QStringList &arguments, const QString &) {
+                                           m_runner.openLaunchArguments(arguments);
+                                       });
     }
     m_manager = &ActivationManager::initialize(launchArguments, m_channel);
 }

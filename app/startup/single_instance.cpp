@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
@@ -22,6 +23,7 @@ constexpr const char *kSocketName = "tavrel-orvant.socket";
 constexpr int kMessageTimeoutMs = 1000;
 // One message: a JSON list of texts on one line; the answer "ok" on one line.
 constexpr const char *kAcknowledgement = "ok\n";
+constexpr const char *kActivationTokenKey = "activationToken";
 
 } // namespace
 
@@ -110,10 +112,7 @@ bool SingleInstance::forward(const QStringList &arguments)
     socket.connectToServer(socketPath());
     if (!socket.waitForConnected(kMessageTimeoutMs))
         return false;
-    QByteArray message =
-        QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact);
-    message.append('\n');
-    socket.write(message);
+    socket.write(handOverMessage(HandOver{arguments, m_activationToken}));
     if (!socket.waitForBytesWritten(kMessageTimeoutMs))
         return false;
     while (!socket.canReadLine()) {
@@ -130,18 +129,46 @@ void SingleInstance::readConnection()
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (!socket->canReadLine())
                 return;
-            const QJsonDocument document = QJsonDocument::fromJson(socket->readLine());
+            const HandOver handOver = readHandOverMessage(socket->readLine());
             socket->write(kAcknowledgement);
             socket->flush();
             socket->disconnectFromServer();
-            QStringList arguments;
-            for (const QJsonValue &value : document.array()) {
-                if (value.isString())
-                    arguments.append(value.toString());
-            }
-            emit argumentsReceived(arguments);
+            emit argumentsReceived(handOver.arguments, handOver.activationToken);
         });
     }
+}
+
+QByteArray handOverMessage(const HandOver &handOver)
+{
+    QJsonArray list = QJsonArray::fromStringList(handOver.arguments);
+    if (!handOver.activationToken.isEmpty())
+        list.append(QJsonObject{{QLatin1String(kActivationTokenKey), handOver.activationToken}});
+    QByteArray message = QJsonDocument(list).toJson(QJsonDocument::Compact);
+    message.append('\n');
+    return message;
+}
+
+HandOver readHandOverMessage(const QByteArray &line)
+{
+    HandOver handOver;
+    for (const QJsonValue &value : QJsonDocument::fromJson(line).array()) {
+        if (value.isString())
+            handOver.arguments.append(value.toString());
+        else if (value.isObject())
+            handOver.activationToken =
+                value.toObject().value(QLatin1String(kActivationTokenKey)).toString();
+    }
+    return handOver;
+}
+
+QString activationTokenFromEnvironment()
+{
+    for (const char *name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+        const QString token = qEnvironmentVariable(name);
+        if (!token.isEmpty())
+            return token;
+    }
+    return {};
 }
 
 QStringList normalizedFileArguments(const QStringList &arguments)

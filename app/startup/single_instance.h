@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QLocalServer;
 
@@ -43,13 +44,18 @@ public:
     Role claim(const QStringList &arguments,
                std::chrono::milliseconds patience = std::chrono::milliseconds(1500));
 
+    // The desktop's activation token of this process, handed over with its arguments so the
+    // running program may bring its window forward.
+    void setActivationToken(QString token) { m_activationToken = std::move(token); }
+
     // Why claim failed; "" otherwise.
     const QString &failure() const { return m_failure; }
     QString socketPath() const;
 
 signals:
-    // On the primary: the file arguments of a later process, as it sent them.
-    void argumentsReceived(const QStringList &arguments);
+    // On the primary: the file arguments of a later process, as it sent them, and the
+    // activation token it was started with ("" when none).
+    void argumentsReceived(const QStringList &arguments, const QString &activationToken);
 
 private:
     bool forward(const QStringList &arguments);
@@ -60,7 +66,24 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<QLocalServer> m_server;
     QString m_failure;
+    QString m_activationToken;
 };
+
+// What one later process hands over.
+struct HandOver
+{
+    QStringList arguments;
+    QString activationToken;
+};
+
+// One message on the instance socket: a JSON list of the arguments on one line. A token rides in
+// an object after them, which a program that reads only the list's texts passes over.
+QByteArray handOverMessage(const HandOver &handOver);
+HandOver readHandOverMessage(const QByteArray &line);
+
+// The token the desktop started this process with: XDG_ACTIVATION_TOKEN (Wayland), else
+// DESKTOP_STARTUP_ID (X11); "" when neither is set. Read before the platform takes them.
+QString activationTokenFromEnvironment();
 
 // The file arguments as the running program should see them: file:// URIs turned into paths,
 // relative paths made absolute against the process's folder.

@@ -4,6 +4,7 @@
 #include "core/layout-canvas/block_rasters.h"
 #include "core/layout-canvas/decoration_sprites.h"
 #include "core/layout-canvas/grid_painter.h"
+#include "core/layout-canvas/overflow_marks.h"
 #include "core/layout-canvas/pressed_keys.h"
 #include "core/rendering/coverage_fill.h"
 
@@ -488,6 +489,11 @@ void LayoutCanvas::drawDecorations(QPainter &painter, const LayoutBlockMap &bloc
     const double scale = config.renderScale;
     if (!std::isfinite(scale) || scale <= 0.0)
         return;
+    PaintContext context = m_paintContext;
+    context.renderScale.renderScale = scale;
+    if (!context.caches)
+        context.caches = m_caches.get();
+    drawOverflowMarks(painter, blocks, config.openElementId, context, m_theme.overflow);
     const OrderedSet<ElementRef> selected = m_state.selectionToDraw();
     painter.save();
     const QTransform base = painter.transform();

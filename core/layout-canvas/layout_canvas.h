@@ -31,6 +31,8 @@ struct CanvasTheme
     QColor onBackground{Qt::black};
     // Frame of the open block.
     QColor minFrame{158, 158, 158};
+    // The mark of a text higher than its box.
+    QColor overflow{0xd3, 0x2f, 0x2f};
 };
 
 // The view on which a slide's blocks are shown at a render scale and, when interactive,

@@ -506,6 +506,20 @@ MaterialIcon headshotFallbackIcon(HeadshotFallbackReason reason)
     return MaterialIcon::person;
 }
 
+bool textOverflowsBox(const LayoutBlock &block, const PaintContext &context)
+{
+    const TextElement *text = block.child ? block.child->as<TextElement>() : nullptr;
+    if (!text)
+        return false;
+    const TextElementStyle &style = text->style();
+    if (!isFinite(style.fontSize) || style.fontSize <= 0.0)
+        return false;
+    const QRectF box = block.child->padding().deflate(block.rectangle());
+    const auto laidOut = text->layout->layoutFor(box.width(), fontFamiliesOf(context));
+    // What a rounding of the line heights adds is not a line the slide loses.
+    return laidOut->size().height() > box.height() + 1e-6;
+}
+
 void paintBlocks(QPainter &painter, const LayoutBlockMap &blocks, const PaintContext &context)
 {
     if (!beginSlideUnits(painter, context))

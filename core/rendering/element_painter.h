@@ -63,6 +63,10 @@ void paintElementView(QPainter &painter, const ElementView &view, const QSizeF &
 // block that paints nothing.
 QRectF paintedBounds(const LayoutBlock &block, double renderScale);
 
+// Whether the block is a text whose lines are higher than its box less its padding, so that the
+// slide cuts the last of them off.
+bool textOverflowsBox(const LayoutBlock &block, const PaintContext &context = {});
+
 // The Material icon drawn for each reason a headshot has no photo.
 MaterialIcon headshotFallbackIcon(HeadshotFallbackReason reason);
 

@@ -9,9 +9,11 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -43,14 +45,25 @@ OpenTextField::OpenTextField(QWidget *parent) : QPlainTextEdit(parent)
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     setViewportMargins(0, 0, 0, 0);
-    // The slide cuts a text higher than its box; following the caret below the cut would show
-    // lines the slide never shows.
+    // The lines stand where the slide draws them; only a view with no room left to grow follows
+    // the caret.
     for (QScrollBar *bar : {verticalScrollBar(), horizontalScrollBar()}) {
-        connect(bar, &QScrollBar::valueChanged, this, [bar](int value) {
-            if (value != 0)
+        connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+            if (value != 0 && !(m_followsCaret && bar == verticalScrollBar()))
                 bar->setValue(0);
         });
     }
+}
+
+void OpenTextField::setFollowsCaret(bool follows)
+{
+    if (follows == m_followsCaret)
+        return;
+    m_followsCaret = follows;
+    if (follows)
+        ensureCursorVisible();
+    else
+        verticalScrollBar()->setValue(0);
 }
 
 void OpenTextField::setTextStyle(const TextElementStyle &style, double renderScale,
@@ -112,6 +125,16 @@ QString OpenTextField::text() const
     return raw;
 }
 
+int OpenTextField::linesHeight() const
+{
+    // The blocks stack without gaps from the field's top.
+    double height = 0.0;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        height += m_lines->blockBoundingRect(block).height();
+    const int frame = frameWidth();
+    return viewport()->y() + static_cast<int>(std::ceil(height)) + frame;
+}
+
 // Qt lays the document out again, its own way, when the width or the font changes.
 void OpenTextField::resizeEvent(QResizeEvent *event)
 {
@@ -138,6 +161,29 @@ OpenTextElement::OpenTextElement(const QString &text, std::function<void()> onEd
     layout->addWidget(m_field);
     m_field->setPlainText(text);
     m_field->moveCursor(QTextCursor::End);
+    connect(m_field->document(), &QTextDocument::contentsChanged, this,
+            &OpenTextElement::fitHeightToText);
+}
+
+void OpenTextElement::fitHeightToText()
+{
+    if (m_boxHeight <= 0)
+        return;
+    const int needed = m_verticalPadding + m_field->linesHeight();
+    // Down to the canvas's edge at most; a box there leaves the field to follow the caret.
+    const int room = parentWidget() ? parentWidget()->height() - y() : needed;
+    const int height = std::max(m_boxHeight, std::min(needed, room));
+    // The canvas places the view at the box's size; the minimum keeps it as high as the lines.
+    setMinimumHeight(height > m_boxHeight ? height : 0);
+    if (height != this->height())
+        resize(width(), height);
+    m_field->setFollowsCaret(needed > height);
+}
+
+void OpenTextElement::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    fitHeightToText();
 }
 
 void OpenTextElement::setTextStyle(const TextElementStyle &style, double renderScale,
@@ -150,6 +196,9 @@ void OpenTextElement::setTextStyle(const TextElementStyle &style, double renderS
                                  pixels(padding.bottom));
     const QRectF content = padding.deflate(QRectF(QPointF(), size));
     m_field->setTextStyle(style, renderScale, content.size());
+    m_boxHeight = pixels(size.height());
+    m_verticalPadding = pixels(padding.top) + pixels(padding.bottom);
+    fitHeightToText();
 }
 
 void OpenTextElement::showEvent(QShowEvent *event)

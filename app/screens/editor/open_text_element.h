@@ -17,8 +17,8 @@ class SlideLinesLayout;
 // The borderless multi-line field in which a text element is typed on the canvas, covering the
 // element's content box. It draws the text as the slide does at the render scale (font, size,
 // weight, slant, underline, colour, shadow, alignment), with the slide's line breaks, line
-// spacing and place in the box; a text higher than the box is cut at its bottom, as on the slide,
-// and never scrolled.
+// spacing and place in the box. A text higher than the box goes on below it, where the view
+// holding the field grows to show it; only where that view has no room left does it scroll.
 class OpenTextField final : public QPlainTextEdit
 {
     Q_OBJECT
@@ -32,6 +32,11 @@ public:
     void setTextStyle(const TextElementStyle &style, double renderScale, const QSizeF &box);
     // The typed text, lines broken by "\n" whichever key broke them.
     QString text() const;
+    // How high the field must be to show every line, pixels.
+    int linesHeight() const;
+    // Whether the field scrolls to keep the caret in sight, which it does only when it cannot be
+    // as high as its lines.
+    void setFollowsCaret(bool follows);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -39,6 +44,7 @@ protected:
 
 private:
     SlideLinesLayout *m_lines;
+    bool m_followsCaret = false;
     TextElementStyle m_style;
     double m_renderScale = -1.0;
     QSizeF m_box;
@@ -47,7 +53,10 @@ private:
 // The view that takes a text element's place on the canvas while it is open for typing: the
 // field inside the element's paddings, and the report that the field lost the focus. It is
 // filled with the element's text once, with the caret after the last character, and takes the
-// focus when shown; later styles change how the text looks, never what was typed.
+// focus when shown; later styles change how the text looks, never what was typed. While the text
+// is higher than the element's box the view is as much higher (its minimum height, which the
+// canvas's placing keeps), growing downward so the lines that fit stay where they are and the
+// line being typed stays in sight; at the canvas's bottom edge it stops and the field scrolls.
 class OpenTextElement final : public QWidget
 {
     Q_OBJECT
@@ -64,10 +73,16 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
+    void fitHeightToText();
+
     OpenTextField *m_field;
     bool m_focusedOnce = false;
+    // The element's box height and its vertical paddings, pixels at the render scale.
+    int m_boxHeight = 0;
+    int m_verticalPadding = 0;
 };
 
 } // namespace tavrel

@@ -17,13 +17,18 @@ std::string manifestTimestamp(const QDateTime &time)
 
 namespace {
 
+bool hasFontFile(const FontModel &font, const Storage &storage)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(storage.getFontFile(font.ref), ec);
+}
+
 std::vector<FontModel> fontsHeldByShow(const std::vector<FontModel> &fonts, const Storage &storage)
 {
     std::vector<FontModel> held;
     held.reserve(fonts.size());
     for (const FontModel &font : fonts) {
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(storage.getFontFile(font.ref), ec))
+        if (hasFontFile(font, storage))
             held.push_back(font);
         else
             logWarning("A font of the show has no file in the open show and is left out of the "
@@ -34,6 +39,16 @@ std::vector<FontModel> fontsHeldByShow(const std::vector<FontModel> &fonts, cons
 }
 
 } // namespace
+
+std::vector<std::string> fontsWithoutFile(const ManifestModel &manifest, const Storage &storage)
+{
+    std::vector<std::string> families;
+    for (const FontModel &font : manifest.requiredFonts) {
+        if (!hasFontFile(font, storage))
+            families.push_back(font.familyName);
+    }
+    return families;
+}
 
 WriteCurrentShowArguments showWriteArguments(const AppState &state, ManifestModel manifest,
                                              std::filesystem::path targetFile,

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace tavrel {
 
@@ -24,5 +25,9 @@ std::string manifestTimestamp(const QDateTime &time);
 WriteCurrentShowArguments showWriteArguments(const AppState &state, ManifestModel manifest,
                                              std::filesystem::path targetFile,
                                              const Storage &storage);
+
+// The family names of the manifest's fonts whose file the active show lacks, which every write
+// leaves out.
+std::vector<std::string> fontsWithoutFile(const ManifestModel &manifest, const Storage &storage);
 
 } // namespace tavrel

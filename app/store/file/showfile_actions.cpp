@@ -223,9 +223,26 @@ void stampSaveFields(ManifestModel &manifest)
     manifest.createdByVersion = kApplicationVersion;
 }
 
+// Names the fonts a save left out; the setup page lists them all the same.
+std::string leftOutFontsMessage(const std::vector<std::string> &families)
+{
+    std::string names;
+    for (std::size_t i = 0; i < families.size(); ++i) {
+        if (i > 0)
+            names += i + 1 == families.size() ? " and " : ", ";
+        names += '"' + families[i] + '"';
+    }
+    if (families.size() == 1)
+        return "The font " + names +
+               " has no file in this show and was left out of the saved file.";
+    return "The fonts " + names +
+           " have no files in this show and were left out of the saved file.";
+}
+
 // The end of a save: the save-error dialog after a failed write; after a good one the
-// "Show Saved" notice, and the show on disk is the store's.
-Task<bool> finishSave(Store &store, bool written)
+// "Show Saved" notice, then one naming the fonts the file lacks, and the show on disk is the
+// store's.
+Task<bool> finishSave(Store &store, bool written, const std::vector<std::string> &leftOutFonts)
 {
     if (!written) {
         Task<void> telling = showFileSaveErrorDialog(store);
@@ -233,6 +250,8 @@ Task<bool> finishSave(Store &store, bool written)
         co_return false;
     }
     showNotice(store, NoticeKind::plain, "Show Saved");
+    if (!leftOutFonts.empty())
+        showNotice(store, NoticeKind::plainWithErrorIcon, leftOutFontsMessage(leftOutFonts));
     markSaved(store);
     co_return true;
 }
@@ -323,10 +342,11 @@ Task<bool> saveShowfile(Store &store)
     manifest.modified = manifestTimestamp(store.clock().currentDateTime());
     stampSaveFields(manifest);
 
+    const std::vector<std::string> leftOutFonts = fontsWithoutFile(manifest, storageOf(store));
     Task<FileWriteResult> writing = writeUnderSavingDialog(
         store, showWriteArguments(*state, std::move(manifest), path, storageOf(store)));
     const FileWriteResult result = co_await std::move(writing);
-    Task<bool> finishing = finishSave(store, result.success);
+    Task<bool> finishing = finishSave(store, result.success, leftOutFonts);
     co_return co_await std::move(finishing);
 }
 
@@ -371,6 +391,7 @@ Task<bool> saveShowfileAs(Store &store, std::optional<std::string> suggestedName
     manifest.isDemoShow = false;
     stampSaveFields(manifest);
 
+    const std::vector<std::string> leftOutFonts = fontsWithoutFile(manifest, storageOf(store));
     Task<FileWriteResult> writing =
         writeUnderSavingDialog(store, showWriteArguments(*state, manifest, file, storageOf(store)));
     const FileWriteResult result = co_await std::move(writing);
@@ -378,7 +399,7 @@ Task<bool> saveShowfileAs(Store &store, std::optional<std::string> suggestedName
         store.dispatch(UpdateCurrentFileDetails{std::move(manifest), file.string()});
     else if (createdHere)
         removeCreatedPlaceholder(file);
-    Task<bool> finishing = finishSave(store, result.success);
+    Task<bool> finishing = finishSave(store, result.success, leftOutFonts);
     co_return co_await std::move(finishing);
 }
 

@@ -14,7 +14,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QUrl>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <optional>
@@ -32,6 +36,23 @@ void warnHelp(const QString &message, const QString &error)
         LoggingManager::instance().general().warning(text, reason);
     else
         logWarning(text, reason);
+}
+
+// The folder made 0700 when missing; an existing one must be a folder of this user (not a link)
+// and is closed to others, or the copy could land where someone else put it.
+bool makePrivateFolder(const QString &folder)
+{
+    if (!QDir().mkpath(QFileInfo(folder).absolutePath()))
+        return false;
+    const QByteArray native = QFile::encodeName(folder);
+    ::mkdir(native.constData(), 0700);
+    struct stat info
+    {
+    };
+    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::getuid())
+        return false;
+    return (info.st_mode & 077) == 0 || ::chmod(native.constData(), 0700) == 0;
 }
 
 constexpr const char *kGuideNotWrittenMessage = "The reference guide could not be opened.";
@@ -71,10 +92,21 @@ Task<void> viewDocs(Store &store, ViewContext context)
 
 } // namespace
 
+QString docsFolderPath()
+{
+    // Qt checks that a runtime folder it is given is the user's own and closed to others.
+    QString base;
+    if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+        base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (base.isEmpty())
+        base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    return base.isEmpty() ? QString() : QDir(base).filePath(QLatin1String(kDocsFolderName));
+}
+
 ExternalDocLaunch launchExternalDoc(UrlLauncher *launcher, const std::string &assetPath)
 {
-    const QString folder = QDir(QDir::tempPath()).filePath(QLatin1String(kDocsFolderName));
-    if (!QDir().mkpath(folder)) {
+    const QString folder = docsFolderPath();
+    if (folder.isEmpty() || !makePrivateFolder(folder)) {
         warnHelp(QStringLiteral("Failed to create temp directory for Tavrel Docs at ") + folder,
                  QStringLiteral("the folder could not be created"));
         return {};

@@ -6,6 +6,8 @@
 #include "app/controls/properties_drawer.h"
 #include "app/store/backup/auto_backup.h"
 #include "app/store/editor/editor_actions.h"
+#include "core/layout-canvas/overflow_marks.h"
+#include "core/rendering/element_painter.h"
 #include "core/rendering/text_layout.h"
 #include "support/widget_lookup.h"
 
@@ -15,6 +17,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -157,6 +160,146 @@ TEST_F(OpenTextElementTest, TwoLinesThatFitTheBlockShowBothWhileTyping)
     for (QTextBlock block = field->document()->begin(); block.isValid(); block = block.next())
         bottom += field->document()->documentLayout()->blockBoundingRect(block).height();
     EXPECT_LE(bottom, field->height()) << "the second line is cut";
+}
+
+// The canvas's mark of a text higher than its box: nearly its colour at the middle of the mark.
+bool showsOverflowMark(LayoutCanvas *canvas, const QRectF &blockOnCanvas)
+{
+    const QRect mark = overflowMarkRect(blockOnCanvas).toAlignedRect();
+    const QImage image = canvas->grab(mark).toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor expected = CanvasTheme{}.overflow;
+    int matching = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - expected.red()) < 12 &&
+                std::abs(c.green() - expected.green()) < 12 &&
+                std::abs(c.blue() - expected.blue()) < 12)
+                ++matching;
+        }
+    }
+    return matching > image.width() * image.height() / 3;
+}
+
+// Six lines where five fit: typed, the first lines stay where the slide draws them and the sixth
+// shows below the box with the caret; closed, the slide cuts the sixth and the canvas says so;
+// opened again, the caret is in sight.
+TEST_F(OpenTextElementTest, ATextTypedPastItsBoxGoesOnBelowItAndTheCanvasMarksItCut)
+{
+    openEditor();
+    addSlide();
+    dispatch(SetZoomPercent{50});
+    TextElementStyle style;
+    style.fontFamily = "Playfair Display";
+    style.fontSize = 72;
+    style.color = 0xff0000ff;
+    const QRectF box(200, 200, 600, 500);
+    const QString five = QStringLiteral("One\nTwo\nThree\nFour\nFive");
+    const QString six = five + QStringLiteral("\nSix");
+    ASSERT_LE(LaidOutText::create(five, style, box.width())->size().height(), box.height());
+    ASSERT_GT(LaidOutText::create(six, style, box.width())->size().height(), box.height());
+    const LayoutElementModel words = textElement("words", box, five.toStdString(), style);
+    addElementToSlide(words);
+    const double scale = canvas()->config().renderScale;
+    const QRectF onCanvas(QPointF(canvas()->contentRect().topLeft()) + box.topLeft() * scale,
+                          box.size() * scale);
+    drainEvents();
+    EXPECT_FALSE(showsOverflowMark(canvas(), onCanvas)) << "a text that fits is marked";
+
+    OpenTextField *field = openText(words);
+    ASSERT_TRUE(field);
+    drainEvents();
+    const QPoint fieldAt = field->mapTo(canvas(), QPoint());
+    const QRect firstLine = field->cursorRect(QTextCursor(field->document()->begin()));
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClicks(field, "Six");
+    drainEvents();
+
+    EXPECT_EQ(field->verticalScrollBar()->value(), 0);
+    // Where the slide draws them: a text higher than its box starts at the box's top, one that
+    // fits stands in its middle.
+    const double centredBy =
+        (box.height() - LaidOutText::create(five, style, box.width())->size().height()) / 2.0;
+    const QRect firstAfter = field->cursorRect(QTextCursor(field->document()->begin()));
+    EXPECT_NEAR(firstAfter.top(), firstLine.top() - centredBy * scale, 1.0)
+        << "the lines that fit moved";
+    EXPECT_GE(firstAfter.top(), 0) << "the first line left the box";
+    EXPECT_EQ(field->mapTo(canvas(), QPoint()), fieldAt);
+    const QRect caret = field->cursorRect();
+    EXPECT_GE(caret.top(), 0);
+    EXPECT_LE(caret.bottom(), field->height()) << "the caret is out of sight";
+    const QRect caretOnCanvas(field->mapTo(canvas(), caret.topLeft()), caret.size());
+    EXPECT_GT(caretOnCanvas.bottom(), onCanvas.bottom()) << "the sixth line is not below the box";
+    EXPECT_TRUE(canvas()->rect().contains(caretOnCanvas));
+
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(editorState().openElementId.isEmpty());
+    EXPECT_EQ(storedText("words"), six.toStdString());
+    ASSERT_TRUE(eventually([&] { return focusInCanvasArea(); }));
+    drainEvents();
+    EXPECT_TRUE(showsOverflowMark(canvas(), onCanvas)) << "the cut sixth line is not marked";
+
+    // The slide itself, as exported and in the thumbnails, keeps to its box and has no mark.
+    const LayoutBlockMap &blocks = canvas()->config().elements;
+    QImage slide(960, 540, QImage::Format_ARGB32_Premultiplied);
+    slide.fill(Qt::white);
+    {
+        QPainter painter(&slide);
+        PaintContext context;
+        context.renderScale.renderScale = scale;
+        paintBlocks(painter, blocks, context);
+    }
+    const QRect markOnSlide =
+        overflowMarkRect(QRectF(box.topLeft() * scale, box.size() * scale)).toAlignedRect();
+    for (int y = markOnSlide.top(); y <= markOnSlide.bottom(); ++y) {
+        for (int x = markOnSlide.left(); x <= markOnSlide.right(); ++x)
+            ASSERT_NE(slide.pixelColor(x, y).red(), CanvasTheme{}.overflow.red());
+    }
+
+    OpenTextField *reopened = openText(words);
+    ASSERT_TRUE(reopened);
+    drainEvents();
+    EXPECT_EQ(reopened->textCursor().position(), six.size());
+    const QRect end = reopened->cursorRect();
+    EXPECT_LE(end.bottom(), reopened->height()) << "reopened, the caret is below the box";
+    EXPECT_TRUE(
+        canvas()->rect().contains(QRect(reopened->mapTo(canvas(), end.topLeft()), end.size())));
+
+    // Cut back to five lines, the view is the box again.
+    QTest::keyClick(reopened, Qt::Key_Backspace);
+    QTest::keyClick(reopened, Qt::Key_Backspace);
+    QTest::keyClick(reopened, Qt::Key_Backspace);
+    QTest::keyClick(reopened, Qt::Key_Backspace);
+    drainEvents();
+    EXPECT_EQ(reopened->parentWidget()->height(), qRound(onCanvas.height()));
+}
+
+// A box at the slide's bottom leaves the view no room to grow below the canvas: it stops at the
+// canvas's edge and the field follows the caret instead.
+TEST_F(OpenTextElementTest, AtTheCanvasBottomTheTypedLineStaysInSightAllTheSame)
+{
+    openEditor();
+    addSlide();
+    dispatch(SetZoomPercent{50});
+    TextElementStyle style;
+    style.fontFamily = "Playfair Display";
+    style.fontSize = 72;
+    const LayoutElementModel words =
+        textElement("words", QRectF(200, 560, 600, 500), "One\nTwo\nThree\nFour\nFive", style);
+    addElementToSlide(words);
+    OpenTextField *field = openText(words);
+    ASSERT_TRUE(field);
+    for (const char *line : {"Six", "Seven"}) {
+        SCOPED_TRACE(line);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClicks(field, line);
+        drainEvents();
+        const QWidget *view = field->parentWidget();
+        EXPECT_LE(view->geometry().bottom(), canvas()->rect().bottom());
+        const QRect caret = field->cursorRect();
+        EXPECT_GE(caret.top(), 0);
+        EXPECT_LE(caret.bottom(), field->height()) << "the caret is out of sight";
+    }
 }
 
 TEST_F(OpenTextElementTest, TheTextStandsAsTheElementAlignsItAndInTheMiddleOfTheBlock)

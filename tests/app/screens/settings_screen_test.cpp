@@ -252,7 +252,7 @@ TEST(MailtoUrl, LowerCasesAndTrimsTheAddressAndEncodesTheQuery)
 
 TEST_F(SettingsScreenTest, HelpOffersBothGuidesAtTheTopRightAndHandsTheLauncherTheCopiedPdf)
 {
-    const QString docs = QDir(QDir::tempPath()).filePath(QLatin1String(kDocsFolderName));
+    const QString docs = docsFolderPath();
     QDir(docs).removeRecursively();
     const struct
     {
@@ -290,8 +290,8 @@ TEST_F(SettingsScreenTest, HelpOffersBothGuidesAtTheTopRightAndHandsTheLauncherT
 
 TEST_F(SettingsScreenTest, AGuideTheDesktopCannotOpenIsNamedWhereItWasWritten)
 {
-    const QString copy = QDir(QDir(QDir::tempPath()).filePath(QLatin1String(kDocsFolderName)))
-                             .filePath(QStringLiteral("orvant_reference_guide.pdf"));
+    const QString copy =
+        QDir(docsFolderPath()).filePath(QStringLiteral("orvant_reference_guide.pdf"));
     m_urls.result = false;
     click(QStringLiteral("home.appbar.help"));
     click(QStringLiteral("dialog.help.orvantGuide"));

@@ -11,11 +11,13 @@
 #include "app/store/file/showfile_actions.h"
 #include "app/store/nav/change_primary_route.h"
 #include "app/store/nav/navigation_state.h"
+#include "app/window_activation.h"
 #include "support/broken_show_files.h"
 #include "support/wait_until.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSignalSpy>
@@ -59,10 +61,14 @@ protected:
 
     // Runs the executable with the arguments in the show folder; its exit code, or nothing when
     // it was still running after 2 s.
-    std::optional<int> runSecondProcess(const QStringList &arguments)
+    std::optional<int> runSecondProcess(const QStringList &arguments,
+                                        const QProcessEnvironment &extra = {})
     {
         QProcess second;
-        second.setProcessEnvironment(m_sandbox.environment());
+        QProcessEnvironment environment = m_sandbox.environment();
+        for (const QString &name : extra.keys())
+            environment.insert(name, extra.value(name));
+        second.setProcessEnvironment(environment);
         second.setWorkingDirectory(QString::fromStdString(folder().string()));
         QElapsedTimer elapsed;
         elapsed.start();
@@ -115,6 +121,58 @@ TEST_F(OpenedFileTest, ASecondProcessHandsItsFileOverAndEndsAndTheProgramAsksBef
     ASSERT_TRUE(
         eventuallyAdvancing([&] { return state().fileState->currentFilePath == file.string(); }));
     EXPECT_EQ(state().fileState->manifest.showId, "night-show");
+}
+
+// A window manager announces itself on the root window; without one nothing is ever minimised.
+bool windowManagerRuns()
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), "_NET_SUPPORTING_WM_CHECK"});
+    return xprop.waitForFinished(10000) && xprop.readAllStandardOutput().contains("window id");
+}
+
+// The question about unsaved changes waits inside the window: a minimised or hidden window must
+// come forward, activated with the token the desktop gave the second process.
+TEST_F(OpenedFileTest, AHandedOverFileBringsAMinimisedWindowForwardWithItsQuestion)
+{
+    if (!windowManagerRuns())
+        GTEST_SKIP() << "no window manager minimises the window";
+    startActivation();
+    bringForwardOnHandOver(*m_instance, window());
+    showFile("Night.tavrel", "night-show");
+    QSignalSpy forwarded(m_instance.get(), &SingleInstance::argumentsReceived);
+    const struct
+    {
+        const char *name;
+        const char *variable;
+        const char *token;
+    } rows[] = {
+        {"a Wayland token", "XDG_ACTIVATION_TOKEN", "wayland-token-1"},
+        {"an X11 start-up id", "DESKTOP_STARTUP_ID", "launcher-42_TIME0"},
+        {"no token", nullptr, ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        window().showMinimized();
+        ASSERT_TRUE(eventually([&] {
+            return window().isMinimized() &&
+                   QGuiApplication::applicationState() != Qt::ApplicationActive;
+        }));
+        forwarded.clear();
+        QProcessEnvironment extra;
+        if (row.variable)
+            extra.insert(QString::fromLatin1(row.variable), QString::fromLatin1(row.token));
+        EXPECT_EQ(runSecondProcess({"Night.tavrel"}, extra), 0);
+        ASSERT_TRUE(askedToOpen());
+        EXPECT_TRUE(eventually([&] {
+            return !window().isMinimized() && window().isActiveWindow() &&
+                   QGuiApplication::applicationState() == Qt::ApplicationActive;
+        })) << "the question waits in a window the user does not see";
+        ASSERT_EQ(forwarded.count(), 1);
+        EXPECT_EQ(forwarded[0][1].toString(), QString::fromLatin1(row.token));
+        pressAlertButton(QStringLiteral("No"));
+        ASSERT_TRUE(eventually([&] { return !shown(QStringLiteral("dialog.alert")); }));
+    }
 }
 
 TEST_F(OpenedFileTest, OfSeveralArgumentsTheLastShowFileIsOfferedAndNoChangesNothing)

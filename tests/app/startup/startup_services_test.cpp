@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -93,6 +95,60 @@ TEST(LaunchArguments, AreMadeAbsolutePathsAsTheRunningProgramNeedsThem)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.argument.toStdString());
         EXPECT_EQ(normalizedFileArguments({c.argument}), QStringList{c.expected});
+    }
+}
+
+// The message a later process sends: a program that reads only the list's texts (as earlier ones
+// did) still finds exactly the files, and a message without a token still reads.
+TEST(HandOverMessage, CarriesTheTokenBesideTheFilesWhereOnlyTheFilesAreTexts)
+{
+    const struct
+    {
+        const char *name;
+        HandOver handOver;
+    } rows[] = {
+        {"files and a token", {{"/shows/A.tavrel", "/shows/B.tavrel"}, "token-7"}},
+        {"files only", {{"/shows/A.tavrel"}, ""}},
+        {"a token only", {{}, "token-8"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QByteArray message = handOverMessage(row.handOver);
+        EXPECT_TRUE(message.endsWith('\n'));
+        EXPECT_EQ(message.count('\n'), 1);
+        QStringList texts;
+        for (const QJsonValue &value : QJsonDocument::fromJson(message).array()) {
+            if (value.isString())
+                texts.append(value.toString());
+        }
+        EXPECT_EQ(texts, row.handOver.arguments);
+        const HandOver read = readHandOverMessage(message);
+        EXPECT_EQ(read.arguments, row.handOver.arguments);
+        EXPECT_EQ(read.activationToken, row.handOver.activationToken);
+    }
+    const HandOver plain = readHandOverMessage("[\"/shows/C.tavrel\"]\n");
+    EXPECT_EQ(plain.arguments, QStringList{"/shows/C.tavrel"});
+    EXPECT_TRUE(plain.activationToken.isEmpty());
+}
+
+TEST(HandOverMessage, TheTokenIsTheWaylandOneElseTheX11One)
+{
+    const struct
+    {
+        const char *wayland;
+        const char *x11;
+        const char *expected;
+    } rows[] = {
+        {"wl-1", "x-1", "wl-1"},
+        {nullptr, "x-2", "x-2"},
+        {"", "x-3", "x-3"},
+        {nullptr, nullptr, ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.expected);
+        const ScopedEnvironment wayland("XDG_ACTIVATION_TOKEN", row.wayland);
+        const ScopedEnvironment x11("DESKTOP_STARTUP_ID", row.x11);
+        EXPECT_EQ(activationTokenFromEnvironment(), QString::fromLatin1(row.expected));
     }
 }
 

@@ -3,10 +3,15 @@
 #include "assets/guide_assets.h"
 #include "core/logging/logging_manager.h"
 #include "showfile_test_support.h"
+#include "support/scoped_environment.h"
 #include "support/scripted_document_dialogs.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -37,7 +42,7 @@ protected:
     void SetUp() override
     {
         ShowfileFlowTest::SetUp();
-        docs = QDir(QDir::tempPath()).filePath(QLatin1String(kDocsFolderName));
+        docs = docsFolderPath();
         // Another test may have left a copy, or something in its way.
         QFile::remove(docs);
         QDir(docs).removeRecursively();
@@ -162,6 +167,84 @@ TEST_F(HelpActionsTest, AGuideNoViewerOpensIsNamedWhereItWasWritten)
     openGuide(kOrvantReferenceGuideAsset);
     EXPECT_EQ(window.dialogs.alerts.size(), 1u);
     EXPECT_TRUE(window.notices.shown.empty());
+}
+
+// The shared temporary folder is anyone's: a docs folder planted there first must not receive the
+// guide that is then opened. The guide goes to a folder of the user's own, closed to others, and
+// one there that is not the user's is refused.
+TEST_F(HelpActionsTest, TheGuideIsWrittenOnlyIntoAFolderOfTheUsersOwn)
+{
+    const QString planted = QDir(QDir::tempPath()).filePath(QLatin1String(kDocsFolderName));
+    ASSERT_TRUE(QDir().mkpath(planted));
+    ::chmod(QFile::encodeName(planted).constData(), 0777);
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const QByteArray runtimePath = QFile::encodeName(runtime.path());
+    const struct
+    {
+        const char *name;
+        const char *runtimeFolder;
+    } rows[] = {{"a runtime folder", runtimePath.constData()}, {"no runtime folder", nullptr}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const ScopedEnvironment environment("XDG_RUNTIME_DIR", row.runtimeFolder);
+        window.urlLauncher.opened.clear();
+        openGuide(kOrvantReferenceGuideAsset);
+        ASSERT_EQ(window.urlLauncher.opened.size(), 1u);
+        const QFileInfo copy(window.urlLauncher.opened[0].toLocalFile());
+        EXPECT_EQ(copy.absolutePath(), docsFolderPath());
+        EXPECT_TRUE(bytesOf(copy.filePath()).startsWith("%PDF-"));
+        struct stat info
+        {
+        };
+        ASSERT_EQ(::lstat(QFile::encodeName(copy.absolutePath()).constData(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_uid, ::getuid());
+        EXPECT_EQ(info.st_mode & 077, 0u) << "others can reach the folder";
+        if (row.runtimeFolder) {
+            EXPECT_TRUE(copy.absolutePath().startsWith(runtime.path()));
+        }
+        EXPECT_TRUE(QDir(planted).isEmpty()) << "the guide went into the shared folder";
+        QDir(docsFolderPath()).removeRecursively();
+    }
+
+    // Put in the user's own place by someone else: a link to another folder, or (when this test
+    // may hand a folder to another user) a folder of another user.
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString docsHere = docsFolderPath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(docsHere).absolutePath()));
+    const struct
+    {
+        const char *name;
+        std::function<bool()> plant;
+        QString watched;
+    } foreign[] = {
+        {"a link", [&] { return QFile::link(elsewhere.path(), docsHere); }, elsewhere.path()},
+        {"another user's folder",
+         [&] {
+             return ::getuid() == 0 && QDir().mkpath(docsHere) &&
+                    ::chown(QFile::encodeName(docsHere).constData(), 65534, 65534) == 0;
+         },
+         docsHere},
+    };
+    for (const auto &row : foreign) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(docsHere);
+        QDir(docsHere).removeRecursively();
+        if (!row.plant())
+            continue;
+        window.urlLauncher.opened.clear();
+        window.notices.shown.clear();
+        openGuide(kOrvantReferenceGuideAsset);
+        EXPECT_TRUE(window.urlLauncher.opened.empty());
+        EXPECT_TRUE(QDir(row.watched).isEmpty());
+        EXPECT_EQ(window.notices.messages(),
+                  std::vector<std::string>{"The reference guide could not be opened."});
+    }
+    QFile::remove(docsHere);
+    QDir(docsHere).removeRecursively();
+    QDir(planted).removeRecursively();
 }
 
 } // namespace

@@ -482,7 +482,8 @@ TEST_F(ShowfileActionsTest, AFontsDialogThatFailsOpensTheShowWithoutFonts)
 
 // The fonts a show holds are the show's, whatever this machine made of them: one that did not
 // load here, or all of them when the loading dialog failed, go into the next save all the same.
-// Only a font whose file the show lacks is left out, as no save could write it.
+// Only a font whose file the show lacks is left out, as no save could write it, and the user is
+// told which after the save.
 TEST_F(ShowfileActionsTest, ASaveKeepsEveryFontTheShowHoldsLoadedHereOrNot)
 {
     FontModel one;
@@ -500,23 +501,34 @@ TEST_F(ShowfileActionsTest, ASaveKeepsEveryFontTheShowHoldsLoadedHereOrNot)
         std::function<void()> fontsDialog;
         std::vector<std::string> fileless;
         std::vector<std::string> saved;
+        std::vector<std::string> notices;
     };
     const std::vector<Case> cases{
         {"one of two loaded",
          [&] { window.dialogs.queueFontsResult(LoadingFontsDialogResult{{"font-2"}}); },
          {},
-         {"Alpha", "Beta"}},
+         {"Alpha", "Beta"},
+         {"Show Saved"}},
         {"the dialog failed",
          [&] {
              window.dialogs.failNextFontsDialog(
                  std::make_exception_ptr(std::runtime_error("font file unreadable")));
          },
          {},
-         {"Alpha", "Beta"}},
+         {"Alpha", "Beta"},
+         {"Show Saved"}},
         {"a font without its file",
          [&] { window.dialogs.queueFontsResult(LoadingFontsDialogResult{{"font-2"}}); },
          {"font-1.ttf"},
-         {"Beta"}},
+         {"Beta"},
+         {"Show Saved",
+          "The font \"Alpha\" has no file in this show and was left out of the saved file."}},
+        {"two fonts without their files",
+         [&] { window.dialogs.queueFontsResult(LoadingFontsDialogResult{{"font-2"}}); },
+         {"font-1.ttf", "font-2.otf"},
+         {},
+         {"Show Saved", "The fonts \"Alpha\" and \"Beta\" have no files in this show and were "
+                        "left out of the saved file."}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -535,8 +547,13 @@ TEST_F(ShowfileActionsTest, ASaveKeepsEveryFontTheShowHoldsLoadedHereOrNot)
 
         // An answer for the save-error dialog, should one come.
         window.dialogs.queueAlertAnswer(0);
+        window.notices.shown.clear();
         ASSERT_TRUE(run(saveShowfile(store())));
         EXPECT_TRUE(window.dialogs.alerts.empty());
+        EXPECT_EQ(window.notices.messages(), c.notices);
+        if (c.notices.size() > 1) {
+            EXPECT_EQ(window.notices.shown.back().notice.kind, NoticeKind::plainWithErrorIcon);
+        }
         ASSERT_TRUE(openFile(show.targetFile));
         std::vector<std::string> families;
         for (const FontModel &font : state().fileState->manifest.requiredFonts) {

@@ -1,5 +1,6 @@
 #include "core/layout-canvas/block_geometry.h"
 #include "core/layout-canvas/layout_canvas.h"
+#include "core/layout-canvas/overflow_marks.h"
 
 #include "canvas_test_support.h"
 #include "support/image_difference.h"
@@ -381,6 +382,67 @@ QImage stripes(int side)
             image.setPixel(x, y, x % 2 ? 0xff000000 : 0xffffffff);
     }
     return image;
+}
+
+// The slide cuts a text higher than its box at the box's bottom; the canvas marks such a block
+// there, selected or not, and no other.
+TEST_F(CanvasWidgetTest, ATextHigherThanItsBoxIsMarkedAtItsBottomEdge)
+{
+    TextElementStyle style;
+    style.fontSize = 20;
+    const QString threeLines = QStringLiteral("One\nTwo\nThree");
+    const struct
+    {
+        const char *name;
+        double height;
+        EdgeInsets padding;
+        bool isText;
+        bool selected;
+        bool marked;
+    } rows[] = {
+        {"a text that fits", 200, {}, true, false, false},
+        {"a text higher than its box", 40, {}, true, false, true},
+        {"selected and higher than its box", 40, {}, true, true, true},
+        {"a text that fits only without the padding", 120, {0, 40, 0, 40}, true, false, true},
+        {"a shape", 40, {}, false, false, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const double scale : {1.0, 0.5}) {
+            SCOPED_TRACE(scale);
+            LayoutBlock text = block("text", 100, 100, 240, row.height);
+            if (row.isText)
+                text.child = makeView(TextElement::make(threeLines, style), row.padding);
+            EXPECT_EQ(textOverflowsBox(text), row.marked);
+            show(blocks({text}), row.selected ? refs({"text"}) : refs({}), scale);
+            const QImage image = canvas->grab().toImage();
+            const QRectF onCanvas(QPointF(100, 100) * scale, QSizeF(240, row.height) * scale);
+            const QRectF mark = overflowMarkRect(onCanvas);
+            EXPECT_GE(mark.top(), onCanvas.top());
+            EXPECT_LE(mark.bottom(), onCanvas.bottom() - kResizeHandleSize / 2.0)
+                << "under the bottom handle";
+            const QColor inMark = image.pixelColor(mark.center().toPoint() + QPoint(-6, 0));
+            EXPECT_EQ(inMark.rgb() == CanvasTheme{}.overflow.rgb(), row.marked)
+                << inMark.name().toStdString();
+        }
+    }
+
+    // Inside a group, where the renderer places the child; not while the group is open, when
+    // the view shown in its place has marks of its own.
+    LayoutBlock child = block("group/text", 20, 30, 240, 40);
+    child.child = makeView(TextElement::make(threeLines, style));
+    LayoutBlock group = block("group", 100, 100, 300, 200);
+    group.child = makeView(MultiChildCanvasItem{{child}, {}});
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open ? "the group open" : "the group closed");
+        config.openElementId = open ? ref("group") : ElementRef();
+        show(blocks({group}));
+        const QImage image = canvas->grab().toImage();
+        const QRectF mark = overflowMarkRect(QRectF(120, 130, 240, 40));
+        const QColor inMark = image.pixelColor(mark.center().toPoint() + QPoint(-6, 0));
+        EXPECT_EQ(inMark.rgb() == CanvasTheme{}.overflow.rgb(), !open)
+            << inMark.name().toStdString();
+    }
 }
 
 TEST_F(CanvasWidgetTest, CachedLayersPaintLikeAFreshCanvas)
