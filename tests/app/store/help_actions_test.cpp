@@ -8,12 +8,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
 
 namespace tavrel::testing {
 namespace {
@@ -42,7 +44,13 @@ protected:
     void SetUp() override
     {
         ShowfileFlowTest::SetUp();
+        // The guide's folder lies in scratch folders, never in the user's own.
+        ASSERT_TRUE(scratch.isValid());
+        noRuntime.emplace("XDG_RUNTIME_DIR", nullptr);
+        cache.emplace("XDG_CACHE_HOME", QFile::encodeName(scratch.path()));
         docs = docsFolderPath();
+        ASSERT_TRUE(docs.startsWith(scratch.path())) << docs.toStdString();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(docs).path()));
         // Another test may have left a copy, or something in its way.
         QFile::remove(docs);
         QDir(docs).removeRecursively();
@@ -51,6 +59,8 @@ protected:
     {
         QFile::remove(docs);
         QDir(docs).removeRecursively();
+        cache.reset();
+        noRuntime.reset();
         ShowfileFlowTest::TearDown();
     }
     void openGuide(const std::string &asset)
@@ -60,6 +70,9 @@ protected:
     }
 
     ScriptedDocumentDialogs documents;
+    QTemporaryDir scratch;
+    std::optional<ScopedEnvironment> noRuntime;
+    std::optional<ScopedEnvironment> cache;
     QString docs;
 };
 
