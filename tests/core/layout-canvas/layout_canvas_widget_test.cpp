@@ -639,6 +639,75 @@ TEST_F(CanvasWidgetTest, PlaceholdersFarFromTheWindowsCornerLookAsTheRendererDra
     EXPECT_GT(ink, 500);
 }
 
+TEST_F(CanvasWidgetTest, PlaceholdersAndShadowsAtRatio2LookAsTheRendererDrawsThemAnywhere)
+{
+    // A canvas inside a window, painted at twice the pixels as a screen scaled by 2 paints it:
+    // what lies past the canvas's logical width and height must not be cut.
+    TextElementStyle shadowed;
+    shadowed.fontSize = 28;
+    shadowed.shadowXOffset = 4;
+    shadowed.shadowYOffset = 4;
+    shadowed.shadowBlurRadius = 6;
+    shadowed.shadowColor = 0x80000000u;
+    struct Case
+    {
+        const char *name;
+        LayoutBlock placed;
+        // The part of the block that holds its icon or shadow, canvas pixels.
+        QRect inkArea;
+    };
+    std::vector<Case> cases;
+    {
+        LayoutBlock headshot = block("headshot", 250, 170, 120, 100);
+        headshot.child = makeView(HeadshotFallback{HeadshotFallbackReason::noActor});
+        cases.push_back({"no artist, far from the corner", headshot, QRect(275, 180, 70, 80)});
+        LayoutBlock track = block("track", 300, 20, 80, 80);
+        track.child = makeView(HeadshotFallback{HeadshotFallbackReason::noTrack});
+        cases.push_back({"no track, right of the middle", track, QRect(310, 30, 60, 60)});
+        LayoutBlock text = block("text", 210, 220, 180, 60);
+        text.child = makeView(TextElement::make(QStringLiteral("Unassigned"), shadowed));
+        cases.push_back({"shadowed text, far from the corner", text, QRect(210, 220, 180, 60)});
+    }
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        QWidget window;
+        window.resize(600, 500);
+        window.setAutoFillBackground(true);
+        window.setPalette(QPalette(Qt::white));
+        LayoutCanvas placed(&window);
+        placed.setGeometry(120, 90, 400, 300);
+        LayoutCanvasConfig placedConfig;
+        placedConfig.clipContents = true;
+        placedConfig.elements = blocks({each.placed});
+        placed.setConfig(placedConfig);
+
+        constexpr qreal kRatio = 2.0;
+        QImage seen(window.size() * kRatio, QImage::Format_ARGB32_Premultiplied);
+        seen.setDevicePixelRatio(kRatio);
+        seen.fill(Qt::white);
+        {
+            QPainter painter(&seen);
+            window.render(&painter);
+        }
+        seen = seen.copy(QRect(placed.pos() * kRatio, placed.size() * kRatio));
+        QImage expected(placed.size() * kRatio, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::white);
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(kRatio, kRatio);
+            paintBlocks(painter, placedConfig.elements, PaintContext{});
+        }
+        EXPECT_LE(worstDifference(seen, expected), 2);
+        int ink = 0;
+        const QRect area(each.inkArea.topLeft() * kRatio, each.inkArea.size() * kRatio);
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                ink += qGray(seen.pixel(x, y)) < 160 ? 1 : 0;
+        EXPECT_GT(ink, 1000);
+    }
+}
+
 // The canvas painted through a picture, whose engine gets the marks as shapes, not sprites.
 QImage paintedAsShapes(LayoutCanvas &canvas, qreal ratio)
 {
