@@ -10,10 +10,12 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegion>
 
 #include <benchmark/benchmark.h>
 
@@ -96,7 +98,10 @@ BENCHMARK(BM_CanvasRepaintDuringDragUncached)->Arg(1)->Arg(2)->Unit(benchmark::k
 class ShownCanvas
 {
 public:
-    ShownCanvas()
+    // Whether the host keeps the blocks a drag reports, as the editor's store does.
+    enum class Host { keepsNoDrag, keepsDrags };
+
+    explicit ShownCanvas(Host host = Host::keepsNoDrag)
     {
         m_frame.setAutoFillBackground(true);
         m_frame.setPalette(QPalette(Qt::white));
@@ -110,6 +115,14 @@ public:
         config.selectedElements.insert(canvasBenchDraggedBlock());
         config.renderScale = 1.0;
         config.callbacks.onElementsChanged = [](const LayoutBlockMap &) {};
+        if (host == Host::keepsDrags) {
+            config.callbacks.onElementsChanged = [this](const LayoutBlockMap &changed) {
+                for (const auto &entry : changed)
+                    m_config.elements.insertPtr(entry.key, entry.value);
+                m_canvas->setConfig(m_config);
+            };
+        }
+        m_config = config;
         m_canvas->setConfig(config);
         m_frame.show();
         for (int i = 0; i < 20; ++i)
@@ -131,10 +144,31 @@ public:
         QCoreApplication::processEvents();
     }
 
+    void pressAt(QPointF position)
+    {
+        m_pointer = position;
+        send(*m_canvas, QEvent::MouseButtonPress, m_pointer, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+
     void release()
     {
         send(*m_canvas, QEvent::MouseButtonRelease, m_pointer, Qt::NoButton);
         QCoreApplication::processEvents();
+    }
+
+    // Where the press took the dragged block, and a point towards the far corner of the slide
+    // from it: a move between them carries the block across most of the canvas.
+    QPointF centre() const { return m_centre; }
+    QPointF farPoint() const
+    {
+        return m_centre + QPointF(m_centre.x() < 960 ? 900 : -900, m_centre.y() < 540 ? 500 : -500);
+    }
+
+    void moveTo(QPointF position)
+    {
+        m_pointer = position;
+        send(*m_canvas, QEvent::MouseMove, m_pointer, Qt::LeftButton);
     }
 
     // One move of six pixels, a grid step, and the repaint it causes; seconds. The drag turns
@@ -153,6 +187,7 @@ public:
 private:
     QWidget m_frame;
     LayoutCanvas *m_canvas = nullptr;
+    LayoutCanvasConfig m_config;
     QPointF m_centre;
     QPointF m_pointer;
     double m_direction = 1.0;
@@ -219,6 +254,100 @@ void BM_CanvasDragStartOnScreen(benchmark::State &state)
 BENCHMARK(BM_CanvasDragStartOnScreen)
     ->UseManualTime()
     ->Iterations(100)
+    ->Unit(benchmark::kMillisecond);
+
+// Takes the canvas's paint events in its place and keeps what they would repaint.
+class RepaintRecorder final : public QObject
+{
+public:
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        region += static_cast<QPaintEvent *>(event)->region();
+        return true;
+    }
+};
+
+// A flick: one move that carries the dragged photo across the slide, so that what it repaints
+// (where the photo was and is now) covers more than a quarter of the canvas, and that repaint at
+// device pixel ratio 1 and 2: the window's own repaint region, painted onto a picture of the
+// ratio. The moves go back and forth within one drag (fresh 0), or each is the one move of a new
+// drag whose result the host keeps, as a flick in the editor is (fresh 1). The counter
+// repaint_fraction is the share of the canvas repainted; release_ms (fresh drags) the median of
+// the release that follows and its repaint, not timed.
+void BM_CanvasFarMoveDuringDrag(benchmark::State &state)
+{
+    const qreal ratio = static_cast<qreal>(state.range(0));
+    const bool fresh = state.range(1) != 0;
+    ShownCanvas shown(fresh ? ShownCanvas::Host::keepsDrags : ShownCanvas::Host::keepsNoDrag);
+    LayoutCanvas &canvas = shown.canvas();
+    RepaintRecorder recorder;
+    canvas.installEventFilter(&recorder);
+    QImage target(QSize(1920, 1080) * ratio, QImage::Format_ARGB32_Premultiplied);
+    target.setDevicePixelRatio(ratio);
+    target.fill(Qt::white);
+    // The repaint the window asked for, onto the picture.
+    auto paintRecorded = [&] {
+        QPainter painter(&target);
+        painter.setClipRegion(recorder.region);
+        painter.fillRect(recorder.region.boundingRect(), Qt::white);
+        canvas.paintCanvas(painter);
+        painter.end();
+        benchmark::DoNotOptimize(target.constBits());
+    };
+    std::vector<double> frames;
+    std::vector<double> releases;
+    double repainted = 0.0;
+    bool far = false;
+    if (!fresh)
+        shown.press();
+    for (auto _ : state) {
+        // Fresh drags start where the last one left the block.
+        if (fresh)
+            shown.pressAt(far ? shown.farPoint() : shown.centre());
+        far = !far;
+        recorder.region = QRegion();
+        const auto start = std::chrono::steady_clock::now();
+        shown.moveTo(far ? shown.farPoint() : shown.centre());
+        QCoreApplication::processEvents();
+        paintRecorded();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        frames.push_back(seconds);
+        const QRect box = recorder.region.boundingRect() & QRect(0, 0, 1920, 1080);
+        repainted += double(box.width()) * double(box.height()) / (1920.0 * 1080.0);
+        if (fresh) {
+            recorder.region = QRegion();
+            const auto released = std::chrono::steady_clock::now();
+            shown.release();
+            paintRecorded();
+            releases.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - released).count());
+        }
+    }
+    if (!fresh)
+        shown.release();
+    canvas.removeEventFilter(&recorder);
+    state.counters["median_ms"] = percentileMs(frames, 0.5);
+    state.counters["p99_ms"] = percentileMs(frames, 0.99);
+    if (fresh)
+        state.counters["release_ms"] = percentileMs(releases, 0.5);
+    state.counters["repaint_fraction"] =
+        repainted / double(std::max<std::size_t>(1, frames.size()));
+}
+BENCHMARK(BM_CanvasFarMoveDuringDrag)
+    ->ArgNames({"dpr", "fresh"})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->UseManualTime()
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 
 // The first frame of the canvas in a fresh process, at device pixel ratio 1 and 2, straight

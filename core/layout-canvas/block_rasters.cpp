@@ -102,6 +102,8 @@ bool BlockRasters::paint(QPainter &painter, const LayoutBlock &block, const Pain
     auto it = m_rasters.begin();
     while (it != m_rasters.end() && !(it->key == key))
         ++it;
+    if (it == m_rasters.end() && making == Making::never)
+        return false;
     if (it == m_rasters.end() && making == Making::whenAskedAgain) {
         const auto asked = std::find(m_asked.begin(), m_asked.end(), key);
         if (asked == m_asked.end()) {

@@ -37,10 +37,11 @@ public:
     BlockRasters(const BlockRasters &) = delete;
     BlockRasters &operator=(const BlockRasters &) = delete;
 
-    // When a missing picture is made: at once, or only for a picture asked for before (a block
+    // When a missing picture is made: at once, only for a picture asked for before (a block
     // in motion, which at most scales lands on another fraction of a pixel at every step, and
-    // one being resized or turned takes another picture every frame).
-    enum class Making { now, whenAskedAgain };
+    // one being resized or turned takes another picture every frame), or never (a still canvas
+    // uses the pictures a gesture left, and paints the rest directly).
+    enum class Making { now, whenAskedAgain, never };
 
     // Draws the block as paintBlock would with the context, from its picture. False, with
     // nothing drawn, where there is no picture and none is made now, or a picture does not fit:

@@ -74,10 +74,9 @@ public:
     QWidget *openElementWidget() const { return m_openWidget; }
 
     // Paints the canvas as the widget shows it, onto any painter whose origin is the canvas's
-    // top-left corner (the widget's own painting, pictures, benchmarks). During a gesture, a
-    // repaint of most of the canvas takes the blocks it does not touch from cached layers at the
-    // device's pixel ratio, and one of a small part (what a move changed) takes every block from
-    // its own cached picture.
+    // top-left corner (the widget's own painting, pictures, benchmarks). Only the blocks that
+    // reach the painter's clip are painted; during a gesture they come from cached pictures of
+    // each block at the device's pixel ratio.
     void paintCanvas(QPainter &painter);
 
 protected:
@@ -86,7 +85,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     struct Gesture
@@ -94,7 +92,6 @@ private:
         CanvasHit target;
         QPointF lastPosition;
     };
-    struct LayerCache;
 
     void press(QMouseEvent *event, bool doubleClick);
     QPointF toContent(const QPointF &widgetPosition) const;
@@ -102,7 +99,6 @@ private:
     void cancelGesture();
     void updateCursor(const QPointF &position);
     void updateOpenElement();
-    void invalidateLayers();
     void drawDecorations(QPainter &painter, const LayoutBlockMap &blocks);
 
     LayoutCanvasState m_state;
@@ -113,7 +109,6 @@ private:
     std::unique_ptr<RenderCaches> m_caches;
     std::optional<Gesture> m_gesture;
     ElementRef m_lastPressedBlock;
-    std::unique_ptr<LayerCache> m_layers;
     std::unique_ptr<BlockRasters> m_rasters;
     std::unique_ptr<DecorationSprites> m_sprites;
     // Last, so that it stops watching before the rest of the canvas goes.

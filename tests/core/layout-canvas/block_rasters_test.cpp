@@ -195,6 +195,12 @@ TEST(BlockRastersTest, ABlockInMotionGetsAPictureOnlyWhereItComesBack)
     // A block at rest gets its picture at once.
     EXPECT_TRUE(rasters.paint(painter, block("still", 10, 10, 40, 40), context));
     EXPECT_EQ(rasters.count(), 2u);
+    // A still canvas takes only the pictures there are, however often it asks.
+    const LayoutBlock unseen = block("unseen", 200, 10, 40, 40);
+    for (int ask = 0; ask < 3; ++ask)
+        EXPECT_FALSE(rasters.paint(painter, unseen, context, Making::never));
+    EXPECT_EQ(rasters.count(), 2u);
+    EXPECT_TRUE(rasters.paint(painter, moving, context, Making::never));
 }
 
 TEST(BlockRastersTest, OnlyPicturesOfShownViewsAreKept)

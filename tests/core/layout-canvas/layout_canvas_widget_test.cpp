@@ -580,6 +580,52 @@ TEST_F(CanvasWidgetTest, ADragRepaintedInSmallPiecesAtRatio2PaintsLikeAFreshCanv
     QTest::mouseRelease(canvas.get(), Qt::LeftButton, {}, QPoint(280, 180));
 }
 
+TEST_F(CanvasWidgetTest, AFarMoveAndTheRepaintAfterItAtRatio2PaintLikeAFreshCanvas)
+{
+    // One move carries the turned photo across most of the canvas; what it repaints is painted
+    // in one piece, and after the release the host's result is painted again as a whole.
+    canvas->resize(960, 640);
+    TextElementStyle style;
+    style.fontSize = 30;
+    LayoutBlock text = block("text", 40.3, 60.6, 420, 90);
+    text.child =
+        makeView(TextElement::make(QStringLiteral("Tonight the role is played by"), style));
+    LayoutBlock circle = block("circle", 600.5, 340.25, 160, 120, -0.3);
+    circle.child = makeView(ShapeElement{ShapeElementType::circle, 0x803070c0u, 0xff000000u, 3.0});
+    LayoutBlock photo = block("photo", 120, 100, 200, 150, 0.2);
+    photo.child = makeView(ImageElement{stripes(300)});
+    LayoutBlock above = block("above", 500, 420, 120, 80);
+    LayoutBlock corner = block("corner", 860, 20, 60, 60);
+    config.showGrid = true;
+    show(blocks({text, circle, photo, above, corner}), refs({"photo"}));
+    QTest::mousePress(canvas.get(), Qt::LeftButton, {}, QPoint(220, 175));
+    QTest::mouseMove(canvas.get(), QPoint(226, 175));
+    QTest::mouseMove(canvas.get(), QPoint(746, 495));
+    ASSERT_FALSE(canvas->state().pendingBlocks().empty());
+    EXPECT_NEAR(canvas->state().pendingBlocks().at(ref("photo")).xPos, 645, 5);
+
+    QImage during(QSize(960, 640) * 2, QImage::Format_ARGB32_Premultiplied);
+    during.setDevicePixelRatio(2.0);
+    during.fill(Qt::white);
+    {
+        QPainter painter(&during);
+        painter.setClipRect(QRect(60, 40, 840, 560));
+        canvas->paintCanvas(painter);
+    }
+    QImage expected = paintedAt(*paintedAfresh(), 2.0);
+    {
+        QPainter painter(&expected);
+        painter.setClipRegion(QRegion(0, 0, 960, 640).subtracted(QRegion(60, 40, 840, 560)));
+        painter.fillRect(0, 0, 960, 640, Qt::white);
+    }
+    EXPECT_LE(worstDifference(during, expected), 2);
+
+    QTest::mouseRelease(canvas.get(), Qt::LeftButton, {}, QPoint(746, 495));
+    ASSERT_EQ(reports.size(), 1u);
+    ASSERT_TRUE(canvas->state().pendingBlocks().empty());
+    EXPECT_LE(worstDifference(paintedAt(*canvas, 2.0), paintedAt(*paintedAfresh(), 2.0)), 2);
+}
+
 TEST_F(CanvasWidgetTest, APictureDrawnPixelForPixelStaysInPlaceInsideItsWindow)
 {
     // The canvas lies inside a window, away from its corner, as the editor's does.
