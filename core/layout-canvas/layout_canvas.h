@@ -75,8 +75,8 @@ public:
 
     // Paints the canvas as the widget shows it, onto any painter whose origin is the canvas's
     // top-left corner (the widget's own painting, pictures, benchmarks). Only the blocks that
-    // reach the painter's clip are painted; during a gesture they come from cached pictures of
-    // each block at the device's pixel ratio.
+    // reach the painter's clip are painted; during a gesture, and after it, they come from cached
+    // pictures of each block at the device's pixel ratio.
     void paintCanvas(QPainter &painter);
 
 protected:
