@@ -6,52 +6,22 @@
 #include "core/layout-canvas/grid_painter.h"
 #include "core/layout-canvas/pressed_keys.h"
 #include "core/rendering/coverage_fill.h"
+#include "core/rendering/material_icons.h"
 
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRawFont>
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <optional>
 #include <vector>
 
 namespace tavrel {
 
 namespace {
-
-// The outlined refresh icon of the Material icon font, in its unit square; empty without the
-// font, and then only the trunk shows where the handle is.
-const QPainterPath &refreshIconPath()
-{
-    static std::once_flag once;
-    static QPainterPath path;
-    std::call_once(once, [] {
-        constexpr double kReferenceSize = 240.0;
-        constexpr char32_t kRefresh = 0xe5d5;
-        for (const char *file :
-             {"/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf",
-              "/usr/share/fonts/truetype/material-icons/MaterialIcons-Regular.ttf"}) {
-            QRawFont font(QString::fromLatin1(file), kReferenceSize, QFont::PreferNoHinting);
-            if (!font.isValid())
-                continue;
-            const QList<quint32> glyphs =
-                font.glyphIndexesForString(QString::fromUcs4(&kRefresh, 1));
-            if (glyphs.isEmpty() || glyphs.front() == 0)
-                continue;
-            QTransform toUnit;
-            toUnit.scale(1.0 / kReferenceSize, 1.0 / kReferenceSize);
-            toUnit.translate(0.0, kReferenceSize);
-            path = toUnit.map(font.pathForGlyph(glyphs.front()));
-            return;
-        }
-    });
-    return path;
-}
 
 Qt::CursorShape cursorFor(ResizeHandleLocation location)
 {
@@ -390,7 +360,9 @@ void LayoutCanvas::drawDecorations(QPainter &painter, const LayoutBlockMap &bloc
             painter.drawRect(rect.adjusted(half, half, -half, -half));
             continue;
         }
-        const QPainterPath &path = refreshIconPath();
+        // Empty without the icon font, and then only the trunk shows where the handle is. The
+        // splash's warm-up loads it with the renderer's icons.
+        const QPainterPath &path = materialIconPath(MaterialIcon::refresh);
         constexpr double kDrawnRadius = kResizeHandleSize / 2.0 - 1.0;
         constexpr double kHandleBorder = 2.0;
         const QRectF icon = onScreen.rotateIconRect();
