@@ -1,9 +1,12 @@
 // A repaint of the editor's canvas during a drag of one element over a slide of 100 elements (20
 // of them turned photos, 40 texts, 40 shapes), at device pixel ratio 1 and 2. The blocks the
 // drag does not touch are cached; the uncached run paints every block on every frame. Both paint
-// the whole canvas each frame; the on-screen runs paint what the window repaints, and the first
-// frame of a canvas in a fresh process is timed by canvas_first_frame_child.
+// the whole canvas each frame; the on-screen runs paint what the window repaints, the far moves
+// repaint most of the canvas at once, and the first frame of a canvas in a fresh process is
+// timed by canvas_first_frame_child.
 #include "bench/support/canvas_slide.h"
+#include "bench/support/shared_fixture.h"
+#include "bench/support/x_server.h"
 #include "core/layout-canvas/layout_canvas.h"
 #include "tests/support/paint_counter.h"
 
@@ -350,15 +353,28 @@ BENCHMARK(BM_CanvasFarMoveDuringDrag)
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 
+enum class FirstFrameDisplay { theBenchmarks, xvfb };
+
 // The first frame of the canvas in a fresh process, at device pixel ratio 1 and 2, straight
 // after start-up (warm 0) or after the warm-up the splash screen runs while it waits (warm 1).
-// Each iteration is a new canvas_first_frame_child, which prints its own timing.
-void BM_CanvasFirstFrameInAFreshProcess(benchmark::State &state)
+// Each iteration is a new canvas_first_frame_child, which prints its own timing. The child paints
+// on the benchmarks' own platform, or on an X server of a 3840 by 2160 screen with a window
+// manager, which the benchmark starts.
+void canvasFirstFrameInAFreshProcess(benchmark::State &state, FirstFrameDisplay display)
 {
     const auto ratio = state.range(0);
     const bool warm = state.range(1) != 0;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QGuiApplication::platformName());
+    if (display == FirstFrameDisplay::xvfb) {
+        const QString x = bench::sharedFixture<bench::XServer>().display();
+        if (x.isEmpty()) {
+            state.SkipWithError("Xvfb is not installed or did not start");
+            return;
+        }
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("DISPLAY"), x);
+    }
     environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(ratio));
     double warmUpMs = 0.0;
     std::vector<double> frames;
@@ -385,7 +401,27 @@ void BM_CanvasFirstFrameInAFreshProcess(benchmark::State &state)
     state.counters["median_ms"] = percentileMs(frames, 0.5);
     state.counters["warm_up_ms"] = benchmark::Counter(warmUpMs, benchmark::Counter::kAvgIterations);
 }
+
+void BM_CanvasFirstFrameInAFreshProcess(benchmark::State &state)
+{
+    canvasFirstFrameInAFreshProcess(state, FirstFrameDisplay::theBenchmarks);
+}
+
+void BM_CanvasFirstFrameInAFreshProcessUnderXvfb(benchmark::State &state)
+{
+    canvasFirstFrameInAFreshProcess(state, FirstFrameDisplay::xvfb);
+}
+
 BENCHMARK(BM_CanvasFirstFrameInAFreshProcess)
+    ->ArgNames({"dpr", "warm"})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->UseManualTime()
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanvasFirstFrameInAFreshProcessUnderXvfb)
     ->ArgNames({"dpr", "warm"})
     ->Args({1, 0})
     ->Args({2, 0})
