@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <list>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -50,6 +51,12 @@ public:
     bool paint(QPainter &painter, const LayoutBlock &block, const PaintContext &context,
                Making making = Making::now);
 
+    // Makes the missing pictures of the picture blocks among these at once, side by side on
+    // worker threads, as paint would make them one after another on this painter: a first
+    // paint of many photos costs a fraction of painting them in turn.
+    void prepare(const QPainter &painter, const std::vector<LayoutBlock> &blocks,
+                 const PaintContext &context);
+
     // Keeps only the pictures of the views among the blocks.
     void keepOnly(const LayoutBlockMap &blocks);
     void clear();
@@ -78,6 +85,21 @@ private:
         // From the whole device pixel of the block's corner to the picture's top-left pixel.
         QPoint offset;
     };
+
+    // A block's key on a painter and the whole device pixel of its corner.
+    struct Placed
+    {
+        Key key;
+        QPoint whole;
+    };
+
+    static std::optional<Placed> place(const QPainter &painter, const LayoutBlock &block,
+                                       const PaintContext &context);
+    // Any thread may make a picture; none when it does not fit.
+    static std::optional<Raster> make(const Key &key, const LayoutBlock &block,
+                                      const PaintContext &context);
+    std::list<Raster>::iterator keep(Raster raster);
+    void dropIfFontsChanged();
 
     const std::size_t m_budgetBytes;
     // Most recently used first.

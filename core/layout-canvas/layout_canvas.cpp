@@ -7,6 +7,7 @@
 #include "core/layout-canvas/pressed_keys.h"
 #include "core/rendering/coverage_fill.h"
 #include "core/rendering/material_icons.h"
+#include "core/rendering/rendering_warm_up.h"
 
 #include <QMouseEvent>
 #include <QPaintEngine>
@@ -144,10 +145,21 @@ LayoutCanvas::LayoutCanvas(QWidget *parent)
     PressedKeys::instance();
 }
 
-LayoutCanvas::~LayoutCanvas() = default;
+// The warm-up uses the font database, which ends with the application.
+LayoutCanvas::~LayoutCanvas()
+{
+    m_warmUp.waitForFinished();
+}
 
 void LayoutCanvas::setConfig(LayoutCanvasConfig config)
 {
+    // Without the splash's warm-up before it (a canvas shown straight after start-up), the first
+    // paint would register the fonts itself; registered on a worker they are ready by the time
+    // it reaches a text, its photos being drawn side by side first.
+    if (config.interactive && !m_warmUpStarted) {
+        m_warmUpStarted = true;
+        m_warmUp = warmUpSlideRendering();
+    }
     // During a gesture the pending blocks stand in for the host's: all of it is painted again.
     QRectF changed;
     const bool partial = m_state.pendingBlocks().empty() && !m_state.isDragSelecting() &&
@@ -299,7 +311,7 @@ void LayoutCanvas::paintCanvas(QPainter &painter)
     // canvas whose fresh memory would cost more than the blocks.
     if (config.showGrid && !canvasSize.isEmpty())
         GridPainter(scale).paint(painter, canvasSize, visible);
-    std::vector<LayoutBlock> direct;
+    std::vector<LayoutBlock> reached;
     for (const auto &entry : blocks) {
         if (skipped.isNotEmpty() && entry.key == skipped)
             continue;
@@ -308,19 +320,33 @@ void LayoutCanvas::paintCanvas(QPainter &painter)
             if (!area.isNull() && !area.intersects(*visible))
                 continue;
         }
-        // One in motion lands on another fraction of a pixel at every step. A still canvas
-        // (the repaint at the end of a gesture) takes the pictures the gesture left.
+        reached.push_back(*entry.value);
+    }
+    // The photos of an editing canvas get their pictures side by side, which the gestures to
+    // come use too; one in motion lands on another fraction of a pixel at every step.
+    if (config.interactive) {
+        std::vector<LayoutBlock> still;
+        for (const LayoutBlock &block : reached) {
+            if (!m_state.pendingBlocks().contains(block.id))
+                still.push_back(block);
+        }
+        m_rasters->prepare(painter, still, context);
+    }
+    std::vector<LayoutBlock> direct;
+    for (const LayoutBlock &block : reached) {
+        // A still canvas (the first paint, the repaint at the end of a gesture) takes the
+        // pictures there are.
         const BlockRasters::Making making = !moving ? BlockRasters::Making::never
-                                            : m_state.pendingBlocks().contains(entry.key)
+                                            : m_state.pendingBlocks().contains(block.id)
                                                 ? BlockRasters::Making::whenAskedAgain
                                                 : BlockRasters::Making::now;
-        if (m_rasters->paint(painter, *entry.value, context, making))
+        if (m_rasters->paint(painter, block, context, making))
             continue;
         if (!moving) {
-            direct.push_back(*entry.value);
+            direct.push_back(block);
             continue;
         }
-        paintBlock(painter, *entry.value, context);
+        paintBlock(painter, block, context);
     }
     if (!direct.empty())
         paintBlocks(painter, direct, context);

@@ -7,6 +7,7 @@
 #include "core/rendering/render_caches.h"
 
 #include <QColor>
+#include <QFuture>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -111,6 +112,9 @@ private:
     ElementRef m_lastPressedBlock;
     std::unique_ptr<BlockRasters> m_rasters;
     std::unique_ptr<DecorationSprites> m_sprites;
+    // The built-in fonts registered beside the first paint of an editing canvas, not in it.
+    QFuture<void> m_warmUp;
+    bool m_warmUpStarted = false;
     // Last, so that it stops watching before the rest of the canvas goes.
     GestureCutOffWatcher m_cutOff;
 };
