@@ -332,7 +332,6 @@ void LayoutCanvas::paintCanvas(QPainter &painter)
         }
         m_rasters->prepare(painter, still, context);
     }
-    std::vector<LayoutBlock> direct;
     for (const LayoutBlock &block : reached) {
         // A still canvas (the first paint, the repaint at the end of a gesture) takes the
         // pictures there are.
@@ -340,16 +339,9 @@ void LayoutCanvas::paintCanvas(QPainter &painter)
                                             : m_state.pendingBlocks().contains(block.id)
                                                 ? BlockRasters::Making::whenAskedAgain
                                                 : BlockRasters::Making::now;
-        if (m_rasters->paint(painter, block, context, making))
-            continue;
-        if (!moving) {
-            direct.push_back(block);
-            continue;
-        }
-        paintBlock(painter, block, context);
+        if (!m_rasters->paint(painter, block, context, making))
+            paintBlock(painter, block, context);
     }
-    if (!direct.empty())
-        paintBlocks(painter, direct, context);
     drawDecorations(painter, blocks);
     painter.restore();
 }

@@ -626,6 +626,34 @@ TEST_F(CanvasWidgetTest, AFarMoveAndTheRepaintAfterItAtRatio2PaintLikeAFreshCanv
     EXPECT_LE(worstDifference(paintedAt(*canvas, 2.0), paintedAt(*paintedAfresh(), 2.0)), 2);
 }
 
+TEST_F(CanvasWidgetTest, PhotosFromTheirPicturesKeepTheirPlaceInTheStack)
+{
+    // A square below the first photo and one above the second: the photos' pictures are made
+    // before the canvas paints, the squares are painted as they come.
+    QImage red(100, 100, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    LayoutBlock below = block("below", 20, 20, 100, 100);
+    below.child = makeView(ShapeElement{ShapeElementType::square, 0xff0000ffu, 0xff0000ffu, 0.0});
+    LayoutBlock first = block("first", 60, 60, 100, 100, 0.1);
+    first.child = makeView(ImageElement{red});
+    LayoutBlock second = block("second", 260, 60, 100, 100, 0.1);
+    second.child = makeView(ImageElement{red});
+    LayoutBlock above = block("above", 300, 100, 100, 100);
+    above.child = makeView(ShapeElement{ShapeElementType::square, 0xff00ff00u, 0xff00ff00u, 0.0});
+    show(blocks({below, first, second, above}));
+    for (const qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        for (int paint = 0; paint < 2; ++paint) {
+            SCOPED_TRACE(paint);
+            const QImage image = paintedAt(*canvas, ratio);
+            EXPECT_EQ(image.pixelColor(QPoint(100, 100) * ratio).rgb(), QColor(Qt::red).rgb());
+            EXPECT_EQ(image.pixelColor(QPoint(40, 40) * ratio).rgb(), QColor(Qt::blue).rgb());
+            EXPECT_EQ(image.pixelColor(QPoint(340, 140) * ratio).rgb(), QColor(Qt::green).rgb());
+            EXPECT_EQ(image.pixelColor(QPoint(290, 90) * ratio).rgb(), QColor(Qt::red).rgb());
+        }
+    }
+}
+
 TEST_F(CanvasWidgetTest, APictureDrawnPixelForPixelStaysInPlaceInsideItsWindow)
 {
     // The canvas lies inside a window, away from its corner, as the editor's does.
