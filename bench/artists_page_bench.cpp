@@ -5,6 +5,7 @@
 // timed apart.
 #include "app/screens/ShowSetup/artists_setup_page.h"
 #include "bench/support/apply_in_turn.h"
+#include "bench/support/shared_fixture.h"
 #include "support/scripted_services.h"
 
 #include <QApplication>
@@ -119,8 +120,7 @@ struct Fixture
 
 Fixture &fixture()
 {
-    static Fixture shared;
-    return shared;
+    return bench::sharedFixture<Fixture>();
 }
 
 void BM_ArtistsPageApplyOneRename(benchmark::State &state)

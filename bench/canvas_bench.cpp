@@ -1,19 +1,24 @@
 // A repaint of the editor's canvas during a drag of one element over a slide of 100 elements (20
 // of them turned photos, 40 texts, 40 shapes), at device pixel ratio 1 and 2. The blocks the
 // drag does not touch are cached; the uncached run paints every block on every frame. Both paint
-// the whole canvas each frame; the on-screen runs paint what the window repaints, and the first
-// frame of a canvas in a fresh process is timed by canvas_first_frame_child.
+// the whole canvas each frame; the on-screen runs paint what the window repaints, the far moves
+// repaint most of the canvas at once, and the first frame of a canvas in a fresh process is
+// timed by canvas_first_frame_child.
 #include "bench/support/canvas_slide.h"
+#include "bench/support/shared_fixture.h"
+#include "bench/support/x_server.h"
 #include "core/layout-canvas/layout_canvas.h"
 #include "tests/support/paint_counter.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegion>
 
 #include <benchmark/benchmark.h>
 
@@ -96,7 +101,10 @@ BENCHMARK(BM_CanvasRepaintDuringDragUncached)->Arg(1)->Arg(2)->Unit(benchmark::k
 class ShownCanvas
 {
 public:
-    ShownCanvas()
+    // Whether the host keeps the blocks a drag reports, as the editor's store does.
+    enum class Host { keepsNoDrag, keepsDrags };
+
+    explicit ShownCanvas(Host host = Host::keepsNoDrag)
     {
         m_frame.setAutoFillBackground(true);
         m_frame.setPalette(QPalette(Qt::white));
@@ -110,6 +118,14 @@ public:
         config.selectedElements.insert(canvasBenchDraggedBlock());
         config.renderScale = 1.0;
         config.callbacks.onElementsChanged = [](const LayoutBlockMap &) {};
+        if (host == Host::keepsDrags) {
+            config.callbacks.onElementsChanged = [this](const LayoutBlockMap &changed) {
+                for (const auto &entry : changed)
+                    m_config.elements.insertPtr(entry.key, entry.value);
+                m_canvas->setConfig(m_config);
+            };
+        }
+        m_config = config;
         m_canvas->setConfig(config);
         m_frame.show();
         for (int i = 0; i < 20; ++i)
@@ -131,10 +147,31 @@ public:
         QCoreApplication::processEvents();
     }
 
+    void pressAt(QPointF position)
+    {
+        m_pointer = position;
+        send(*m_canvas, QEvent::MouseButtonPress, m_pointer, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+
     void release()
     {
         send(*m_canvas, QEvent::MouseButtonRelease, m_pointer, Qt::NoButton);
         QCoreApplication::processEvents();
+    }
+
+    // Where the press took the dragged block, and a point towards the far corner of the slide
+    // from it: a move between them carries the block across most of the canvas.
+    QPointF centre() const { return m_centre; }
+    QPointF farPoint() const
+    {
+        return m_centre + QPointF(m_centre.x() < 960 ? 900 : -900, m_centre.y() < 540 ? 500 : -500);
+    }
+
+    void moveTo(QPointF position)
+    {
+        m_pointer = position;
+        send(*m_canvas, QEvent::MouseMove, m_pointer, Qt::LeftButton);
     }
 
     // One move of six pixels, a grid step, and the repaint it causes; seconds. The drag turns
@@ -153,6 +190,7 @@ public:
 private:
     QWidget m_frame;
     LayoutCanvas *m_canvas = nullptr;
+    LayoutCanvasConfig m_config;
     QPointF m_centre;
     QPointF m_pointer;
     double m_direction = 1.0;
@@ -221,15 +259,122 @@ BENCHMARK(BM_CanvasDragStartOnScreen)
     ->Iterations(100)
     ->Unit(benchmark::kMillisecond);
 
+// Takes the canvas's paint events in its place and keeps what they would repaint.
+class RepaintRecorder final : public QObject
+{
+public:
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        region += static_cast<QPaintEvent *>(event)->region();
+        return true;
+    }
+};
+
+// A flick: one move that carries the dragged photo across the slide, so that what it repaints
+// (where the photo was and is now) covers more than a quarter of the canvas, and that repaint at
+// device pixel ratio 1 and 2: the window's own repaint region, painted onto a picture of the
+// ratio. The moves go back and forth within one drag (fresh 0), or each is the one move of a new
+// drag whose result the host keeps, as a flick in the editor is (fresh 1). The counter
+// repaint_fraction is the share of the canvas repainted; release_ms (fresh drags) the median of
+// the release that follows and its repaint, not timed.
+void BM_CanvasFarMoveDuringDrag(benchmark::State &state)
+{
+    const qreal ratio = static_cast<qreal>(state.range(0));
+    const bool fresh = state.range(1) != 0;
+    ShownCanvas shown(fresh ? ShownCanvas::Host::keepsDrags : ShownCanvas::Host::keepsNoDrag);
+    LayoutCanvas &canvas = shown.canvas();
+    RepaintRecorder recorder;
+    canvas.installEventFilter(&recorder);
+    QImage target(QSize(1920, 1080) * ratio, QImage::Format_ARGB32_Premultiplied);
+    target.setDevicePixelRatio(ratio);
+    target.fill(Qt::white);
+    // The repaint the window asked for, onto the picture.
+    auto paintRecorded = [&] {
+        QPainter painter(&target);
+        painter.setClipRegion(recorder.region);
+        painter.fillRect(recorder.region.boundingRect(), Qt::white);
+        canvas.paintCanvas(painter);
+        painter.end();
+        benchmark::DoNotOptimize(target.constBits());
+    };
+    std::vector<double> frames;
+    std::vector<double> releases;
+    double repainted = 0.0;
+    bool far = false;
+    if (!fresh)
+        shown.press();
+    for (auto _ : state) {
+        // Fresh drags start where the last one left the block.
+        if (fresh)
+            shown.pressAt(far ? shown.farPoint() : shown.centre());
+        far = !far;
+        recorder.region = QRegion();
+        const auto start = std::chrono::steady_clock::now();
+        shown.moveTo(far ? shown.farPoint() : shown.centre());
+        QCoreApplication::processEvents();
+        paintRecorded();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        frames.push_back(seconds);
+        const QRect box = recorder.region.boundingRect() & QRect(0, 0, 1920, 1080);
+        repainted += double(box.width()) * double(box.height()) / (1920.0 * 1080.0);
+        if (fresh) {
+            recorder.region = QRegion();
+            const auto released = std::chrono::steady_clock::now();
+            shown.release();
+            paintRecorded();
+            releases.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - released).count());
+        }
+    }
+    if (!fresh)
+        shown.release();
+    canvas.removeEventFilter(&recorder);
+    state.counters["median_ms"] = percentileMs(frames, 0.5);
+    state.counters["p99_ms"] = percentileMs(frames, 0.99);
+    if (fresh)
+        state.counters["release_ms"] = percentileMs(releases, 0.5);
+    state.counters["repaint_fraction"] =
+        repainted / double(std::max<std::size_t>(1, frames.size()));
+}
+BENCHMARK(BM_CanvasFarMoveDuringDrag)
+    ->ArgNames({"dpr", "fresh"})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+
+enum class FirstFrameDisplay { theBenchmarks, xvfb };
+
 // The first frame of the canvas in a fresh process, at device pixel ratio 1 and 2, straight
 // after start-up (warm 0) or after the warm-up the splash screen runs while it waits (warm 1).
-// Each iteration is a new canvas_first_frame_child, which prints its own timing.
-void BM_CanvasFirstFrameInAFreshProcess(benchmark::State &state)
+// Each iteration is a new canvas_first_frame_child, which prints its own timing. The child paints
+// on the benchmarks' own platform, or on an X server of a 3840 by 2160 screen with a window
+// manager, which the benchmark starts.
+void canvasFirstFrameInAFreshProcess(benchmark::State &state, FirstFrameDisplay display)
 {
     const auto ratio = state.range(0);
     const bool warm = state.range(1) != 0;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QGuiApplication::platformName());
+    if (display == FirstFrameDisplay::xvfb) {
+        const QString x = bench::sharedFixture<bench::XServer>().display();
+        if (x.isEmpty()) {
+            state.SkipWithError("Xvfb is not installed or did not start");
+            return;
+        }
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("DISPLAY"), x);
+    }
     environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(ratio));
     double warmUpMs = 0.0;
     std::vector<double> frames;
@@ -256,7 +401,27 @@ void BM_CanvasFirstFrameInAFreshProcess(benchmark::State &state)
     state.counters["median_ms"] = percentileMs(frames, 0.5);
     state.counters["warm_up_ms"] = benchmark::Counter(warmUpMs, benchmark::Counter::kAvgIterations);
 }
+
+void BM_CanvasFirstFrameInAFreshProcess(benchmark::State &state)
+{
+    canvasFirstFrameInAFreshProcess(state, FirstFrameDisplay::theBenchmarks);
+}
+
+void BM_CanvasFirstFrameInAFreshProcessUnderXvfb(benchmark::State &state)
+{
+    canvasFirstFrameInAFreshProcess(state, FirstFrameDisplay::xvfb);
+}
+
 BENCHMARK(BM_CanvasFirstFrameInAFreshProcess)
+    ->ArgNames({"dpr", "warm"})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->UseManualTime()
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanvasFirstFrameInAFreshProcessUnderXvfb)
     ->ArgNames({"dpr", "warm"})
     ->Args({1, 0})
     ->Args({2, 0})

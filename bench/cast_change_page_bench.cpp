@@ -6,6 +6,7 @@
 // is timed with it in the second benchmark.
 #include "app/screens/ShowSetup/cast_change_setup_page.h"
 #include "bench/support/apply_in_turn.h"
+#include "bench/support/shared_fixture.h"
 
 #include <QApplication>
 #include <QTest>
@@ -126,8 +127,7 @@ struct Fixture
 
 Fixture &fixture()
 {
-    static Fixture shared;
-    return shared;
+    return bench::sharedFixture<Fixture>();
 }
 
 void BM_CastChangePageApplyOneAssignment(benchmark::State &state)

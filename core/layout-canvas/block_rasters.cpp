@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <cmath>
@@ -76,32 +77,110 @@ BlockRasters::~BlockRasters()
     QObject::disconnect(m_fontWatch);
 }
 
-bool BlockRasters::paint(QPainter &painter, const LayoutBlock &block, const PaintContext &context,
-                         Making making)
+std::optional<BlockRasters::Placed>
+BlockRasters::place(const QPainter &painter, const LayoutBlock &block, const PaintContext &context)
 {
-    if (*m_fontsChanged) {
-        *m_fontsChanged = false;
-        clear();
-    }
     const QPaintEngine *engine = painter.paintEngine();
     const QTransform device = painter.deviceTransform();
     const double scale = context.renderScale.renderScale;
     if (!engine || engine->type() != QPaintEngine::Raster || !block.child ||
         device.type() > QTransform::TxScale || !(device.m11() > 0.0) || !(device.m22() > 0.0) ||
         !context.renderScale.isDrawable())
-        return false;
+        return std::nullopt;
     const QPointF corner = device.map(QPointF(block.xPos, block.yPos) * scale);
     if (!isFinite(corner) || !std::isfinite(block.width) || !std::isfinite(block.height) ||
         !std::isfinite(block.rotation))
-        return false;
+        return std::nullopt;
     const QPointF whole(std::floor(corner.x()), std::floor(corner.y()));
     const QPointF phase = corner - whole;
+    return Placed{Key{block.child, block.width, block.height, block.rotation, scale, device.m11(),
+                      device.m22(), phase.x(), phase.y()},
+                  QPoint(static_cast<int>(whole.x()), static_cast<int>(whole.y()))};
+}
 
-    Key key{block.child,  block.width,  block.height, block.rotation, scale,
-            device.m11(), device.m22(), phase.x(),    phase.y()};
+std::optional<BlockRasters::Raster> BlockRasters::make(const Key &key, const LayoutBlock &block,
+                                                       const PaintContext &context)
+{
+    // The block at the slide's corner, placed on the picture as the device would place it
+    // within its corner's pixel.
+    LayoutBlock atCorner = block;
+    atCorner.xPos = 0.0;
+    atCorner.yPos = 0.0;
+    const double scale = key.renderScale;
+    const QRectF reachInSlide = paintedBounds(atCorner, scale);
+    QRect pixels;
+    if (!reachInSlide.isEmpty()) {
+        const QTransform onPicture(key.deviceScaleX, 0.0, 0.0, key.deviceScaleY, key.phaseX,
+                                   key.phaseY);
+        const QRectF reach =
+            onPicture.mapRect(QRectF(reachInSlide.topLeft() * scale, reachInSlide.size() * scale));
+        if (!std::isfinite(reach.width()) || !std::isfinite(reach.height()) ||
+            reach.width() * reach.height() > double(kMaxRasterPixels))
+            return std::nullopt;
+        // Antialiased edges reach a pixel further.
+        pixels = reach.toAlignedRect().adjusted(-2, -2, 2, 2);
+    }
+    Raster raster{key, QImage(), pixels.topLeft()};
+    if (pixels.isEmpty())
+        return raster;
+    // Drawn on scratch memory and kept as far as it has ink: the reach of a text is generous,
+    // and fresh memory costs more to touch than the drawing.
+    thread_local std::vector<std::uint32_t> scratch;
+    scratch.assign(std::size_t(pixels.width()) * std::size_t(pixels.height()), 0u);
+    QImage drawn(reinterpret_cast<uchar *>(scratch.data()), pixels.width(), pixels.height(),
+                 qsizetype(pixels.width()) * 4, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter onPicture(&drawn);
+        onPicture.setTransform(QTransform(key.deviceScaleX, 0.0, 0.0, key.deviceScaleY,
+                                          key.phaseX - pixels.x(), key.phaseY - pixels.y()));
+        paintBlock(onPicture, atCorner, context);
+    }
+    const QRect ink = inkOf(scratch, pixels.size());
+    if (!ink.isEmpty()) {
+        raster.image = drawn.copy(ink);
+        if (raster.image.isNull())
+            return std::nullopt;
+        raster.offset += ink.topLeft();
+    }
+    if (scratch.capacity() > kKeptScratchPixels) {
+        scratch.clear();
+        scratch.shrink_to_fit();
+    }
+    return raster;
+}
+
+std::list<BlockRasters::Raster>::iterator BlockRasters::keep(Raster raster)
+{
+    m_bytes += bytesOf(raster.image);
+    m_rasters.push_front(std::move(raster));
+    while (m_rasters.size() > 1 && m_bytes > m_budgetBytes) {
+        m_bytes -= bytesOf(m_rasters.back().image);
+        m_rasters.pop_back();
+    }
+    return m_rasters.begin();
+}
+
+void BlockRasters::dropIfFontsChanged()
+{
+    if (*m_fontsChanged) {
+        *m_fontsChanged = false;
+        clear();
+    }
+}
+
+bool BlockRasters::paint(QPainter &painter, const LayoutBlock &block, const PaintContext &context,
+                         Making making)
+{
+    dropIfFontsChanged();
+    std::optional<Placed> placed = place(painter, block, context);
+    if (!placed)
+        return false;
+    Key &key = placed->key;
     auto it = m_rasters.begin();
     while (it != m_rasters.end() && !(it->key == key))
         ++it;
+    if (it == m_rasters.end() && making == Making::never)
+        return false;
     if (it == m_rasters.end() && making == Making::whenAskedAgain) {
         const auto asked = std::find(m_asked.begin(), m_asked.end(), key);
         if (asked == m_asked.end()) {
@@ -113,56 +192,10 @@ bool BlockRasters::paint(QPainter &painter, const LayoutBlock &block, const Pain
         m_asked.erase(asked);
     }
     if (it == m_rasters.end()) {
-        // The block at the slide's corner, placed on the picture as the device would place it
-        // within its corner's pixel.
-        LayoutBlock atCorner = block;
-        atCorner.xPos = 0.0;
-        atCorner.yPos = 0.0;
-        const QRectF reachInSlide = paintedBounds(atCorner, scale);
-        QRect pixels;
-        if (!reachInSlide.isEmpty()) {
-            const QTransform onPicture(device.m11(), 0.0, 0.0, device.m22(), phase.x(), phase.y());
-            const QRectF reach = onPicture.mapRect(
-                QRectF(reachInSlide.topLeft() * scale, reachInSlide.size() * scale));
-            if (!std::isfinite(reach.width()) || !std::isfinite(reach.height()) ||
-                reach.width() * reach.height() > double(kMaxRasterPixels))
-                return false;
-            // Antialiased edges reach a pixel further.
-            pixels = reach.toAlignedRect().adjusted(-2, -2, 2, 2);
-        }
-        Raster raster{key, QImage(), pixels.topLeft()};
-        if (!pixels.isEmpty()) {
-            // Drawn on scratch memory and kept as far as it has ink: the reach of a text is
-            // generous, and fresh memory costs more to touch than the drawing.
-            thread_local std::vector<std::uint32_t> scratch;
-            scratch.assign(std::size_t(pixels.width()) * std::size_t(pixels.height()), 0u);
-            QImage drawn(reinterpret_cast<uchar *>(scratch.data()), pixels.width(), pixels.height(),
-                         qsizetype(pixels.width()) * 4, QImage::Format_ARGB32_Premultiplied);
-            {
-                QPainter onPicture(&drawn);
-                onPicture.setTransform(QTransform(device.m11(), 0.0, 0.0, device.m22(),
-                                                  phase.x() - pixels.x(), phase.y() - pixels.y()));
-                paintBlock(onPicture, atCorner, context);
-            }
-            const QRect ink = inkOf(scratch, pixels.size());
-            if (!ink.isEmpty()) {
-                raster.image = drawn.copy(ink);
-                if (raster.image.isNull())
-                    return false;
-                raster.offset += ink.topLeft();
-            }
-            if (scratch.capacity() > kKeptScratchPixels) {
-                scratch.clear();
-                scratch.shrink_to_fit();
-            }
-        }
-        m_bytes += bytesOf(raster.image);
-        m_rasters.push_front(std::move(raster));
-        while (m_rasters.size() > 1 && m_bytes > m_budgetBytes) {
-            m_bytes -= bytesOf(m_rasters.back().image);
-            m_rasters.pop_back();
-        }
-        it = m_rasters.begin();
+        std::optional<Raster> made = make(key, block, context);
+        if (!made)
+            return false;
+        it = keep(std::move(*made));
     } else if (it != m_rasters.begin()) {
         m_rasters.splice(m_rasters.begin(), m_rasters, it);
         it = m_rasters.begin();
@@ -171,10 +204,44 @@ bool BlockRasters::paint(QPainter &painter, const LayoutBlock &block, const Pain
         return true;
     painter.save();
     useDevicePixels(painter);
-    painter.drawImage(QPoint(static_cast<int>(whole.x()), static_cast<int>(whole.y())) + it->offset,
-                      it->image);
+    painter.drawImage(placed->whole + it->offset, it->image);
     painter.restore();
     return true;
+}
+
+void BlockRasters::prepare(const QPainter &painter, const std::vector<LayoutBlock> &blocks,
+                           const PaintContext &context)
+{
+    dropIfFontsChanged();
+    struct Job
+    {
+        Key key;
+        const LayoutBlock *block = nullptr;
+        std::optional<Raster> made;
+    };
+    std::vector<Job> jobs;
+    for (const LayoutBlock &block : blocks) {
+        // Only pictures read nothing shared that a painter on another thread could change;
+        // texts use each thread's own font engines.
+        if (!block.child || !block.child->as<ImageElement>())
+            continue;
+        std::optional<Placed> placed = place(painter, block, context);
+        if (!placed)
+            continue;
+        const auto same = [&](const auto &other) { return other.key == placed->key; };
+        if (std::any_of(m_rasters.begin(), m_rasters.end(), same) ||
+            std::any_of(jobs.begin(), jobs.end(), same))
+            continue;
+        jobs.push_back(Job{std::move(placed->key), &block, std::nullopt});
+    }
+    if (jobs.size() < 2)
+        return;
+    QtConcurrent::blockingMap(
+        jobs, [&context](Job &job) { job.made = make(job.key, *job.block, context); });
+    for (Job &job : jobs) {
+        if (job.made)
+            keep(std::move(*job.made));
+    }
 }
 
 void BlockRasters::keepOnly(const LayoutBlockMap &blocks)

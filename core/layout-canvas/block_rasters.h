@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <list>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -37,10 +38,11 @@ public:
     BlockRasters(const BlockRasters &) = delete;
     BlockRasters &operator=(const BlockRasters &) = delete;
 
-    // When a missing picture is made: at once, or only for a picture asked for before (a block
+    // When a missing picture is made: at once, only for a picture asked for before (a block
     // in motion, which at most scales lands on another fraction of a pixel at every step, and
-    // one being resized or turned takes another picture every frame).
-    enum class Making { now, whenAskedAgain };
+    // one being resized or turned takes another picture every frame), or never (a still canvas
+    // uses the pictures a gesture left, and paints the rest directly).
+    enum class Making { now, whenAskedAgain, never };
 
     // Draws the block as paintBlock would with the context, from its picture. False, with
     // nothing drawn, where there is no picture and none is made now, or a picture does not fit:
@@ -48,6 +50,12 @@ public:
     // geometry is not finite or whose picture would be too large.
     bool paint(QPainter &painter, const LayoutBlock &block, const PaintContext &context,
                Making making = Making::now);
+
+    // Makes the missing pictures of the picture blocks among these at once, side by side on
+    // worker threads, as paint would make them one after another on this painter: a first
+    // paint of many photos costs a fraction of painting them in turn.
+    void prepare(const QPainter &painter, const std::vector<LayoutBlock> &blocks,
+                 const PaintContext &context);
 
     // Keeps only the pictures of the views among the blocks.
     void keepOnly(const LayoutBlockMap &blocks);
@@ -77,6 +85,21 @@ private:
         // From the whole device pixel of the block's corner to the picture's top-left pixel.
         QPoint offset;
     };
+
+    // A block's key on a painter and the whole device pixel of its corner.
+    struct Placed
+    {
+        Key key;
+        QPoint whole;
+    };
+
+    static std::optional<Placed> place(const QPainter &painter, const LayoutBlock &block,
+                                       const PaintContext &context);
+    // Any thread may make a picture; none when it does not fit.
+    static std::optional<Raster> make(const Key &key, const LayoutBlock &block,
+                                      const PaintContext &context);
+    std::list<Raster>::iterator keep(Raster raster);
+    void dropIfFontsChanged();
 
     const std::size_t m_budgetBytes;
     // Most recently used first.

@@ -7,54 +7,23 @@
 #include "core/layout-canvas/overflow_marks.h"
 #include "core/layout-canvas/pressed_keys.h"
 #include "core/rendering/coverage_fill.h"
+#include "core/rendering/material_icons.h"
+#include "core/rendering/rendering_warm_up.h"
 
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRawFont>
 
+#include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <optional>
 #include <vector>
 
 namespace tavrel {
 
 namespace {
-
-// Repaints of at most this part of the canvas during a gesture do without the cached layers.
-constexpr double kLayeredRepaintFraction = 0.25;
-
-// The outlined refresh icon of the Material icon font, in its unit square; empty without the
-// font, and then only the trunk shows where the handle is.
-const QPainterPath &refreshIconPath()
-{
-    static std::once_flag once;
-    static QPainterPath path;
-    std::call_once(once, [] {
-        constexpr double kReferenceSize = 240.0;
-        constexpr char32_t kRefresh = 0xe5d5;
-        for (const char *file :
-             {"/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf",
-              "/usr/share/fonts/truetype/material-icons/MaterialIcons-Regular.ttf"}) {
-            QRawFont font(QString::fromLatin1(file), kReferenceSize, QFont::PreferNoHinting);
-            if (!font.isValid())
-                continue;
-            const QList<quint32> glyphs =
-                font.glyphIndexesForString(QString::fromUcs4(&kRefresh, 1));
-            if (glyphs.isEmpty() || glyphs.front() == 0)
-                continue;
-            QTransform toUnit;
-            toUnit.scale(1.0 / kReferenceSize, 1.0 / kReferenceSize);
-            toUnit.translate(0.0, kReferenceSize);
-            path = toUnit.map(font.pathForGlyph(glyphs.front()));
-            return;
-        }
-    });
-    return path;
-}
 
 Qt::CursorShape cursorFor(ResizeHandleLocation location)
 {
@@ -103,27 +72,6 @@ void fillIcon(QPainter &painter, const QTransform &frame, const QRectF &icon,
     painter.setTransform(frame, false);
     painter.fillPath(place.map(path), color);
     painter.setTransform(kept, false);
-}
-
-// Blocks the host rebuilt with the same views and geometry draw the same: the layers stay.
-bool sameBlocks(const LayoutBlockMap &a, const LayoutBlockMap &b)
-{
-    if (a.sharesStorageWith(b))
-        return true;
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto &x = a.entryAt(i);
-        const auto &y = b.entryAt(i);
-        if (x.value == y.value)
-            continue;
-        if (!(x.key == y.key) || x.value->child != y.value->child ||
-            x.value->xPos != y.value->xPos || x.value->yPos != y.value->yPos ||
-            x.value->width != y.value->width || x.value->height != y.value->height ||
-            x.value->rotation != y.value->rotation)
-            return false;
-    }
-    return true;
 }
 
 // Where a block, its frame and its handles may show on the canvas proper, pixels; empty when
@@ -188,28 +136,9 @@ bool changedArea(const LayoutCanvasConfig &old, const LayoutCanvasConfig &next, 
 
 } // namespace
 
-// The blocks below and above the ones a gesture changes, painted once per gesture.
-struct LayoutCanvas::LayerCache
-{
-    LayoutBlockMap elements;
-    ElementRef skipped;
-    double renderScale = 0.0;
-    qreal devicePixelRatio = 0.0;
-    QSize size;
-    // Blocks [0, first) are in below, (last, end) in above.
-    std::size_t first = 0;
-    std::size_t last = 0;
-    std::size_t count = 0;
-    bool showGrid = false;
-    QImage below;
-    QImage above;
-    bool valid = false;
-};
-
 LayoutCanvas::LayoutCanvas(QWidget *parent)
     : QWidget(parent), m_caches(std::make_unique<RenderCaches>()),
-      m_layers(std::make_unique<LayerCache>()), m_rasters(std::make_unique<BlockRasters>()),
-      m_sprites(std::make_unique<DecorationSprites>()),
+      m_rasters(std::make_unique<BlockRasters>()), m_sprites(std::make_unique<DecorationSprites>()),
       m_cutOff(this, [this](GestureCutOff) { cancelGesture(); })
 {
     setMouseTracking(true);
@@ -217,12 +146,21 @@ LayoutCanvas::LayoutCanvas(QWidget *parent)
     PressedKeys::instance();
 }
 
-LayoutCanvas::~LayoutCanvas() = default;
+// The warm-up uses the font database, which ends with the application.
+LayoutCanvas::~LayoutCanvas()
+{
+    m_warmUp.waitForFinished();
+}
 
 void LayoutCanvas::setConfig(LayoutCanvasConfig config)
 {
-    if (config.clipContents != m_state.config().clipContents)
-        invalidateLayers();
+    // Without the splash's warm-up before it (a canvas shown straight after start-up), the first
+    // paint would register the fonts itself; registered on a worker they are ready by the time
+    // it reaches a text, its photos being drawn side by side first.
+    if (config.interactive && !m_warmUpStarted) {
+        m_warmUpStarted = true;
+        m_warmUp = warmUpSlideRendering();
+    }
     // During a gesture the pending blocks stand in for the host's: all of it is painted again.
     QRectF changed;
     const bool partial = m_state.pendingBlocks().empty() && !m_state.isDragSelecting() &&
@@ -243,7 +181,6 @@ void LayoutCanvas::setConfig(LayoutCanvasConfig config)
 void LayoutCanvas::setOpenElementBuilder(OpenElementBuilder builder)
 {
     m_openElementBuilder = std::move(builder);
-    invalidateLayers();
     updateOpenElement();
     update();
 }
@@ -257,7 +194,6 @@ void LayoutCanvas::setCanvasTheme(const CanvasTheme &theme)
 void LayoutCanvas::setPaintContext(const PaintContext &context)
 {
     m_paintContext = context;
-    invalidateLayers();
     m_rasters->clear();
     update();
 }
@@ -265,13 +201,6 @@ void LayoutCanvas::setPaintContext(const PaintContext &context)
 void LayoutCanvas::setRenderCacheLimits(const RenderCacheLimits &limits)
 {
     m_caches = std::make_unique<RenderCaches>(limits);
-}
-
-void LayoutCanvas::invalidateLayers()
-{
-    m_layers->valid = false;
-    m_layers->below = QImage();
-    m_layers->above = QImage();
 }
 
 void LayoutCanvas::updateOpenElement()
@@ -365,120 +294,55 @@ void LayoutCanvas::paintCanvas(QPainter &painter)
         painter.hasClipping() ? std::optional<QRectF>(painter.clipBoundingRect()) : std::nullopt;
 
     const LayoutBlockMap blocks = m_state.buildBlocks();
-    const std::size_t count = blocks.size();
     // The open block is drawn by its own widget when there is one.
     const ElementRef skipped = m_openWidget ? config.openElementId : ElementRef();
 
-    std::size_t first = count;
-    std::size_t last = 0;
-    for (const auto &entry : m_state.pendingBlocks()) {
-        const std::size_t index = blocks.indexOf(entry.key);
-        first = std::min(first, index);
-        last = std::max(last, index);
-    }
-    if (first == count)
-        last = count == 0 ? 0 : count - 1;
-
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QSize pixelSize(static_cast<int>(std::ceil(widgetSize.width() * ratio)),
-                          static_cast<int>(std::ceil(widgetSize.height() * ratio)));
+    // During a gesture the blocks repainted frame after frame come from their pictures.
+    const bool moving = std::any_of(blocks.begin(), blocks.end(), [&](const auto &entry) {
+        return m_state.pendingBlocks().contains(entry.key);
+    });
     PaintContext context = m_paintContext;
     context.renderScale.renderScale = scale;
     if (!context.caches)
         context.caches = m_caches.get();
 
-    auto paintRange = [&](QPainter &target, std::size_t from, std::size_t to,
-                          const std::optional<QRectF> &within, bool fromRasters = false) {
-        std::vector<LayoutBlock> range;
-        for (std::size_t i = from; i < to && i < count; ++i) {
-            if (skipped.isNotEmpty() && blocks.keyAt(i) == skipped)
+    // Only the blocks that reach what is repainted are painted, whatever its size: a move that
+    // carries a block far repaints most of the canvas and costs what the same area costs in small
+    // repaints, the blocks there laid down from their pictures, without a picture of the whole
+    // canvas whose fresh memory would cost more than the blocks.
+    if (config.showGrid && !canvasSize.isEmpty())
+        GridPainter(scale).paint(painter, canvasSize, visible);
+    std::vector<LayoutBlock> reached;
+    for (const auto &entry : blocks) {
+        if (skipped.isNotEmpty() && entry.key == skipped)
+            continue;
+        if (visible) {
+            const QRectF area = blockArea(*entry.value, scale);
+            if (!area.isNull() && !area.intersects(*visible))
                 continue;
-            if (within) {
-                const QRectF area = blockArea(blocks.valueAt(i), scale);
-                if (!area.isNull() && !area.intersects(*within))
-                    continue;
-            }
-            if (fromRasters) {
-                const bool moving = m_state.pendingBlocks().contains(blocks.keyAt(i));
-                if (!m_rasters->paint(target, blocks.valueAt(i), context,
-                                      moving ? BlockRasters::Making::whenAskedAgain
-                                             : BlockRasters::Making::now))
-                    paintBlock(target, blocks.valueAt(i), context);
-                continue;
-            }
-            range.push_back(blocks.valueAt(i));
         }
-        if (!range.empty())
-            paintBlocks(target, range, context);
-    };
-    // The grid lies beneath every block, so it goes into the lowest layer.
-    auto layer = [&](std::size_t from, std::size_t to, bool withGrid) {
-        if ((from >= to && !withGrid) || pixelSize.isEmpty())
-            return QImage();
-        QImage image(pixelSize, QImage::Format_ARGB32_Premultiplied);
-        if (image.isNull())
-            return image;
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
-        QPainter layerPainter(&image);
-        layerPainter.translate(margin, margin);
-        if (withGrid)
-            GridPainter(scale).paint(layerPainter, canvasSize);
-        paintRange(layerPainter, from, to, std::nullopt);
-        return image;
-    };
-
-    // A repaint of a small part of the canvas (the window repaints what a move changed) paints
-    // the blocks there straight onto the painter: layers of the whole canvas would cost far more
-    // to build at the start of a gesture (a fill of fresh memory of the canvas's size at the
-    // device's pixel ratio, twice, and every block) than they save on such a part.
-    const bool smallRepaint = [&] {
-        if (!visible)
-            return false;
-        const QRectF part = visible->intersected(QRectF(QPointF(), canvasSize));
-        return part.width() * part.height() <=
-               kLayeredRepaintFraction * canvasSize.width() * canvasSize.height();
-    }();
-    if (first == count || smallRepaint) {
-        // When nothing moves, too: a layer would cost a fill and a blend of the whole canvas on
-        // top, which at a device pixel ratio of 2 outweighs the blocks themselves.
-        if (first == count)
-            invalidateLayers();
-        if (config.showGrid && !pixelSize.isEmpty())
-            GridPainter(scale).paint(painter, canvasSize, visible);
-        // During a gesture the blocks repainted frame after frame come from their pictures.
-        paintRange(painter, 0, count, visible, first != count);
-        drawDecorations(painter, blocks);
-        painter.restore();
-        return;
+        reached.push_back(*entry.value);
     }
-
-    LayerCache &cache = *m_layers;
-    if (!cache.valid || cache.first != first || cache.last != last || cache.count != count ||
-        cache.showGrid != config.showGrid || cache.size != pixelSize ||
-        cache.devicePixelRatio != ratio || cache.renderScale != scale ||
-        !(cache.skipped == skipped) || !sameBlocks(cache.elements, config.elements)) {
-        cache.elements = config.elements;
-        cache.skipped = skipped;
-        cache.renderScale = scale;
-        cache.devicePixelRatio = ratio;
-        cache.size = pixelSize;
-        cache.first = first;
-        cache.last = last;
-        cache.count = count;
-        cache.showGrid = config.showGrid;
-        cache.below = layer(0, first, config.showGrid);
-        cache.above = first < count ? layer(last + 1, count, false) : QImage();
-        cache.valid = true;
+    // The photos of an editing canvas get their pictures side by side, which the gestures to
+    // come use too; one in motion lands on another fraction of a pixel at every step.
+    if (config.interactive) {
+        std::vector<LayoutBlock> still;
+        for (const LayoutBlock &block : reached) {
+            if (!m_state.pendingBlocks().contains(block.id))
+                still.push_back(block);
+        }
+        m_rasters->prepare(painter, still, context);
     }
-
-    if (!cache.below.isNull())
-        painter.drawImage(QPointF(-margin, -margin), cache.below);
-    if (first < count)
-        paintRange(painter, first, last + 1, visible);
-    if (!cache.above.isNull())
-        painter.drawImage(QPointF(-margin, -margin), cache.above);
-
+    for (const LayoutBlock &block : reached) {
+        // A still canvas (the first paint, the repaint at the end of a gesture) takes the
+        // pictures there are.
+        const BlockRasters::Making making = !moving ? BlockRasters::Making::never
+                                            : m_state.pendingBlocks().contains(block.id)
+                                                ? BlockRasters::Making::whenAskedAgain
+                                                : BlockRasters::Making::now;
+        if (!m_rasters->paint(painter, block, context, making))
+            paintBlock(painter, block, context);
+    }
     drawDecorations(painter, blocks);
     painter.restore();
 }
@@ -520,7 +384,9 @@ void LayoutCanvas::drawDecorations(QPainter &painter, const LayoutBlockMap &bloc
             painter.drawRect(rect.adjusted(half, half, -half, -half));
             continue;
         }
-        const QPainterPath &path = refreshIconPath();
+        // Empty without the icon font, and then only the trunk shows where the handle is. The
+        // splash's warm-up loads it with the renderer's icons.
+        const QPainterPath &path = materialIconPath(MaterialIcon::refresh);
         constexpr double kDrawnRadius = kResizeHandleSize / 2.0 - 1.0;
         constexpr double kHandleBorder = 2.0;
         const QRectF icon = onScreen.rotateIconRect();
@@ -779,12 +645,6 @@ void LayoutCanvas::cancelGesture()
     m_state.cancelGesture();
     updateOpenElement();
     update();
-}
-
-void LayoutCanvas::resizeEvent(QResizeEvent *event)
-{
-    invalidateLayers();
-    QWidget::resizeEvent(event);
 }
 
 void LayoutCanvas::updateCursor(const QPointF &position)

@@ -7,6 +7,7 @@
 #include "core/rendering/render_caches.h"
 
 #include <QColor>
+#include <QFuture>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -76,10 +77,9 @@ public:
     QWidget *openElementWidget() const { return m_openWidget; }
 
     // Paints the canvas as the widget shows it, onto any painter whose origin is the canvas's
-    // top-left corner (the widget's own painting, pictures, benchmarks). During a gesture, a
-    // repaint of most of the canvas takes the blocks it does not touch from cached layers at the
-    // device's pixel ratio, and one of a small part (what a move changed) takes every block from
-    // its own cached picture.
+    // top-left corner (the widget's own painting, pictures, benchmarks). Only the blocks that
+    // reach the painter's clip are painted; during a gesture, and after it, they come from cached
+    // pictures of each block at the device's pixel ratio.
     void paintCanvas(QPainter &painter);
 
 protected:
@@ -88,7 +88,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     struct Gesture
@@ -96,7 +95,6 @@ private:
         CanvasHit target;
         QPointF lastPosition;
     };
-    struct LayerCache;
 
     void press(QMouseEvent *event, bool doubleClick);
     QPointF toContent(const QPointF &widgetPosition) const;
@@ -104,7 +102,6 @@ private:
     void cancelGesture();
     void updateCursor(const QPointF &position);
     void updateOpenElement();
-    void invalidateLayers();
     void drawDecorations(QPainter &painter, const LayoutBlockMap &blocks);
 
     LayoutCanvasState m_state;
@@ -115,9 +112,11 @@ private:
     std::unique_ptr<RenderCaches> m_caches;
     std::optional<Gesture> m_gesture;
     ElementRef m_lastPressedBlock;
-    std::unique_ptr<LayerCache> m_layers;
     std::unique_ptr<BlockRasters> m_rasters;
     std::unique_ptr<DecorationSprites> m_sprites;
+    // The built-in fonts registered beside the first paint of an editing canvas, not in it.
+    QFuture<void> m_warmUp;
+    bool m_warmUpStarted = false;
     // Last, so that it stops watching before the rest of the canvas goes.
     GestureCutOffWatcher m_cutOff;
 };

@@ -5,6 +5,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -74,6 +75,20 @@ QRect reachableDevicePixels(const QPainter &painter)
     const QPaintDevice *device = painter.device();
     if (!device)
         return {};
+    // A raster engine paints into a picture whose pixels the device transform maps to: a
+    // widget's window at its pixel ratio, the widget's own place in it being the system clip.
+    // The widget's own size is logical and would reach only the part of it that lies within
+    // that size counted in pixels.
+    const QPaintEngine *engine = painter.paintEngine();
+    const QPaintDevice *target = engine ? engine->paintDevice() : nullptr;
+    if (target &&
+        (target->devType() == QInternal::Image || target->devType() == QInternal::Pixmap)) {
+        QRect pixels(0, 0, target->width(), target->height());
+        const QRegion system = engine->systemClip();
+        if (!system.isEmpty())
+            pixels &= system.boundingRect();
+        return pixels;
+    }
     // What the painter adds below its own transforms: the device's pixel ratio and a widget's
     // offset in the window it is painted into.
     bool invertible = false;

@@ -33,6 +33,8 @@ char32_t codepoint(MaterialIcon icon)
         return 0xe510;
     case MaterialIcon::sentimentDissatisfied:
         return 0xe811;
+    case MaterialIcon::refresh:
+        return 0xe5d5;
     }
     return 0;
 }
@@ -64,10 +66,11 @@ QPainterPath loadPath(MaterialIcon icon)
 const QPainterPath &materialIconPath(MaterialIcon icon)
 {
     static std::once_flag once;
-    static std::array<QPainterPath, 4> paths;
+    static std::array<QPainterPath, 5> paths;
     std::call_once(once, [] {
-        for (MaterialIcon each : {MaterialIcon::person, MaterialIcon::noPhotography,
-                                  MaterialIcon::personOff, MaterialIcon::sentimentDissatisfied})
+        for (MaterialIcon each :
+             {MaterialIcon::person, MaterialIcon::noPhotography, MaterialIcon::personOff,
+              MaterialIcon::sentimentDissatisfied, MaterialIcon::refresh})
             paths[static_cast<std::size_t>(each)] = loadPath(each);
     });
     return paths[static_cast<std::size_t>(icon)];

@@ -195,6 +195,64 @@ TEST(BlockRastersTest, ABlockInMotionGetsAPictureOnlyWhereItComesBack)
     // A block at rest gets its picture at once.
     EXPECT_TRUE(rasters.paint(painter, block("still", 10, 10, 40, 40), context));
     EXPECT_EQ(rasters.count(), 2u);
+    // A still canvas takes only the pictures there are, however often it asks.
+    const LayoutBlock unseen = block("unseen", 200, 10, 40, 40);
+    for (int ask = 0; ask < 3; ++ask)
+        EXPECT_FALSE(rasters.paint(painter, unseen, context, Making::never));
+    EXPECT_EQ(rasters.count(), 2u);
+    EXPECT_TRUE(rasters.paint(painter, moving, context, Making::never));
+}
+
+TEST(BlockRastersTest, PhotosGetTheirPicturesSideBySideAsTheyWouldOneByOne)
+{
+    TextElementStyle style;
+    style.fontSize = 24;
+    std::vector<LayoutBlock> blocks;
+    for (int i = 0; i < 4; ++i) {
+        LayoutBlock photo =
+            block("photo" + std::to_string(i), 20.3 + 90 * i, 30.6 + 40 * i, 120, 90, 0.2 * i);
+        photo.child = makeView(ImageElement{noise(300 + 10 * i)});
+        blocks.push_back(photo);
+    }
+    LayoutBlock text = block("text", 10, 200, 300, 60);
+    text.child = makeView(TextElement::make(QStringLiteral("Tonight"), style));
+    blocks.push_back(text);
+    // The same photo twice at the same place needs one picture.
+    blocks.push_back(blocks.front());
+    using Making = BlockRasters::Making;
+    for (const qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        RenderCaches caches;
+        const PaintContext context = contextAt(1.0, caches);
+        Surface oneByOne(ratio);
+        Surface fromPictures(ratio);
+        BlockRasters rasters;
+        {
+            BlockRasters inTurn;
+            QPainter painter(&oneByOne.image);
+            painter.translate(13, 7);
+            for (const LayoutBlock &each : blocks) {
+                if (!each.child->as<ImageElement>() || !inTurn.paint(painter, each, context))
+                    paintBlock(painter, each, context);
+            }
+        }
+        {
+            QPainter painter(&fromPictures.image);
+            painter.translate(13, 7);
+            rasters.prepare(painter, blocks, context);
+            EXPECT_EQ(rasters.count(), 4u);
+            for (const LayoutBlock &each : blocks) {
+                const bool isPhoto = each.child->as<ImageElement>() != nullptr;
+                EXPECT_EQ(rasters.paint(painter, each, context, Making::never), isPhoto);
+                if (!isPhoto)
+                    paintBlock(painter, each, context);
+            }
+        }
+        // On this thread Qt may split a turned picture's rows among its own threads, which
+        // rounds the sampling a few levels apart from painting the picture on a worker.
+        EXPECT_LE(worstDifference(fromPictures.image, oneByOne.image), 8);
+        EXPECT_EQ(rasters.count(), 4u);
+    }
 }
 
 TEST(BlockRastersTest, OnlyPicturesOfShownViewsAreKept)

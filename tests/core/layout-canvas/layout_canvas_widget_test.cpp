@@ -642,6 +642,80 @@ TEST_F(CanvasWidgetTest, ADragRepaintedInSmallPiecesAtRatio2PaintsLikeAFreshCanv
     QTest::mouseRelease(canvas.get(), Qt::LeftButton, {}, QPoint(280, 180));
 }
 
+TEST_F(CanvasWidgetTest, AFarMoveAndTheRepaintAfterItAtRatio2PaintLikeAFreshCanvas)
+{
+    // One move carries the turned photo across most of the canvas; what it repaints is painted
+    // in one piece, and after the release the host's result is painted again as a whole.
+    canvas->resize(960, 640);
+    TextElementStyle style;
+    style.fontSize = 30;
+    LayoutBlock text = block("text", 40.3, 60.6, 420, 90);
+    text.child =
+        makeView(TextElement::make(QStringLiteral("Tonight the role is played by"), style));
+    LayoutBlock circle = block("circle", 600.5, 340.25, 160, 120, -0.3);
+    circle.child = makeView(ShapeElement{ShapeElementType::circle, 0x803070c0u, 0xff000000u, 3.0});
+    LayoutBlock photo = block("photo", 120, 100, 200, 150, 0.2);
+    photo.child = makeView(ImageElement{stripes(300)});
+    LayoutBlock above = block("above", 500, 420, 120, 80);
+    LayoutBlock corner = block("corner", 860, 20, 60, 60);
+    config.showGrid = true;
+    show(blocks({text, circle, photo, above, corner}), refs({"photo"}));
+    QTest::mousePress(canvas.get(), Qt::LeftButton, {}, QPoint(220, 175));
+    QTest::mouseMove(canvas.get(), QPoint(226, 175));
+    QTest::mouseMove(canvas.get(), QPoint(746, 495));
+    ASSERT_FALSE(canvas->state().pendingBlocks().empty());
+    EXPECT_NEAR(canvas->state().pendingBlocks().at(ref("photo")).xPos, 645, 5);
+
+    QImage during(QSize(960, 640) * 2, QImage::Format_ARGB32_Premultiplied);
+    during.setDevicePixelRatio(2.0);
+    during.fill(Qt::white);
+    {
+        QPainter painter(&during);
+        painter.setClipRect(QRect(60, 40, 840, 560));
+        canvas->paintCanvas(painter);
+    }
+    QImage expected = paintedAt(*paintedAfresh(), 2.0);
+    {
+        QPainter painter(&expected);
+        painter.setClipRegion(QRegion(0, 0, 960, 640).subtracted(QRegion(60, 40, 840, 560)));
+        painter.fillRect(0, 0, 960, 640, Qt::white);
+    }
+    EXPECT_LE(worstDifference(during, expected), 2);
+
+    QTest::mouseRelease(canvas.get(), Qt::LeftButton, {}, QPoint(746, 495));
+    ASSERT_EQ(reports.size(), 1u);
+    ASSERT_TRUE(canvas->state().pendingBlocks().empty());
+    EXPECT_LE(worstDifference(paintedAt(*canvas, 2.0), paintedAt(*paintedAfresh(), 2.0)), 2);
+}
+
+TEST_F(CanvasWidgetTest, PhotosFromTheirPicturesKeepTheirPlaceInTheStack)
+{
+    // A square below the first photo and one above the second: the photos' pictures are made
+    // before the canvas paints, the squares are painted as they come.
+    QImage red(100, 100, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    LayoutBlock below = block("below", 20, 20, 100, 100);
+    below.child = makeView(ShapeElement{ShapeElementType::square, 0xff0000ffu, 0xff0000ffu, 0.0});
+    LayoutBlock first = block("first", 60, 60, 100, 100, 0.1);
+    first.child = makeView(ImageElement{red});
+    LayoutBlock second = block("second", 260, 60, 100, 100, 0.1);
+    second.child = makeView(ImageElement{red});
+    LayoutBlock above = block("above", 300, 100, 100, 100);
+    above.child = makeView(ShapeElement{ShapeElementType::square, 0xff00ff00u, 0xff00ff00u, 0.0});
+    show(blocks({below, first, second, above}));
+    for (const qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        for (int paint = 0; paint < 2; ++paint) {
+            SCOPED_TRACE(paint);
+            const QImage image = paintedAt(*canvas, ratio);
+            EXPECT_EQ(image.pixelColor(QPoint(100, 100) * ratio).rgb(), QColor(Qt::red).rgb());
+            EXPECT_EQ(image.pixelColor(QPoint(40, 40) * ratio).rgb(), QColor(Qt::blue).rgb());
+            EXPECT_EQ(image.pixelColor(QPoint(340, 140) * ratio).rgb(), QColor(Qt::green).rgb());
+            EXPECT_EQ(image.pixelColor(QPoint(290, 90) * ratio).rgb(), QColor(Qt::red).rgb());
+        }
+    }
+}
+
 TEST_F(CanvasWidgetTest, APictureDrawnPixelForPixelStaysInPlaceInsideItsWindow)
 {
     // The canvas lies inside a window, away from its corner, as the editor's does.
@@ -699,6 +773,75 @@ TEST_F(CanvasWidgetTest, PlaceholdersFarFromTheWindowsCornerLookAsTheRendererDra
         for (int x = 255; x < 365; ++x)
             ink += qGray(seen.pixel(x, y)) < 64 ? 1 : 0;
     EXPECT_GT(ink, 500);
+}
+
+TEST_F(CanvasWidgetTest, PlaceholdersAndShadowsAtRatio2LookAsTheRendererDrawsThemAnywhere)
+{
+    // A canvas inside a window, painted at twice the pixels as a screen scaled by 2 paints it:
+    // what lies past the canvas's logical width and height must not be cut.
+    TextElementStyle shadowed;
+    shadowed.fontSize = 28;
+    shadowed.shadowXOffset = 4;
+    shadowed.shadowYOffset = 4;
+    shadowed.shadowBlurRadius = 6;
+    shadowed.shadowColor = 0x80000000u;
+    struct Case
+    {
+        const char *name;
+        LayoutBlock placed;
+        // The part of the block that holds its icon or shadow, canvas pixels.
+        QRect inkArea;
+    };
+    std::vector<Case> cases;
+    {
+        LayoutBlock headshot = block("headshot", 250, 170, 120, 100);
+        headshot.child = makeView(HeadshotFallback{HeadshotFallbackReason::noActor});
+        cases.push_back({"no artist, far from the corner", headshot, QRect(275, 180, 70, 80)});
+        LayoutBlock track = block("track", 300, 20, 80, 80);
+        track.child = makeView(HeadshotFallback{HeadshotFallbackReason::noTrack});
+        cases.push_back({"no track, right of the middle", track, QRect(310, 30, 60, 60)});
+        LayoutBlock text = block("text", 210, 220, 180, 60);
+        text.child = makeView(TextElement::make(QStringLiteral("Unassigned"), shadowed));
+        cases.push_back({"shadowed text, far from the corner", text, QRect(210, 220, 180, 60)});
+    }
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        QWidget window;
+        window.resize(600, 500);
+        window.setAutoFillBackground(true);
+        window.setPalette(QPalette(Qt::white));
+        LayoutCanvas placed(&window);
+        placed.setGeometry(120, 90, 400, 300);
+        LayoutCanvasConfig placedConfig;
+        placedConfig.clipContents = true;
+        placedConfig.elements = blocks({each.placed});
+        placed.setConfig(placedConfig);
+
+        constexpr qreal kRatio = 2.0;
+        QImage seen(window.size() * kRatio, QImage::Format_ARGB32_Premultiplied);
+        seen.setDevicePixelRatio(kRatio);
+        seen.fill(Qt::white);
+        {
+            QPainter painter(&seen);
+            window.render(&painter);
+        }
+        seen = seen.copy(QRect(placed.pos() * kRatio, placed.size() * kRatio));
+        QImage expected(placed.size() * kRatio, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::white);
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(kRatio, kRatio);
+            paintBlocks(painter, placedConfig.elements, PaintContext{});
+        }
+        EXPECT_LE(worstDifference(seen, expected), 2);
+        int ink = 0;
+        const QRect area(each.inkArea.topLeft() * kRatio, each.inkArea.size() * kRatio);
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                ink += qGray(seen.pixel(x, y)) < 160 ? 1 : 0;
+        EXPECT_GT(ink, 1000);
+    }
 }
 
 // The canvas painted through a picture, whose engine gets the marks as shapes, not sprites.
