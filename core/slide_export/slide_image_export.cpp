@@ -148,16 +148,47 @@ void writeFile(const std::filesystem::path &file, const QByteArray &bytes)
     }
 }
 
+// Whether every pixel of a premultiplied frame is opaque; the painted slides nearly always are.
+bool isOpaqueFrame(const QImage &frame)
+{
+    const uchar *const bits = frame.constBits();
+    const int width = frame.width();
+    for (int y = 0; y < frame.height(); ++y) {
+        const auto *line = reinterpret_cast<const std::uint32_t *>(bits + y * frame.bytesPerLine());
+        std::uint32_t alphas = 0xff000000;
+        for (int x = 0; x < width; ++x)
+            alphas &= line[x];
+        if (alphas != 0xff000000)
+            return false;
+    }
+    return true;
+}
+
+// B, G, R, A to R, G, B, A.
+void swapRedAndBlue(QByteArray &pixels)
+{
+    auto *p = reinterpret_cast<std::uint32_t *>(pixels.data());
+    const qsizetype count = pixels.size() / 4;
+    for (qsizetype i = 0; i < count; ++i)
+        p[i] = (p[i] & 0xff00ff00) | ((p[i] >> 16) & 0xff) | ((p[i] & 0xff) << 16);
+}
+
 void exportOne(ExportRun &run, const SlideExportJob &job, Player &player, QImage &frame)
 {
     const SlideExportRequest &request = run.request;
     Clock::time_point mark = Clock::now();
     player.currentSlideId = job.slideUid;
-    frame = renderPlayerImage(player, &run.images, {}, std::move(frame), &run.caches);
+    frame = renderPlayerFrame(player, &run.images, {}, std::move(frame), &run.caches);
     if (frame.isNull())
         throw SlideExportError(describe(job) + " could not be rendered: no memory for a frame of " +
                                std::to_string(int(request.player.renderSize.width())) + " by " +
                                std::to_string(int(request.player.renderSize.height())) + ".");
+    // An opaque frame's premultiplied pixels are its straight ones, and the resampler treats the
+    // four channels alike: the frame is shrunk as painted and only the small picture's bytes are
+    // swapped. Any other frame is made straight RGBA first, as its shrinking needs.
+    const bool opaque = isOpaqueFrame(frame);
+    if (!opaque)
+        toStraightRgba8888(frame);
     run.timings->renderNs += nanosecondsSince(mark);
 
     QByteArray shrunk;
@@ -167,6 +198,10 @@ void exportOne(ExportRun &run, const SlideExportJob &job, Player &player, QImage
         shrunk = codec::resizeRgba(pixels, frame.size(), request.outputSize,
                                    codec::resamplingFor(request.interpolation));
     }
+    if (opaque)
+        swapRedAndBlue(shrunk);
+    else
+        frame.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied); // painted over next
     run.timings->shrinkNs += nanosecondsSince(mark);
     const QByteArray jpeg =
         codec::encodeRgba(shrunk, request.outputSize, ImageType::jpeg, request.quality);
@@ -268,11 +303,9 @@ QFuture<void> exportSlideImages(SlideExportRequest request,
     }
     run->promise.setProgressValueAndText(0, QString::fromStdString(jobs.front().displayName));
 
-    // Half the cores by default: the frame's byte swap and the resampler use threads of their own,
-    // and one slide per core cost three quarters more processor time than this, for no gain.
-    const int wanted = run->request.parallelSlides > 0
-                           ? run->request.parallelSlides
-                           : std::max(1, QThread::idealThreadCount() / 2);
+    // A slide per core by default: each worker paints, shrinks and encodes its own slides.
+    const int wanted = run->request.parallelSlides > 0 ? run->request.parallelSlides
+                                                       : std::max(1, QThread::idealThreadCount());
     const int workers = std::clamp(wanted, 1, int(jobs.size()));
     run->activeWorkers = workers;
     for (int i = 0; i < workers; ++i)
