@@ -14,9 +14,11 @@
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -41,26 +43,27 @@ void collectImageRefs(const ElementMap &elements, std::vector<ImageRef> &refs)
     }
 }
 
-// One media file to copy into the staging directory, and how its copy ended.
+// One media file to hold for the save, and how that ended.
 struct StagedCopy
 {
     enum class Kind { Required, Thumbnail };
     fs::path source;
     fs::path targetDirectory;
     Kind kind = Kind::Required;
+    std::shared_ptr<const HeldFile> held; // null when linked or copied into targetDirectory
     std::exception_ptr error;
 };
 
 class CopyPlan final
 {
 public:
-    // A ref with an empty uid names no file; a file named twice is copied once.
+    // A ref with an empty uid names no file; a file named twice is held once.
     void add(const fs::path &sourceFolder, const std::string &uid, const std::string &fileName,
              const fs::path &targetDirectory, StagedCopy::Kind kind)
     {
         if (uid.empty() || !m_seen.insert((targetDirectory / fileName).string()).second)
             return;
-        m_copies.push_back({sourceFolder / fileName, targetDirectory, kind, nullptr});
+        m_copies.push_back({sourceFolder / fileName, targetDirectory, kind, nullptr, nullptr});
     }
     std::vector<StagedCopy> &copies() { return m_copies; }
 
@@ -68,6 +71,20 @@ private:
     std::vector<StagedCopy> m_copies;
     std::unordered_set<std::string> m_seen;
 };
+
+void holdOrCopy(StagedCopy &copy)
+{
+    try {
+        copy.held = std::make_shared<const HeldFile>(copy.source);
+    } catch (const fs::filesystem_error &error) {
+        // Out of file descriptors (a show of thousands of media): a link in the staging folder
+        // keeps the content as well, at the cost of making and removing it.
+        if (error.code() != std::errc::too_many_files_open &&
+            error.code() != std::errc::too_many_files_open_in_system)
+            throw;
+        copyToStagingDir(copy.source, copy.targetDirectory);
+    }
+}
 
 } // namespace
 
@@ -91,14 +108,53 @@ ZipCompression showfileEntryCompression(std::string_view entryName)
     return compressionForFileName(entryName);
 }
 
+HeldFile::HeldFile(const fs::path &file)
+{
+    do {
+        m_fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (m_fd < 0 && errno == EINTR);
+    if (m_fd < 0)
+        throw fs::filesystem_error("Could not open the file", file,
+                                   std::error_code(errno, std::generic_category()));
+    struct stat st
+    {
+    };
+    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int code = S_ISREG(st.st_mode) ? errno : EINVAL;
+        ::close(m_fd);
+        throw fs::filesystem_error("Could not open the file", file,
+                                   std::error_code(code, std::generic_category()));
+    }
+    m_path = fs::path("/proc/self/fd") / std::to_string(m_fd);
+}
+
+HeldFile::~HeldFile()
+{
+    ::close(m_fd);
+}
+
 void compressShowfileWorker(const CompressShowfileParameters &parameters)
 {
     // A save cut off by a crash left a temporary as large as the show; this one replaces it.
     removeStaleShowfileTemporaries(parameters.targetFilePath);
     const ShowStoragePaths staged(parameters.stagingDirPath);
+    std::vector<const HeldMediaFile *> held;
+    held.reserve(parameters.heldMedia.size());
+    for (const HeldMediaFile &media : parameters.heldMedia)
+        held.push_back(&media);
+    std::sort(held.begin(), held.end(), [](const HeldMediaFile *a, const HeldMediaFile *b) {
+        return a->fileName < b->fileName;
+    });
     ZipWriter writer(parameters.targetFilePath);
-    for (const fs::path &folder : staged.subDirectories())
-        writer.addDirectoryTree(folder, folder.filename().string(), showfileEntryCompression);
+    for (const fs::path &folder : staged.subDirectories()) {
+        const std::string name = folder.filename().string();
+        writer.addDirectoryTree(folder, name, showfileEntryCompression);
+        for (const HeldMediaFile *media : held) {
+            if (media->folder == name)
+                writer.addFile(name + "/" + media->fileName, media->file->path(),
+                               showfileEntryCompression(media->fileName));
+        }
+    }
     for (const fs::path &file : staged.files()) {
         const std::string name = file.filename().string();
         writer.addFile(name, file, showfileEntryCompression(name));
@@ -134,8 +190,9 @@ std::vector<ImageRef> extractImageRefs(const SlideModel &slide)
     return refs;
 }
 
-void stageShowfile(const WriteCurrentShowArguments &show, const ShowStoragePaths &source,
-                   const ShowStoragePaths &staging)
+std::vector<HeldMediaFile> stageShowfile(const WriteCurrentShowArguments &show,
+                                         const ShowStoragePaths &source,
+                                         const ShowStoragePaths &staging)
 {
     using Kind = StagedCopy::Kind;
     CopyPlan plan;
@@ -173,7 +230,7 @@ void stageShowfile(const WriteCurrentShowArguments &show, const ShowStoragePaths
 
     QtConcurrent::blockingMap(plan.copies(), [](StagedCopy &copy) {
         try {
-            copyToStagingDir(copy.source, copy.targetDirectory);
+            holdOrCopy(copy);
         } catch (...) {
             copy.error = std::current_exception();
         }
@@ -212,6 +269,15 @@ void stageShowfile(const WriteCurrentShowArguments &show, const ShowStoragePaths
                     error.what());
         }
     }
+
+    std::vector<HeldMediaFile> held;
+    held.reserve(plan.copies().size());
+    for (StagedCopy &copy : plan.copies()) {
+        if (copy.held)
+            held.push_back({copy.targetDirectory.filename().string(),
+                            copy.source.filename().string(), std::move(copy.held)});
+    }
+    return held;
 }
 
 } // namespace tavrel
