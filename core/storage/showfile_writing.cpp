@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,7 +51,8 @@ struct StagedCopy
     fs::path source;
     fs::path targetDirectory;
     Kind kind = Kind::Required;
-    std::shared_ptr<const HeldFile> held; // null when linked or copied into targetDirectory
+    bool hold = false;                    // else linked or copied into targetDirectory
+    std::shared_ptr<const HeldFile> held; // null when linked or copied
     std::exception_ptr error;
 };
 
@@ -63,7 +65,8 @@ public:
     {
         if (uid.empty() || !m_seen.insert((targetDirectory / fileName).string()).second)
             return;
-        m_copies.push_back({sourceFolder / fileName, targetDirectory, kind, nullptr, nullptr});
+        m_copies.push_back(
+            {sourceFolder / fileName, targetDirectory, kind, false, nullptr, nullptr});
     }
     std::vector<StagedCopy> &copies() { return m_copies; }
 
@@ -72,18 +75,41 @@ private:
     std::unordered_set<std::string> m_seen;
 };
 
-void holdOrCopy(StagedCopy &copy)
+// Each held file takes a descriptor until the save has packed it. A save may take half of what
+// the process can still open beyond a reserve for the documents and whatever runs beside it; the
+// media beyond that are linked into the staging folder.
+constexpr std::size_t kReservedDescriptors = 64;
+
+std::size_t heldFileBudget()
 {
-    try {
-        copy.held = std::make_shared<const HeldFile>(copy.source);
-    } catch (const fs::filesystem_error &error) {
-        // Out of file descriptors (a show of thousands of media): a link in the staging folder
-        // keeps the content as well, at the cost of making and removing it.
-        if (error.code() != std::errc::too_many_files_open &&
-            error.code() != std::errc::too_many_files_open_in_system)
-            throw;
-        copyToStagingDir(copy.source, copy.targetDirectory);
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 0;
+    std::error_code ec;
+    std::size_t open = 0;
+    for (fs::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec))
+        ++open;
+    if (ec)
+        return 0;
+    const std::size_t room =
+        limit.rlim_cur == RLIM_INFINITY ? std::size_t(1) << 20 : std::size_t(limit.rlim_cur);
+    return room > open + kReservedDescriptors ? (room - open - kReservedDescriptors) / 2 : 0;
+}
+
+void holdOrCopy(StagedCopy &copy, bool hold)
+{
+    if (hold) {
+        try {
+            copy.held = std::make_shared<const HeldFile>(copy.source);
+            return;
+        } catch (const fs::filesystem_error &error) {
+            // Something beside the save took the descriptors meanwhile: a link instead.
+            if (error.code() != std::errc::too_many_files_open &&
+                error.code() != std::errc::too_many_files_open_in_system)
+                throw;
+        }
     }
+    copyToStagingDir(copy.source, copy.targetDirectory);
 }
 
 } // namespace
@@ -215,7 +241,9 @@ std::vector<HeldMediaFile> stageShowfile(const WriteCurrentShowArguments &show,
     for (const FontModel &font : show.manifest.requiredFonts)
         plan.add(source.fonts, font.ref.uid, font.ref.basename(), staging.fonts, Kind::Required);
 
-    // The documents are built and written while the media are copied.
+    // Counted before the documents' writer opens its files.
+    const std::size_t budget = heldFileBudget();
+    // The documents are built and written while the media are held or copied.
     std::exception_ptr documentsError;
     QFuture<void> documents = runInBackground([&show, &staging] {
         writeWholeFile(staging.playbackState, "{}");
@@ -228,9 +256,12 @@ std::vector<HeldMediaFile> stageShowfile(const WriteCurrentShowArguments &show,
         writeWholeFile(staging.showData, json::dump(showData.toMap()));
     });
 
-    QtConcurrent::blockingMap(plan.copies(), [](StagedCopy &copy) {
+    std::vector<StagedCopy> &copies = plan.copies();
+    for (std::size_t i = 0; i < copies.size(); ++i)
+        copies[i].hold = i < budget;
+    QtConcurrent::blockingMap(copies, [](StagedCopy &copy) {
         try {
-            holdOrCopy(copy);
+            holdOrCopy(copy, copy.hold);
         } catch (...) {
             copy.error = std::current_exception();
         }

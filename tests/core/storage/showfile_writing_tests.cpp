@@ -490,12 +490,13 @@ std::size_t openFileCount()
     return std::size_t(std::distance(fs::directory_iterator("/proc/self/fd"), {}));
 }
 
-// The staged media are held open rather than linked into the staging folder; held or, when the
-// process may open no more files, linked, they are packed with the content they had when staged.
+// The staged media are held open rather than linked into the staging folder; held or, beyond
+// the files the process may still open, linked, they are packed with the content they had when
+// staged.
 TEST_F(ShowfileWritingTest, MediaArePackedAsTheyWereStagedWhateverHappensToThemBeforePacking)
 {
     enum class Later { Replaced, Removed };
-    enum class Files { Plenty, NoneLeft };
+    enum class Files { Plenty, RoomForOne };
     struct Row
     {
         const char *label;
@@ -505,7 +506,7 @@ TEST_F(ShowfileWritingTest, MediaArePackedAsTheyWereStagedWhateverHappensToThemB
     const Row rows[] = {
         {"replaced", Later::Replaced, Files::Plenty},
         {"removed", Later::Removed, Files::Plenty},
-        {"replaced, no files left to open", Later::Replaced, Files::NoneLeft},
+        {"replaced, room to hold one file", Later::Replaced, Files::RoomForOne},
     };
     int seed = 0;
     for (const Row &row : rows) {
@@ -518,9 +519,9 @@ TEST_F(ShowfileWritingTest, MediaArePackedAsTheyWereStagedWhateverHappensToThemB
         const WriteCurrentShowArguments show = makeShow({photo}, {}, {}, target());
 
         std::vector<HeldMediaFile> held;
-        if (row.files == Files::NoneLeft) {
-            // Room for one more file, counting the one that counts them.
-            const OpenFileLimit limit(openFileCount());
+        if (row.files == Files::RoomForOne) {
+            // Room for the documents and for holding one file open: the other is linked.
+            const OpenFileLimit limit(openFileCount() + 64 + 2);
             held = stageShowfile(show, active(), staging);
         } else {
             held = stageShowfile(show, active(), staging);
@@ -529,7 +530,9 @@ TEST_F(ShowfileWritingTest, MediaArePackedAsTheyWereStagedWhateverHappensToThemB
             EXPECT_EQ(held.size(), 2u);
             EXPECT_TRUE(filesBelow(staging.headshots).empty()) << "nothing is linked";
         } else {
-            EXPECT_LT(held.size(), 2u) << "what could not be held is linked";
+            EXPECT_EQ(held.size(), 1u);
+            EXPECT_EQ(filesBelow(staging.headshots).size() + filesBelow(staging.thumbs).size(), 1u)
+                << "what cannot be held is linked";
         }
         for (const fs::path &medium :
              {active().headshots / photo.basename(), active().thumbs / (photo.uid + ".png")}) {
