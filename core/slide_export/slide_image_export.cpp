@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -70,6 +71,15 @@ QThreadPool &exportThreads()
     return pool;
 }
 
+// The slides of a show share their pictures, so the export keeps them as drawn at their place:
+// at the export scale a background alone is as large as a frame, hence room for a few.
+RenderCacheLimits exportCacheLimits()
+{
+    RenderCacheLimits limits;
+    limits.placedPictureBytes = std::size_t(512) * 1024 * 1024;
+    return limits;
+}
+
 struct ExportRun
 {
     explicit ExportRun(SlideExportRequest r, std::shared_ptr<SlideExportTimings> t)
@@ -80,7 +90,7 @@ struct ExportRun
     SlideExportRequest request;
     std::shared_ptr<SlideExportTimings> timings;
     SharedSlideImages images;
-    RenderCaches caches;
+    RenderCaches caches{exportCacheLimits()};
     QPromise<void> promise;
     std::atomic<std::size_t> nextJob{0};
     std::atomic<int> activeWorkers{0};
@@ -149,16 +159,27 @@ void writeFile(const std::filesystem::path &file, const QByteArray &bytes)
 }
 
 // Whether every pixel of a premultiplied frame is opaque; the painted slides nearly always are.
+// Two pixels at a time, as the build does not vectorise this by itself.
 bool isOpaqueFrame(const QImage &frame)
 {
     const uchar *const bits = frame.constBits();
     const int width = frame.width();
+    const int pairs = width / 2;
+    constexpr std::uint64_t kAlphas = 0xff000000ff000000u;
     for (int y = 0; y < frame.height(); ++y) {
-        const auto *line = reinterpret_cast<const std::uint32_t *>(bits + y * frame.bytesPerLine());
-        std::uint32_t alphas = 0xff000000;
-        for (int x = 0; x < width; ++x)
-            alphas &= line[x];
-        if (alphas != 0xff000000)
+        const uchar *line = bits + y * frame.bytesPerLine();
+        std::uint64_t alphas = kAlphas;
+        for (int i = 0; i < pairs; ++i) {
+            std::uint64_t two;
+            std::memcpy(&two, line + 8 * i, sizeof two);
+            alphas &= two;
+        }
+        if (width % 2 != 0) {
+            std::uint32_t last;
+            std::memcpy(&last, line + 4 * (width - 1), sizeof last);
+            alphas &= 0xffffffff00000000u | last;
+        }
+        if ((alphas & kAlphas) != kAlphas)
             return false;
     }
     return true;
