@@ -145,8 +145,9 @@ HeldFile::HeldFile(const fs::path &file)
     struct stat st
     {
     };
-    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int code = S_ISREG(st.st_mode) ? errno : EINVAL;
+    const bool statted = ::fstat(m_fd, &st) == 0;
+    if (!statted || !S_ISREG(st.st_mode)) {
+        const int code = statted ? EINVAL : errno;
         ::close(m_fd);
         throw fs::filesystem_error("Could not open the file", file,
                                    std::error_code(code, std::generic_category()));
