@@ -79,7 +79,7 @@ void BM_ExportBusyDeck(benchmark::State &state)
     state.counters["encode_ms"] = double(timings->encodeNs) / runs / 1e6;
     state.counters["write_ms"] = double(timings->writeNs) / runs / 1e6;
 }
-// Slides in hand at once: 0 is one per two cores, as the application exports.
+// Slides in hand at once: 0 is one per core, as the application exports.
 BENCHMARK(BM_ExportBusyDeck)
     ->ArgName("parallel")
     ->Arg(0)

@@ -112,6 +112,8 @@ void BM_SaveProcesses(benchmark::State &state)
     double oursSeconds = 0;
     double zip6Seconds = 0;
     double zipStoredSeconds = 0;
+    double ddSeconds = 0;
+    const fs::path copied = f.root / "out" / "dd.tavrel";
     // Every side writes a new file: zip adds to an existing archive, and freeing the old file's
     // blocks is the file system's work, not the writer's.
     const std::vector<std::function<void()>> sides{
@@ -135,6 +137,15 @@ void BM_SaveProcesses(benchmark::State &state)
                     .seconds +
                 runProcess({"sync", zipStored.string()}, f.root, FlushFirst::No).seconds;
         },
+        // The floor: our archive's bytes (the first side of the first iteration writes it)
+        // copied as they are and flushed to the disk.
+        [&] {
+            fs::remove(copied);
+            ddSeconds += runProcess({"dd", "if=" + ours.string(), "of=" + copied.string(), "bs=1M",
+                                     "conv=fsync", "status=none"},
+                                    f.root)
+                             .seconds;
+        },
     };
     std::size_t first = 0;
     for (auto _ : state) {
@@ -147,6 +158,7 @@ void BM_SaveProcesses(benchmark::State &state)
     const double n = double(state.iterations());
     state.counters["zip6_ms"] = zip6Seconds / n * 1e3;
     state.counters["zip6n_sync_ms"] = zipStoredSeconds / n * 1e3;
+    state.counters["dd_fsync_ms"] = ddSeconds / n * 1e3;
     state.counters["archive_MB"] = double(fs::file_size(ours)) / 1e6;
     state.counters["zip6n_archive_MB"] = double(fs::file_size(zipStored)) / 1e6;
 }

@@ -111,8 +111,7 @@ int main(int argc, char **argv)
     const auto write = [&](const WriteCurrentShowArguments &show, const std::string &name) {
         const ShowStoragePaths staging(scratch / name);
         staging.createDirectories();
-        stageShowfile(show, source, staging);
-        compressShowfileWorker({out / name, staging.root});
+        compressShowfileWorker({out / name, staging.root, stageShowfile(show, source, staging)});
         return staging;
     };
     const ShowStoragePaths full =

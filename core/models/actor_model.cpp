@@ -6,14 +6,14 @@ namespace tavrel {
 
 Json ActorModel::toMap() const
 {
-    Json map = Json::object();
-    map["ref"] = ref.toMap();
-    map["name"] = name;
-    map["headshotRef"] = headshotRef.toMap();
-    Json values = Json::object();
+    Json map = json::objectWithRoom(4);
+    json::appendNew(map, "ref", ref.toMap());
+    json::appendNew(map, "name", name);
+    json::appendNew(map, "headshotRef", headshotRef.toMap());
+    Json values = json::objectWithRoom(subtitleValues.size());
     for (const auto &entry : subtitleValues)
         json::appendNew(values, entry.key, *entry.value);
-    map["subtitleValues"] = std::move(values);
+    json::appendNew(map, "subtitleValues", std::move(values));
     return map;
 }
 

@@ -24,8 +24,8 @@ const ActorRef &ActorRef::unassigned()
 
 Json ActorRef::toMap() const
 {
-    Json map = Json::object();
-    map["uid"] = uid;
+    Json map = json::objectWithRoom(1);
+    json::appendNew(map, "uid", uid);
     return map;
 }
 
@@ -50,8 +50,8 @@ ActorRef ActorRef::fromJsonKey(std::optional<std::string_view> key)
 
 Json TrackRef::toMap() const
 {
-    Json map = Json::object();
-    map["uid"] = uid;
+    Json map = json::objectWithRoom(1);
+    json::appendNew(map, "uid", uid);
     return map;
 }
 

@@ -244,6 +244,13 @@ Json real(double value, std::string_view what)
     return Json(value);
 }
 
+Json objectWithRoom(std::size_t memberCount)
+{
+    Json object = Json::object();
+    object.get_ref<Json::object_t &>().reserve(memberCount);
+    return object;
+}
+
 void appendNew(Json &object, std::string key, Json value)
 {
     if (object.is_null())

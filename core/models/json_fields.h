@@ -2,6 +2,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -75,6 +76,11 @@ std::string textValue(const Json &value, std::string_view what);
 // A real for writing: keeps its fraction part in the text (100.0), refuses NaN and infinities,
 // which nlohmann would write as null.
 Json real(double value, std::string_view what = {});
+
+// An empty object with room for memberCount members, so that appending them allocates once:
+// the regrowths of insertion one by one leave freed blocks that make malloc's work on a large
+// document grow faster than the document.
+Json objectWithRoom(std::size_t memberCount);
 
 // Appends a key that the caller knows is not yet in object, without the linear search that
 // ordered_json does on every insertion (quadratic for the large maps of a show).

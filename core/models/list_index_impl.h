@@ -13,9 +13,9 @@ namespace tavrel {
 
 template <class Kind> Json ListIndexEntry<Kind>::toMap() const
 {
-    Json map = Json::object();
-    map["type"] = kType;
-    map["ref"] = ref.toMap();
+    Json map = json::objectWithRoom(2);
+    json::appendNew(map, "type", kType);
+    json::appendNew(map, "ref", ref.toMap());
     return map;
 }
 
@@ -33,10 +33,10 @@ ListIndexEntry<Kind>::toViewModel(std::shared_ptr<const typename Kind::Model> re
 
 template <class Kind> Json ListIndexDivider<Kind>::toMap() const
 {
-    Json map = Json::object();
-    map["type"] = kType;
-    map["uid"] = uid;
-    map["title"] = title;
+    Json map = json::objectWithRoom(3);
+    json::appendNew(map, "type", kType);
+    json::appendNew(map, "uid", uid);
+    json::appendNew(map, "title", title);
     return map;
 }
 

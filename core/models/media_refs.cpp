@@ -7,9 +7,9 @@ namespace {
 
 template <class Ref> Json refToMap(const Ref &ref)
 {
-    Json map = Json::object();
-    map["uid"] = ref.uid;
-    map["ext"] = ref.ext;
+    Json map = json::objectWithRoom(2);
+    json::appendNew(map, "uid", ref.uid);
+    json::appendNew(map, "ext", ref.ext);
     return map;
 }
 

@@ -54,13 +54,13 @@ const std::vector<ColorModel> &PresetModel::colorTags()
 
 Json PresetModel::toMap() const
 {
-    Json map = Json::object();
-    map["uid"] = uid;
-    map["name"] = name;
-    map["details"] = details;
-    map["castChange"] = castChange.toMap();
-    map["createdOnRemote"] = createdOnRemote;
-    map["colorTagIndex"] = colorTagIndex;
+    Json map = json::objectWithRoom(6);
+    json::appendNew(map, "uid", uid);
+    json::appendNew(map, "name", name);
+    json::appendNew(map, "details", details);
+    json::appendNew(map, "castChange", castChange.toMap());
+    json::appendNew(map, "createdOnRemote", createdOnRemote);
+    json::appendNew(map, "colorTagIndex", colorTagIndex);
     return map;
 }
 

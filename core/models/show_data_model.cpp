@@ -103,30 +103,37 @@ ShowDataModel ShowDataModel::fromMap(const Json &map)
 
 Json ShowDataModel::toMap() const
 {
-    Json map = Json::object();
-    map["tracks"] = recordjson::writeKeyedByOwnId(
-        tracks, [](const TrackRef &key) -> const std::string & { return key.uid; },
-        [](const TrackModel &track) -> const std::string & { return track.ref.uid; },
-        [](const TrackModel &track) { return track.toMap(); });
+    Json map = json::objectWithRoom(7);
+    json::appendNew(
+        map, "tracks",
+        recordjson::writeKeyedByOwnId(
+            tracks, [](const TrackRef &key) -> const std::string & { return key.uid; },
+            [](const TrackModel &track) -> const std::string & { return track.ref.uid; },
+            [](const TrackModel &track) { return track.toMap(); }));
     Json names = Json::object();
     names.get_ref<Json::object_t &>().reserve(trackRefsByName.size());
     for (const auto &entry : trackRefsByName)
         json::appendNew(names, entry.key, entry.value->uid);
-    map["trackRefsByName"] = std::move(names);
-    map["actors"] = recordjson::writeKeyedByOwnId(
-        actors, [](const ActorRef &key) -> const std::string & { return key.uid; },
-        [](const ActorModel &actor) -> const std::string & { return actor.ref.uid; },
-        [](const ActorModel &actor) { return actor.toMap(); });
-    map["presets"] = recordjson::writeKeyedByOwnId(
-        presets, sameText,
-        [](const PresetModel &preset) -> const std::string & { return preset.uid; },
-        [](const PresetModel &preset) { return preset.toMap(); });
-    map["actorIndex"] = writeEntries(actorIndex);
-    map["trackIndex"] = writeEntries(trackIndex);
-    map["subtitleFields"] = recordjson::writeKeyedByOwnId(
-        subtitleFields, sameText,
-        [](const SubtitleFieldModel &field) -> const std::string & { return field.uid; },
-        [](const SubtitleFieldModel &field) { return field.toMap(); });
+    json::appendNew(map, "trackRefsByName", std::move(names));
+    json::appendNew(
+        map, "actors",
+        recordjson::writeKeyedByOwnId(
+            actors, [](const ActorRef &key) -> const std::string & { return key.uid; },
+            [](const ActorModel &actor) -> const std::string & { return actor.ref.uid; },
+            [](const ActorModel &actor) { return actor.toMap(); }));
+    json::appendNew(map, "presets",
+                    recordjson::writeKeyedByOwnId(
+                        presets, sameText,
+                        [](const PresetModel &preset) -> const std::string & { return preset.uid; },
+                        [](const PresetModel &preset) { return preset.toMap(); }));
+    json::appendNew(map, "actorIndex", writeEntries(actorIndex));
+    json::appendNew(map, "trackIndex", writeEntries(trackIndex));
+    json::appendNew(
+        map, "subtitleFields",
+        recordjson::writeKeyedByOwnId(
+            subtitleFields, sameText,
+            [](const SubtitleFieldModel &field) -> const std::string & { return field.uid; },
+            [](const SubtitleFieldModel &field) { return field.toMap(); }));
     return map;
 }
 

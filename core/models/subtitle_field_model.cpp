@@ -6,9 +6,9 @@ namespace tavrel {
 
 Json SubtitleFieldModel::toMap() const
 {
-    Json map = Json::object();
-    map["uid"] = uid;
-    map["fieldName"] = fieldName;
+    Json map = json::objectWithRoom(2);
+    json::appendNew(map, "uid", uid);
+    json::appendNew(map, "fieldName", fieldName);
     return map;
 }
 

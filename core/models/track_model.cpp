@@ -6,10 +6,10 @@ namespace tavrel {
 
 Json TrackModel::toMap() const
 {
-    Json map = Json::object();
-    map["ref"] = ref.toMap();
-    map["title"] = title;
-    map["internalTitle"] = internalTitle;
+    Json map = json::objectWithRoom(3);
+    json::appendNew(map, "ref", ref.toMap());
+    json::appendNew(map, "title", title);
+    json::appendNew(map, "internalTitle", internalTitle);
     return map;
 }
 

@@ -370,7 +370,8 @@ void paintView(QPainter &painter, const ElementView &view, const QRectF &box,
                 paintShape(painter, kind, content);
             else if constexpr (std::is_same_v<Kind, ImageElement>)
                 drawImageContained(painter, kind.file, content, context.filterQuality,
-                                   shrunkPicturesOf(context));
+                                   shrunkPicturesOf(context),
+                                   context.caches ? &context.caches->placedPictures : nullptr);
             else if constexpr (std::is_same_v<Kind, HeadshotFallback>)
                 paintHeadshotFallback(painter, kind, content, context);
             else if constexpr (std::is_same_v<Kind, MultiChildCanvasItem>)

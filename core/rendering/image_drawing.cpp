@@ -38,20 +38,65 @@ QImage ShrunkPictureCache::get(const QImage &image, const QSize &size, bool smoo
 {
     std::lock_guard lock(m_mutex);
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-        if (it->key == image.cacheKey() && it->size == size && it->smooth == smooth) {
+        if (it->key == image.cacheKey() && it->size == size && it->smooth == smooth &&
+            it->placed.isNull()) {
             m_entries.splice(m_entries.begin(), m_entries, it);
             return it->image;
         }
     }
     QImage shrunk = shrink(image, size, smooth);
-    m_entries.push_front(Entry{image.cacheKey(), size, smooth, shrunk});
-    m_bytes += bytesOf(shrunk);
+    keep(Entry{image.cacheKey(), size, smooth, shrunk, {}, 0});
+    return shrunk;
+}
+
+QImage ShrunkPictureCache::getPlaced(const QImage &image, const QPainter &painter,
+                                     const QRectF &target, QPoint &topLeft)
+{
+    const QTransform device = painter.deviceTransform();
+    const QRectF onDevice = device.mapRect(target);
+    const double left = std::floor(onDevice.left());
+    const double top = std::floor(onDevice.top());
+    const double width = std::ceil(onDevice.right()) - left;
+    const double height = std::ceil(onDevice.bottom()) - top;
+    if (!(width >= 1.0 && height >= 1.0 && width * height * 4.0 <= double(m_budgetBytes)))
+        return {};
+    topLeft = QPoint(static_cast<int>(left), static_cast<int>(top));
+    // Moved by whole pixels, the picture covers the same pixels of the tile and samples them
+    // alike; the tile is then drawn over the frame as the picture would have been.
+    const QRectF placed = onDevice.translated(-left, -top);
+    const QSize size{static_cast<int>(width), static_cast<int>(height)};
+    const int hints = int(painter.renderHints());
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        if (it->key == image.cacheKey() && it->size == size && it->placed == placed &&
+            it->hints == hints) {
+            m_entries.splice(m_entries.begin(), m_entries, it);
+            return it->image;
+        }
+    }
+    QImage tile(size, QImage::Format_ARGB32_Premultiplied);
+    if (tile.isNull())
+        return {};
+    tile.fill(Qt::transparent);
+    {
+        QPainter tilePainter(&tile);
+        tilePainter.setRenderHints(painter.renderHints());
+        tilePainter.setTransform(device * QTransform::fromTranslate(-left, -top));
+        tilePainter.drawImage(target, image);
+    }
+    keep(Entry{image.cacheKey(), size, false, tile, placed, hints});
+    return tile;
+}
+
+void ShrunkPictureCache::keep(Entry entry)
+{
+    m_bytes += bytesOf(entry.image);
+    m_entries.push_front(std::move(entry));
     // Export-sized pictures are large: the budget, not only the count, bounds what is kept.
     while (m_entries.size() > 1 && (m_entries.size() > m_capacity || m_bytes > m_budgetBytes)) {
         m_bytes -= bytesOf(m_entries.back().image);
         m_entries.pop_back();
     }
-    return shrunk;
 }
 
 std::size_t ShrunkPictureCache::bytes() const
@@ -67,7 +112,8 @@ std::size_t ShrunkPictureCache::count() const
 }
 
 void drawImageContained(QPainter &painter, const QImage &image, const QRectF &box,
-                        std::optional<ImageFilterQuality> requested, ShrunkPictureCache *cache)
+                        std::optional<ImageFilterQuality> requested, ShrunkPictureCache *cache,
+                        ShrunkPictureCache *placed)
 {
     if (image.isNull() || image.width() <= 0 || image.height() <= 0 || box.width() <= 0.0 ||
         box.height() <= 0.0)
@@ -114,7 +160,19 @@ void drawImageContained(QPainter &painter, const QImage &image, const QRectF &bo
                                  static_cast<int>(std::lround(onDevice.y()))),
                           shrunk);
     } else {
-        painter.drawImage(target, image);
+        QPoint topLeft;
+        const QImage tile =
+            placed && quality == ImageFilterQuality::none &&
+                    painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
+                    device.type() <= QTransform::TxScale
+                ? placed->getPlaced(image, painter, target, topLeft)
+                : QImage();
+        if (tile.isNull()) {
+            painter.drawImage(target, image);
+        } else {
+            useDevicePixels(painter);
+            painter.drawImage(topLeft, tile);
+        }
     }
     painter.restore();
 }

@@ -3,6 +3,7 @@
 #include "core/rendering/render_scale.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QRectF>
 #include <QSize>
 
@@ -33,6 +34,13 @@ public:
     // The picture shrunk to the size, smoothed or by picking pixels, kept or taken from what is
     // kept.
     QImage get(const QImage &image, const QSize &size, bool smooth);
+    // The picture as the painter would draw it scaled into target (in its coordinates) when the
+    // painter only scales and moves: a tile of device pixels to be drawn at topLeft, transparent
+    // around the picture. A slide shown again and again, or many slides showing one picture,
+    // then copy pixels instead of sampling the picture anew. Null when the tile would be larger
+    // than the budget.
+    QImage getPlaced(const QImage &image, const QPainter &painter, const QRectF &target,
+                     QPoint &topLeft);
 
     std::size_t bytes() const;
     std::size_t count() const;
@@ -46,7 +54,11 @@ private:
         QSize size;
         bool smooth;
         QImage image;
+        // For a placed tile: the target in the tile's pixels and the painter's hints.
+        QRectF placed;
+        int hints = 0;
     };
+    void keep(Entry entry);
 
     const std::size_t m_budgetBytes;
     const std::size_t m_capacity;
@@ -59,8 +71,10 @@ private:
 // with the quality (kDefaultImageFilterQuality when none). Nothing for a null picture or an
 // empty box. A picture shrunk much is kept in the cache for the next paint; without a cache it
 // is shrunk again every time, to the same pixels.
+// Sampled without smoothing under a painter that only scales and moves, it is taken placed from
+// the placed cache when one is given.
 void drawImageContained(QPainter &painter, const QImage &image, const QRectF &box,
                         std::optional<ImageFilterQuality> quality,
-                        ShrunkPictureCache *cache = nullptr);
+                        ShrunkPictureCache *cache = nullptr, ShrunkPictureCache *placed = nullptr);
 
 } // namespace tavrel

@@ -67,6 +67,8 @@ bool coversFrame(const QImage &image, const QRectF &frame)
 // premultiplication where a pixel is not opaque. Rows are shared out between threads.
 void toRgba8888InPlace(QImage &image)
 {
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        return;
     const int height = image.height();
     const int width = image.width();
     // QImage::scanLine() detaches and counts a change on every call, which the worker threads
@@ -265,17 +267,17 @@ void paintPlayer(QPainter &painter, const Player &player, const SlideImageSource
     paintSlideViewport(painter, viewport, box, context);
 }
 
-QImage renderPlayerImage(const Player &player, const SlideImageSource *images,
+QImage renderPlayerFrame(const Player &player, const SlideImageSource *images,
                          const RenderTheme &theme, QImage reuse, RenderCaches *caches)
 {
     QImage image;
-    const bool reusable = !reuse.isNull() && reuse.format() == QImage::Format_RGBA8888 &&
+    const bool reusable = !reuse.isNull() &&
+                          reuse.format() == QImage::Format_ARGB32_Premultiplied &&
                           reuse.isDetached() && isUsableSize(player.renderSize) &&
                           reuse.width() == std::round(player.renderSize.width()) &&
                           reuse.height() == std::round(player.renderSize.height());
     if (reusable) {
         image = std::move(reuse);
-        image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
     } else {
         reuse = QImage();
         image = allocateFrame(player.renderSize, QImage::Format_ARGB32_Premultiplied);
@@ -290,6 +292,23 @@ QImage renderPlayerImage(const Player &player, const SlideImageSource *images,
     QPainter painter(&image);
     paintPlayer(painter, player, images, ImageFilterQuality::none, theme, caches);
     painter.end();
+    return image;
+}
+
+void toStraightRgba8888(QImage &frame)
+{
+    toRgba8888InPlace(frame);
+}
+
+QImage renderPlayerImage(const Player &player, const SlideImageSource *images,
+                         const RenderTheme &theme, QImage reuse, RenderCaches *caches)
+{
+    // Reinterpreting a shared frame would copy it.
+    if (!reuse.isDetached() || reuse.format() != QImage::Format_RGBA8888)
+        reuse = QImage();
+    else
+        reuse.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage image = renderPlayerFrame(player, images, theme, std::move(reuse), caches);
     toRgba8888InPlace(image);
     return image;
 }

@@ -85,6 +85,14 @@ QImage renderPlayerImage(const Player &player, const SlideImageSource *images,
                          const RenderTheme &theme = {}, QImage reuse = {},
                          RenderCaches *caches = nullptr);
 
+// The same picture still in the painter's premultiplied ARGB32 pixels (bytes B, G, R, A), for a
+// caller that works on those itself; toStraightRgba8888 turns it into renderPlayerImage's
+// picture. A frame handed back as `reuse` must be in those pixels too.
+QImage renderPlayerFrame(const Player &player, const SlideImageSource *images,
+                         const RenderTheme &theme = {}, QImage reuse = {},
+                         RenderCaches *caches = nullptr);
+void toStraightRgba8888(QImage &frame);
+
 // The slide list's miniatures: the scale at which a slide of that size fits the frame.
 double thumbnailScale(const SlideSizeModel &slideSize, const QSizeF &frame = QSizeF(100.0, 75.0));
 

@@ -14,6 +14,9 @@ struct RenderCacheLimits
     std::size_t shrunkPictureBytes = ShrunkPictureCache::kDefaultBudgetBytes;
     std::size_t shrunkPictureCount = ShrunkPictureCache::kDefaultCapacity;
     std::size_t largeGlyphBytes = LargeGlyphCache::kDefaultBudgetBytes;
+    // Pictures kept as drawn at their place on the frame; none by default, as only painting one
+    // set of slides again and again, as the export does, gains from them.
+    std::size_t placedPictureBytes = 0;
 };
 
 // What the renderer keeps from one paint to the next. Each view that paints slides (the editor's
@@ -24,12 +27,14 @@ struct RenderCaches
 {
     explicit RenderCaches(const RenderCacheLimits &limits = {})
         : shrunkPictures(limits.shrunkPictureBytes, limits.shrunkPictureCount),
+          placedPictures(limits.placedPictureBytes, limits.shrunkPictureCount),
           largeGlyphs(limits.largeGlyphBytes)
     {}
     RenderCaches(const RenderCaches &) = delete;
     RenderCaches &operator=(const RenderCaches &) = delete;
 
     ShrunkPictureCache shrunkPictures;
+    ShrunkPictureCache placedPictures;
     LargeGlyphCache largeGlyphs;
     InstalledFontFamilies fontFamilies;
 };

@@ -52,7 +52,8 @@ void paintBackgroundDecoration(QPainter &painter, const BackgroundDecoration &de
     if (qAlpha(decoration.color) != 0)
         painter.fillRect(frame, QColor::fromRgba(decoration.color));
     drawImageContained(painter, decoration.image, frame, filterQuality,
-                       caches ? &caches->shrunkPictures : nullptr);
+                       caches ? &caches->shrunkPictures : nullptr,
+                       caches ? &caches->placedPictures : nullptr);
 }
 
 } // namespace tavrel

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -70,6 +71,15 @@ QThreadPool &exportThreads()
     return pool;
 }
 
+// The slides of a show share their pictures, so the export keeps them as drawn at their place:
+// at the export scale a background alone is as large as a frame, hence room for a few.
+RenderCacheLimits exportCacheLimits()
+{
+    RenderCacheLimits limits;
+    limits.placedPictureBytes = std::size_t(512) * 1024 * 1024;
+    return limits;
+}
+
 struct ExportRun
 {
     explicit ExportRun(SlideExportRequest r, std::shared_ptr<SlideExportTimings> t)
@@ -80,7 +90,7 @@ struct ExportRun
     SlideExportRequest request;
     std::shared_ptr<SlideExportTimings> timings;
     SharedSlideImages images;
-    RenderCaches caches;
+    RenderCaches caches{exportCacheLimits()};
     QPromise<void> promise;
     std::atomic<std::size_t> nextJob{0};
     std::atomic<int> activeWorkers{0};
@@ -148,16 +158,58 @@ void writeFile(const std::filesystem::path &file, const QByteArray &bytes)
     }
 }
 
+// Whether every pixel of a premultiplied frame is opaque; the painted slides nearly always are.
+// Two pixels at a time, as the build does not vectorise this by itself.
+bool isOpaqueFrame(const QImage &frame)
+{
+    const uchar *const bits = frame.constBits();
+    const int width = frame.width();
+    const int pairs = width / 2;
+    constexpr std::uint64_t kAlphas = 0xff000000ff000000u;
+    for (int y = 0; y < frame.height(); ++y) {
+        const uchar *line = bits + y * frame.bytesPerLine();
+        std::uint64_t alphas = kAlphas;
+        for (int i = 0; i < pairs; ++i) {
+            std::uint64_t two;
+            std::memcpy(&two, line + 8 * i, sizeof two);
+            alphas &= two;
+        }
+        if (width % 2 != 0) {
+            std::uint32_t last;
+            std::memcpy(&last, line + 4 * (width - 1), sizeof last);
+            alphas &= 0xffffffff00000000u | last;
+        }
+        if ((alphas & kAlphas) != kAlphas)
+            return false;
+    }
+    return true;
+}
+
+// B, G, R, A to R, G, B, A.
+void swapRedAndBlue(QByteArray &pixels)
+{
+    auto *p = reinterpret_cast<std::uint32_t *>(pixels.data());
+    const qsizetype count = pixels.size() / 4;
+    for (qsizetype i = 0; i < count; ++i)
+        p[i] = (p[i] & 0xff00ff00) | ((p[i] >> 16) & 0xff) | ((p[i] & 0xff) << 16);
+}
+
 void exportOne(ExportRun &run, const SlideExportJob &job, Player &player, QImage &frame)
 {
     const SlideExportRequest &request = run.request;
     Clock::time_point mark = Clock::now();
     player.currentSlideId = job.slideUid;
-    frame = renderPlayerImage(player, &run.images, {}, std::move(frame), &run.caches);
+    frame = renderPlayerFrame(player, &run.images, {}, std::move(frame), &run.caches);
     if (frame.isNull())
         throw SlideExportError(describe(job) + " could not be rendered: no memory for a frame of " +
                                std::to_string(int(request.player.renderSize.width())) + " by " +
                                std::to_string(int(request.player.renderSize.height())) + ".");
+    // An opaque frame's premultiplied pixels are its straight ones, and the resampler treats the
+    // four channels alike: the frame is shrunk as painted and only the small picture's bytes are
+    // swapped. Any other frame is made straight RGBA first, as its shrinking needs.
+    const bool opaque = isOpaqueFrame(frame);
+    if (!opaque)
+        toStraightRgba8888(frame);
     run.timings->renderNs += nanosecondsSince(mark);
 
     QByteArray shrunk;
@@ -167,6 +219,10 @@ void exportOne(ExportRun &run, const SlideExportJob &job, Player &player, QImage
         shrunk = codec::resizeRgba(pixels, frame.size(), request.outputSize,
                                    codec::resamplingFor(request.interpolation));
     }
+    if (opaque)
+        swapRedAndBlue(shrunk);
+    else
+        frame.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied); // painted over next
     run.timings->shrinkNs += nanosecondsSince(mark);
     const QByteArray jpeg =
         codec::encodeRgba(shrunk, request.outputSize, ImageType::jpeg, request.quality);
@@ -268,11 +324,9 @@ QFuture<void> exportSlideImages(SlideExportRequest request,
     }
     run->promise.setProgressValueAndText(0, QString::fromStdString(jobs.front().displayName));
 
-    // Half the cores by default: the frame's byte swap and the resampler use threads of their own,
-    // and one slide per core cost three quarters more processor time than this, for no gain.
-    const int wanted = run->request.parallelSlides > 0
-                           ? run->request.parallelSlides
-                           : std::max(1, QThread::idealThreadCount() / 2);
+    // A slide per core by default: each worker paints, shrinks and encodes its own slides.
+    const int wanted = run->request.parallelSlides > 0 ? run->request.parallelSlides
+                                                       : std::max(1, QThread::idealThreadCount());
     const int workers = std::clamp(wanted, 1, int(jobs.size()));
     run->activeWorkers = workers;
     for (int i = 0; i < workers; ++i)

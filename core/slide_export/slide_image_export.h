@@ -49,7 +49,7 @@ struct SlideExportRequest
     QSize outputSize{1920, 1080};
     // Called from the export's threads through one lock; null draws no pictures.
     const SlideImageSource *images = nullptr;
-    // Slides in hand at once; 0 for one per two cores. Each holds a frame of 4 x 4 slide sizes.
+    // Slides in hand at once; 0 for one per core. Each holds a frame of 4 x 4 slide sizes.
     int parallelSlides = 0;
 };
 

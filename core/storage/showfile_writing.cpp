@@ -14,9 +14,12 @@
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -41,26 +44,29 @@ void collectImageRefs(const ElementMap &elements, std::vector<ImageRef> &refs)
     }
 }
 
-// One media file to copy into the staging directory, and how its copy ended.
+// One media file to hold for the save, and how that ended.
 struct StagedCopy
 {
     enum class Kind { Required, Thumbnail };
     fs::path source;
     fs::path targetDirectory;
     Kind kind = Kind::Required;
+    bool hold = false;                    // else linked or copied into targetDirectory
+    std::shared_ptr<const HeldFile> held; // null when linked or copied
     std::exception_ptr error;
 };
 
 class CopyPlan final
 {
 public:
-    // A ref with an empty uid names no file; a file named twice is copied once.
+    // A ref with an empty uid names no file; a file named twice is held once.
     void add(const fs::path &sourceFolder, const std::string &uid, const std::string &fileName,
              const fs::path &targetDirectory, StagedCopy::Kind kind)
     {
         if (uid.empty() || !m_seen.insert((targetDirectory / fileName).string()).second)
             return;
-        m_copies.push_back({sourceFolder / fileName, targetDirectory, kind, nullptr});
+        m_copies.push_back(
+            {sourceFolder / fileName, targetDirectory, kind, false, nullptr, nullptr});
     }
     std::vector<StagedCopy> &copies() { return m_copies; }
 
@@ -68,6 +74,43 @@ private:
     std::vector<StagedCopy> m_copies;
     std::unordered_set<std::string> m_seen;
 };
+
+// Each held file takes a descriptor until the save has packed it. A save may take half of what
+// the process can still open beyond a reserve for the documents and whatever runs beside it; the
+// media beyond that are linked into the staging folder.
+constexpr std::size_t kReservedDescriptors = 64;
+
+std::size_t heldFileBudget()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 0;
+    std::error_code ec;
+    std::size_t open = 0;
+    for (fs::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec))
+        ++open;
+    if (ec)
+        return 0;
+    const std::size_t room =
+        limit.rlim_cur == RLIM_INFINITY ? std::size_t(1) << 20 : std::size_t(limit.rlim_cur);
+    return room > open + kReservedDescriptors ? (room - open - kReservedDescriptors) / 2 : 0;
+}
+
+void holdOrCopy(StagedCopy &copy, bool hold)
+{
+    if (hold) {
+        try {
+            copy.held = std::make_shared<const HeldFile>(copy.source);
+            return;
+        } catch (const fs::filesystem_error &error) {
+            // Something beside the save took the descriptors meanwhile: a link instead.
+            if (error.code() != std::errc::too_many_files_open &&
+                error.code() != std::errc::too_many_files_open_in_system)
+                throw;
+        }
+    }
+    copyToStagingDir(copy.source, copy.targetDirectory);
+}
 
 } // namespace
 
@@ -91,14 +134,54 @@ ZipCompression showfileEntryCompression(std::string_view entryName)
     return compressionForFileName(entryName);
 }
 
+HeldFile::HeldFile(const fs::path &file)
+{
+    do {
+        m_fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (m_fd < 0 && errno == EINTR);
+    if (m_fd < 0)
+        throw fs::filesystem_error("Could not open the file", file,
+                                   std::error_code(errno, std::generic_category()));
+    struct stat st
+    {
+    };
+    const bool statted = ::fstat(m_fd, &st) == 0;
+    if (!statted || !S_ISREG(st.st_mode)) {
+        const int code = statted ? EINVAL : errno;
+        ::close(m_fd);
+        throw fs::filesystem_error("Could not open the file", file,
+                                   std::error_code(code, std::generic_category()));
+    }
+    m_path = fs::path("/proc/self/fd") / std::to_string(m_fd);
+}
+
+HeldFile::~HeldFile()
+{
+    ::close(m_fd);
+}
+
 void compressShowfileWorker(const CompressShowfileParameters &parameters)
 {
     // A save cut off by a crash left a temporary as large as the show; this one replaces it.
     removeStaleShowfileTemporaries(parameters.targetFilePath);
     const ShowStoragePaths staged(parameters.stagingDirPath);
+    std::vector<const HeldMediaFile *> held;
+    held.reserve(parameters.heldMedia.size());
+    for (const HeldMediaFile &media : parameters.heldMedia)
+        held.push_back(&media);
+    std::sort(held.begin(), held.end(), [](const HeldMediaFile *a, const HeldMediaFile *b) {
+        return a->fileName < b->fileName;
+    });
     ZipWriter writer(parameters.targetFilePath);
-    for (const fs::path &folder : staged.subDirectories())
-        writer.addDirectoryTree(folder, folder.filename().string(), showfileEntryCompression);
+    for (const fs::path &folder : staged.subDirectories()) {
+        const std::string name = folder.filename().string();
+        writer.addDirectoryTree(folder, name, showfileEntryCompression);
+        for (const HeldMediaFile *media : held) {
+            if (media->folder == name)
+                writer.addFile(name + "/" + media->fileName, media->file->path(),
+                               showfileEntryCompression(media->fileName));
+        }
+    }
     for (const fs::path &file : staged.files()) {
         const std::string name = file.filename().string();
         writer.addFile(name, file, showfileEntryCompression(name));
@@ -134,8 +217,9 @@ std::vector<ImageRef> extractImageRefs(const SlideModel &slide)
     return refs;
 }
 
-void stageShowfile(const WriteCurrentShowArguments &show, const ShowStoragePaths &source,
-                   const ShowStoragePaths &staging)
+std::vector<HeldMediaFile> stageShowfile(const WriteCurrentShowArguments &show,
+                                         const ShowStoragePaths &source,
+                                         const ShowStoragePaths &staging)
 {
     using Kind = StagedCopy::Kind;
     CopyPlan plan;
@@ -158,7 +242,9 @@ void stageShowfile(const WriteCurrentShowArguments &show, const ShowStoragePaths
     for (const FontModel &font : show.manifest.requiredFonts)
         plan.add(source.fonts, font.ref.uid, font.ref.basename(), staging.fonts, Kind::Required);
 
-    // The documents are built and written while the media are copied.
+    // Counted before the documents' writer opens its files.
+    const std::size_t budget = heldFileBudget();
+    // The documents are built and written while the media are held or copied.
     std::exception_ptr documentsError;
     QFuture<void> documents = runInBackground([&show, &staging] {
         writeWholeFile(staging.playbackState, "{}");
@@ -171,9 +257,12 @@ void stageShowfile(const WriteCurrentShowArguments &show, const ShowStoragePaths
         writeWholeFile(staging.showData, json::dump(showData.toMap()));
     });
 
-    QtConcurrent::blockingMap(plan.copies(), [](StagedCopy &copy) {
+    std::vector<StagedCopy> &copies = plan.copies();
+    for (std::size_t i = 0; i < copies.size(); ++i)
+        copies[i].hold = i < budget;
+    QtConcurrent::blockingMap(copies, [](StagedCopy &copy) {
         try {
-            copyToStagingDir(copy.source, copy.targetDirectory);
+            holdOrCopy(copy, copy.hold);
         } catch (...) {
             copy.error = std::current_exception();
         }
@@ -212,6 +301,15 @@ void stageShowfile(const WriteCurrentShowArguments &show, const ShowStoragePaths
                     error.what());
         }
     }
+
+    std::vector<HeldMediaFile> held;
+    held.reserve(plan.copies().size());
+    for (StagedCopy &copy : plan.copies()) {
+        if (copy.held)
+            held.push_back({copy.targetDirectory.filename().string(),
+                            copy.source.filename().string(), std::move(copy.held)});
+    }
+    return held;
 }
 
 } // namespace tavrel

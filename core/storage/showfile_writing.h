@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,21 +55,53 @@ struct WriteCurrentShowArguments
     OrderedMap<TrackRef, TrackModel> tracks;
 };
 
+// A file held open: what it held when opened stays readable under path() whatever replaces or
+// removes its name meanwhile. Closed when destroyed.
+class HeldFile final
+{
+public:
+    // Throws std::filesystem::filesystem_error when the file cannot be opened.
+    explicit HeldFile(const std::filesystem::path &file);
+    ~HeldFile();
+    HeldFile(const HeldFile &) = delete;
+    HeldFile &operator=(const HeldFile &) = delete;
+
+    // A name that opens the held file itself (under /proc/self/fd).
+    const std::filesystem::path &path() const { return m_path; }
+
+private:
+    int m_fd = -1;
+    std::filesystem::path m_path;
+};
+
+// A media file of the show held by the save from staging until it is packed, in place of a link
+// in the staging folder, so the save packs what the file held when it was staged.
+struct HeldMediaFile
+{
+    // The staging directory's folder it belongs in ("headshots") and its name there.
+    std::string folder;
+    std::string fileName;
+    std::shared_ptr<const HeldFile> file;
+};
+
 // The one argument of the compression worker.
 struct CompressShowfileParameters
 {
     std::filesystem::path targetFilePath;
     std::filesystem::path stagingDirPath;
+    // Packed into their folders after what the staging folder's media folders hold.
+    std::vector<HeldMediaFile> heldMedia = {};
 };
 
 // How show-file entries are packed: the zip layer's choice by file name (already-compressed
 // media stored, deflate gaining nothing on them at most of a save's cost; the rest deflated).
 ZipCompression showfileEntryCompression(std::string_view entryName);
 
-// Packs the staged show into targetFilePath: the five media folders in their fixed order, then
-// the four documents. The zip layer writes a temporary file and renames it over the target, so a
-// failure leaves an existing target as it was; temporary files of the same target that a crash
-// left behind are deleted first. Throws ZipError. Blocking; runs on a worker.
+// Packs the staged show into targetFilePath: the five media folders in their fixed order (each
+// with its held media after the files in the staging folder), then the four documents. The zip
+// layer writes a temporary file and renames it over the target, so a failure leaves an existing
+// target as it was; temporary files of the same target that a crash left behind are deleted first.
+// Throws ZipError. Blocking; runs on a worker.
 void compressShowfileWorker(const CompressShowfileParameters &parameters);
 
 // Deletes the temporary files that writes into targetFile cut off by a crash left beside it
@@ -88,10 +121,13 @@ std::filesystem::path copyToStagingDir(const std::filesystem::path &file,
 std::vector<ImageRef> extractImageRefs(const SlideModel &slide);
 
 // Fills a freshly reset staging directory from the show's records and the media files of
-// source: the four documents and every headshot, thumbnail, background, image and font the
-// records name. A missing thumbnail is logged and left out; any other failure is thrown (the
-// first, after every copy has finished). Blocking; copies run on the global pool.
-void stageShowfile(const WriteCurrentShowArguments &show, const ShowStoragePaths &source,
-                   const ShowStoragePaths &staging);
+// source: the four documents are written there, and every headshot, thumbnail, background, image
+// and font the records name is held open and returned for compressShowfileWorker, or linked or
+// copied into the staging folder (copyToStagingDir) when the process can hold no more files open.
+// A missing thumbnail is logged and left out; any other failure is thrown (the first, after every
+// file has been handled). Blocking; files are opened on the global pool.
+[[nodiscard]] std::vector<HeldMediaFile> stageShowfile(const WriteCurrentShowArguments &show,
+                                                       const ShowStoragePaths &source,
+                                                       const ShowStoragePaths &staging);
 
 } // namespace tavrel

@@ -257,8 +257,9 @@ FileWriteResult Storage::writeShowNow(const WriteCurrentShowArguments &arguments
             log.warning("The Showfile Staging Directory could not be emptied", error);
         }
     };
+    std::vector<HeldMediaFile> heldMedia;
     try {
-        stageShowfile(arguments, m_activeShowPaths, staging);
+        heldMedia = stageShowfile(arguments, m_activeShowPaths, staging);
     } catch (...) {
         emptyStaging();
         throw;
@@ -266,7 +267,7 @@ FileWriteResult Storage::writeShowNow(const WriteCurrentShowArguments &arguments
 
     try {
         log.info("File staging complete. Starting compression");
-        compressShowfileWorker({arguments.targetFile, staging.root});
+        compressShowfileWorker({arguments.targetFile, staging.root, std::move(heldMedia)});
         log.info("Compression complete, cleaning up Staging directories");
         fs::remove_all(staging.root);
         log.info("Staging Directory cleanup complete");

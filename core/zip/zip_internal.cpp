@@ -319,4 +319,12 @@ void markNamesUtf8(const fs::path &path)
         throwErrno(ZipErrorKind::FileSystem, "Could not write " + path.string());
 }
 
+zip_int64_t zipCommandBitmap(std::initializer_list<zip_source_cmd_t> commands)
+{
+    zip_int64_t bitmap = 0;
+    for (const zip_source_cmd_t command : commands)
+        bitmap |= ZIP_SOURCE_MAKE_COMMAND_BITMASK(command);
+    return bitmap;
+}
+
 } // namespace tavrel::zipdetail

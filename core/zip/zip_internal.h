@@ -7,6 +7,7 @@
 #include <zip.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,10 @@ std::optional<std::string> normalisedPath(std::string_view name);
 // Sets the UTF-8 name flag of every entry of the finished archive at `path` (libzip sets it
 // only for non-ASCII names). Archives in Zip64 form are left as they are.
 void markNamesUtf8(const std::filesystem::path &path);
+
+// The commands a source callback answers, as the bitmap ZIP_SOURCE_SUPPORTS asks for (what
+// libzip's variadic helper computes, without passing an enum through varargs).
+zip_int64_t zipCommandBitmap(std::initializer_list<zip_source_cmd_t> commands);
 
 [[noreturn]] void throwErrno(ZipErrorKind kind, const std::string &what);
 

@@ -1,5 +1,6 @@
 #include "core/zip/zip_reader.h"
 
+#include "core/zip/file_block_source.h"
 #include "core/zip/zip_internal.h"
 
 #include <zip.h>
@@ -231,20 +232,30 @@ ZipReader ZipReader::fromBytes(QByteArray bytes)
 
 ZipReader ZipReader::fromFile(const fs::path &path)
 {
+    // Not blocking: a fifo under the name is refused below rather than waited on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        throwErrno(ZipErrorKind::FileSystem, "Could not read " + path.string());
     struct stat st
     {
     };
-    if (::stat(path.c_str(), &st) != 0)
+    if (::fstat(fd, &st) != 0) {
+        const int savedErrno = errno;
+        ::close(fd);
+        errno = savedErrno;
         throwErrno(ZipErrorKind::FileSystem, "Could not read " + path.string());
-    if (!S_ISREG(st.st_mode))
+    }
+    if (!S_ISREG(st.st_mode) || st.st_size == 0) {
+        ::close(fd);
+        if (st.st_size == 0 && S_ISREG(st.st_mode))
+            throw ZipError(ZipErrorKind::NotAZipArchive, errorText(ZIP_ER_NOZIP));
         throw ZipError(ZipErrorKind::FileSystem,
                        "Could not read " + path.string() + ": not a file");
-    if (st.st_size == 0)
-        throw ZipError(ZipErrorKind::NotAZipArchive, errorText(ZIP_ER_NOZIP));
+    }
     auto impl = std::make_unique<Impl>();
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t *source = zip_source_file_create(path.c_str(), 0, -1, &error);
+    zip_source_t *source = fileBlockSource(fd, std::uint64_t(st.st_size), st.st_mtime, &error);
     if (!source) {
         std::string text = errorText(&error);
         zip_error_fini(&error);

@@ -27,16 +27,6 @@ using namespace zipdetail;
 
 namespace {
 
-// The commands a source callback answers, as the bitmap ZIP_SOURCE_SUPPORTS asks for (what
-// libzip's variadic helper computes, without passing an enum through varargs).
-zip_int64_t zipCommandBitmap(std::initializer_list<zip_source_cmd_t> commands)
-{
-    zip_int64_t bitmap = 0;
-    for (const zip_source_cmd_t command : commands)
-        bitmap |= ZIP_SOURCE_MAKE_COMMAND_BITMASK(command);
-    return bitmap;
-}
-
 struct PlannedEntry
 {
     enum class Kind { File, Bytes, Directory };

@@ -128,6 +128,34 @@ TEST(RenderCaches, ShrunkPicturesStayWithinTheLimitsTheyAreMadeWith)
     }
 }
 
+TEST(RenderCaches, PicturesKeptAtTheirPlacePaintTheSamePixels)
+{
+    // The photo and background of the busy slide at scales that put them on whole and on
+    // fractional pixels, painted with their placed copies made and then taken from the cache.
+    FakeImageSource images;
+    images.add(SlideImageKind::background, "bg", photo(2000, 3));
+    images.add(SlideImageKind::image, "photo", photo(2500, 5));
+    for (const double scale : {1.0, 1.37, 2.0, 3.3, 4.0}) {
+        SCOPED_TRACE(scale);
+        Player player;
+        player.slides.insert("s", busySlide());
+        player.currentSlideId = "s";
+        player.renderScale = scale;
+        player.renderSize = player.slideSize.toSize() * scale;
+
+        const QImage uncached = renderPlayerImage(player, &images);
+        RenderCacheLimits limits;
+        limits.placedPictureBytes = std::size_t(512) * 1024 * 1024;
+        RenderCaches caches(limits);
+        const QImage first = renderPlayerImage(player, &images, {}, {}, &caches);
+        EXPECT_GT(caches.placedPictures.count(), 0u);
+        const QImage second = renderPlayerImage(player, &images, {}, {}, &caches);
+        ASSERT_FALSE(uncached.isNull());
+        EXPECT_TRUE(first == uncached);
+        EXPECT_TRUE(second == uncached);
+    }
+}
+
 TEST(RenderCaches, PaintsTheSamePixelsWithOrWithoutCaches)
 {
     // A shrunk photo, a background and large glyphs with their shadow, at the export's scale

@@ -1,3 +1,4 @@
+#include "core/image_compressor/image_codec.h"
 #include "slide_export_test_support.h"
 #include "support/file_size_limit.h"
 #include "support/jpeg_probe.h"
@@ -190,6 +191,49 @@ TEST_F(SlideImageExportTest, ProgressCountsTheWrittenSlidesAndNamesTheNextOne)
     EXPECT_EQ(future.progressValue(), 6);
     EXPECT_EQ(future.progressText(), "Slide name 5");
     EXPECT_EQ(filesIn(folder()).size(), 6u);
+}
+
+// A picture whose red, green and blue vary apart, so that any change of the order or the
+// arithmetic of the shrinking shows.
+class GradientImages final : public SlideImageSource
+{
+public:
+    QImage loadImage(SlideImageKind, const ImageRef &) const override
+    {
+        QImage image(997, 601, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb(x % 251, y % 241, (x * 7 + y * 3) % 256));
+        }
+        return image;
+    }
+};
+
+TEST_F(SlideImageExportTest, TheWrittenPictureIsTheRenderedSlideShrunkAndEncoded)
+{
+    SlideModel slide = boxSlide("a", 0, "");
+    slide.backgroundRef = ImageRef{"stage", ".jpg"};
+    GradientImages images;
+    for (const ImageInterpolationType interpolation :
+         {ImageInterpolationType::average, ImageInterpolationType::linear,
+          ImageInterpolationType::nearest, ImageInterpolationType::cubic}) {
+        SCOPED_TRACE(int(interpolation));
+        const fs::path out = folder() / std::to_string(int(interpolation));
+        fs::create_directories(out);
+        SlideExportRequest request = requestFor({slide}, out);
+        request.images = &images;
+        request.interpolation = interpolation;
+        Player player = request.player;
+        player.currentSlideId = "a";
+        const QImage frame = renderPlayerImage(player, &images);
+        const QByteArray expected = codec::encodeRgba(
+            codec::resizeRgba(
+                QByteArray(reinterpret_cast<const char *>(frame.constBits()), frame.sizeInBytes()),
+                frame.size(), request.outputSize, codec::resamplingFor(interpolation)),
+            request.outputSize, ImageType::jpeg, request.quality);
+        ASSERT_EQ(run(std::move(request)), "");
+        EXPECT_TRUE(bytesOf(out / "001.jpeg") == expected);
+    }
 }
 
 // Counts how many threads are inside it at once.

@@ -16,6 +16,7 @@
 #include <set>
 
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -465,6 +466,89 @@ TEST_F(ShowfileWritingTest, WritesRequestedTogetherRunOneAfterTheOtherInOrder)
         return finishOrder.size() == kWrites;
     }));
     EXPECT_EQ(finishOrder, (std::vector<int>{0, 1, 2, 3}));
+}
+
+// Lowers the limit of open files for its lifetime.
+class OpenFileLimit final
+{
+public:
+    explicit OpenFileLimit(rlim_t soft)
+    {
+        getrlimit(RLIMIT_NOFILE, &m_saved);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = soft;
+        setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~OpenFileLimit() { setrlimit(RLIMIT_NOFILE, &m_saved); }
+
+private:
+    rlimit m_saved{};
+};
+
+std::size_t openFileCount()
+{
+    return std::size_t(std::distance(fs::directory_iterator("/proc/self/fd"), {}));
+}
+
+// The staged media are held open rather than linked into the staging folder; held or, beyond
+// the files the process may still open, linked, they are packed with the content they had when
+// staged.
+TEST_F(ShowfileWritingTest, MediaArePackedAsTheyWereStagedWhateverHappensToThemBeforePacking)
+{
+    enum class Later { Replaced, Removed };
+    enum class Files { Plenty, RoomForOne };
+    struct Row
+    {
+        const char *label;
+        Later later;
+        Files files;
+    };
+    const Row rows[] = {
+        {"replaced", Later::Replaced, Files::Plenty},
+        {"removed", Later::Removed, Files::Plenty},
+        {"replaced, room to hold one file", Later::Replaced, Files::RoomForOne},
+    };
+    int seed = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        const ImageRef photo{"h" + std::to_string(seed), ".jpg"};
+        const QByteArray headshot = putMedia(active().headshots, photo.basename(), ++seed);
+        const QByteArray thumb = putMedia(active().thumbs, photo.uid + ".png", ++seed);
+        const ShowStoragePaths staging(temporaryDirectory() / ("staging-" + std::to_string(seed)));
+        staging.createDirectories();
+        const WriteCurrentShowArguments show = makeShow({photo}, {}, {}, target());
+
+        std::vector<HeldMediaFile> held;
+        if (row.files == Files::RoomForOne) {
+            // Room for the documents and for holding one file open: the other is linked.
+            const OpenFileLimit limit(openFileCount() + 64 + 2);
+            held = stageShowfile(show, active(), staging);
+        } else {
+            held = stageShowfile(show, active(), staging);
+        }
+        if (row.files == Files::Plenty) {
+            EXPECT_EQ(held.size(), 2u);
+            EXPECT_TRUE(filesBelow(staging.headshots).empty()) << "nothing is linked";
+        } else {
+            EXPECT_EQ(held.size(), 1u);
+            EXPECT_EQ(filesBelow(staging.headshots).size() + filesBelow(staging.thumbs).size(), 1u)
+                << "what cannot be held is linked";
+        }
+        for (const fs::path &medium :
+             {active().headshots / photo.basename(), active().thumbs / (photo.uid + ".png")}) {
+            if (row.later == Later::Removed) {
+                fs::remove(medium);
+            } else {
+                writeBytes(fs::path(medium.string() + ".part"), "a later picture");
+                fs::rename(fs::path(medium.string() + ".part"), medium);
+            }
+        }
+        compressShowfileWorker({target(), staging.root, std::move(held)});
+
+        const QByteArray archive = readBytes(target());
+        EXPECT_EQ(entryContent(archive, "headshots/" + photo.basename()), headshot);
+        EXPECT_EQ(entryContent(archive, "thumbs/" + photo.uid + ".png"), thumb);
+    }
 }
 
 // Media are staged as links where possible; what is staged must keep the content it had then.

@@ -376,6 +376,80 @@ TEST_F(ZipReaderTest, TotalAndEntryCountCapsHoldAcrossEntries)
     EXPECT_TRUE(!fs::exists(m_target) || namesIn(m_target).empty());
 }
 
+// Bytes that deflate cannot shrink much, different for every seed.
+QByteArray noise(qsizetype size, std::uint32_t seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    std::uint32_t state = seed * 2654435761u + 1u;
+    for (qsizetype i = 0; i < size; ++i) {
+        state = state * 1664525u + 1013904223u;
+        bytes[i] = char(state >> 24);
+    }
+    return bytes;
+}
+
+TEST_F(ZipReaderTest, AnArchiveFileReadsBackWhereverItsEntriesLieInTheFile)
+{
+    // Entries of all sizes around the reader's blocks of 1 MiB, stored and deflated, so that
+    // entries start, end and lie inside a block, cross one, and exceed one.
+    std::vector<RawEntry> entries;
+    const qsizetype sizes[] = {10, 700 * 1024, 1,          1024 * 1024 - 7, 3 * 1024 * 1024 + 5,
+                               0,  4096,       1536 * 1024};
+    std::uint32_t seed = 1;
+    for (const qsizetype size : sizes) {
+        for (const bool deflate : {false, true}) {
+            entries.push_back({"e" + std::to_string(seed) + (deflate ? ".json" : ".jpg"),
+                               noise(size, seed), deflate});
+            ++seed;
+        }
+    }
+    writeFile(m_root / "show.tavrel", makeRawArchive(entries).toStdString());
+
+    const ZipReader reader = ZipReader::fromFile(m_root / "show.tavrel");
+    ASSERT_EQ(reader.entries().size(), entries.size());
+    // Backwards, so every read seeks away from the block read before.
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        SCOPED_TRACE(it->name);
+        const std::optional<QByteArray> content = reader.readEntry(it->name, 1u << 30);
+        ASSERT_TRUE(content.has_value());
+        EXPECT_TRUE(*content == it->content);
+    }
+    const ZipExtractResult result = reader.extractTo(m_target);
+    ASSERT_EQ(result.files.size(), entries.size());
+    for (const RawEntry &entry : entries) {
+        SCOPED_TRACE(entry.name);
+        EXPECT_TRUE(QByteArray::fromStdString(readFile(m_target / entry.name)) == entry.content);
+    }
+}
+
+TEST_F(ZipReaderTest, AnArchiveFileDamagedOrCutShortAfterOpeningFailsTheEntryOnly)
+{
+    const QByteArray first = noise(2 * 1024 * 1024, 7);
+    const QByteArray last = noise(2 * 1024 * 1024, 8);
+    const QByteArray bytes = makeRawArchive({{"a.jpg", first}, {"b.jpg", last}});
+    struct Row
+    {
+        const char *label;
+        QByteArray fileAfterOpening;
+    };
+    QByteArray damaged = bytes;
+    damaged[bytes.indexOf(last) + 1500000] = char(~damaged[bytes.indexOf(last) + 1500000]);
+    const Row rows[] = {
+        {"a byte of the entry changed", damaged},
+        {"the file cut inside the entry", bytes.left(bytes.indexOf(last) + 1000000)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        writeFile(m_root / "show.tavrel", bytes.toStdString());
+        const ZipReader reader = ZipReader::fromFile(m_root / "show.tavrel");
+        writeFile(m_root / "show.tavrel", row.fileAfterOpening.toStdString());
+        const std::optional<QByteArray> a = reader.readEntry("a.jpg", 1u << 30);
+        ASSERT_TRUE(a.has_value());
+        EXPECT_TRUE(*a == first);
+        EXPECT_THROW(reader.readEntry("b.jpg", 1u << 30), ZipError);
+    }
+}
+
 TEST_F(ZipReaderTest, ArchivesOfTheWriterReadBack)
 {
     writeFile(m_root / "staging" / "headshots" / "x.jpg", "photo");
