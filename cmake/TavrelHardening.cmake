@@ -33,8 +33,11 @@ if(TAVREL_DPKG_BUILDFLAGS)
         list(FILTER flags EXCLUDE REGEX "^-(O|g)")
         set(tavrel_dpkg_${kind} ${flags})
     endforeach()
-    message(STATUS "dpkg-buildflags: ${tavrel_dpkg_CPPFLAGS} ${tavrel_dpkg_CXXFLAGS}; "
-        "linker: ${tavrel_dpkg_LDFLAGS}")
+    list(JOIN tavrel_dpkg_CPPFLAGS " " shown_preprocessor)
+    list(JOIN tavrel_dpkg_CXXFLAGS " " shown_compile)
+    list(JOIN tavrel_dpkg_LDFLAGS " " shown_link)
+    message(STATUS
+        "dpkg-buildflags: ${shown_preprocessor} ${shown_compile}; linker: ${shown_link}")
     add_compile_options(${tavrel_dpkg_CPPFLAGS} ${tavrel_dpkg_CXXFLAGS})
     add_link_options(${tavrel_dpkg_LDFLAGS})
 endif()
