@@ -3,8 +3,10 @@
 #include "app/app_context.h"
 #include "app/lumeno/lumeno_discovery.h"
 #include "app/main_window.h"
+#include "app/program_icon.h"
 #include "app/services/shell_dialogs.h"
 #include "app/startup/activation_manager.h"
+#include "app/startup/command_line.h"
 #include "app/startup/desktop_activation.h"
 #include "app/startup/onboarding_manager.h"
 #include "app/startup/single_instance.h"
@@ -29,6 +31,7 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <iostream>
 #include <memory>
 
 namespace tavrel {
@@ -153,6 +156,26 @@ int runApplication(int argc, char **argv,
     const bool marking = qEnvironmentVariableIsSet("TAVREL_STARTUP_MARKER");
     if (marking)
         markStartup("main");
+    // Answered before Qt starts: neither needs a display, and Qt aborts without one.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    switch (commandLineRequest(arguments)) {
+    case CommandLineRequest::help:
+        std::cout << usageText() << std::flush;
+        return 0;
+    case CommandLineRequest::version:
+        std::cout << versionText() << std::flush;
+        return 0;
+    case CommandLineRequest::run:
+        break;
+    }
+    if (!hasDisplayPlatform(arguments, QProcessEnvironment::systemEnvironment())) {
+        reportStartupFailure(QStringLiteral(
+            "No display was found. Start it in a desktop session (X11 or Wayland), or on a "
+            "machine without one under xvfb-run."));
+        return 1;
+    }
     // Fontconfig's set-up beside the platform's, the font database's beside the services'.
     const FontconfigPreload fontconfig;
     // Taken before the platform plugin starts, which clears the X11 one.
@@ -160,6 +183,7 @@ int runApplication(int argc, char **argv,
     QApplication application(argc, argv);
     // No application display name: the window title must read exactly "Tavrel Orvant".
     QGuiApplication::setDesktopFileName(QStringLiteral("tavrel-orvant"));
+    QApplication::setWindowIcon(programIcon());
 
     // Before logging and storage: a second process must not touch the running one's show.
     const QStringList launchArguments =

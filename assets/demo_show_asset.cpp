@@ -2,10 +2,15 @@
 
 #include <QFile>
 
+// Defined by the resource object; naming it links the object wherever this file is.
+int qInitResources_tavrel_demo_show();
+
 namespace tavrel {
 
 QByteArray demoShowBytes()
 {
+    static const int registered = qInitResources_tavrel_demo_show();
+    Q_UNUSED(registered);
     QFile file(QString::fromLatin1(kDemoShowAsset));
     if (!file.open(QIODevice::ReadOnly))
         return {};

@@ -1,5 +1,8 @@
 #include "assets/license_assets.h"
 
+// Defined by the resource object; naming it links the object wherever this file is.
+int qInitResources_tavrel_licenses();
+
 namespace tavrel {
 
 namespace {
@@ -19,6 +22,8 @@ QString text(const char *name)
 
 const std::vector<ShippedComponent> &shippedComponents()
 {
+    static const int registered = qInitResources_tavrel_licenses();
+    Q_UNUSED(registered);
     static const std::vector<ShippedComponent> components{
         {QStringLiteral("Qt"), notice("qt"), {text("LGPL-3"), text("GPL-3")}},
         {QStringLiteral("libzip"), notice("libzip"), {}},

@@ -29,13 +29,36 @@ install(FILES ${TAVREL_DESKTOP_DIR}/tavrel-orvant-mime.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME tavrel-orvant.xml)
 install(FILES ${TAVREL_DESKTOP_DIR}/tavrel-orvant.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# Installed for a desktop (not staged for a package under DESTDIR), the prefix's MIME and menu
+# databases are brought up to date, so the desktop knows the file type and its program at once.
+install(CODE "set(TAVREL_DATADIR \"${CMAKE_INSTALL_DATADIR}\")")
+install(CODE [[
+    if("$ENV{DESTDIR}" STREQUAL "")
+        foreach(pair "update-mime-database|mime" "update-desktop-database|applications")
+            string(REPLACE "|" ";" pair "${pair}")
+            list(GET pair 0 tool)
+            list(GET pair 1 folder)
+            find_program(TAVREL_${tool} ${tool})
+            if(TAVREL_${tool})
+                message(STATUS "Updating: ${CMAKE_INSTALL_PREFIX}/${TAVREL_DATADIR}/${folder}")
+                execute_process(
+                    COMMAND ${TAVREL_${tool}} ${CMAKE_INSTALL_PREFIX}/${TAVREL_DATADIR}/${folder}
+                    RESULT_VARIABLE failed)
+                if(failed)
+                    message(WARNING "${tool} failed (${failed})")
+                endif()
+            endif()
+        endforeach()
+    endif()
+]])
 
 set(TAVREL_PACKAGE_MAINTAINER "Tavrel Orvant Packaging <packaging@mordane.com>" CACHE STRING
     "Name and address in the Maintainer field of the Debian package and in its changelog")
 
 # The packages the program needs at run time beyond the libraries it links (dpkg-shlibdeps adds
-# those): the fonts it draws with, the Qt plugins it loads and libzip, which it loads with the
-# first archive it reads or writes. One entry per package.
+# those): the fonts it draws with, the Qt plugins it loads (the SVG and image-format ones; the X11
+# platform comes with Qt's GUI library) and libzip, which it loads with the first archive it
+# reads or writes. One entry per package.
 set(TAVREL_DEBIAN_DEPENDS
     fonts-bebas-neue
     fonts-cardo
@@ -50,7 +73,6 @@ set(TAVREL_DEBIAN_DEPENDS
     libqt6svg6
     libzip4
     qt6-image-formats-plugins
-    qt6-qpa-plugins
 )
 
 # Debian wants the manual page and the changelog compressed, reproducibly (no name, no time).
@@ -99,5 +121,15 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 list(JOIN TAVREL_DEBIAN_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils")
+# What it calls at run time and does without: the browser and file manager it opens (xdg-utils),
+# the multicast DNS daemon it finds the devices with, and Qt's Wayland platform; and what makes
+# the desktop know the file type and the menu entry.
+set(TAVREL_DEBIAN_RECOMMENDS
+    xdg-utils
+    avahi-daemon
+    qt6-wayland
+    shared-mime-info
+    desktop-file-utils
+)
+list(JOIN TAVREL_DEBIAN_RECOMMENDS ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS)
 include(CPack)

@@ -16,3 +16,25 @@ function(tavrel_collect_targets directory out)
     endforeach()
     set(${out} ${targets} PARENT_SCOPE)
 endfunction()
+
+# A static library's resources as a member of its archive, like its code: linked once, into
+# whatever links the code that reads them, which names qInitResources_<name>() to pull them in.
+# (Qt's qt_add_resources(<target> ...) hands a static library's resources to every target that
+# links it, so the executable beside the application library held a second copy.)
+# tavrel_add_archive_resources(target name PREFIX prefix BASE folder FILES files...)
+function(tavrel_add_archive_resources target name)
+    cmake_parse_arguments(ARG "" "PREFIX;BASE" "FILES" ${ARGN})
+    set(entries "")
+    foreach(file IN LISTS ARG_FILES)
+        file(RELATIVE_PATH alias ${ARG_BASE} ${file})
+        string(APPEND entries "    <file alias=\"${alias}\">${file}</file>\n")
+    endforeach()
+    set(qrc ${CMAKE_CURRENT_BINARY_DIR}/${name}.qrc)
+    file(CONFIGURE OUTPUT ${qrc} CONTENT
+        "<RCC>\n  <qresource prefix=\"${ARG_PREFIX}\">\n${entries}  </qresource>\n</RCC>\n")
+    qt_add_resources(generated ${qrc})
+    # Every generated file has the same static names: one translation unit each.
+    set_source_files_properties(${generated} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON
+        SKIP_AUTOGEN ON)
+    target_sources(${target} PRIVATE ${generated})
+endfunction()

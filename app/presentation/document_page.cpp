@@ -14,6 +14,9 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+// Defined by the resource object; naming it links the object wherever this file is.
+int qInitResources_tavrel_documents();
+
 namespace tavrel {
 
 namespace {
@@ -34,6 +37,8 @@ QWidget *cardColoured(QWidget *widget)
 
 QString readMarkdownResource(const QString &path)
 {
+    static const int registered = qInitResources_tavrel_documents();
+    Q_UNUSED(registered);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};

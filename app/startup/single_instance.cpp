@@ -1,5 +1,6 @@
 #include "app/startup/single_instance.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -11,7 +12,9 @@
 #include <QThread>
 #include <QUrl>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace tavrel {
@@ -24,6 +27,18 @@ constexpr int kMessageTimeoutMs = 1000;
 // One message: a JSON list of texts on one line; the answer "ok" on one line.
 constexpr const char *kAcknowledgement = "ok\n";
 constexpr const char *kActivationTokenKey = "activationToken";
+// The longest socket path that can be bound (sun_path less its closing zero).
+constexpr qsizetype kLongestSocketPath = sizeof(sockaddr_un::sun_path) - 1;
+
+// A socket in the abstract namespace has no file whose mode keeps other users out: each end
+// checks that the other runs as this user.
+bool peerIsThisUser(qintptr descriptor)
+{
+    ucred peer{};
+    socklen_t size = sizeof(peer);
+    return ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+           peer.uid == ::getuid();
+}
 
 } // namespace
 
@@ -50,7 +65,18 @@ SingleInstance::SingleInstance(QString folder, QObject *parent)
     : QObject(parent), m_folder(folder.isEmpty() ? defaultFolder() : std::move(folder)),
       m_server(std::make_unique<QLocalServer>())
 {
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    m_socketName = m_folder + QLatin1Char('/') + QLatin1String(kSocketName);
+    // A folder deep in a long temporary path: a short name of the abstract namespace instead,
+    // one per user and folder.
+    m_abstract = QFile::encodeName(m_socketName).size() > kLongestSocketPath;
+    if (m_abstract) {
+        const QByteArray digest =
+            QCryptographicHash::hash(QFile::encodeName(m_folder), QCryptographicHash::Sha256);
+        m_socketName = QStringLiteral("tavrel-orvant-") + QString::number(::getuid()) +
+                       QLatin1Char('-') + QString::fromLatin1(digest.toHex().left(32));
+    }
+    m_server->setSocketOptions(m_abstract ? QLocalServer::AbstractNamespaceOption
+                                          : QLocalServer::UserAccessOption);
     connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::readConnection);
 }
 
@@ -61,7 +87,7 @@ SingleInstance::~SingleInstance()
 
 QString SingleInstance::socketPath() const
 {
-    return m_folder + QLatin1Char('/') + QLatin1String(kSocketName);
+    return m_socketName;
 }
 
 SingleInstance::Role SingleInstance::claim(const QStringList &arguments,
@@ -96,8 +122,9 @@ SingleInstance::Role SingleInstance::claim(const QStringList &arguments,
 
 bool SingleInstance::listen()
 {
-    // A socket left by a primary that was killed.
-    QLocalServer::removeServer(socketPath());
+    // A socket left by a primary that was killed (an abstract one goes with its process).
+    if (!m_abstract)
+        QLocalServer::removeServer(socketPath());
     if (!m_server->listen(socketPath())) {
         m_failure =
             QStringLiteral("The instance socket could not be opened: ") + m_server->errorString();
@@ -109,8 +136,10 @@ bool SingleInstance::listen()
 bool SingleInstance::forward(const QStringList &arguments)
 {
     QLocalSocket socket;
+    if (m_abstract)
+        socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
     socket.connectToServer(socketPath());
-    if (!socket.waitForConnected(kMessageTimeoutMs))
+    if (!socket.waitForConnected(kMessageTimeoutMs) || !peerIsThisUser(socket.socketDescriptor()))
         return false;
     socket.write(handOverMessage(HandOver{arguments, m_activationToken}));
     if (!socket.waitForBytesWritten(kMessageTimeoutMs))
@@ -126,6 +155,11 @@ void SingleInstance::readConnection()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!peerIsThisUser(socket->socketDescriptor())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (!socket->canReadLine())
                 return;

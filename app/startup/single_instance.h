@@ -15,8 +15,9 @@ class QLocalServer;
 namespace tavrel {
 
 // One running program per user. The first process holds a lock file and listens on a local
-// socket beside it; a later one hands its file arguments over that socket and ends. Decided
-// before logging and storage start, so a second process never touches the first one's show.
+// socket beside it (see socketPath()); a later one hands its file arguments over that socket and
+// ends. Decided before logging and storage start, so a second process never touches the first
+// one's show.
 class SingleInstance final : public QObject
 {
     Q_OBJECT
@@ -50,7 +51,10 @@ public:
 
     // Why claim failed; "" otherwise.
     const QString &failure() const { return m_failure; }
+    // "tavrel-orvant.socket" in the folder; where that path is too long to bind, a name in the
+    // abstract namespace made of the user and the folder (isAbstractSocket()).
     QString socketPath() const;
+    bool isAbstractSocket() const { return m_abstract; }
 
 signals:
     // On the primary: the file arguments of a later process, as it sent them, and the
@@ -63,6 +67,8 @@ private:
     void readConnection();
 
     QString m_folder;
+    QString m_socketName;
+    bool m_abstract = false;
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<QLocalServer> m_server;
     QString m_failure;

@@ -40,7 +40,8 @@ int interpolationNumber(Resampling resampling)
 }
 
 // The module sits beside the library or program that holds this code (installed, beside the
-// application library); in a build tree, tests find it where it was built.
+// application library); else it is looked for by name, on the run path of the build tree's
+// programs.
 TavrelResizeFunction loadResizeModule(std::string &failure)
 {
     std::vector<std::string> candidates;
@@ -52,9 +53,7 @@ TavrelResizeFunction loadResizeModule(std::string &failure)
             (slash == std::string::npos ? std::string(".") : holder.substr(0, slash)) +
             "/" TAVREL_RESAMPLE_MODULE_NAME);
     }
-#ifdef TAVREL_RESAMPLE_MODULE_BUILT_AT
-    candidates.emplace_back(TAVREL_RESAMPLE_MODULE_BUILT_AT);
-#endif
+    candidates.emplace_back(TAVREL_RESAMPLE_MODULE_NAME);
     for (const std::string &path : candidates) {
         void *module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!module) {

@@ -3,7 +3,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include <cstring>
+#include <cstddef>
 #include <exception>
 
 namespace {
@@ -26,8 +26,12 @@ void copyError(const char *text, char *error, std::size_t errorSize)
 {
     if (!error || errorSize == 0)
         return;
-    std::strncpy(error, text, errorSize - 1);
-    error[errorSize - 1] = '\0';
+    // Copied by hand, at most errorSize - 1 characters: the buffer is the caller's, so no libc
+    // call could check the size it writes.
+    std::size_t length = 0;
+    for (; length + 1 < errorSize && text[length] != '\0'; ++length)
+        error[length] = text[length];
+    error[length] = '\0';
 }
 
 } // namespace

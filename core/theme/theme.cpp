@@ -12,6 +12,9 @@
 #include <iterator>
 #include <optional>
 
+// Defined by the resource object; naming it links the object wherever this file is.
+int qInitResources_tavrel_fonts();
+
 namespace tavrel::theme {
 
 namespace {
@@ -268,6 +271,8 @@ void setToggleLook(QAbstractButton *button)
 
 bool registerFonts(FontFaces faces)
 {
+    static const int registered = qInitResources_tavrel_fonts();
+    Q_UNUSED(registered);
     // Per face: not tried yet, or whether it loaded. The UI thread only.
     static std::array<std::optional<bool>, std::size(kFontFiles)> loaded;
     const std::size_t count = faces == FontFaces::all ? loaded.size() : kStartScreenFontFiles;

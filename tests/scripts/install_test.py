@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """`cmake --install` of a built tree: the desktop gets the program, its menu entry, its
 software-centre description, the show-file type, the icon and the manual page, and the installed
-program finds its library in the program's own folder.
+program finds its library in the program's own folder, holds no font data and no path of the
+build tree, and answers --help and --version without a display.
 
     install_test.py BUILD_DIR
 """
@@ -17,6 +18,8 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 
 BUILD_DIR = None
+SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.realpath(__file__))))
+VERSION = None
 MIME_NS = "{http://www.freedesktop.org/standards/shared-mime-info}"
 
 
@@ -134,6 +137,66 @@ class InstallTest(unittest.TestCase):
             page = file.read()
         self.assertIn(".SH NAME\ntavrel-orvant \\- ", page)
 
+    def test_the_fonts_are_in_the_library_only(self):
+        fonts = os.path.join(SOURCE_DIR, "assets", "fonts")
+        font = sorted(os.path.join(root, name) for root, _, names in os.walk(fonts)
+                      for name in names if name.endswith(".ttf") and root != fonts)[0]
+        with open(font, "rb") as file:
+            file.seek(2048)
+            sample = file.read(512)
+        with open(self.private("libtavrel_app.so"), "rb") as file:
+            self.assertIn(sample, file.read())
+        with open(self.path("bin", "tavrel-orvant"), "rb") as file:
+            program = file.read()
+        self.assertNotIn(sample, program)
+        # main() and what links it to the library.
+        self.assertLess(len(program), 256 * 1024)
+
+    def test_no_installed_file_names_the_build_tree(self):
+        build = os.path.realpath(BUILD_DIR).encode()
+        named = []
+        for root, _, names in os.walk(self.prefix):
+            for name in names:
+                path = os.path.join(root, name)
+                if os.path.islink(path):
+                    continue
+                with open(path, "rb") as file:
+                    if build in file.read():
+                        named.append(os.path.relpath(path, self.prefix))
+        self.assertEqual(named, [])
+
+    def test_help_and_version_answer_without_a_display(self):
+        environment = {k: v for k, v in os.environ.items()
+                       if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        for option, first_line in (("--help", "Usage: tavrel-orvant [show-file]"),
+                                   ("--version", "Tavrel Orvant " + VERSION)):
+            with self.subTest(option):
+                answer = subprocess.run([self.path("bin", "tavrel-orvant"), option],
+                                        env=environment, capture_output=True, text=True,
+                                        timeout=60)
+                self.assertEqual((answer.returncode, answer.stderr), (0, ""))
+                self.assertEqual(answer.stdout.splitlines()[0], first_line)
+
+    def test_the_desktop_knows_the_file_type_after_a_desktop_install_only(self):
+        for tool in ("update-mime-database", "update-desktop-database"):
+            if not shutil.which(tool):
+                self.skipTest(tool + " is not installed")
+        mime_type = self.read_mime_type().get("type")
+        with open(self.path("share", "mime", "globs2"), encoding="utf-8") as file:
+            self.assertIn("90:" + mime_type + ":*.tavrel:cs", file.read().splitlines())
+        with open(self.path("share", "applications", "mimeinfo.cache"),
+                  encoding="utf-8") as file:
+            self.assertIn(mime_type + "=tavrel-orvant.desktop;", file.read().splitlines())
+        # Staged for a package, the databases are the package's triggers' to write.
+        staged = os.path.join(self.scratch.name, "staged")
+        subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", "/usr"], check=True,
+                       capture_output=True, env=dict(os.environ, DESTDIR=staged))
+        self.assertTrue(os.path.isfile(os.path.join(staged, "usr", "share", "mime", "packages",
+                                                    "tavrel-orvant.xml")))
+        self.assertFalse(os.path.exists(os.path.join(staged, "usr", "share", "mime", "globs2")))
+        self.assertFalse(os.path.exists(os.path.join(staged, "usr", "share", "applications",
+                                                     "mimeinfo.cache")))
+
     def test_only_the_lower_case_extension_is_a_show_file(self):
         mime_type = self.read_mime_type()
         globs = mime_type.findall(MIME_NS + "glob")
@@ -151,4 +214,6 @@ class InstallTest(unittest.TestCase):
 
 if __name__ == "__main__":
     BUILD_DIR = sys.argv.pop(1)
+    with open(os.path.join(BUILD_DIR, "generated", "tavrel_version.h"), encoding="utf-8") as f:
+        VERSION = f.read().split('kApplicationVersion = "')[1].split('"')[0]
     unittest.main()

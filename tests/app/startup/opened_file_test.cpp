@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSignalSpy>
@@ -342,18 +343,27 @@ TEST_F(OpenedFileTest, AFileOpenedWhileTheStartScreenShowsLeavesItForTheEditor)
 TEST(SingleInstanceProcesses, AfterTheProgramIsKilledTheNextStartIsThePrimary)
 {
     ProcessSandbox sandbox;
+    SingleInstance next(sandbox.runtime());
+    const auto listening = [&] {
+        QLocalSocket probe;
+        if (next.isAbstractSocket())
+            probe.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+        probe.connectToServer(next.socketPath());
+        return probe.waitForConnected(200);
+    };
     QProcess first;
     first.setProcessEnvironment(sandbox.environment());
     first.start(QStringLiteral(TAVREL_RUNNER), {});
     ASSERT_TRUE(first.waitForStarted(10000));
-    const QString socket = sandbox.runtime() + "/tavrel-orvant.socket";
-    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(socket); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(waitUntil(listening, std::chrono::seconds(30)));
     ::kill(pid_t(first.processId()), SIGKILL);
     ASSERT_TRUE(first.waitForFinished(10000));
-    // The lock and the socket are left behind.
-    ASSERT_TRUE(QFileInfo::exists(socket));
+    // The lock is left behind, and so is the socket where it is a file.
+    ASSERT_TRUE(QFileInfo::exists(sandbox.runtime() + "/tavrel-orvant.lock"));
+    if (!next.isAbstractSocket()) {
+        ASSERT_TRUE(QFileInfo::exists(next.socketPath()));
+    }
 
-    SingleInstance next(sandbox.runtime());
     EXPECT_EQ(next.claim({}), SingleInstance::Role::primary) << next.failure().toStdString();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -62,6 +63,8 @@ TEST(SingleInstance, TheFirstClaimListensAndASocketLeftBehindIsReplaced)
     // What a killed primary leaves: a socket file nobody listens on.
     std::ofstream(fs::path(folder.path().toStdString()) / "tavrel-orvant.socket") << "";
     SingleInstance instance(folder.path());
+    if (instance.isAbstractSocket())
+        GTEST_SKIP() << "the temporary folder is too long for a socket file";
     EXPECT_EQ(instance.claim({}), SingleInstance::Role::primary)
         << instance.failure().toStdString();
     struct stat info
@@ -69,6 +72,46 @@ TEST(SingleInstance, TheFirstClaimListensAndASocketLeftBehindIsReplaced)
     };
     ASSERT_EQ(::stat(QFile::encodeName(instance.socketPath()).constData(), &info), 0);
     EXPECT_TRUE(S_ISSOCK(info.st_mode));
+}
+
+// Deep in a long temporary folder the socket's path cannot be bound: the channel takes a short
+// name of its own, one per folder, and still becomes the primary there.
+TEST(SingleInstance, AFolderTooDeepForASocketPathStillListensUnderAShortName)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString deep = root.path() + "/" + QString(60, 'd') + "/" + QString(60, 'e');
+    const QString other = root.path() + "/" + QString(60, 'd') + "/" + QString(60, 'f');
+    ASSERT_TRUE(QDir().mkpath(deep) && QDir().mkpath(other));
+    // The temporary folder itself may be a long one.
+    const bool rootTooLong = QFile::encodeName(root.path() + "/tavrel-orvant.socket").size() > 107;
+    const struct
+    {
+        QString folder;
+        bool abstract;
+    } cases[] = {
+        {root.path(), rootTooLong},
+        {deep, true},
+        {other, true},
+    };
+    QStringList names;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        SingleInstance instance(c.folder);
+        EXPECT_EQ(instance.claim({}, std::chrono::milliseconds(0)), SingleInstance::Role::primary)
+            << instance.failure().toStdString();
+        EXPECT_EQ(instance.isAbstractSocket(), c.abstract);
+        if (c.abstract) {
+            EXPECT_LT(instance.socketPath().size(), 100);
+            EXPECT_FALSE(QFileInfo::exists(c.folder + "/tavrel-orvant.socket"));
+        } else {
+            EXPECT_EQ(instance.socketPath(), c.folder + "/tavrel-orvant.socket");
+        }
+        EXPECT_TRUE(QFileInfo::exists(c.folder + "/tavrel-orvant.lock"));
+        names.append(instance.socketPath());
+    }
+    names.removeDuplicates();
+    EXPECT_EQ(names.size(), 3);
 }
 
 TEST(SingleInstance, AFolderThatCannotHoldTheLockFails)
