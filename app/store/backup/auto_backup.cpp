@@ -158,10 +158,13 @@ void AutoBackup::writeBackup()
 {
     if (!m_writer)
         return;
-    // This backup holds every change so far.
+    // This backup holds every change so far: the deadline is met, and the next periodic one
+    // falls due 600 s from now, not at the old tick, which would write the same show again.
     m_deadline.reset();
     m_unbackedSince.reset();
     m_retryOnChange = false;
+    if (m_timer)
+        m_timer = m_clock.startTimer(kBackupInterval, TimerMode::periodic, [this] { tick(); });
     QFuture<FileWriteResult> write;
     try {
         write = m_writer();

@@ -49,8 +49,9 @@ public:
 
     // (Re)starts the timer: a backup every 600 s from now. Called at every change, so that
     // someone who keeps working is backed up all the same, a backup also falls due at the
-    // latest 600 s after the first change that no backup holds yet. A backup that failed is
-    // written again at once, not only at the next tick.
+    // latest 600 s after the first change that no backup holds yet. Every backup written starts
+    // the 600 s anew, so one due time gives one write. A backup that failed is written again at
+    // once, not only at the next tick.
     void startPeriodicBackups();
     void stopPeriodicBackups();
     bool isPeriodicBackupRunning() const { return m_timer != nullptr; }

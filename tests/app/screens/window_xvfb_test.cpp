@@ -164,7 +164,8 @@ TEST(ProgramOnX11, ClosedWithoutUnsavedChangesItShutsDownAndExitsWithZero)
     ASSERT_TRUE(home.isValid());
     const fs::path temporaryDirectory = fs::path(home.path().toStdString()) / "tmp";
     {
-        const std::shared_ptr<Storage> earlier = waitForResult(Storage::create(temporaryDirectory));
+        const std::shared_ptr<Storage> earlier = waitForResult(
+            Storage::create(temporaryDirectory, fs::path(home.path().toStdString()) / "state"));
         ASSERT_TRUE(earlier);
         std::ofstream(earlier->getBackupStatusFile()) << "unsavedChanges=false";
     }
