@@ -131,6 +131,24 @@ void AutoBackup::stopPeriodicBackups()
     m_writeAgain = false;
 }
 
+std::optional<QFuture<FileWriteResult>> AutoBackup::writeOutstandingBackup()
+{
+    const bool outstanding = m_unbackedSince || m_retryOnChange || isBackupWriting();
+    stopPeriodicBackups();
+    if (!outstanding || !m_writer || isPaused())
+        return std::nullopt;
+    m_retryOnChange = false;
+    try {
+        QFuture<FileWriteResult> write = m_writer();
+        ++m_backupsStarted;
+        return write;
+    } catch (...) {
+        logWarning("The backup before ending could not be written",
+                   describeException(std::current_exception()));
+        return std::nullopt;
+    }
+}
+
 void AutoBackup::setBackupWriter(BackupWriter writer)
 {
     m_writer = std::move(writer);

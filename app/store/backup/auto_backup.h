@@ -56,6 +56,12 @@ public:
     void stopPeriodicBackups();
     bool isPeriodicBackupRunning() const { return m_timer != nullptr; }
 
+    // For a program about to end: writes a backup at once when changes made since the last
+    // backup are in none yet (also when that one failed or is still writing), and stops the
+    // timer. nullopt when nothing is to be written, or while a show is being opened (the show's
+    // files and the store's show disagree then); the future is the storage's write.
+    std::optional<QFuture<FileWriteResult>> writeOutstandingBackup();
+
     bool hasBackupWriter() const { return bool(m_writer); }
     void setBackupWriter(BackupWriter writer);
 
