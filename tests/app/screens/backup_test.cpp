@@ -14,7 +14,9 @@
 
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <vector>
 
 namespace tavrel::testing {
 namespace {
@@ -91,6 +93,48 @@ TEST_F(BackupTest, OneElementMoveMarksTheShowUnsavedAndABackupFollows600sLater)
     // Backing up is not saving.
     EXPECT_TRUE(unsaved());
     EXPECT_EQ(state().fileState->currentFilePath, (folder() / "Gala.tavrel").string());
+}
+
+// Once the work a backup holds is saved, or other work is opened or started, a crash before the
+// next backup must offer nothing: through the file manager's buttons, as the user does it.
+TEST_F(BackupTest, SavingOpeningOrANewShowInTheWindowLeavesNoOlderBackupToOffer)
+{
+    writeShowFile(folder() / "Spring Gala.tavrel");
+    const ElementRef text = ElementRef::fromSingle(std::string(kTextElementPrefix) + "0");
+    struct Row
+    {
+        const char *name;
+        std::function<void()> act;
+    };
+    const std::vector<Row> rows{
+        {"Save",
+         [&] {
+             click("fileManager.save");
+             ASSERT_TRUE(eventuallyAdvancing([&] { return noticeText() == "Show Saved"; }));
+             dismissNotices();
+         }},
+        {"Open", [&] { openThroughTheWindow(folder() / "Spring Gala.tavrel"); }},
+        {"New",
+         [&] {
+             click("fileManager.new");
+             ASSERT_TRUE(eventually([&] { return shown("dialog.alert") != nullptr; }));
+             pressAlertButton("Yes");
+             ASSERT_TRUE(eventuallyAdvancing([&] { return state().slidesState->slides.empty(); }));
+         }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        store().dispatch(UpdateElementProperties{
+            {text}, "slide-0", ElementProperty::xPos, ElementPropertyValue::text("300")});
+        waitOneInterval();
+        ASSERT_TRUE(fs::exists(backupFile()));
+        click("home.rail.fileManager");
+
+        row.act();
+        const QFuture<void> idle = storage().whenIdle();
+        ASSERT_TRUE(eventually([&] { return idle.isFinished(); }));
+        EXPECT_FALSE(waitForResult(storage().getBackupFileManifest()).has_value());
+    }
 }
 
 // What the program does on a termination signal, with the window's own backup writer: the
