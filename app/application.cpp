@@ -5,11 +5,13 @@
 #include "app/main_window.h"
 #include "app/program_icon.h"
 #include "app/services/shell_dialogs.h"
+#include "app/signal_exit.h"
 #include "app/startup/activation_manager.h"
 #include "app/startup/command_line.h"
 #include "app/startup/desktop_activation.h"
 #include "app/startup/onboarding_manager.h"
 #include "app/startup/single_instance.h"
+#include "app/startup/termination_signals.h"
 #include "app/startup_failure.h"
 #include "app/store/file/opened_file_actions.h"
 #include "app/store/store.h"
@@ -29,6 +31,7 @@
 #include <time.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <iostream>
@@ -143,6 +146,33 @@ QFuture<void> closeLogging()
     return QtFuture::makeReadyFuture();
 }
 
+// A shutdown, the end of the desktop session or `kill` ends the program after a backup of the
+// unsaved changes, not at once. Without the watch the signals end it at once, as before.
+std::unique_ptr<TerminationSignals> watchTerminationSignals(AppContext &context)
+{
+    std::unique_ptr<TerminationSignals> watch;
+    const auto onSignal = [&context, &watch](int signal) {
+        // A second signal while the backup is written ends the program at once.
+        watch->restorePreviousHandlers();
+        SignalExit exit;
+        exit.quit = [](int exitCode) { QCoreApplication::exit(exitCode); };
+        exit.abandon = [](int exitCode) {
+            LoggingManager::instance().close();
+            std::_Exit(exitCode);
+        };
+        endAfterBackup(context.autoBackup(), context.clock(), signal, kSignalBackupBound,
+                       std::move(exit));
+    };
+    try {
+        watch = std::make_unique<TerminationSignals>(onSignal);
+    } catch (...) {
+        LoggingManager::instance().general().warning(
+            "Termination signals end the program without a last backup",
+            describeException(std::current_exception()));
+    }
+    return watch;
+}
+
 } // namespace
 
 int runApplication(int argc, char **argv)
@@ -251,6 +281,8 @@ int runApplication(int argc, char **argv,
         reportStartupFailure(textOf(std::current_exception()));
         return 1;
     }
+    const std::unique_ptr<TerminationSignals> terminationSignals =
+        watchTerminationSignals(*context);
     return QApplication::exec();
 }
 

@@ -3,6 +3,7 @@
 #include "core/storage/showfile_migration/showfile_migration.h"
 
 #include "core/async/background_work.h"
+#include "core/logging/log_files.h"
 #include "core/logging/logging_manager.h"
 #include "core/models/get_uid.h"
 #include "core/storage/file_io.h"
@@ -11,12 +12,14 @@
 #include <QLockFile>
 #include <QThreadPool>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -54,12 +57,59 @@ bool hasPrefix(const fs::path &path, std::string_view prefix)
     return path.filename().string().starts_with(prefix);
 }
 
+fs::path keptRootIn(const fs::path &temporaryDirectory,
+                    const std::optional<fs::path> &stateDirectory)
+{
+    return stateDirectory ? *stateDirectory / kApplicationFolderName
+                          : temporaryDirectory / kStorageRootName;
+}
+
+// A rename where it can be one; from the temporary file system to the state directory's it is a
+// copy under another name, put in place whole, then the original goes.
+void moveFile(const fs::path &from, const fs::path &to)
+{
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (!ec)
+        return;
+    if (ec != std::errc::cross_device_link)
+        throw fs::filesystem_error("The file could not be moved", from, to, ec);
+    fs::path partial = to;
+    partial += ".moving";
+    fs::copy_file(from, partial, fs::copy_options::overwrite_existing);
+    fs::rename(partial, to);
+    fs::remove(from);
+}
+
+// Locks folder for this process, or throws StorageException naming the process that holds it.
+std::unique_ptr<QLockFile> lockFolder(const fs::path &folder)
+{
+    auto lock =
+        std::make_unique<QLockFile>(QString::fromStdString((folder / kLockFileName).string()));
+    // Only a dead holder makes a lock stale, however long a live one has held it.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0))
+        return lock;
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    const bool known = lock->getLockInfo(&pid, &host, &application);
+    if (lock->error() == QLockFile::LockFailedError)
+        throw StorageException("The storage directory " + folder.string() +
+                               " is in use by another running Tavrel Orvant" +
+                               (known ? " (process " + std::to_string(pid) + ")" : std::string()) +
+                               ". Close it and try again.");
+    throw StorageException("The storage directory " + folder.string() +
+                           " could not be locked for this process.");
+}
+
 } // namespace
 
-Storage::Storage(fs::path temporaryDirectory)
+Storage::Storage(fs::path temporaryDirectory, const std::optional<fs::path> &stateDirectory)
     : m_temporaryDirectory(std::move(temporaryDirectory)),
-      m_appPaths(m_temporaryDirectory / kStorageRootName), m_activeShowPaths(m_appPaths.activeShow),
-      m_serialPool(std::make_unique<QThreadPool>())
+      m_appPaths(m_temporaryDirectory / kStorageRootName,
+                 keptRootIn(m_temporaryDirectory, stateDirectory)),
+      m_activeShowPaths(m_appPaths.activeShow), m_serialPool(std::make_unique<QThreadPool>())
 {
     m_serialPool->setMaxThreadCount(1);
 }
@@ -83,7 +133,7 @@ QFuture<void> Storage::initialize()
     }
     QFuture<std::shared_ptr<Storage>> created;
     try {
-        created = create(platformTemporaryDirectory());
+        created = create(platformTemporaryDirectory(), platformStateDirectory());
     } catch (...) {
         std::lock_guard lock(s_instanceMutex);
         s_initializing = false;
@@ -114,9 +164,10 @@ bool Storage::isInitialized()
     return s_instancePtr.load() != nullptr;
 }
 
-QFuture<std::shared_ptr<Storage>> Storage::create(fs::path temporaryDirectory)
+QFuture<std::shared_ptr<Storage>> Storage::create(fs::path temporaryDirectory,
+                                                  std::optional<fs::path> stateDirectory)
 {
-    std::shared_ptr<Storage> storage(new Storage(std::move(temporaryDirectory)));
+    std::shared_ptr<Storage> storage(new Storage(std::move(temporaryDirectory), stateDirectory));
     // Files of versions 1 to 3 open like any other.
     installShowfileMigration(*storage);
     return runInBackground(
@@ -125,10 +176,15 @@ QFuture<std::shared_ptr<Storage>> Storage::create(fs::path temporaryDirectory)
 
 bool Storage::open()
 {
+    const bool keptApart = m_appPaths.keptRoot != m_appPaths.root;
     try {
-        // The platform's own folder; only the root below it is ours.
+        // The platform's own folders; only the roots below them are ours.
         fs::create_directories(m_temporaryDirectory);
         makeDirectory(m_appPaths.root);
+        if (keptApart) {
+            fs::create_directories(m_appPaths.keptRoot.parent_path());
+            makeDirectory(m_appPaths.keptRoot);
+        }
     } catch (const std::exception &error) {
         storageLog().severe("An error occurred whilst creating the app storage root directory.",
                             error);
@@ -136,36 +192,27 @@ bool Storage::open()
     }
     try {
         requirePrivateDirectory(m_appPaths.root);
+        if (keptApart)
+            requirePrivateDirectory(m_appPaths.keptRoot);
     } catch (const StorageException &error) {
         storageLog().severe("An error occurred whilst creating the app storage root directory.",
                             error);
         throw;
     }
 
-    m_lock = std::make_unique<QLockFile>(
-        QString::fromStdString((m_appPaths.root / kLockFileName).string()));
-    // Only a dead holder makes a lock stale, however long a live one has held it.
-    m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(0)) {
-        qint64 pid = 0;
-        QString host;
-        QString application;
-        const bool known = m_lock->getLockInfo(&pid, &host, &application);
-        const QLockFile::LockError lockError = m_lock->error();
-        m_lock.reset();
-        if (lockError == QLockFile::LockFailedError)
-            throw StorageException(
-                "The storage directory " + m_appPaths.root.string() +
-                " is in use by another running Tavrel Orvant" +
-                (known ? " (process " + std::to_string(pid) + ")" : std::string()) +
-                ". Close it and try again.");
-        throw StorageException("The storage directory " + m_appPaths.root.string() +
-                               " could not be locked for this process.");
-    }
+    m_lock = lockFolder(m_appPaths.root);
+    if (keptApart)
+        m_keptLock = lockFolder(m_appPaths.keptRoot);
 
     storageLog().info("Storage root directory created as " + toString(StorageMode::editor) +
                       " at " + m_appPaths.root.string());
+    if (keptApart)
+        storageLog().info("The open show and its backup are kept at " +
+                          m_appPaths.keptRoot.string());
 
+    // Before the folder is made: only a first start on this kept root adopts a backup.
+    std::error_code ec;
+    const bool firstBackupFolder = keptApart && !fs::exists(m_appPaths.backups, ec);
     try {
         restoreInterruptedSwap();
         m_appPaths.createDirectories();
@@ -183,8 +230,34 @@ bool Storage::open()
         return false;
     }
     removeLeftoverShowFolders();
+    if (firstBackupFolder)
+        adoptEarlierBackup();
     storageLog().info("Storage initialization completed succesfully");
     return true;
+}
+
+void Storage::adoptEarlierBackup()
+{
+    // Where versions that kept everything in the temporary directory left them.
+    const AppStoragePaths earlier(m_appPaths.root);
+    // The backup first: a status that says true is only acted on when a backup is there.
+    const std::array<std::pair<fs::path, fs::path>, 2> moves{
+        std::pair{earlier.backupFile, m_appPaths.backupFile},
+        std::pair{earlier.backupStatus, m_appPaths.backupStatus}};
+    for (const auto &[from, to] : moves) {
+        std::error_code ec;
+        if (!fs::is_regular_file(from, ec))
+            continue;
+        try {
+            moveFile(from, to);
+            storageLog().info("Moved " + from.string() + ", left by an earlier version, to " +
+                              to.string());
+        } catch (const std::exception &error) {
+            storageLog().warning("The earlier backup file " + from.string() +
+                                     " could not be moved to " + to.string(),
+                                 error);
+        }
+    }
 }
 
 fs::path Storage::showfileStagingDirectory() const
@@ -320,7 +393,8 @@ QFuture<ImportedShowData> Storage::loadArchivedShowfile(fs::path file)
 ImportedShowData Storage::loadArchivedShowfileNow(DecompressShowfileParameters source)
 {
     removeLeftoverShowFolders();
-    const ShowStoragePaths incoming(m_appPaths.root /
+    // Beside the active show: the swap is a rename within one folder.
+    const ShowStoragePaths incoming(m_appPaths.keptRoot /
                                     (std::string(kIncomingShowPrefix) + getUid()));
     try {
         // The layout first: a show file holds no entry for an empty media folder.
@@ -351,7 +425,7 @@ void Storage::swapIntoActiveShow(const fs::path &incoming)
         fs::remove_all(incoming, ec);
         return;
     }
-    const fs::path previous = m_appPaths.root / (std::string(kPreviousShowPrefix) + getUid());
+    const fs::path previous = m_appPaths.keptRoot / (std::string(kPreviousShowPrefix) + getUid());
     fs::rename(active, previous);
     try {
         fs::rename(incoming, active);
@@ -367,9 +441,9 @@ void Storage::restoreInterruptedSwap()
 {
     std::error_code ec;
     if (fs::exists(fs::symlink_status(m_appPaths.activeShow, ec)) ||
-        !fs::is_directory(m_appPaths.root, ec))
+        !fs::is_directory(m_appPaths.keptRoot, ec))
         return;
-    for (const fs::directory_entry &entry : fs::directory_iterator(m_appPaths.root, ec)) {
+    for (const fs::directory_entry &entry : fs::directory_iterator(m_appPaths.keptRoot, ec)) {
         if (hasPrefix(entry.path(), kPreviousShowPrefix)) {
             fs::rename(entry.path(), m_appPaths.activeShow, ec);
             return;
@@ -381,7 +455,7 @@ void Storage::removeLeftoverShowFolders()
 {
     std::error_code ec;
     std::vector<fs::path> leftovers;
-    for (const fs::directory_entry &entry : fs::directory_iterator(m_appPaths.root, ec)) {
+    for (const fs::directory_entry &entry : fs::directory_iterator(m_appPaths.keptRoot, ec)) {
         if (hasPrefix(entry.path(), kIncomingShowPrefix) ||
             hasPrefix(entry.path(), kPreviousShowPrefix))
             leftovers.push_back(entry.path());
@@ -436,6 +510,16 @@ QFuture<void> Storage::deleteActiveShow()
     return runInQueue(*m_serialPool, [this] {
         storageLog().info("Clearing storage");
         deleteShowFiles(m_activeShowPaths);
+    });
+}
+
+QFuture<void> Storage::discardBackupFile()
+{
+    return runInQueue(*m_serialPool, [backupFile = m_appPaths.backupFile] {
+        std::error_code ec;
+        if (!fs::remove(backupFile, ec) && ec)
+            storageLog().warning("The earlier backup file " + backupFile.string() +
+                                 " could not be removed: " + ec.message());
     });
 }
 

@@ -50,8 +50,9 @@ struct ThumbnailFileOptions
 };
 
 // The single owner of the working directories: the storage root under the per-user temporary
-// directory, the unpacked active show in it, and the show-file staging directory beside it.
-// Everything else reaches these files through it.
+// directory with the show-file staging directory beside it, and the kept root, the program's
+// folder in the per-user state directory, with the unpacked active show and the backup, which
+// a crash and the reboot after it must not take. Everything else reaches these files through it.
 //
 // Disk work runs on workers and is handed back as a QFuture, whose exception is the very error
 // raised (StorageException, ZipError, std::filesystem::filesystem_error, JsonReadError, ...).
@@ -59,23 +60,30 @@ struct ThumbnailFileOptions
 // order requested, since they share the staging directory and the active show. Futures never
 // need any thread's event loop.
 //
-// The root holds a lock file for the life of the service: a second process on the same root is
-// refused.
+// Each root holds a lock file for the life of the service: a second process on the same root
+// is refused.
 class Storage final
 {
 public:
-    // Creates the working directories in platformTemporaryDirectory() and sets the single
-    // instance. Fails with StorageException when called again, when the root cannot be created,
-    // is not private, or is in use by another process. When a directory inside the root cannot
-    // be created it logs and completes, leaving the service uninitialised.
+    // Creates the working directories in platformTemporaryDirectory() and
+    // platformStateDirectory() and sets the single instance. Fails with StorageException when
+    // called again, when the root cannot be created, is not private, or is in use by another
+    // process. When a directory inside the root cannot be created it logs and completes, leaving
+    // the service uninitialised.
     static QFuture<void> initialize();
     // Throws StorageException before initialize has succeeded.
     static Storage &instance();
     static bool isInitialized();
 
-    // A service of its own on temporaryDirectory, as initialize builds the single instance; null
-    // where initialize would complete uninitialised.
-    static QFuture<std::shared_ptr<Storage>> create(std::filesystem::path temporaryDirectory);
+    // A service of its own on temporaryDirectory and stateDirectory, as initialize builds the
+    // single instance; null where initialize would complete uninitialised. Without a
+    // stateDirectory the storage root keeps the active show and the backup too.
+    //
+    // The first time the kept root gets a backup folder, a backup and its status left in the
+    // storage root by an earlier version are moved into it, so that show can still be recovered.
+    static QFuture<std::shared_ptr<Storage>>
+    create(std::filesystem::path temporaryDirectory,
+           std::optional<std::filesystem::path> stateDirectory = std::nullopt);
 
     // Waits for the queued operations. Writes run to their end; a load that is in progress or
     // still queued fails soon with StorageException, between two of its steps.
@@ -135,6 +143,9 @@ public:
     QFuture<ImportedShowData> loadShowData(std::filesystem::path path);
     // Deletes the active show's files; its folders stay.
     QFuture<void> deleteActiveShow();
+    // Removes the backup file, after every write queued before it. A failure is logged; the
+    // future never fails.
+    QFuture<void> discardBackupFile();
     // Finishes once every write, load and clearing queued before it has run (whatever their
     // outcome); the validations and reads that run beside the queue are not waited for.
     QFuture<void> whenIdle();
@@ -151,7 +162,8 @@ public:
     void setShowfileMigrator(ShowfileMigrator migrator);
 
 private:
-    explicit Storage(std::filesystem::path temporaryDirectory);
+    Storage(std::filesystem::path temporaryDirectory,
+            const std::optional<std::filesystem::path> &stateDirectory);
     // initialize's disk steps; false where it completes uninitialised.
     bool open();
     FileWriteResult writeShowNow(const WriteCurrentShowArguments &arguments);
@@ -161,11 +173,13 @@ private:
     void swapIntoActiveShow(const std::filesystem::path &incoming);
     void removeLeftoverShowFolders();
     void restoreInterruptedSwap();
+    void adoptEarlierBackup();
 
     std::filesystem::path m_temporaryDirectory;
     AppStoragePaths m_appPaths;
     ShowStoragePaths m_activeShowPaths;
     std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<QLockFile> m_keptLock;
     // Requested by the destructor; loads and the migrator stop at their next step.
     std::stop_source m_stop;
     mutable std::mutex m_migratorMutex;

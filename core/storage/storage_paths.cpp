@@ -60,6 +60,13 @@ fs::path platformTemporaryDirectory()
     return fs::path(QDir::homePath().toStdString()) / ".cache";
 }
 
+fs::path platformStateDirectory()
+{
+    if (fs::path state = fromEnvironment("XDG_STATE_HOME"); state.is_absolute())
+        return state;
+    return fs::path(QDir::homePath().toStdString()) / ".local" / "state";
+}
+
 void makeDirectory(const fs::path &directory)
 {
     const std::string shown = directory.string();
@@ -99,18 +106,26 @@ void createPrivateDirectory(const fs::path &directory)
     requirePrivateDirectory(directory);
 }
 
-AppStoragePaths::AppStoragePaths(fs::path rootPath)
-    : root(std::move(rootPath)), activeShow(root / "active"), backups(root / "backup"),
-      archive(root / "archive"), showExport(root / "showExport"), temp(root / "temp"),
-      orvantSettings(root / "settings"), packageUpdate(root / "update"),
+AppStoragePaths::AppStoragePaths(fs::path rootPath) : AppStoragePaths(rootPath, rootPath) {}
+
+AppStoragePaths::AppStoragePaths(fs::path rootPath, fs::path keptRootPath)
+    : root(std::move(rootPath)), keptRoot(std::move(keptRootPath)), activeShow(keptRoot / "active"),
+      backups(keptRoot / "backup"), archive(root / "archive"), showExport(root / "showExport"),
+      temp(root / "temp"), orvantSettings(root / "settings"), packageUpdate(root / "update"),
       backupStatus(backups / "status"), backupFile(backups / "backup.tavrel"),
       lastOrvantExportSettingsFile(orvantSettings / "lastOrvantExport.json"),
       updateStatusFile(packageUpdate / "status")
 {}
 
-std::array<fs::path, 8> AppStoragePaths::directories() const
+std::vector<fs::path> AppStoragePaths::directories() const
 {
-    return {root, activeShow, backups, archive, showExport, temp, orvantSettings, packageUpdate};
+    std::vector<fs::path> all{root};
+    if (keptRoot != root)
+        all.push_back(keptRoot);
+    for (const fs::path *folder :
+         {&activeShow, &backups, &archive, &showExport, &temp, &orvantSettings, &packageUpdate})
+        all.push_back(*folder);
+    return all;
 }
 
 void AppStoragePaths::createDirectories() const

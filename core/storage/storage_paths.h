@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 namespace tavrel {
 
@@ -12,6 +13,9 @@ inline constexpr std::string_view kShowfileStagingDirectoryName = "tavrel_file_s
 // The per-user temporary directory: $TMPDIR when set, otherwise $XDG_CACHE_HOME when it is an
 // absolute path, otherwise ~/.cache.
 std::filesystem::path platformTemporaryDirectory();
+// The per-user state directory, which a reboot and a cache cleaner leave alone: $XDG_STATE_HOME
+// when it is an absolute path, otherwise ~/.local/state.
+std::filesystem::path platformStateDirectory();
 
 // Creates directory (not its parents) with mode 0700; an existing one is accepted. Throws
 // StorageException when it cannot be created.
@@ -22,13 +26,18 @@ void requirePrivateDirectory(const std::filesystem::path &directory);
 // makeDirectory, then requirePrivateDirectory.
 void createPrivateDirectory(const std::filesystem::path &directory);
 
-// The working directories of the application under the storage root. Only computes paths; the
-// operations touch the disk and block, so Storage runs them on its workers.
+// The working directories of the application: the open show and its backup under the kept root,
+// which must outlive a crash and the reboot after it, everything else under the storage root in
+// the temporary directory. Only computes paths; the operations touch the disk and block, so
+// Storage runs them on its workers.
 struct AppStoragePaths
 {
+    // Everything under the one root.
     explicit AppStoragePaths(std::filesystem::path rootPath);
+    AppStoragePaths(std::filesystem::path rootPath, std::filesystem::path keptRootPath);
 
     std::filesystem::path root;
+    std::filesystem::path keptRoot;
     std::filesystem::path activeShow;
     std::filesystem::path backups;
     std::filesystem::path archive;
@@ -41,11 +50,12 @@ struct AppStoragePaths
     std::filesystem::path lastOrvantExportSettingsFile;
     std::filesystem::path updateStatusFile;
 
-    // root, activeShow, backups, archive, showExport, temp, orvantSettings, packageUpdate.
-    std::array<std::filesystem::path, 8> directories() const;
+    // root, keptRoot (when it is another folder), activeShow, backups, archive, showExport, temp,
+    // orvantSettings, packageUpdate.
+    std::vector<std::filesystem::path> directories() const;
 
-    // Creates the eight directories, none recursively, each private; existing ones and their
-    // contents stay. Every one is tried; throws the first failure afterwards.
+    // Creates the directories, none recursively, each private; existing ones and their contents
+    // stay. Every one is tried; throws the first failure afterwards.
     void createDirectories() const;
 };
 

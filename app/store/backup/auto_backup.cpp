@@ -131,6 +131,24 @@ void AutoBackup::stopPeriodicBackups()
     m_writeAgain = false;
 }
 
+std::optional<QFuture<FileWriteResult>> AutoBackup::writeOutstandingBackup()
+{
+    const bool outstanding = m_unbackedSince || m_retryOnChange || isBackupWriting();
+    stopPeriodicBackups();
+    if (!outstanding || !m_writer || isPaused())
+        return std::nullopt;
+    m_retryOnChange = false;
+    try {
+        QFuture<FileWriteResult> write = m_writer();
+        ++m_backupsStarted;
+        return write;
+    } catch (...) {
+        logWarning("The backup before ending could not be written",
+                   describeException(std::current_exception()));
+        return std::nullopt;
+    }
+}
+
 void AutoBackup::setBackupWriter(BackupWriter writer)
 {
     m_writer = std::move(writer);
@@ -158,10 +176,13 @@ void AutoBackup::writeBackup()
 {
     if (!m_writer)
         return;
-    // This backup holds every change so far.
+    // This backup holds every change so far: the deadline is met, and the next periodic one
+    // falls due 600 s from now, not at the old tick, which would write the same show again.
     m_deadline.reset();
     m_unbackedSince.reset();
     m_retryOnChange = false;
+    if (m_timer)
+        m_timer = m_clock.startTimer(kBackupInterval, TimerMode::periodic, [this] { tick(); });
     QFuture<FileWriteResult> write;
     try {
         write = m_writer();

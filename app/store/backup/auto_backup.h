@@ -49,11 +49,18 @@ public:
 
     // (Re)starts the timer: a backup every 600 s from now. Called at every change, so that
     // someone who keeps working is backed up all the same, a backup also falls due at the
-    // latest 600 s after the first change that no backup holds yet. A backup that failed is
-    // written again at once, not only at the next tick.
+    // latest 600 s after the first change that no backup holds yet. Every backup written starts
+    // the 600 s anew, so one due time gives one write. A backup that failed is written again at
+    // once, not only at the next tick.
     void startPeriodicBackups();
     void stopPeriodicBackups();
     bool isPeriodicBackupRunning() const { return m_timer != nullptr; }
+
+    // For a program about to end: writes a backup at once when changes made since the last
+    // backup are in none yet (also when that one failed or is still writing), and stops the
+    // timer. nullopt when nothing is to be written, or while a show is being opened (the show's
+    // files and the store's show disagree then); the future is the storage's write.
+    std::optional<QFuture<FileWriteResult>> writeOutstandingBackup();
 
     bool hasBackupWriter() const { return bool(m_writer); }
     void setBackupWriter(BackupWriter writer);

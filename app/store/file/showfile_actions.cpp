@@ -51,6 +51,14 @@ void showNotice(Store &store, NoticeKind kind, std::string message)
         notices->show(Notice{kind, std::move(message)});
 }
 
+// The backup on disk holds older work than the show now open, or other work: it must never be
+// offered as what a crash lost. Queued behind any backup still being written.
+void discardEarlierBackup(Store &store)
+{
+    if (Storage *storage = store.services().storage)
+        storage->discardBackupFile();
+}
+
 // After a successful open or save the show on disk is the show in the store.
 void markSaved(Store &store)
 {
@@ -58,7 +66,12 @@ void markSaved(Store &store)
         autoBackup->setUnsavedChangesStatus(false);
         autoBackup->stopPeriodicBackups();
     }
+    discardEarlierBackup(store);
 }
+
+// Where an open reads from: the backup being recovered is the only copy of its show until that
+// show is saved somewhere.
+enum class OpenedFrom { showFile, backup };
 
 // The loading step's outcome: a refusal text, or the show read from the file.
 struct LoadedShowfile
@@ -139,8 +152,9 @@ Task<std::vector<FontModel>> loadRequiredFonts(Store &store, std::vector<FontMod
 
 // openShowfileFrom, giving the opened file's own manifest (before its name and demonstration
 // flag are set), or nullopt when nothing was opened.
-Task<std::optional<ManifestModel>> openShowfileGivingManifest(Store &store,
-                                                              OpenShowfileSource source)
+Task<std::optional<ManifestModel>>
+openShowfileGivingManifest(Store &store, OpenShowfileSource source,
+                           OpenedFrom openedFrom = OpenedFrom::showFile)
 {
     if (source.sourceByteData && source.sourceFile)
         throw std::invalid_argument(
@@ -182,6 +196,15 @@ Task<std::optional<ManifestModel>> openShowfileGivingManifest(Store &store,
         std::move(manifest), source.sourceFile ? source.sourceFile->string() : std::string()});
     store.dispatch(SetLoadedFonts{std::move(fonts)});
     showNotice(store, NoticeKind::plain, "Show File Loaded");
+    if (openedFrom == OpenedFrom::backup) {
+        // Unsaved until saved somewhere, so a crash before that offers the backup again; the
+        // backup already holds this show, so no new one is due.
+        if (AutoBackup *autoBackup = services.autoBackup) {
+            autoBackup->setUnsavedChangesStatus(true);
+            autoBackup->stopPeriodicBackups();
+        }
+        co_return imported;
+    }
     // The dispatches above marked the show changed; it is the file's show.
     markSaved(store);
     co_return imported;
@@ -285,7 +308,8 @@ Task<void> recoverBackup(Store &store, std::string showName, std::function<void(
 {
     OpenShowfileSource source;
     source.sourceFile = storageOf(store).getBackupFile();
-    Task<std::optional<ManifestModel>> opening = openShowfileGivingManifest(store, source);
+    Task<std::optional<ManifestModel>> opening =
+        openShowfileGivingManifest(store, source, OpenedFrom::backup);
     const std::optional<ManifestModel> opened = co_await std::move(opening);
     // Its notice has said why; nothing was recovered, so nothing is to be saved, and the start
     // screen stays with its other ways in.
@@ -409,6 +433,7 @@ Task<void> createShowfile(Store &store)
     const AutoBackup::Pause pause = AutoBackup::pause(store.services().autoBackup);
     QFuture<void> clearing = storageOf(store).deleteActiveShow();
     co_await awaited(std::move(clearing));
+    discardEarlierBackup(store);
     store.dispatch(CreateNewShowFile{});
 }
 

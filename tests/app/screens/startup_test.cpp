@@ -61,7 +61,8 @@ TEST(Startup, StorageInUseByAnotherProcessIsReportedAndNothingIsDeleted)
     ASSERT_TRUE(home.isValid());
     const fs::path temporaryDirectory = fs::path(home.path().toStdString()) / "tmp";
     // This process holds the storage the program would use.
-    const std::shared_ptr<Storage> holder = waitForResult(Storage::create(temporaryDirectory));
+    const std::shared_ptr<Storage> holder = waitForResult(
+        Storage::create(temporaryDirectory, fs::path(home.path().toStdString()) / "state"));
     ASSERT_TRUE(holder);
     const fs::path backup = holder->getBackupFile();
     std::ofstream(backup, std::ios::binary) << "the user's unsaved show";
@@ -104,7 +105,8 @@ TEST(Startup, AFolderInsideTheStorageThatCannotBeCreatedIsReportedAndNothingIsDe
     const fs::path temporaryDirectory = fs::path(home.path().toStdString()) / "tmp";
     fs::path activeShow;
     {
-        const std::shared_ptr<Storage> earlier = waitForResult(Storage::create(temporaryDirectory));
+        const std::shared_ptr<Storage> earlier = waitForResult(
+            Storage::create(temporaryDirectory, fs::path(home.path().toStdString()) / "state"));
         ASSERT_TRUE(earlier);
         activeShow = earlier->appPaths().activeShow;
     }

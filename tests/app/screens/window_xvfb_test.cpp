@@ -18,10 +18,16 @@
 
 #include <xcb/xcb.h>
 
+#include <sys/types.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace tavrel::testing {
@@ -164,7 +170,8 @@ TEST(ProgramOnX11, ClosedWithoutUnsavedChangesItShutsDownAndExitsWithZero)
     ASSERT_TRUE(home.isValid());
     const fs::path temporaryDirectory = fs::path(home.path().toStdString()) / "tmp";
     {
-        const std::shared_ptr<Storage> earlier = waitForResult(Storage::create(temporaryDirectory));
+        const std::shared_ptr<Storage> earlier = waitForResult(
+            Storage::create(temporaryDirectory, fs::path(home.path().toStdString()) / "state"));
         ASSERT_TRUE(earlier);
         std::ofstream(earlier->getBackupStatusFile()) << "unsavedChanges=false";
     }
@@ -198,6 +205,153 @@ TEST(ProgramOnX11, ClosedWithoutUnsavedChangesItShutsDownAndExitsWithZero)
     ASSERT_TRUE(program.waitForFinished(30000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
+    xcb_disconnect(connection);
+}
+
+// The keycode the X server maps keysym to, 0 when none.
+xcb_keycode_t keycodeOf(xcb_connection_t *connection, xcb_keysym_t keysym)
+{
+    const xcb_setup_t *setup = xcb_get_setup(connection);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    xcb_get_keyboard_mapping_reply_t *mapping = xcb_get_keyboard_mapping_reply(
+        connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, std::uint8_t(count)),
+        nullptr);
+    xcb_keycode_t found = 0;
+    if (!mapping)
+        return found;
+    const xcb_keysym_t *keysyms = xcb_get_keyboard_mapping_keysyms(mapping);
+    for (int i = 0; i < count * mapping->keysyms_per_keycode && !found; ++i) {
+        if (keysyms[i] == keysym)
+            found = xcb_keycode_t(setup->min_keycode + i / mapping->keysyms_per_keycode);
+    }
+    std::free(mapping);
+    return found;
+}
+
+// Gives the window the keyboard focus (there is no window manager to do it) and presses the key
+// there.
+void pressKeyIn(xcb_connection_t *connection, xcb_window_t window, xcb_keycode_t key)
+{
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    for (const std::uint8_t type : {std::uint8_t(XCB_KEY_PRESS), std::uint8_t(XCB_KEY_RELEASE)}) {
+        xcb_key_press_event_t event{};
+        event.response_type = type;
+        event.detail = key;
+        event.time = XCB_CURRENT_TIME;
+        event.root = root;
+        event.event = window;
+        event.child = XCB_NONE;
+        event.same_screen = 1;
+        xcb_send_event(connection, 0, window,
+                       type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS
+                                             : XCB_EVENT_MASK_KEY_RELEASE,
+                       reinterpret_cast<const char *>(&event));
+    }
+    xcb_flush(connection);
+}
+
+std::string textOfFile(const fs::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string{std::istreambuf_iterator<char>(in), {}};
+}
+
+// A shutdown, the end of the desktop session, `kill` or Ctrl+C is no crash: the unsaved changes
+// are backed up before the program ends, and the next start offers them.
+TEST(ProgramOnX11, ATerminationSignalBacksUpTheUnsavedChangesBeforeTheProgramEnds)
+{
+    struct Row
+    {
+        const char *name;
+        int signal;
+        bool change;
+    };
+    const std::vector<Row> rows{
+        {"SIGTERM after a new show", SIGTERM, true},
+        {"SIGHUP after a new show", SIGHUP, true},
+        {"SIGINT without a change", SIGINT, false},
+    };
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(connection));
+    const xcb_keycode_t space = keycodeOf(connection, 0x20);
+    ASSERT_NE(space, 0);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        const fs::path temporaryDirectory = fs::path(home.path().toStdString()) / "tmp";
+        const fs::path stateHome = fs::path(home.path().toStdString()) / "state";
+        fs::path statusFile;
+        fs::path backupFile;
+        {
+            // An earlier run's backup, saved since.
+            const std::shared_ptr<Storage> earlier =
+                waitForResult(Storage::create(temporaryDirectory, stateHome));
+            ASSERT_TRUE(earlier);
+            statusFile = earlier->getBackupStatusFile();
+            backupFile = earlier->getBackupFile();
+            std::ofstream(statusFile) << "unsavedChanges=false";
+        }
+        // Agreed to already, so the start buttons come without the first-run agreement.
+        const fs::path support = fs::path(home.path().toStdString()) / "data" / "tavrel-orvant";
+        fs::create_directories(support);
+        std::ofstream(support / "onboarding_status") << "v1.2.5-complete";
+        const std::size_t before = windowsTitled(connection, "Tavrel Orvant").size();
+
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home.path());
+        environment.insert("XDG_STATE_HOME", QString::fromStdString(stateHome.string()));
+        environment.insert("XDG_DATA_HOME", home.path() + "/data");
+        environment.insert("XDG_CONFIG_HOME", home.path() + "/config");
+        environment.insert("XDG_CACHE_HOME", home.path() + "/cache");
+        environment.insert("TMPDIR", QString::fromStdString(temporaryDirectory.string()));
+        environment.insert("XDG_RUNTIME_DIR", home.path());
+        program.setProcessEnvironment(environment);
+        program.start(TAVREL_RUNNER, {});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        std::vector<xcb_window_t> windows;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                windows = windowsTitled(connection, "Tavrel Orvant");
+                return windows.size() > before;
+            },
+            std::chrono::seconds(30)));
+
+        if (row.change) {
+            // The start buttons come after a pause of 3 s; the focus then lands on "New Show",
+            // and a new show is a change of its own.
+            QTest::qWait(4500);
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    pressKeyIn(connection, windows.back(), space);
+                    return waitUntil(
+                        [&] { return textOfFile(statusFile) == "unsavedChanges=true"; },
+                        std::chrono::seconds(2));
+                },
+                std::chrono::seconds(20)));
+        } else {
+            QTest::qWait(1000);
+        }
+        ASSERT_EQ(::kill(pid_t(program.processId()), row.signal), 0);
+
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 128 + row.signal);
+
+        // What the next start offers.
+        const std::shared_ptr<Storage> next =
+            waitForResult(Storage::create(temporaryDirectory, stateHome));
+        ASSERT_TRUE(next);
+        const std::optional<ManifestModel> offered = waitForResult(next->getBackupFileManifest());
+        EXPECT_EQ(textOfFile(statusFile),
+                  row.change ? "unsavedChanges=true" : "unsavedChanges=false");
+        EXPECT_EQ(offered.has_value(), row.change);
+        if (offered) {
+            EXPECT_EQ(offered->fileName, "");
+        }
+    }
     xcb_disconnect(connection);
 }
 

@@ -1,5 +1,6 @@
 #include "app/store/backup/auto_backup.h"
 #include "app/store/editor/editor_actions.h"
+#include "app/store/file/show_file_writing.h"
 #include "app/store/file/showfile_actions.h"
 #include "app/store/middleware/replay_actions.h"
 #include "app/store/nav/change_primary_route.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <stdexcept>
@@ -174,8 +176,9 @@ TEST_F(BackupTimerTest, ChangesAMinuteApartAreBackedUpAtTheLatest600SecondsAfter
         EXPECT_EQ(writes, change < 9 ? 0 : 1) << "after the change at " << change * 60 << " s";
     }
     // The backup at 600 s held the changes until then; the next one is due 600 s after the
-    // change at 600 s, then 600 s after the last change (1440 s), then every 600 s.
-    expectWrites({{299s, 1}, {1s, 2}, {239s, 2}, {1s, 3}, {600s, 4}});
+    // change at 600 s. It holds the last change (840 s) too, so the next ones follow every 600 s
+    // from it, none at 1440 s.
+    expectWrites({{299s, 1}, {1s, 2}, {240s, 2}, {359s, 2}, {1s, 3}, {600s, 4}});
     backup.stopPeriodicBackups();
 
     // A stop (a save) ends what was due: the first change after it counts afresh.
@@ -183,6 +186,49 @@ TEST_F(BackupTimerTest, ChangesAMinuteApartAreBackedUpAtTheLatest600SecondsAfter
     clock.advance(300s);
     backup.startPeriodicBackups();
     expectWrites({{299s, 4}, {1s, 5}});
+}
+
+// One user operation often changes the show in several dispatches: the first backup of a burst is
+// written once, and the periodic ones follow 600 s apart from it.
+TEST_F(BackupTimerTest, ABurstOfChangesGivesOneBackupPerDueTime)
+{
+    struct Row
+    {
+        const char *name;
+        std::vector<std::chrono::milliseconds> changes; // after the first change
+    };
+    const std::vector<Row> rows{
+        {"one change", {}},        {"two in the same instant", {0ms}},
+        {"two 5 ms apart", {5ms}}, {"three within a second", {20ms, 900ms}},
+        {"two 30 s apart", {30s}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        backup.stopPeriodicBackups();
+        writes = 0;
+        // Each backup takes a while to write: a second tick meanwhile would queue another.
+        QPromise<FileWriteResult> slow;
+        slow.start();
+        answers = {slow.future()};
+        const std::chrono::milliseconds start = clock.elapsed();
+        backup.startPeriodicBackups();
+        for (const std::chrono::milliseconds at : row.changes) {
+            clock.advance(start + at - clock.elapsed());
+            backup.startPeriodicBackups();
+        }
+        clock.advance(start + 600s - clock.elapsed());
+        EXPECT_EQ(writes, 1);
+        clock.advance(2s);
+        slow.addResult(FileWriteResult{true, ""});
+        slow.finish();
+        settle();
+        clock.advance(start + 1199s - clock.elapsed());
+        EXPECT_EQ(writes, 1);
+        clock.advance(1s);
+        EXPECT_EQ(writes, 2);
+        clock.advance(600s);
+        EXPECT_EQ(writes, 3);
+    }
 }
 
 TEST_F(BackupTimerTest, ATickWhilePausedWaitsForTheEndOfThePause)
@@ -265,7 +311,108 @@ protected:
         ASSERT_EQ(statusText(), "unsavedChanges=false");
         ASSERT_FALSE(autoBackup().isPeriodicBackupRunning());
     }
+
+    // What a start after a crash now offers, as the start screen asks: the unsaved-changes flag
+    // read afresh, and the backup's manifest when the file is there and valid.
+    std::optional<ManifestModel> offeredAfterACrash()
+    {
+        drainStorage();
+        AutoBackup nextStart(clock, storage().getBackupStatusFile());
+        if (!nextStart.getUnsavedChangesStatus())
+            return std::nullopt;
+        return awaitFuture(storage().getBackupFileManifest());
+    }
 };
+
+// A backup counts only until the work it holds is saved, or other work is opened or started:
+// a crash after that, before the next backup, must not offer the older or other show.
+TEST_F(AutobackupFlowTest, OnlyABackupOfTheOpenWorkNewerThanItsSaveOrOpeningIsOffered)
+{
+    const fs::path springGala = writeShowFile("Spring Gala");
+    struct Row
+    {
+        const char *name;
+        std::function<void()> steps;
+        // The file name of the show offered, or nullopt for none.
+        std::optional<std::string> offered;
+    };
+    const auto backUpTheChanges = [this] {
+        clock.advance(600s);
+        drainStorage();
+    };
+    const auto openSpringGala = [this, springGala] {
+        OpenShowfileSource source;
+        source.sourceFile = springGala;
+        ASSERT_TRUE(run(openShowfileFrom(store(), source)));
+    };
+    const std::vector<Row> rows{
+        {"save, change, crash",
+         [&] {
+             ASSERT_TRUE(run(saveShowfile(store())));
+             moveBox(205);
+         },
+         std::nullopt},
+        {"save as, change, crash",
+         [&] {
+             window.filePanels.queueSavePath((scratch() / "West Side Tour").string());
+             ASSERT_TRUE(run(saveShowfileAs(store())));
+             moveBox(210);
+         },
+         std::nullopt},
+        {"open, change, crash",
+         [&] {
+             openSpringGala();
+             moveBox(215);
+         },
+         std::nullopt},
+        {"new show, change, crash",
+         [&] {
+             run(createShowfile(store()));
+             addSlideWithBox();
+         },
+         std::nullopt},
+        {"change, backup, crash",
+         [&] {
+             moveBox(220);
+             backUpTheChanges();
+         },
+         "Gala"},
+        {"save, change, backup, crash",
+         [&] {
+             ASSERT_TRUE(run(saveShowfile(store())));
+             moveBox(225);
+             backUpTheChanges();
+         },
+         "Gala"},
+        {"open, change, backup, crash",
+         [&] {
+             openSpringGala();
+             moveBox(230);
+             backUpTheChanges();
+         },
+         "Spring Gala"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        // Each row starts from the saved Gala, worked on until a backup was written.
+        if (state().fileState->manifest.fileName != "Gala") {
+            OpenShowfileSource gala;
+            gala.sourceFile = scratch() / "Gala.tavrel";
+            ASSERT_TRUE(run(openShowfileFrom(store(), gala)));
+        }
+        moveBox(200);
+        backUpTheChanges();
+        ASSERT_TRUE(fs::exists(backupFile()));
+
+        row.steps();
+        const std::optional<ManifestModel> offered = offeredAfterACrash();
+        EXPECT_EQ(offered ? std::optional<std::string>(offered->fileName) : std::nullopt,
+                  row.offered);
+        if (offered) {
+            EXPECT_EQ(offered->modified, manifestTimestamp(clock.currentDateTime()));
+        }
+    }
+}
 
 TEST_F(AutobackupFlowTest, SelectionZoomAndRouteChangesWriteNothing)
 {
@@ -345,11 +492,10 @@ TEST_F(AutobackupFlowTest, ATickDuringASaveWaitsInTheStorageQueueBehindIt)
     ASSERT_TRUE(saving->value.value_or(false));
     drainStorage();
 
-    for (const fs::path &file : {saved, backupFile()}) {
-        SCOPED_TRACE(file.string());
-        EXPECT_TRUE(awaitFuture(storage().validateShowfile(file)).isValid);
-    }
-    EXPECT_LE(fs::last_write_time(saved), fs::last_write_time(backupFile()));
+    EXPECT_TRUE(awaitFuture(storage().validateShowfile(saved)).isValid);
+    // The backup written behind the save holds no more than the saved show: the save's end
+    // removes it after it was written, not before.
+    EXPECT_FALSE(fs::exists(backupFile()));
 }
 
 } // namespace

@@ -684,6 +684,9 @@ TEST_F(RecoveryTest, TheRecoveredBackupIsSavedWhereTheUserChooses)
     EXPECT_EQ(state().slidesState->slides.size(), 1u);
     EXPECT_EQ(statusText(), "unsavedChanges=false");
     EXPECT_EQ(leftStartScreen, 1);
+    // Saved, the show is no longer the backup's to offer.
+    drainStorage();
+    EXPECT_FALSE(fs::exists(backupFile()));
 }
 
 // Cancelling the save panel must not leave the backup file as the show's file: the next backup
@@ -700,6 +703,9 @@ TEST_F(RecoveryTest, CancellingTheSaveLeavesNoPathAndTheShowUnsaved)
     EXPECT_EQ(statusText(), "unsavedChanges=true");
     EXPECT_TRUE(autoBackup().isPeriodicBackupRunning());
     EXPECT_EQ(leftStartScreen, 1);
+    // Until it is saved, the backup is the recovered show's only copy: a crash offers it again.
+    drainStorage();
+    EXPECT_TRUE(awaitFuture(storage().getBackupFileManifest()).has_value());
 
     // Saving asks where to.
     window.filePanels.queueSavePath((scratch() / "Later").string());

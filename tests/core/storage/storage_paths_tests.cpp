@@ -161,5 +161,30 @@ TEST(StoragePathsTest, TemporaryDirectoryIsTmpdirThenTheCacheHome)
     }
 }
 
+// The kept files never follow TMPDIR: a reboot may empty it.
+TEST(StoragePathsTest, StateDirectoryIsTheStateHomeWhateverTmpdirSays)
+{
+    const ScopedEnvironment home("HOME", "/home/stage");
+    const ScopedEnvironment tmp("TMPDIR", "/tmp");
+    const std::vector<std::pair<const char *, const char *>> rows{
+        {"/scratch/state", "/scratch/state"},
+        {nullptr, "/home/stage/.local/state"},
+        {"", "/home/stage/.local/state"},
+        {"relative/state", "/home/stage/.local/state"},
+    };
+    for (const auto &[stateHome, expected] : rows) {
+        SCOPED_TRACE(stateHome ? stateHome : "(unset)");
+        const ScopedEnvironment state("XDG_STATE_HOME", stateHome);
+        EXPECT_EQ(platformStateDirectory(), fs::path(expected));
+    }
+
+    const AppStoragePaths apart("/tmp/r", "/home/stage/.local/state/k");
+    EXPECT_EQ(apart.activeShow, fs::path("/home/stage/.local/state/k/active"));
+    EXPECT_EQ(apart.backupFile, fs::path("/home/stage/.local/state/k/backup/backup.tavrel"));
+    EXPECT_EQ(apart.backupStatus, fs::path("/home/stage/.local/state/k/backup/status"));
+    EXPECT_EQ(apart.temp, fs::path("/tmp/r/temp"));
+    EXPECT_EQ(apart.packageUpdate, fs::path("/tmp/r/update"));
+}
+
 } // namespace
 } // namespace tavrel::testing

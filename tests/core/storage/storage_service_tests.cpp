@@ -48,8 +48,10 @@ TEST(StorageServiceTest, SingleInstanceLifeFromUninitialisedToInitialisedOnce)
     }
 
     EXPECT_EQ(Storage::instance().appPaths().root, root);
-    EXPECT_EQ(Storage::instance().activeShowPaths().root, root / "active");
-    EXPECT_TRUE(fs::is_directory(root / "active" / "thumbs"));
+    const fs::path kept = platformStateDirectory() / "Tavrel Orvant";
+    EXPECT_EQ(Storage::instance().activeShowPaths().root, kept / "active");
+    EXPECT_EQ(Storage::instance().getBackupFile(), kept / "backup" / "backup.tavrel");
+    EXPECT_TRUE(fs::is_directory(kept / "active" / "thumbs"));
 
     Storage *first = &Storage::instance();
     EXPECT_EQ(messageOf([] { await(Storage::initialize()); }),
@@ -76,6 +78,110 @@ TEST(StorageServiceTest, CreatesEveryWorkingFolderPrivately)
     for (const fs::path &folder : storage->activeShowPaths().subDirectories())
         EXPECT_TRUE(fs::is_directory(folder)) << folder;
     EXPECT_EQ(storage->showfileStagingDirectory(), base / "tavrel_file_staging");
+}
+
+// A reboot empties a temporary directory on tmpfs, and a cache cleaner may empty the cache at any
+// time: the open show and its backup are kept in the state directory.
+TEST(StorageServiceTest, TheOpenShowAndItsBackupOutliveTheTemporaryDirectory)
+{
+    QTemporaryDir temp;
+    const fs::path base(temp.path().toStdString());
+    const fs::path temporary = base / "tmp";
+    const fs::path kept = base / "state" / "Tavrel Orvant";
+    {
+        std::shared_ptr<Storage> first = await(Storage::create(temporary, base / "state"));
+        ASSERT_TRUE(first);
+        const std::vector<std::pair<fs::path, fs::path>> rows{
+            {first->activeShowPaths().root, kept / "active"},
+            {first->getBackupFile(), kept / "backup" / "backup.tavrel"},
+            {first->getBackupStatusFile(), kept / "backup" / "status"},
+            {first->showfileStagingDirectory(), temporary / "tavrel_file_staging"},
+            {first->getShowfileTempStorageDirectory(),
+             temporary / "com.mordane.tavrel-orvant" / "temp"},
+            {first->getPackageUpdateDirectory(),
+             temporary / "com.mordane.tavrel-orvant" / "update"},
+        };
+        for (const auto &[path, expected] : rows)
+            EXPECT_EQ(path, expected);
+        writeBytes(first->activeShowPaths().manifest, manifestJson());
+        writeBytes(first->getBackupStatusFile(), "unsavedChanges=true");
+        WriteCurrentShowArguments show;
+        show.manifest.fileVersion = 4;
+        show.targetFile = first->getBackupFile();
+        ASSERT_TRUE(await(first->writeCurrentShowToArchive(show)).success);
+        // An open swaps its folder in beside the active show.
+        const ImportedShowData opened = await(first->loadArchivedShowfile(first->getBackupFile()));
+        EXPECT_EQ(opened.manifest.fileVersion, 4);
+    }
+    fs::remove_all(temporary);
+
+    std::shared_ptr<Storage> afterReboot = await(Storage::create(temporary, base / "state"));
+    ASSERT_TRUE(afterReboot);
+    EXPECT_TRUE(await(afterReboot->validateShowfile(afterReboot->getBackupFile())).isValid);
+    EXPECT_EQ(readBytes(afterReboot->getBackupStatusFile()), "unsavedChanges=true");
+    EXPECT_TRUE(fs::exists(afterReboot->activeShowPaths().manifest));
+    // The kept folders are this process's too, whatever temporary directory another one has.
+    const std::string other =
+        messageOf([&] { await(Storage::create(base / "other-tmp", base / "state")); });
+    EXPECT_NE(other.find("is in use by another running Tavrel Orvant"), std::string::npos) << other;
+    for (const fs::path &folder : afterReboot->appPaths().directories()) {
+        struct stat info
+        {
+        };
+        ASSERT_EQ(::lstat(folder.c_str(), &info), 0) << folder;
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
+    }
+}
+
+// Earlier versions kept the backup in the storage root of the temporary directory: the first
+// start that keeps it in the state directory takes it over, once.
+TEST(StorageServiceTest, ABackupLeftByAnEarlierVersionIsTakenOverOnce)
+{
+    struct Row
+    {
+        const char *name;
+        bool earlierBackup;
+        bool keptBefore; // this version has started on the state directory before
+        bool adopted;
+    };
+    const std::vector<Row> rows{
+        {"first start after the update", true, false, true},
+        {"nothing left by the earlier version", false, false, false},
+        {"a later start", true, true, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir temp;
+        const fs::path base(temp.path().toStdString());
+        const fs::path temporary = base / "tmp";
+        const fs::path state = base / "state";
+        if (row.keptBefore) {
+            ASSERT_TRUE(await(Storage::create(temporary, state)));
+        }
+        const AppStoragePaths earlier(temporary / "com.mordane.tavrel-orvant");
+        if (row.earlierBackup) {
+            writeBytes(earlier.backupFile, "the earlier backup");
+            writeBytes(earlier.backupStatus, "unsavedChanges=true");
+        }
+
+        std::shared_ptr<Storage> storage = await(Storage::create(temporary, state));
+        ASSERT_TRUE(storage);
+        EXPECT_EQ(fs::exists(storage->getBackupFile()), row.adopted);
+        EXPECT_EQ(fs::exists(storage->getBackupStatusFile()), row.adopted);
+        if (row.adopted) {
+            EXPECT_EQ(readBytes(storage->getBackupFile()), "the earlier backup");
+            EXPECT_EQ(readBytes(storage->getBackupStatusFile()), "unsavedChanges=true");
+        }
+        EXPECT_EQ(fs::exists(earlier.backupFile), row.earlierBackup && !row.adopted);
+
+        // Taken over once: a backup left there later stays where it is.
+        storage.reset();
+        writeBytes(earlier.backupFile, "another one");
+        storage = await(Storage::create(temporary, state));
+        ASSERT_TRUE(storage);
+        EXPECT_TRUE(fs::exists(earlier.backupFile));
+        EXPECT_EQ(fs::exists(storage->getBackupFile()), row.adopted);
+    }
 }
 
 TEST(StorageServiceTest, SecondStartKeepsThePreviousRunsActiveShow)
