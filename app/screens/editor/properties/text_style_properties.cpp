@@ -161,7 +161,7 @@ TextStyleProperties::TextStyleProperties(QWidget *parent) : QWidget(parent)
             });
             // The toggles show the stored alignment, whatever the click did to them.
             if (self)
-                showParams();
+                showViewModel();
         });
         alignRow->addWidget(m_alignToggles[i]);
         alignRow->addStretch(1);
@@ -191,26 +191,27 @@ TextStyleProperties::TextStyleProperties(QWidget *parent) : QWidget(parent)
     shadowColumn->setSpacing(0);
     auto *offsets = new QHBoxLayout;
     offsets->setSpacing(8);
-    auto decimalField = [&](const char *name, const QString &label,
-                            std::function<void(const QString &)> TextStylePropertiesParams::*cb) {
-        auto *field = new PropertyField(shadowBody);
-        field->setObjectName(styleNameOf(name));
-        field->setLabel(label);
-        // These show decimals ("2.0"): a second point is refused, so typing after "5.0" never
-        // runs the digits together.
-        field->setInputFilters({oneDecimalPointFilter()});
-        // A mixed value shows 0 without it being a value of its own to commit.
-        field->input()->setPlaceholderText(QStringLiteral("0"));
-        field->setOnChanged([this, cb](const QString &text) {
-            if (m_params.*cb)
-                (m_params.*cb)(text);
-        });
-        return field;
-    };
+    auto decimalField =
+        [&](const char *name, const QString &label,
+            std::function<void(const QString &)> TextStylePropertiesViewModel::*cb) {
+            auto *field = new PropertyField(shadowBody);
+            field->setObjectName(styleNameOf(name));
+            field->setLabel(label);
+            // These show decimals ("2.0"): a second point is refused, so typing after "5.0" never
+            // runs the digits together.
+            field->setInputFilters({oneDecimalPointFilter()});
+            // A mixed value shows 0 without it being a value of its own to commit.
+            field->input()->setPlaceholderText(QStringLiteral("0"));
+            field->setOnChanged([this, cb](const QString &text) {
+                if (m_params.*cb)
+                    (m_params.*cb)(text);
+            });
+            return field;
+        };
     m_shadowX = decimalField("shadowX", QStringLiteral("X Offset"),
-                             &TextStylePropertiesParams::onShadowXOffsetChanged);
+                             &TextStylePropertiesViewModel::onShadowXOffsetChanged);
     m_shadowY = decimalField("shadowY", QStringLiteral("Y Offset"),
-                             &TextStylePropertiesParams::onShadowYOffsetChanged);
+                             &TextStylePropertiesViewModel::onShadowYOffsetChanged);
     offsets->addWidget(m_shadowX, 1);
     offsets->addWidget(m_shadowY, 1);
     shadowColumn->addLayout(offsets);
@@ -218,7 +219,7 @@ TextStyleProperties::TextStyleProperties(QWidget *parent) : QWidget(parent)
     auto *blurRow = new QHBoxLayout;
     blurRow->setSpacing(0);
     m_blurRadius = decimalField("blurRadius", QStringLiteral("Blur Radius"),
-                                &TextStylePropertiesParams::onShadowBlurRadiusChanged);
+                                &TextStylePropertiesViewModel::onShadowBlurRadiusChanged);
     m_blurRadius->setFixedWidth(kBlurFieldWidth);
     blurRow->addWidget(m_blurRadius, 0, Qt::AlignTop);
     blurRow->addStretch(1);
@@ -237,7 +238,7 @@ TextStyleProperties::TextStyleProperties(QWidget *parent) : QWidget(parent)
     shadow->setChild(shadowBody);
     column->addWidget(shadow);
 
-    setParams({});
+    apply({});
 }
 
 TextStyleProperties::~TextStyleProperties() = default;
@@ -270,16 +271,16 @@ void TextStyleProperties::toggleStyle(int which)
     });
     // The toggles show the stored style, whatever the click did to them.
     if (self)
-        showParams();
+        showViewModel();
 }
 
-void TextStyleProperties::setParams(TextStylePropertiesParams params)
+void TextStyleProperties::apply(TextStylePropertiesViewModel params)
 {
     m_params = std::move(params);
-    showParams();
+    showViewModel();
 }
 
-void TextStyleProperties::showParams()
+void TextStyleProperties::showViewModel()
 {
     QStringList families;
     for (const FontModel &font : m_params.requiredFonts)
