@@ -76,7 +76,17 @@ TextStyleProperties::TextStyleProperties(QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(kTextSideSpace, 0, kTextSideSpace, 0);
     column->setSpacing(0);
+    column->addLayout(buildFontRow());
+    column->addLayout(buildStyleRow());
+    column->addSpacing(4);
+    column->addLayout(buildAlignRow());
+    column->addWidget(buildShadowPanel());
+    apply({});
+}
 
+// The font family and the size.
+QLayout *TextStyleProperties::buildFontRow()
+{
     auto *fontRow = new QHBoxLayout;
     fontRow->setSpacing(16);
     // A long family is cut with an ellipsis, and the wheel over the closed box scrolls the
@@ -107,8 +117,12 @@ TextStyleProperties::TextStyleProperties(QWidget *parent) : QWidget(parent)
             m_params.onFontSizeChanged(text);
     });
     fontRow->addWidget(m_size, 0, Qt::AlignVCenter);
-    column->addLayout(fontRow);
+    return fontRow;
+}
 
+// Bold, italic, underline and the text colour.
+QLayout *TextStyleProperties::buildStyleRow()
+{
     auto *styleRow = new QHBoxLayout;
     styleRow->setSpacing(0);
     const IconGlyph styleGlyphs[3] = {icons::formatBold, icons::formatItalic,
@@ -132,9 +146,12 @@ TextStyleProperties::TextStyleProperties(QWidget *parent) : QWidget(parent)
         });
     });
     styleRow->addWidget(m_color);
-    column->addLayout(styleRow);
-    column->addSpacing(4);
+    return styleRow;
+}
 
+// The four alignments and the link to the show's fonts.
+QLayout *TextStyleProperties::buildAlignRow()
+{
     auto *alignRow = new QHBoxLayout;
     alignRow->setSpacing(0);
     const IconGlyph alignGlyphs[4] = {icons::formatAlignLeft, icons::formatAlignCenter,
@@ -180,8 +197,12 @@ TextStyleProperties::TextStyleProperties(QWidget *parent) : QWidget(parent)
         });
     });
     alignRow->addWidget(importFont);
-    column->addLayout(alignRow);
+    return alignRow;
+}
 
+// The shadow's offsets, blur and colour, folded away under its title.
+QWidget *TextStyleProperties::buildShadowPanel()
+{
     auto *shadow = new ExpandingPanel(this);
     shadow->setObjectName(styleNameOf("shadowPanel"));
     shadow->setTitle(QStringLiteral("Text Shadow"));
@@ -236,9 +257,7 @@ TextStyleProperties::TextStyleProperties(QWidget *parent) : QWidget(parent)
     blurRow->addWidget(m_shadowColor, 0, Qt::AlignTop);
     shadowColumn->addLayout(blurRow);
     shadow->setChild(shadowBody);
-    column->addWidget(shadow);
-
-    apply({});
+    return shadow;
 }
 
 TextStyleProperties::~TextStyleProperties() = default;

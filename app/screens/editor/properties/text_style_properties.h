@@ -16,6 +16,7 @@
 
 class QAbstractButton;
 class QComboBox;
+class QLayout;
 
 namespace tavrel {
 
@@ -69,6 +70,10 @@ public:
     const TextStylePropertiesViewModel &params() const { return m_params; }
 
 private:
+    QLayout *buildFontRow();
+    QLayout *buildStyleRow();
+    QLayout *buildAlignRow();
+    QWidget *buildShadowPanel();
     void showViewModel();
     void setFontEntries(const QStringList &families);
     void toggleStyle(int which);
