@@ -104,9 +104,9 @@ BusyShow &busyShow()
     return show;
 }
 
-SlideListParams paramsFor(const SlideMap &slides)
+SlideListViewModel paramsFor(const SlideMap &slides)
 {
-    SlideListParams params;
+    SlideListViewModel params;
     params.slides = slides;
     params.selectedSlideId = "slide-0";
     params.onSlideSelected = [](const std::string &) {};

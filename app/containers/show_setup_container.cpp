@@ -74,15 +74,10 @@ SubtitlesViewModel buildSubtitlesViewModel(const AppState &state,
     return viewModel;
 }
 
-} // namespace
-
-ShowSetupViewModel buildShowSetupViewModel(const AppState &state,
-                                           Connector<ShowSetupViewModel> &connector,
-                                           std::function<void()> returnFocus)
+// What the screen shows: the selection, the show's lists and the slides' orientation.
+void addShowSetupData(ShowSetupViewModel &viewModel, const AppState &state)
 {
-    const ViewContext context{std::move(returnFocus)};
     const ShowStatePtr &show = state.showState;
-    ShowSetupViewModel viewModel;
     viewModel.selectedActorRef = state.configEditorState->selectedActorRef;
     viewModel.selectedTrackRef = state.configEditorState->selectedTrackRef;
     viewModel.selectedPresetId = state.configEditorState->selectedPresetId;
@@ -102,7 +97,12 @@ ShowSetupViewModel buildShowSetupViewModel(const AppState &state,
     viewModel.showSetupPage = state.navState->showSetupPage;
     viewModel.slideOrientation = show->slideOrientation;
     viewModel.slideSizeChangeRequiresConfirmation = someSlideHasElements(state);
+}
 
+// The artists page: the list, the selected artist and its dividers.
+void addShowSetupActorActions(ShowSetupViewModel &viewModel, const ShowState &show,
+                              Connector<ShowSetupViewModel> &connector, const ViewContext &context)
+{
     viewModel.onAddNewActor = [&connector, context] { connector.dispatch(addNewActor(context)); };
     viewModel.onActorNameChanged = [&connector](const std::string &name) {
         connector.dispatch(UpdateActorName{selection(connector).selectedActorRef, name});
@@ -113,39 +113,18 @@ ShowSetupViewModel buildShowSetupViewModel(const AppState &state,
     viewModel.onRemoveActor = [&connector, context](const ActorRef &actor) {
         connector.dispatch(removeActor(context, actor));
     };
-    viewModel.onAddNewTrack = [&connector, context] { connector.dispatch(addNewTrack(context)); };
-    viewModel.onRemoveTrack = [&connector, context](const TrackRef &track) {
-        connector.dispatch(removeTrack(context, track));
-    };
-    viewModel.onDuplicateTrack = [&connector](const TrackRef &track) {
-        const auto now = connector.store().state();
-        connector.dispatch(DuplicateTrack{track, TrackRef{getUid()}, selectTrackInsertIndex(*now)});
-    };
     viewModel.onDuplicateActor = [&connector](const ActorRef &actor) {
         connector.dispatch(duplicateActor(actor));
     };
-    viewModel.onTrackTitleChanged = [&connector](const std::string &title) {
-        connector.dispatch(UpdateTrackTitle{selection(connector).selectedTrackRef, title});
-    };
-    viewModel.onTrackInternalTitleChanged = [&connector](const std::string &internalTitle) {
-        connector.dispatch(
-            UpdateTrackInternalTitle{selection(connector).selectedTrackRef, internalTitle});
-    };
-    viewModel.onShowSetupPageChanged = [&connector](ShowSetupPage page) {
-        connector.dispatch(SetShowSetupPage{page});
-    };
     viewModel.onActorSelected = [&connector](const ActorRef &actor) {
         connector.dispatch(SelectActor{actor});
-    };
-    viewModel.onTrackSelected = [&connector](const TrackRef &track) {
-        connector.dispatch(SelectTrack{track});
     };
     viewModel.onAddActorsFromFolder = connector.dispatcher([] { return addActorsFromDirectory(); });
     viewModel.onClearHeadshot = connector.dispatcher([] { return clearHeadshot(); });
     viewModel.onReorderActor = [&connector](std::int64_t oldIndex, std::int64_t newIndex) {
         connector.dispatch(ReorderActor{oldIndex, newIndex});
     };
-    if (!show->actors.empty()) {
+    if (!show.actors.empty()) {
         viewModel.onInsertActorDivider = [&connector, context] {
             connector.dispatch(insertActorDivider(context, selection(connector).selectedActorRef));
         };
@@ -158,17 +137,41 @@ ShowSetupViewModel buildShowSetupViewModel(const AppState &state,
                                                            std::int64_t index) {
         connector.dispatch(deleteActorDivider(context, title, index));
     };
-    if (holdsDivider(show->actorIndex)) {
+    if (holdsDivider(show.actorIndex)) {
         viewModel.onReorderActorDividers = [&connector, context] {
             connector.dispatch(reorderActorDividers(context));
         };
     }
-    if (holdsDivider(show->trackIndex)) {
+}
+
+// The tracks page: the list, the selected track and its dividers.
+void addShowSetupTrackActions(ShowSetupViewModel &viewModel, const ShowState &show,
+                              Connector<ShowSetupViewModel> &connector, const ViewContext &context)
+{
+    viewModel.onAddNewTrack = [&connector, context] { connector.dispatch(addNewTrack(context)); };
+    viewModel.onRemoveTrack = [&connector, context](const TrackRef &track) {
+        connector.dispatch(removeTrack(context, track));
+    };
+    viewModel.onDuplicateTrack = [&connector](const TrackRef &track) {
+        const auto now = connector.store().state();
+        connector.dispatch(DuplicateTrack{track, TrackRef{getUid()}, selectTrackInsertIndex(*now)});
+    };
+    viewModel.onTrackTitleChanged = [&connector](const std::string &title) {
+        connector.dispatch(UpdateTrackTitle{selection(connector).selectedTrackRef, title});
+    };
+    viewModel.onTrackInternalTitleChanged = [&connector](const std::string &internalTitle) {
+        connector.dispatch(
+            UpdateTrackInternalTitle{selection(connector).selectedTrackRef, internalTitle});
+    };
+    viewModel.onTrackSelected = [&connector](const TrackRef &track) {
+        connector.dispatch(SelectTrack{track});
+    };
+    if (holdsDivider(show.trackIndex)) {
         viewModel.onReorderTrackDividers = [&connector, context] {
             connector.dispatch(reorderTrackDividers(context));
         };
     }
-    if (!show->tracks.empty()) {
+    if (!show.tracks.empty()) {
         viewModel.onInsertTrackDivider = [&connector, context] {
             connector.dispatch(insertTrackDivider(context, selection(connector).selectedTrackRef));
         };
@@ -184,6 +187,12 @@ ShowSetupViewModel buildShowSetupViewModel(const AppState &state,
                                                            std::int64_t index) {
         connector.dispatch(deleteTrackDivider(context, title, index));
     };
+}
+
+// The presets page: the list, the selected preset and its assignments.
+void addShowSetupPresetActions(ShowSetupViewModel &viewModel,
+                               Connector<ShowSetupViewModel> &connector, const ViewContext &context)
+{
     viewModel.onAddNewPreset = [&connector, context] { connector.dispatch(addNewPreset(context)); };
     viewModel.onRemovePreset = [&connector, context](const std::string &presetId) {
         connector.dispatch(removePreset(context, presetId));
@@ -210,6 +219,13 @@ ShowSetupViewModel buildShowSetupViewModel(const AppState &state,
     viewModel.onAssignmentChanged = [&connector](const TrackRef &track, const ActorRef &actor) {
         connector.dispatch(UpdateAssignment{selection(connector).selectedPresetId, track, actor});
     };
+}
+
+// The fonts page, the slides' orientation and the page shown.
+void addShowSetupFontAndOrientationActions(ShowSetupViewModel &viewModel,
+                                           Connector<ShowSetupViewModel> &connector,
+                                           const ViewContext &context)
+{
     viewModel.onAddCustomFont = [&connector, context] {
         connector.dispatch(addCustomFont(context));
     };
@@ -222,6 +238,24 @@ ShowSetupViewModel buildShowSetupViewModel(const AppState &state,
     viewModel.onSlideOrientationConfirmed = [&connector, context](SlideOrientation orientation) {
         connector.dispatch(updateSlideOrientation(context, orientation));
     };
+    viewModel.onShowSetupPageChanged = [&connector](ShowSetupPage page) {
+        connector.dispatch(SetShowSetupPage{page});
+    };
+}
+
+} // namespace
+
+ShowSetupViewModel buildShowSetupViewModel(const AppState &state,
+                                           Connector<ShowSetupViewModel> &connector,
+                                           std::function<void()> returnFocus)
+{
+    const ViewContext context{std::move(returnFocus)};
+    ShowSetupViewModel viewModel;
+    addShowSetupData(viewModel, state);
+    addShowSetupActorActions(viewModel, *state.showState, connector, context);
+    addShowSetupTrackActions(viewModel, *state.showState, connector, context);
+    addShowSetupPresetActions(viewModel, connector, context);
+    addShowSetupFontAndOrientationActions(viewModel, connector, context);
     viewModel.subtitlesViewModel = buildSubtitlesViewModel(state, connector, context);
     return viewModel;
 }

@@ -89,6 +89,12 @@ QWidget *checkRow(QCheckBox *box, QLabel *text, QWidget *parent)
     return row;
 }
 
+// A section's heading in the dialog's column.
+void addExportHeading(QVBoxLayout *column, QWidget *content, const char *text, const QString &name)
+{
+    column->addWidget(label(text, name, theme::TextStyle::titleMedium, content));
+}
+
 QString percent(int value)
 {
     return QString::number(value) + QLatin1Char('%');
@@ -195,6 +201,23 @@ SlideExportPreDialog::SlideExportPreDialog(std::string destinationPath,
     outer->setSpacing(16);
     outer->addWidget(setup_dialog::headline("Export Slides", prefix + ".title", this));
 
+    QVBoxLayout *column = buildContent(prefix);
+    outer->addWidget(m_scroll);
+    QWidget *content = m_scroll->widget();
+    addDestinationSection(column, content, prefix, destinationPath);
+    addQualitySection(column, content, prefix);
+    addAdvancedSection(column, content, prefix);
+    addIncludedSlidesSection(column, content, prefix);
+    column->addWidget(new LumenoSpiel(std::move(onOpenUrl), content));
+    column->addStretch();
+    buildHeightAnimation();
+    outer->addWidget(buildButtons(prefix));
+    apply();
+}
+
+// The scrolling column the sections stand in.
+QVBoxLayout *SlideExportPreDialog::buildContent(const QString &prefix)
+{
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(prefix + ".content");
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -209,19 +232,26 @@ SlideExportPreDialog::SlideExportPreDialog(std::string destinationPath,
     // The column sits on the card's own colour.
     m_scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
-    outer->addWidget(m_scroll);
+    return column;
+}
 
-    const auto heading = [&](const char *text, const QString &name) {
-        column->addWidget(label(text, name, theme::TextStyle::titleMedium, content));
-    };
-    heading("Destination folder", prefix + ".destination.heading");
+void SlideExportPreDialog::addDestinationSection(QVBoxLayout *column, QWidget *content,
+                                                 const QString &prefix,
+                                                 const std::string &destinationPath)
+{
+    addExportHeading(column, content, "Destination folder", prefix + ".destination.heading");
     QLabel *destination =
         label(destinationPath, prefix + ".destination", theme::TextStyle::bodySmall, content);
     destination->setWordWrap(true);
     column->addWidget(destination);
     column->addSpacing(8);
+}
 
-    heading("Quality", prefix + ".quality.heading");
+// The quality in steps of ten per cent, with its value beside the slider.
+void SlideExportPreDialog::addQualitySection(QVBoxLayout *column, QWidget *content,
+                                             const QString &prefix)
+{
+    addExportHeading(column, content, "Quality", prefix + ".quality.heading");
     column->addWidget(label("Higher quality results in a larger file size.",
                             prefix + ".quality.text", theme::TextStyle::bodySmall, content));
     auto *qualityRow = new QHBoxLayout;
@@ -246,8 +276,13 @@ SlideExportPreDialog::SlideExportPreDialog(std::string destinationPath,
         apply();
     });
     column->addSpacing(8);
+}
 
-    heading("Advanced", prefix + ".advanced.heading");
+// Overwriting the files that are there, or deleting them first.
+void SlideExportPreDialog::addAdvancedSection(QVBoxLayout *column, QWidget *content,
+                                              const QString &prefix)
+{
+    addExportHeading(column, content, "Advanced", prefix + ".advanced.heading");
     m_overwrite = checkBox(prefix + ".overwrite", content);
     column->addWidget(checkRow(m_overwrite,
                                label("Overwrite existing", prefix + ".overwrite.title",
@@ -269,7 +304,12 @@ SlideExportPreDialog::SlideExportPreDialog(std::string destinationPath,
         apply();
     });
     column->addSpacing(8);
+}
 
+// The slides to export, folded away with the count of those left out beside the title.
+void SlideExportPreDialog::addIncludedSlidesSection(QVBoxLayout *column, QWidget *content,
+                                                    const QString &prefix)
+{
     m_includedSlides = new ExpandingPanel(content);
     m_includedSlides->setObjectName(prefix + ".includedSlides");
     m_includedSlides->setTitle(QStringLiteral("Included Slides"));
@@ -288,10 +328,11 @@ SlideExportPreDialog::SlideExportPreDialog(std::string destinationPath,
     m_includedSlides->setOnExpansionChanged([this](bool expanded) { setExpanded(expanded); });
     column->addWidget(m_includedSlides);
     column->addSpacing(8);
+}
 
-    column->addWidget(new LumenoSpiel(std::move(onOpenUrl), content));
-    column->addStretch();
-
+// The content grows and shrinks with the included slides' panel.
+void SlideExportPreDialog::buildHeightAnimation()
+{
     m_heightAnimation = new QVariantAnimation(this);
     m_heightAnimation->setDuration(200);
     connect(m_heightAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &h) {
@@ -299,7 +340,10 @@ SlideExportPreDialog::SlideExportPreDialog(std::string destinationPath,
         updateGeometry();
         adjustSize();
     });
+}
 
+QWidget *SlideExportPreDialog::buildButtons(const QString &prefix)
+{
     DialogButtons buttons;
     buttons.negativeText = "Cancel";
     buttons.affirmativeText = "Export";
@@ -310,8 +354,7 @@ SlideExportPreDialog::SlideExportPreDialog(std::string destinationPath,
     };
     auto *row = new DialogButtonRow(std::move(buttons), prefix + ".buttons", this);
     m_export = row->affirmativeButton();
-    outer->addWidget(row);
-    apply();
+    return row;
 }
 
 void SlideExportPreDialog::setExpanded(bool expanded)

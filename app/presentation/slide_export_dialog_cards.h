@@ -18,6 +18,7 @@ class QPushButton;
 class QScrollArea;
 class QSlider;
 class QVariantAnimation;
+class QVBoxLayout;
 
 namespace tavrel {
 
@@ -74,6 +75,14 @@ public:
     const SlideExportPreDialogState &state() const { return m_state; }
 
 private:
+    QVBoxLayout *buildContent(const QString &prefix);
+    void addDestinationSection(QVBoxLayout *column, QWidget *content, const QString &prefix,
+                               const std::string &destinationPath);
+    void addQualitySection(QVBoxLayout *column, QWidget *content, const QString &prefix);
+    void addAdvancedSection(QVBoxLayout *column, QWidget *content, const QString &prefix);
+    void addIncludedSlidesSection(QVBoxLayout *column, QWidget *content, const QString &prefix);
+    void buildHeightAnimation();
+    QWidget *buildButtons(const QString &prefix);
     void apply();
     void setExpanded(bool expanded);
 

@@ -52,9 +52,9 @@ std::optional<std::string> subtitleFieldOf(const LayoutElementModel &element)
     return std::nullopt;
 }
 
-TrackPropertiesParams trackParamsFor(const LayoutElementModel &element, bool isGroup)
+TrackPropertiesViewModel trackParamsFor(const LayoutElementModel &element, bool isGroup)
 {
-    TrackPropertiesParams params;
+    TrackPropertiesViewModel params;
     if (!isGroup) {
         params.trackRef = trackRefOf(element.child);
         params.subtitleFieldId = subtitleFieldOf(element);
@@ -259,7 +259,7 @@ TrackAssignmentContextChild::TrackAssignmentContextChild(
     column->addWidget(m_track);
     column->addStretch(1);
 
-    TrackPropertiesParams params = trackParamsFor(element, isGroup);
+    TrackPropertiesViewModel params = trackParamsFor(element, isGroup);
     params.subtitleFields = std::move(subtitleFields);
     params.trackViewModels = std::move(trackViewModels);
     // The changes name the clicked element alone: for a group, the reducer passes them on to
@@ -275,7 +275,7 @@ TrackAssignmentContextChild::TrackAssignmentContextChild(
             onPropertyChanged(refs, ElementProperty::subtitleFieldId,
                               ElementPropertyValue::text(field));
     };
-    m_track->setParams(std::move(params));
+    m_track->apply(std::move(params));
 }
 
 bool isGroupWithTrackElements(const LayoutElementModel &element)

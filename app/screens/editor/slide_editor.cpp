@@ -289,7 +289,7 @@ void SlideEditor::setFilePanels(FilePanels *panels)
 void SlideEditor::applySlideProperties()
 {
     const SlideEditorViewModel &vm = m_viewModel;
-    SlidePropertiesParams params = slidePropertiesValues(vm.slides.find(vm.selectedSlideId));
+    SlidePropertiesViewModel params = slidePropertiesValues(vm.slides.find(vm.selectedSlideId));
     params.onPropertyChanged = [this](SlideProperty property, const ElementPropertyValue &value) {
         if (m_viewModel.onSlidePropertyChanged)
             m_viewModel.onSlidePropertyChanged(property, value);
@@ -335,7 +335,7 @@ void SlideEditor::apply(const SlideEditorViewModel &viewModel)
     m_topBar->apply(viewModel.toolbarViewModel);
     m_bottomBar->apply(viewModel.toolbarViewModel);
     m_trioBar->apply(viewModel.toolbarViewModel);
-    SlideListParams list;
+    SlideListViewModel list;
     list.slides = viewModel.slides;
     list.slideWidth = viewModel.slideWidth;
     list.slideHeight = viewModel.slideHeight;

@@ -2,6 +2,7 @@
 
 #include "app/controls/guarded_call.h"
 #include "app/controls/themed_widgets.h"
+#include "app/screens/tour/tour_label_placement.h"
 #include "core/layout-canvas/layout_canvas.h"
 #include "core/theme/theme.h"
 
@@ -117,7 +118,7 @@ std::pair<int, int> placeOnAxis(int extent, std::optional<double> start, std::op
 
 // Labels that name a control stand beside that control (the union of several, for a group of
 // buttons), wherever the page's layout has put it; the step's distances are kept for the others.
-enum class Sides { any, rightOnly };
+using Sides = TourLabelSides;
 
 struct Anchor
 {
@@ -165,9 +166,7 @@ const Anchor *anchorOf(const std::string &label)
     return nullptr;
 }
 
-constexpr int kAnchorGap = 4;
 constexpr int kInstructionGap = 4;
-constexpr int kSlideStep = 8;
 
 // What a label must not cover: what the user reads or operates.
 bool isControl(const QWidget &widget)
@@ -211,55 +210,6 @@ bool related(const QWidget &a, const QWidget &b)
     return &a == &b || a.isAncestorOf(&b) || b.isAncestorOf(&a);
 }
 
-// Where a label of that size may stand beside the target: right of it, left, below, above. Level
-// with the middle or either end of a short target, with the start (near its heading) or the middle
-// of a long one; or anywhere along the side.
-enum class Reach { ends, sliding };
-enum class Around { right, others };
-
-std::vector<QRect> placesBeside(const QRect &target, const QSize &size, Around around, Reach reach)
-{
-    std::vector<QRect> places;
-    const auto along = [&](int start, int length, int extent, auto &&at) {
-        const int end = start + std::max(0, length - extent);
-        const int middle = start + (length - extent) / 2;
-        if (reach == Reach::sliding) {
-            for (int p = start; p <= end; p += kSlideStep)
-                at(p);
-            return;
-        }
-        // The far end of a long target is too far from what it names.
-        if (length > 3 * extent) {
-            at(start);
-            at(middle);
-            return;
-        }
-        at(middle);
-        at(start);
-        at(end);
-    };
-    const auto rightOf = [&](int y) {
-        places.emplace_back(QPoint(target.right() + 1 + kAnchorGap, y), size);
-    };
-    const auto leftOf = [&](int y) {
-        places.emplace_back(QPoint(target.left() - kAnchorGap - size.width(), y), size);
-    };
-    const auto below = [&](int x) {
-        places.emplace_back(QPoint(x, target.bottom() + 1 + kAnchorGap), size);
-    };
-    const auto above = [&](int x) {
-        places.emplace_back(QPoint(x, target.top() - kAnchorGap - size.height()), size);
-    };
-    if (around == Around::right) {
-        along(target.top(), target.height(), size.height(), rightOf);
-        return places;
-    }
-    along(target.top(), target.height(), size.height(), leftOf);
-    along(target.left(), target.width(), size.width(), below);
-    along(target.left(), target.width(), size.width(), above);
-    return places;
-}
-
 bool sameIndicators(const std::vector<TourIndicator> &a, const std::vector<TourIndicator> &b)
 {
     if (a.size() != b.size())
@@ -275,92 +225,22 @@ bool sameIndicators(const std::vector<TourIndicator> &a, const std::vector<TourI
     return true;
 }
 
-using Controls = std::vector<std::pair<const QWidget *, QRect>>;
-// What a place covers: of the card and the other labels, then of the page's controls.
-using Cover = std::pair<qint64, qint64>;
-
-qint64 overlap(const QRect &a, const QRect &b)
+// The page's controls as obstacles to the label for those anchors.
+std::vector<TourLabelObstacle>
+obstaclesFor(const std::vector<std::pair<const QWidget *, QRect>> &controls,
+             const std::vector<QWidget *> &anchors)
 {
-    const QRect both = a & b;
-    return both.isEmpty() ? 0 : qint64(both.width()) * both.height();
-}
-
-// The first of the places that covers nothing, else the one that covers least.
-std::optional<std::pair<QRect, Cover>>
-leastCovering(const std::vector<QRect> &places, const QRect &bounds,
-              const std::function<Cover(const QRect &)> &cover)
-{
-    std::optional<std::pair<QRect, Cover>> best;
-    for (const QRect &place : places) {
-        if (!bounds.contains(place))
-            continue;
-        const Cover covered = cover(place);
-        if (!best || covered < best->second)
-            best = {place, covered};
-        if (covered == Cover{0, 0})
-            break;
-    }
-    return best;
-}
-
-// Where a label may stand inside a large target, in its free space.
-std::vector<QRect> placesWithin(const QRect &target, const QSize &size)
-{
-    std::vector<QRect> places;
-    const QRect inner = target.adjusted(kSlideStep, kSlideStep, -kSlideStep, -kSlideStep);
-    for (int y = inner.top(); y + size.height() - 1 <= inner.bottom(); y += kSlideStep)
-        for (int x = inner.left(); x + size.width() - 1 <= inner.right(); x += kSlideStep)
-            places.emplace_back(QPoint(x, y), size);
-    return places;
-}
-
-// Right of the target, level with its start, middle or end, where that covers nothing; else in
-// the target's own free space (a list's empty part); else on another side; else anywhere along a
-// side where that covers nothing; else beside it where that covers least.
-QRect placeLabel(const QRect &bounds, const QRect &target, const QSize &size, Sides sides,
-                 const std::vector<QWidget *> &anchors, const Controls &controls,
-                 const std::vector<QRect> &taken)
-{
-    const auto coverOf = [&](const QRect &place, bool within) {
-        Cover cover{0, 0};
-        for (const QRect &other : taken)
-            cover.first += overlap(place, other);
-        for (const auto &[widget, area] : controls) {
-            // Beside, the target's own parts are not in the way; within, they are.
-            const bool own = std::any_of(anchors.begin(), anchors.end(), [&](QWidget *anchor) {
-                return within ? widget->isAncestorOf(anchor) : related(*anchor, *widget);
-            });
-            if (!own)
-                cover.second += overlap(place, area);
+    std::vector<TourLabelObstacle> obstacles;
+    obstacles.reserve(controls.size());
+    for (const auto &[widget, area] : controls) {
+        TourLabelObstacle obstacle{area};
+        for (const QWidget *anchor : anchors) {
+            obstacle.relatedToTarget = obstacle.relatedToTarget || related(*anchor, *widget);
+            obstacle.holdsTarget = obstacle.holdsTarget || widget->isAncestorOf(anchor);
         }
-        return cover;
-    };
-    const auto besideCover = [&](const QRect &place) { return coverOf(place, false); };
-    const auto isFree = [](const auto &best) { return best && best->second == Cover{0, 0}; };
-    std::vector<QRect> places = placesBeside(target, size, Around::right, Reach::ends);
-    if (const auto right = leastCovering(places, bounds, besideCover); isFree(right))
-        return right->first;
-    if (sides == Sides::any) {
-        const auto within = leastCovering(placesWithin(target, size), bounds,
-                                          [&](const QRect &place) { return coverOf(place, true); });
-        if (isFree(within))
-            return within->first;
-        const std::vector<QRect> others = placesBeside(target, size, Around::others, Reach::ends);
-        if (const auto other = leastCovering(others, bounds, besideCover); isFree(other))
-            return other->first;
-        places.insert(places.end(), others.begin(), others.end());
+        obstacles.push_back(obstacle);
     }
-    std::vector<QRect> sliding = placesBeside(target, size, Around::right, Reach::sliding);
-    if (sides == Sides::any) {
-        const std::vector<QRect> others =
-            placesBeside(target, size, Around::others, Reach::sliding);
-        sliding.insert(sliding.end(), others.begin(), others.end());
-    }
-    if (const auto along = leastCovering(sliding, bounds, besideCover); isFree(along))
-        return along->first;
-    places.insert(places.end(), sliding.begin(), sliding.end());
-    const auto least = leastCovering(places, bounds, besideCover);
-    return least ? least->first : places.front();
+    return obstacles;
 }
 
 } // namespace
@@ -477,8 +357,8 @@ void TourManager::layoutIndicators()
                 continue;
             const Anchor *anchor = anchorOf(indicator.label);
             const QRect place =
-                placeLabel(rect(), target, natural, anchor ? anchor->sides : Sides::any, anchors,
-                           controls, taken);
+                placeTourLabel(rect(), target, natural, anchor ? anchor->sides : Sides::any,
+                               obstaclesFor(controls, anchors), taken);
             mark->setGeometry(place);
             taken.push_back(mark->geometry());
             continue;

@@ -35,7 +35,7 @@ QToolButton *axisToggle(IconGlyph glyph, const QString &name, QWidget *parent)
     return button;
 }
 
-// Runs a callback of the params from a click; the copy outlives a setParams made inside it.
+// Runs a callback of the params from a click; the copy outlives a apply made inside it.
 template <class F, class... Args> void report(const char *what, const F &callback, Args... args)
 {
     const F copy = callback;
@@ -46,7 +46,7 @@ template <class F, class... Args> void report(const char *what, const F &callbac
 } // namespace
 
 // The box's own cycle (empty, mixed, ticked) is not the card's: a click leaves the box as it is
-// and the card reports the next state, which comes back through setParams.
+// and the card reports the next state, which comes back through apply.
 class WrapCheckBox final : public QCheckBox
 {
 public:
@@ -167,7 +167,7 @@ ContainerProperties::ContainerProperties(QWidget *parent) : QWidget(parent)
         report("wrap chosen", m_params.onWrapChanged, wrap);
     });
 
-    setParams({});
+    apply({});
 }
 
 ContainerProperties::~ContainerProperties() = default;
@@ -177,7 +177,7 @@ QCheckBox *ContainerProperties::wrapBox() const
     return m_wrap;
 }
 
-void ContainerProperties::setParams(ContainerPropertiesParams params)
+void ContainerProperties::apply(ContainerPropertiesViewModel params)
 {
     m_params = std::move(params);
     const Axis axis = m_params.axis.value_or(Axis::horizontal);
@@ -191,9 +191,9 @@ void ContainerProperties::setParams(ContainerPropertiesParams params)
     m_horizontal->setEnabled(bool(m_params.onAxisChanged));
     m_vertical->setEnabled(bool(m_params.onAxisChanged));
 
-    m_mainAxis->setParams({m_params.mainAxisAlignment, axis, m_params.onMainAxisAlignmentChanged});
-    m_crossAxis->setParams({m_params.crossAxisAlignment, axis, m_params.wrapEnabled == false,
-                            m_params.onCrossAxisAlignmentChanged});
+    m_mainAxis->apply({m_params.mainAxisAlignment, axis, m_params.onMainAxisAlignmentChanged});
+    m_crossAxis->apply({m_params.crossAxisAlignment, axis, m_params.wrapEnabled == false,
+                        m_params.onCrossAxisAlignmentChanged});
     m_shuffler->setAxis(axis);
 
     {
@@ -204,9 +204,9 @@ void ContainerProperties::setParams(ContainerPropertiesParams params)
     }
     m_wrap->setEnabled(bool(m_params.onWrapChanged));
 
-    m_runAlignment->setParams(
+    m_runAlignment->apply(
         {m_params.runAlignment, m_params.wrapEnabled, m_params.onRunAlignmentChanged, axis});
-    m_runLoading->setParams(
+    m_runLoading->apply(
         {m_params.runLoading, m_params.wrapEnabled, m_params.onRunLoadingChanged, axis});
     m_runLoadingLabel->setText(axis == Axis::horizontal ? QStringLiteral("Row Loading")
                                                         : QStringLiteral("Column Loading"));

@@ -23,7 +23,7 @@ class WrapCheckBox;
 
 // What the "Container" card shows: the common layout of the containers among the elements
 // (none where they differ) and where its buttons and edits go.
-struct ContainerPropertiesParams
+struct ContainerPropertiesViewModel
 {
     // Exactly one container is among the elements and it has at least one item.
     bool canEditItems = false;
@@ -68,8 +68,8 @@ public:
     explicit ContainerProperties(QWidget *parent = nullptr);
     ~ContainerProperties() override;
 
-    void setParams(ContainerPropertiesParams params);
-    const ContainerPropertiesParams &params() const { return m_params; }
+    void apply(ContainerPropertiesViewModel params);
+    const ContainerPropertiesViewModel &params() const { return m_params; }
 
     MainAxisAlignmentSelector *mainAxisSelector() const { return m_mainAxis; }
     CrossAxisAlignmentSelector *crossAxisSelector() const { return m_crossAxis; }
@@ -80,7 +80,7 @@ public:
 private:
     void showAxis();
 
-    ContainerPropertiesParams m_params;
+    ContainerPropertiesViewModel m_params;
     QPushButton *m_addItems = nullptr;
     QPushButton *m_finish = nullptr;
     QPushButton *m_editItems = nullptr;

@@ -32,7 +32,7 @@ template <class E> std::optional<int> asInt(std::optional<E> value)
     return value ? std::optional<int>(int(*value)) : std::nullopt;
 }
 
-// Wraps a typed callback for present(): the copy taken here outlives a setParams made from
+// Wraps a typed callback for present(): the copy taken here outlives a apply made from
 // inside the callback.
 template <class E> std::function<void(int)> typed(const std::function<void(E)> &onChanged)
 {
@@ -81,10 +81,10 @@ void AlignmentDropdown::present(const std::vector<Entry> &entries, std::optional
 
 MainAxisAlignmentSelector::MainAxisAlignmentSelector(QWidget *parent) : AlignmentDropdown(parent)
 {
-    setParams({});
+    apply({});
 }
 
-void MainAxisAlignmentSelector::setParams(MainAxisAlignmentSelectorParams params)
+void MainAxisAlignmentSelector::apply(MainAxisAlignmentSelectorViewModel params)
 {
     m_params = std::move(params);
     const bool h = isHorizontal(m_params.axis);
@@ -101,10 +101,10 @@ void MainAxisAlignmentSelector::setParams(MainAxisAlignmentSelectorParams params
 CrossAxisAlignmentSelector::CrossAxisAlignmentSelector(QWidget *parent) : AlignmentDropdown(parent)
 {
     setToolTip(kTooltip);
-    setParams({});
+    apply({});
 }
 
-void CrossAxisAlignmentSelector::setParams(CrossAxisAlignmentSelectorParams params)
+void CrossAxisAlignmentSelector::apply(CrossAxisAlignmentSelectorViewModel params)
 {
     m_params = std::move(params);
     const bool h = isHorizontal(m_params.axis);
@@ -121,10 +121,10 @@ void CrossAxisAlignmentSelector::setParams(CrossAxisAlignmentSelectorParams para
 
 WrapAlignmentSelector::WrapAlignmentSelector(QWidget *parent) : AlignmentDropdown(parent)
 {
-    setParams({});
+    apply({});
 }
 
-void WrapAlignmentSelector::setParams(WrapAlignmentSelectorParams params)
+void WrapAlignmentSelector::apply(WrapAlignmentSelectorViewModel params)
 {
     m_params = std::move(params);
     const bool h = isHorizontal(m_params.axis);
@@ -142,10 +142,10 @@ void WrapAlignmentSelector::setParams(WrapAlignmentSelectorParams params)
 ContainerRunLoadingSelector::ContainerRunLoadingSelector(QWidget *parent)
     : AlignmentDropdown(parent)
 {
-    setParams({});
+    apply({});
 }
 
-void ContainerRunLoadingSelector::setParams(ContainerRunLoadingSelectorParams params)
+void ContainerRunLoadingSelector::apply(ContainerRunLoadingSelectorViewModel params)
 {
     m_params = std::move(params);
     const bool h = isHorizontal(m_params.axis);

@@ -42,7 +42,7 @@ private:
     std::function<void(int)> m_onChosen;
 };
 
-struct MainAxisAlignmentSelectorParams
+struct MainAxisAlignmentSelectorViewModel
 {
     std::optional<MainAxisAlignment> value;
     Axis axis = Axis::horizontal;
@@ -55,13 +55,13 @@ class MainAxisAlignmentSelector final : public AlignmentDropdown
 {
 public:
     explicit MainAxisAlignmentSelector(QWidget *parent = nullptr);
-    void setParams(MainAxisAlignmentSelectorParams params);
+    void apply(MainAxisAlignmentSelectorViewModel params);
 
 private:
-    MainAxisAlignmentSelectorParams m_params;
+    MainAxisAlignmentSelectorViewModel m_params;
 };
 
-struct CrossAxisAlignmentSelectorParams
+struct CrossAxisAlignmentSelectorViewModel
 {
     std::optional<CrossAxisAlignment> value;
     Axis axis = Axis::horizontal;
@@ -78,13 +78,13 @@ public:
         QStringLiteral("Option disabled when 'Wrap Overflow' is enabled.");
 
     explicit CrossAxisAlignmentSelector(QWidget *parent = nullptr);
-    void setParams(CrossAxisAlignmentSelectorParams params);
+    void apply(CrossAxisAlignmentSelectorViewModel params);
 
 private:
-    CrossAxisAlignmentSelectorParams m_params;
+    CrossAxisAlignmentSelectorViewModel m_params;
 };
 
-struct WrapAlignmentSelectorParams
+struct WrapAlignmentSelectorViewModel
 {
     std::optional<RunAlignment> value;
     std::optional<bool> wrapEnabled;
@@ -98,13 +98,13 @@ class WrapAlignmentSelector final : public AlignmentDropdown
 {
 public:
     explicit WrapAlignmentSelector(QWidget *parent = nullptr);
-    void setParams(WrapAlignmentSelectorParams params);
+    void apply(WrapAlignmentSelectorViewModel params);
 
 private:
-    WrapAlignmentSelectorParams m_params;
+    WrapAlignmentSelectorViewModel m_params;
 };
 
-struct ContainerRunLoadingSelectorParams
+struct ContainerRunLoadingSelectorViewModel
 {
     std::optional<ContainerRunLoading> value;
     std::optional<bool> wrapEnabled;
@@ -118,10 +118,10 @@ class ContainerRunLoadingSelector final : public AlignmentDropdown
 {
 public:
     explicit ContainerRunLoadingSelector(QWidget *parent = nullptr);
-    void setParams(ContainerRunLoadingSelectorParams params);
+    void apply(ContainerRunLoadingSelectorViewModel params);
 
 private:
-    ContainerRunLoadingSelectorParams m_params;
+    ContainerRunLoadingSelectorViewModel m_params;
 };
 
 // The main-axis and cross-axis dropdowns, put so that horizontal spacing always comes first: a

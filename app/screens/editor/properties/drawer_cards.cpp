@@ -114,11 +114,11 @@ flatWithContainer(const std::vector<LayoutElementModel> &selected,
     return flat;
 }
 
-GeometryPropertiesParams geometryValues(const SlideEditorViewModel &vm,
-                                        const std::vector<LayoutElementModel> &selected,
-                                        const CardEdit &edit, const std::function<void()> &back)
+GeometryPropertiesViewModel geometryValues(const SlideEditorViewModel &vm,
+                                           const std::vector<LayoutElementModel> &selected,
+                                           const CardEdit &edit, const std::function<void()> &back)
 {
-    GeometryPropertiesParams geometry;
+    GeometryPropertiesViewModel geometry;
     geometry.width = commonValue(selected, [](const LayoutElementModel &e) { return e.width; });
     geometry.height = commonValue(selected, [](const LayoutElementModel &e) { return e.height; });
     geometry.xPos = commonValue(selected, [](const LayoutElementModel &e) { return e.xPos; });
@@ -147,16 +147,17 @@ GeometryPropertiesParams geometryValues(const SlideEditorViewModel &vm,
     return geometry;
 }
 
-ContainerPropertiesParams containerValues(const SlideEditorViewModel &vm,
-                                          const std::vector<LayoutElementModel> &flat,
-                                          const CardEdit &edit, const std::function<void()> &back)
+ContainerPropertiesViewModel containerValues(const SlideEditorViewModel &vm,
+                                             const std::vector<LayoutElementModel> &flat,
+                                             const CardEdit &edit,
+                                             const std::function<void()> &back)
 {
     const std::vector<LayoutElementModel> containers =
         filterElementChilds<ContainerElementModel>(flat);
     std::optional<ElementRef> first;
     if (!containers.empty())
         first = containers.front().uid;
-    ContainerPropertiesParams container;
+    ContainerPropertiesViewModel container;
     container.canEditItems = checkCanAllowChildrenEditing(flat);
     container.isContainerizing = vm.containerizingId.isNotEmpty();
     using C = ContainerElementModel;
@@ -200,9 +201,9 @@ ContainerPropertiesParams containerValues(const SlideEditorViewModel &vm,
     return container;
 }
 
-TextStylePropertiesParams textStyleValues(const SlideEditorViewModel &vm,
-                                          const std::vector<LayoutElementModel> &flat,
-                                          const CardEdit &edit)
+TextStylePropertiesViewModel textStyleValues(const SlideEditorViewModel &vm,
+                                             const std::vector<LayoutElementModel> &flat,
+                                             const CardEdit &edit)
 {
     const std::vector<LayoutElementModel> texts = filterElementChilds<TextElementModel>(flat);
     auto textCommon = [&texts](auto project) {
@@ -211,7 +212,7 @@ TextStylePropertiesParams textStyleValues(const SlideEditorViewModel &vm,
         });
     };
     using S = TextElementStyle;
-    TextStylePropertiesParams text;
+    TextStylePropertiesViewModel text;
     text.fontFamily = textCommon([](const S &s) { return s.fontFamily; });
     text.fontSize = textCommon([](const S &s) { return s.fontSize; });
     text.bold = textCommon([](const S &s) { return s.bold; });
@@ -258,11 +259,12 @@ TextStylePropertiesParams textStyleValues(const SlideEditorViewModel &vm,
     return text;
 }
 
-ShapePropertiesParams shapeValues(const std::vector<LayoutElementModel> &flat, const CardEdit &edit)
+ShapePropertiesViewModel shapeValues(const std::vector<LayoutElementModel> &flat,
+                                     const CardEdit &edit)
 {
     const std::vector<LayoutElementModel> shapes = filterElementChilds<ShapeElementModel>(flat);
     using Sh = ShapeElementModel;
-    ShapePropertiesParams shape;
+    ShapePropertiesViewModel shape;
     shape.fill = commonOfKind<Sh>(shapes, [](const Sh &s) { return s.fill; });
     shape.lineColor = commonOfKind<Sh>(shapes, [](const Sh &s) { return s.lineColor; });
     shape.lineWeight = commonOfKind<Sh>(shapes, [](const Sh &s) { return s.lineWeight; });
@@ -278,8 +280,9 @@ ShapePropertiesParams shapeValues(const std::vector<LayoutElementModel> &flat, c
     return shape;
 }
 
-TrackPropertiesParams trackValues(const SlideEditorViewModel &vm,
-                                  const std::vector<LayoutElementModel> &flat, const CardEdit &edit)
+TrackPropertiesViewModel trackValues(const SlideEditorViewModel &vm,
+                                     const std::vector<LayoutElementModel> &flat,
+                                     const CardEdit &edit)
 {
     std::vector<TrackRef> trackRefs;
     std::vector<std::string> subtitleFieldIds;
@@ -289,7 +292,7 @@ TrackPropertiesParams trackValues(const SlideEditorViewModel &vm,
         if (const auto *actor = element.child.as<ActorElementModel>())
             subtitleFieldIds.push_back(actor->subtitleFieldId);
     }
-    TrackPropertiesParams track;
+    TrackPropertiesViewModel track;
     track.trackRef = reduceElementValues(trackRefs);
     track.subtitleFieldId = reduceElementValues(subtitleFieldIds);
     for (const auto &entry : vm.subtitleFields)

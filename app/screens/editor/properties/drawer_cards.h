@@ -26,11 +26,11 @@ struct DrawerCards
     // The drawer is set to element properties and has something to show for them (a selection,
     // an open container, a container being filled); otherwise it shows the slide's properties.
     bool showsElementPanel = false;
-    GeometryPropertiesParams geometry;
-    ContainerPropertiesParams container;
-    TextStylePropertiesParams textStyle;
-    ShapePropertiesParams shape;
-    TrackPropertiesParams track;
+    GeometryPropertiesViewModel geometry;
+    ContainerPropertiesViewModel container;
+    TextStylePropertiesViewModel textStyle;
+    ShapePropertiesViewModel shape;
+    TrackPropertiesViewModel track;
     bool showsContainer = false;
     bool showsTextStyle = false;
     bool showsShape = false;

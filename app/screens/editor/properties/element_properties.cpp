@@ -66,11 +66,11 @@ ElementProperties::~ElementProperties() = default;
 void ElementProperties::apply(DrawerCards cards)
 {
     m_cards = std::move(cards);
-    m_geometry->setParams(m_cards.geometry);
-    m_container->setParams(m_cards.container);
-    m_textStyle->setParams(m_cards.textStyle);
-    m_shape->setParams(m_cards.shape);
-    m_track->setParams(m_cards.track);
+    m_geometry->apply(m_cards.geometry);
+    m_container->apply(m_cards.container);
+    m_textStyle->apply(m_cards.textStyle);
+    m_shape->apply(m_cards.shape);
+    m_track->apply(m_cards.track);
     m_containerCard->setVisible(m_cards.showsContainer);
     m_textCard->setVisible(m_cards.showsTextStyle);
     m_shapeCard->setVisible(m_cards.showsShape);

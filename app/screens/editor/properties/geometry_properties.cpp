@@ -145,7 +145,7 @@ GeometryProperties::GeometryProperties(QWidget *parent) : QWidget(parent)
     arrange->setChild(buildArrangeButtons());
     rest->addWidget(arrange);
 
-    setParams({});
+    apply({});
 }
 
 GeometryProperties::~GeometryProperties() = default;
@@ -313,7 +313,7 @@ void GeometryProperties::setHalf(bool half)
     m_halfButton->setText(half ? QStringLiteral("Half") : QStringLiteral("Full"));
 }
 
-void GeometryProperties::setParams(GeometryPropertiesParams params)
+void GeometryProperties::apply(GeometryPropertiesViewModel params)
 {
     m_params = std::move(params);
     using namespace property_numbers;

@@ -18,7 +18,7 @@ class PropertyField;
 
 // What the untitled first card shows: the common size, position and rotation of the selection
 // (none where the elements differ) and where its edits and buttons go.
-struct GeometryPropertiesParams
+struct GeometryPropertiesViewModel
 {
     // The open element is a container or lies inside one: only the size can be typed.
     bool isEditingAContainer = false;
@@ -49,8 +49,8 @@ public:
     explicit GeometryProperties(QWidget *parent = nullptr);
     ~GeometryProperties() override;
 
-    void setParams(GeometryPropertiesParams params);
-    const GeometryPropertiesParams &params() const { return m_params; }
+    void apply(GeometryPropertiesViewModel params);
+    const GeometryPropertiesViewModel &params() const { return m_params; }
 
     // Whether the place buttons make half moves ("Half") or full ones ("Full").
     bool isHalf() const { return m_half; }
@@ -62,7 +62,7 @@ private:
     QWidget *buildArrangeButtons();
     void setHalf(bool half);
 
-    GeometryPropertiesParams m_params;
+    GeometryPropertiesViewModel m_params;
     bool m_half = true;
     PropertyField *m_width = nullptr;
     PropertyField *m_height = nullptr;

@@ -70,12 +70,12 @@ ShapeProperties::ShapeProperties(QWidget *parent) : QWidget(parent)
         if (onChanged)
             controls::callGuarded("line colour chosen", [&] { onChanged(color); });
     });
-    setParams({});
+    apply({});
 }
 
 ShapeProperties::~ShapeProperties() = default;
 
-void ShapeProperties::setParams(ShapePropertiesParams params)
+void ShapeProperties::apply(ShapePropertiesViewModel params)
 {
     m_params = std::move(params);
     m_fill->setColor(m_params.fill.value_or(kMixedFill));

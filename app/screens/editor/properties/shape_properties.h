@@ -15,7 +15,7 @@ class PropertyField;
 
 // What the "Shape" card shows: the common values of the selected shapes (none where they
 // differ) and where their edits go.
-struct ShapePropertiesParams
+struct ShapePropertiesViewModel
 {
     std::optional<Argb> fill;
     std::optional<Argb> lineColor;
@@ -39,15 +39,15 @@ public:
     explicit ShapeProperties(QWidget *parent = nullptr);
     ~ShapeProperties() override;
 
-    void setParams(ShapePropertiesParams params);
-    const ShapePropertiesParams &params() const { return m_params; }
+    void apply(ShapePropertiesViewModel params);
+    const ShapePropertiesViewModel &params() const { return m_params; }
 
     ColorSelector *fillSelector() const { return m_fill; }
     ColorSelector *lineColorSelector() const { return m_lineColor; }
     PropertyField *lineWeightField() const { return m_lineWeight; }
 
 private:
-    ShapePropertiesParams m_params;
+    ShapePropertiesViewModel m_params;
     ColorSelector *m_fill = nullptr;
     ColorSelector *m_lineColor = nullptr;
     PropertyField *m_lineWeight = nullptr;

@@ -158,7 +158,7 @@ SlideBackgroundProperties::SlideBackgroundProperties(FilePanels *panels, QWidget
 
 SlideBackgroundProperties::~SlideBackgroundProperties() = default;
 
-void SlideBackgroundProperties::apply(SlideBackgroundPropertiesParams params)
+void SlideBackgroundProperties::apply(SlideBackgroundPropertiesViewModel params)
 {
     m_params = std::move(params);
     const bool previous = m_params.usePreviousBackground;

@@ -20,7 +20,7 @@ class FilePanels;
 
 // What the background part of the slide properties shows and whom it tells. An absent callback
 // disables its control.
-struct SlideBackgroundPropertiesParams
+struct SlideBackgroundPropertiesViewModel
 {
     // The picture's name as the user chose it, without folder and extension; "" when none.
     std::string backgroundFileName;
@@ -47,14 +47,14 @@ public:
     explicit SlideBackgroundProperties(FilePanels *panels, QWidget *parent = nullptr);
     ~SlideBackgroundProperties() override;
 
-    void apply(SlideBackgroundPropertiesParams params);
-    const SlideBackgroundPropertiesParams &params() const { return m_params; }
+    void apply(SlideBackgroundPropertiesViewModel params);
+    const SlideBackgroundPropertiesViewModel &params() const { return m_params; }
 
 private:
     void choosePicture();
 
     FilePanels *m_panels;
-    SlideBackgroundPropertiesParams m_params;
+    SlideBackgroundPropertiesViewModel m_params;
     QLabel *m_fileName = nullptr;
     QPushButton *m_choose = nullptr;
     QPushButton *m_clear = nullptr;

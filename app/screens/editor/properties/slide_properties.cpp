@@ -51,9 +51,9 @@ QToolButton *iconButton(const QString &name, IconGlyph glyph, const QString &too
 
 } // namespace
 
-SlidePropertiesParams slidePropertiesValues(const SlideModel *selected)
+SlidePropertiesViewModel slidePropertiesValues(const SlideModel *selected)
 {
-    SlidePropertiesParams params;
+    SlidePropertiesViewModel params;
     if (!selected)
         return params;
     params.name = selected->name;
@@ -151,7 +151,7 @@ SlideProperties::SlideProperties(FilePanels *panels, QWidget *parent) : QScrollA
 
 SlideProperties::~SlideProperties() = default;
 
-void SlideProperties::apply(SlidePropertiesParams params)
+void SlideProperties::apply(SlidePropertiesViewModel params)
 {
     m_params = std::move(params);
     const bool reports = bool(m_params.onPropertyChanged);
@@ -164,7 +164,7 @@ void SlideProperties::apply(SlidePropertiesParams params)
     m_duplicate->setEnabled(bool(m_params.onDuplicateSlide));
     m_delete->setEnabled(bool(m_params.onDeleteSlide));
 
-    SlideBackgroundPropertiesParams background;
+    SlideBackgroundPropertiesViewModel background;
     background.backgroundFileName = m_params.backgroundFileName;
     background.backgroundColor = m_params.backgroundColor;
     background.previousAvailable = m_params.previousAvailable;

@@ -22,7 +22,7 @@ class SlideBackgroundProperties;
 
 // What the slide properties show, all from the selected slide: with none selected the values
 // are absent and the flags false. An absent callback disables its controls.
-struct SlidePropertiesParams
+struct SlidePropertiesViewModel
 {
     std::optional<std::string> name;
     // The slide has one before it.
@@ -43,7 +43,7 @@ struct SlidePropertiesParams
 
 // The values of the parameters for the selected slide (null: none selected); the callbacks are
 // the caller's.
-SlidePropertiesParams slidePropertiesValues(const SlideModel *selected);
+SlidePropertiesViewModel slidePropertiesValues(const SlideModel *selected);
 
 // The hold time as the field shows it: one decimal place, halves rounded up (5 shows as "5.0",
 // 2.25 as "2.3").
@@ -61,8 +61,8 @@ public:
     explicit SlideProperties(FilePanels *panels, QWidget *parent = nullptr);
     ~SlideProperties() override;
 
-    void apply(SlidePropertiesParams params);
-    const SlidePropertiesParams &params() const { return m_params; }
+    void apply(SlidePropertiesViewModel params);
+    const SlidePropertiesViewModel &params() const { return m_params; }
 
     PropertyField *nameField() const { return m_name; }
     PropertyField *holdTimeField() const { return m_holdTime; }
@@ -71,7 +71,7 @@ public:
 private:
     void report(SlideProperty property, const ElementPropertyValue &value);
 
-    SlidePropertiesParams m_params;
+    SlidePropertiesViewModel m_params;
     PropertyField *m_name = nullptr;
     SlideBackgroundProperties *m_background = nullptr;
     PropertyField *m_holdTime = nullptr;

@@ -76,7 +76,17 @@ TextStyleProperties::TextStyleProperties(QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(kTextSideSpace, 0, kTextSideSpace, 0);
     column->setSpacing(0);
+    column->addLayout(buildFontRow());
+    column->addLayout(buildStyleRow());
+    column->addSpacing(4);
+    column->addLayout(buildAlignRow());
+    column->addWidget(buildShadowPanel());
+    apply({});
+}
 
+// The font family and the size.
+QLayout *TextStyleProperties::buildFontRow()
+{
     auto *fontRow = new QHBoxLayout;
     fontRow->setSpacing(16);
     // A long family is cut with an ellipsis, and the wheel over the closed box scrolls the
@@ -107,8 +117,12 @@ TextStyleProperties::TextStyleProperties(QWidget *parent) : QWidget(parent)
             m_params.onFontSizeChanged(text);
     });
     fontRow->addWidget(m_size, 0, Qt::AlignVCenter);
-    column->addLayout(fontRow);
+    return fontRow;
+}
 
+// Bold, italic, underline and the text colour.
+QLayout *TextStyleProperties::buildStyleRow()
+{
     auto *styleRow = new QHBoxLayout;
     styleRow->setSpacing(0);
     const IconGlyph styleGlyphs[3] = {icons::formatBold, icons::formatItalic,
@@ -132,9 +146,12 @@ TextStyleProperties::TextStyleProperties(QWidget *parent) : QWidget(parent)
         });
     });
     styleRow->addWidget(m_color);
-    column->addLayout(styleRow);
-    column->addSpacing(4);
+    return styleRow;
+}
 
+// The four alignments and the link to the show's fonts.
+QLayout *TextStyleProperties::buildAlignRow()
+{
     auto *alignRow = new QHBoxLayout;
     alignRow->setSpacing(0);
     const IconGlyph alignGlyphs[4] = {icons::formatAlignLeft, icons::formatAlignCenter,
@@ -161,7 +178,7 @@ TextStyleProperties::TextStyleProperties(QWidget *parent) : QWidget(parent)
             });
             // The toggles show the stored alignment, whatever the click did to them.
             if (self)
-                showParams();
+                showViewModel();
         });
         alignRow->addWidget(m_alignToggles[i]);
         alignRow->addStretch(1);
@@ -180,8 +197,12 @@ TextStyleProperties::TextStyleProperties(QWidget *parent) : QWidget(parent)
         });
     });
     alignRow->addWidget(importFont);
-    column->addLayout(alignRow);
+    return alignRow;
+}
 
+// The shadow's offsets, blur and colour, folded away under its title.
+QWidget *TextStyleProperties::buildShadowPanel()
+{
     auto *shadow = new ExpandingPanel(this);
     shadow->setObjectName(styleNameOf("shadowPanel"));
     shadow->setTitle(QStringLiteral("Text Shadow"));
@@ -191,26 +212,27 @@ TextStyleProperties::TextStyleProperties(QWidget *parent) : QWidget(parent)
     shadowColumn->setSpacing(0);
     auto *offsets = new QHBoxLayout;
     offsets->setSpacing(8);
-    auto decimalField = [&](const char *name, const QString &label,
-                            std::function<void(const QString &)> TextStylePropertiesParams::*cb) {
-        auto *field = new PropertyField(shadowBody);
-        field->setObjectName(styleNameOf(name));
-        field->setLabel(label);
-        // These show decimals ("2.0"): a second point is refused, so typing after "5.0" never
-        // runs the digits together.
-        field->setInputFilters({oneDecimalPointFilter()});
-        // A mixed value shows 0 without it being a value of its own to commit.
-        field->input()->setPlaceholderText(QStringLiteral("0"));
-        field->setOnChanged([this, cb](const QString &text) {
-            if (m_params.*cb)
-                (m_params.*cb)(text);
-        });
-        return field;
-    };
+    auto decimalField =
+        [&](const char *name, const QString &label,
+            std::function<void(const QString &)> TextStylePropertiesViewModel::*cb) {
+            auto *field = new PropertyField(shadowBody);
+            field->setObjectName(styleNameOf(name));
+            field->setLabel(label);
+            // These show decimals ("2.0"): a second point is refused, so typing after "5.0" never
+            // runs the digits together.
+            field->setInputFilters({oneDecimalPointFilter()});
+            // A mixed value shows 0 without it being a value of its own to commit.
+            field->input()->setPlaceholderText(QStringLiteral("0"));
+            field->setOnChanged([this, cb](const QString &text) {
+                if (m_params.*cb)
+                    (m_params.*cb)(text);
+            });
+            return field;
+        };
     m_shadowX = decimalField("shadowX", QStringLiteral("X Offset"),
-                             &TextStylePropertiesParams::onShadowXOffsetChanged);
+                             &TextStylePropertiesViewModel::onShadowXOffsetChanged);
     m_shadowY = decimalField("shadowY", QStringLiteral("Y Offset"),
-                             &TextStylePropertiesParams::onShadowYOffsetChanged);
+                             &TextStylePropertiesViewModel::onShadowYOffsetChanged);
     offsets->addWidget(m_shadowX, 1);
     offsets->addWidget(m_shadowY, 1);
     shadowColumn->addLayout(offsets);
@@ -218,7 +240,7 @@ TextStyleProperties::TextStyleProperties(QWidget *parent) : QWidget(parent)
     auto *blurRow = new QHBoxLayout;
     blurRow->setSpacing(0);
     m_blurRadius = decimalField("blurRadius", QStringLiteral("Blur Radius"),
-                                &TextStylePropertiesParams::onShadowBlurRadiusChanged);
+                                &TextStylePropertiesViewModel::onShadowBlurRadiusChanged);
     m_blurRadius->setFixedWidth(kBlurFieldWidth);
     blurRow->addWidget(m_blurRadius, 0, Qt::AlignTop);
     blurRow->addStretch(1);
@@ -235,9 +257,7 @@ TextStyleProperties::TextStyleProperties(QWidget *parent) : QWidget(parent)
     blurRow->addWidget(m_shadowColor, 0, Qt::AlignTop);
     shadowColumn->addLayout(blurRow);
     shadow->setChild(shadowBody);
-    column->addWidget(shadow);
-
-    setParams({});
+    return shadow;
 }
 
 TextStyleProperties::~TextStyleProperties() = default;
@@ -270,16 +290,16 @@ void TextStyleProperties::toggleStyle(int which)
     });
     // The toggles show the stored style, whatever the click did to them.
     if (self)
-        showParams();
+        showViewModel();
 }
 
-void TextStyleProperties::setParams(TextStylePropertiesParams params)
+void TextStyleProperties::apply(TextStylePropertiesViewModel params)
 {
     m_params = std::move(params);
-    showParams();
+    showViewModel();
 }
 
-void TextStyleProperties::showParams()
+void TextStyleProperties::showViewModel()
 {
     QStringList families;
     for (const FontModel &font : m_params.requiredFonts)

@@ -16,6 +16,7 @@
 
 class QAbstractButton;
 class QComboBox;
+class QLayout;
 
 namespace tavrel {
 
@@ -24,7 +25,7 @@ class PropertyField;
 
 // What the text card shows: the common style of the selected texts (none where they differ)
 // and where its edits go.
-struct TextStylePropertiesParams
+struct TextStylePropertiesViewModel
 {
     std::optional<std::string> fontFamily;
     std::optional<double> fontSize;
@@ -65,15 +66,19 @@ public:
     explicit TextStyleProperties(QWidget *parent = nullptr);
     ~TextStyleProperties() override;
 
-    void setParams(TextStylePropertiesParams params);
-    const TextStylePropertiesParams &params() const { return m_params; }
+    void apply(TextStylePropertiesViewModel params);
+    const TextStylePropertiesViewModel &params() const { return m_params; }
 
 private:
-    void showParams();
+    QLayout *buildFontRow();
+    QLayout *buildStyleRow();
+    QLayout *buildAlignRow();
+    QWidget *buildShadowPanel();
+    void showViewModel();
     void setFontEntries(const QStringList &families);
     void toggleStyle(int which);
 
-    TextStylePropertiesParams m_params;
+    TextStylePropertiesViewModel m_params;
     QStringList m_fontEntries;
     QComboBox *m_font = nullptr;
     PropertyField *m_size = nullptr;

@@ -63,7 +63,7 @@ TrackProperties::roleRowsOf(const std::vector<TrackOrDividerViewModel> &rows)
     return result;
 }
 
-std::optional<std::string> TrackProperties::textDisplayValue(const TrackPropertiesParams &params)
+std::optional<std::string> TrackProperties::textDisplayValue(const TrackPropertiesViewModel &params)
 {
     if (!params.subtitleFieldId)
         return std::nullopt;
@@ -76,7 +76,7 @@ std::optional<std::string> TrackProperties::textDisplayValue(const TrackProperti
     return std::nullopt;
 }
 
-bool TrackProperties::textDisplayEnabled(const TrackPropertiesParams &params)
+bool TrackProperties::textDisplayEnabled(const TrackPropertiesViewModel &params)
 {
     // Off only while the elements show the artist's name and there is nothing else to show: a
     // field that was deleted must still let the user go back to the name.
@@ -125,7 +125,7 @@ TrackProperties::TrackProperties(QWidget *parent) : QWidget(parent)
         if (onChanged)
             controls::callGuarded("text display chosen", [&] { onChanged(value); });
     });
-    setParams({});
+    apply({});
 }
 
 TrackProperties::~TrackProperties() = default;
@@ -140,7 +140,7 @@ QComboBox *TrackProperties::textDisplayDropdown() const
     return m_textDisplay;
 }
 
-void TrackProperties::setParams(TrackPropertiesParams params)
+void TrackProperties::apply(TrackPropertiesViewModel params)
 {
     m_params = std::move(params);
     applyRoles();

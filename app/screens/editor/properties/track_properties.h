@@ -21,7 +21,7 @@ class ElidingComboBox;
 // What the "Track" card (and the canvas's track popup) shows: the common role of the selected
 // role-bound elements and the common text display of the artist-name ones (none where they
 // differ; "" is the artist's name, anything else a subtitle field's uid).
-struct TrackPropertiesParams
+struct TrackPropertiesViewModel
 {
     std::optional<TrackRef> trackRef;
     std::optional<std::string> subtitleFieldId;
@@ -49,17 +49,17 @@ public:
     explicit TrackProperties(QWidget *parent = nullptr);
     ~TrackProperties() override;
 
-    void setParams(TrackPropertiesParams params);
-    const TrackPropertiesParams &params() const { return m_params; }
+    void apply(TrackPropertiesViewModel params);
+    const TrackPropertiesViewModel &params() const { return m_params; }
 
     QComboBox *roleDropdown() const;
     QComboBox *textDisplayDropdown() const;
 
     // The text display's choice: "" for the artist's name, the uid of an existing field, or none
     // (mixed, or a field that no longer exists).
-    static std::optional<std::string> textDisplayValue(const TrackPropertiesParams &params);
+    static std::optional<std::string> textDisplayValue(const TrackPropertiesViewModel &params);
     // Disabled only when the elements show the artist's name and the show has no fields.
-    static bool textDisplayEnabled(const TrackPropertiesParams &params);
+    static bool textDisplayEnabled(const TrackPropertiesViewModel &params);
 
 private:
     struct RoleRow
@@ -74,7 +74,7 @@ private:
     void applyRoles();
     void applyTextDisplay();
 
-    TrackPropertiesParams m_params;
+    TrackPropertiesViewModel m_params;
     // What the dropdowns list, so that they are refilled only when it changes.
     std::vector<RoleRow> m_shownRoles;
     std::vector<SubtitleFieldModel> m_shownFields;

@@ -97,7 +97,7 @@ SlideSizeModel SlideList::slideSize() const
     return size;
 }
 
-void SlideList::apply(SlideListParams params)
+void SlideList::apply(SlideListViewModel params)
 {
     m_params = std::move(params);
     if (width() != m_params.listWidth)

@@ -19,7 +19,7 @@ class SlideImageSource;
 class SlideThumbnail;
 
 // What the slide list shows and whom it tells; the editor screen fills it from its view model.
-struct SlideListParams
+struct SlideListViewModel
 {
     SlideMap slides;
     int listWidth = 160;
@@ -49,7 +49,7 @@ public:
     explicit SlideList(const SlideImageSource *images, QWidget *parent = nullptr);
     ~SlideList() override;
 
-    void apply(SlideListParams params);
+    void apply(SlideListViewModel params);
 
     std::size_t thumbnailCount() const { return m_rows.size(); }
     // In deck order; null past the end.
@@ -73,7 +73,7 @@ private:
     QImage miniatureOf(const std::string &uid, qreal devicePixelRatio);
     SlideSizeModel slideSize() const;
 
-    SlideListParams m_params;
+    SlideListViewModel m_params;
     ThumbnailCache m_cache;
     Column *m_column = nullptr;
     std::vector<Row> m_rows;

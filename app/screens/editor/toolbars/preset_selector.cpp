@@ -73,7 +73,7 @@ PresetSelector::PresetSelector(std::function<void()> onReturnFocus, QWidget *par
     });
 }
 
-void PresetSelector::apply(PresetSelectorParams params)
+void PresetSelector::apply(PresetSelectorViewModel params)
 {
     m_params = std::move(params);
     const QSignalBlocker blocker(m_dropdown);

@@ -13,7 +13,7 @@ class QPushButton;
 
 namespace tavrel {
 
-struct PresetSelectorParams
+struct PresetSelectorViewModel
 {
     bool canCombine = false;
     // "" for none.
@@ -37,14 +37,14 @@ public:
 
     explicit PresetSelector(std::function<void()> onReturnFocus, QWidget *parent = nullptr);
 
-    void apply(PresetSelectorParams params);
+    void apply(PresetSelectorViewModel params);
 
     QComboBox *dropdown() const { return m_dropdown; }
     QPushButton *combineButton() const { return m_combine; }
 
 private:
     std::function<void()> m_onReturnFocus;
-    PresetSelectorParams m_params;
+    PresetSelectorViewModel m_params;
     // The entries shown, to rebuild them only when the presets change.
     std::vector<PresetModel> m_shownPresets;
     QComboBox *m_dropdown = nullptr;

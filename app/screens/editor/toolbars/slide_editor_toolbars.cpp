@@ -271,7 +271,7 @@ void SlideEditorTopToolbar::run(const char *what, const std::function<void()> &a
     });
 }
 
-void SlideEditorTopToolbar::apply(SlideEditorToolbarParams params)
+void SlideEditorTopToolbar::apply(SlideEditorToolbarViewModel params)
 {
     m_params = std::move(params);
     const bool slideSelected = !m_params.selectedSlideId.empty();
@@ -283,7 +283,7 @@ void SlideEditorTopToolbar::apply(SlideEditorToolbarParams params)
     setEnabledIfChanged(m_undo, slideSelected && bool(m_params.onUndo));
     setEnabledIfChanged(m_redo, slideSelected && bool(m_params.onRedo));
 
-    PresetSelectorParams presets;
+    PresetSelectorViewModel presets;
     presets.canCombine = m_params.canCombinePreset;
     presets.selectedPresetId = m_params.selectedPresetId;
     presets.presets = m_params.presets;
@@ -381,7 +381,7 @@ void SlideEditorUnderToolbar::pressed(Part part)
     });
 }
 
-void SlideEditorUnderToolbar::apply(SlideEditorToolbarParams params)
+void SlideEditorUnderToolbar::apply(SlideEditorToolbarViewModel params)
 {
     m_params = std::move(params);
     setCheckedQuietly(m_headshot, m_params.selectedTrioTool.headshot);
@@ -495,7 +495,7 @@ void SlideEditorBottomToolbar::run(const char *what, const std::function<void()>
     });
 }
 
-void SlideEditorBottomToolbar::apply(SlideEditorToolbarParams params)
+void SlideEditorBottomToolbar::apply(SlideEditorToolbarViewModel params)
 {
     m_params = std::move(params);
     if (m_params.showGrid)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/screens/editor/toolbars/toolbar_params.h"
+#include "app/view_models/slide_editor_view_model.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -27,7 +27,7 @@ class SlideEditorTopToolbar final : public QWidget
 public:
     explicit SlideEditorTopToolbar(std::function<void()> onReturnFocus, QWidget *parent = nullptr);
 
-    void apply(SlideEditorToolbarParams params);
+    void apply(SlideEditorToolbarViewModel params);
 
     QToolButton *toolButton(SlideEditorTool tool) const;
     PresetSelector *presetSelector() const { return m_presets; }
@@ -38,7 +38,7 @@ private:
     void run(const char *what, const std::function<void()> &action);
 
     std::function<void()> m_onReturnFocus;
-    SlideEditorToolbarParams m_params;
+    SlideEditorToolbarViewModel m_params;
     QPushButton *m_addSlide = nullptr;
     std::map<SlideEditorTool, QToolButton *> m_tools;
     QToolButton *m_undo = nullptr;
@@ -57,7 +57,7 @@ class SlideEditorUnderToolbar final : public QWidget
 public:
     explicit SlideEditorUnderToolbar(QWidget *parent = nullptr);
 
-    void apply(SlideEditorToolbarParams params);
+    void apply(SlideEditorToolbarViewModel params);
 
     QToolButton *partButton(const char *part) const;
     bool touched() const { return m_touched; }
@@ -66,7 +66,7 @@ private:
     enum class Part { headshot, actor, track };
     void pressed(Part part);
 
-    SlideEditorToolbarParams m_params;
+    SlideEditorToolbarViewModel m_params;
     bool m_touched = false;
     QToolButton *m_headshot = nullptr;
     QToolButton *m_actor = nullptr;
@@ -105,14 +105,14 @@ public:
     explicit SlideEditorBottomToolbar(std::function<void()> onReturnFocus,
                                       QWidget *parent = nullptr);
 
-    void apply(SlideEditorToolbarParams params);
+    void apply(SlideEditorToolbarViewModel params);
 
 private:
     PressIcon *makeIcon(const char *name, int size, const QString &tooltip);
     void run(const char *what, const std::function<void()> &action);
 
     std::function<void()> m_onReturnFocus;
-    SlideEditorToolbarParams m_params;
+    SlideEditorToolbarViewModel m_params;
     PressIcon *m_grid = nullptr;
     QLabel *m_percent = nullptr;
     PressIcon *m_zoomIn = nullptr;

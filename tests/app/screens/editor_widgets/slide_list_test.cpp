@@ -57,10 +57,10 @@ protected:
         window.show();
     }
 
-    SlideListParams params()
+    SlideListViewModel params()
     {
         const AppState &state = *app.store->state();
-        SlideListParams p;
+        SlideListViewModel p;
         p.slides = state.slidesState->slides;
         p.selectedSlideId = state.editorState->selectedSlideId;
         p.onSlideSelected = [this](const std::string &uid) {
@@ -311,7 +311,7 @@ TEST_F(SlideListTest, MiniaturesShowTheShowsPicturesDecodedSmall)
     SlideModel withPicture = slide("p", 0);
     withPicture.backgroundRef = ImageRef{"bg", ".png"};
     app.store->dispatch(AddNewSlide{withPicture});
-    SlideListParams p = params();
+    SlideListViewModel p = params();
     pictured->apply(p);
     testing::drainEvents();
     pictured->viewport()->repaint();

@@ -90,7 +90,7 @@ protected:
         frame.show();
     }
 
-    SlidePropertiesParams withCallbacks(SlidePropertiesParams params)
+    SlidePropertiesViewModel withCallbacks(SlidePropertiesViewModel params)
     {
         params.onPropertyChanged = [this](SlideProperty property, const ElementPropertyValue &v) {
             log.add(std::string(nameOf(property)) + " " + describe(v));
@@ -101,8 +101,8 @@ protected:
         return params;
     }
     // A slide at index, with a background picture when fileName is not empty.
-    SlidePropertiesParams slideAt(std::int64_t index, std::string fileName = "curtain",
-                                  bool usePrevious = false)
+    SlidePropertiesViewModel slideAt(std::int64_t index, std::string fileName = "curtain",
+                                     bool usePrevious = false)
     {
         SlideModel slide;
         slide.uid = "s";
@@ -291,7 +291,7 @@ protected:
     void applyState()
     {
         const std::string &selected = state().editorState->selectedSlideId;
-        SlidePropertiesParams params =
+        SlidePropertiesViewModel params =
             slidePropertiesValues(state().slidesState->slides.find(selected));
         params.onPropertyChanged = [this](SlideProperty property,
                                           const ElementPropertyValue &value) {

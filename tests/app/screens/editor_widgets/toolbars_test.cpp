@@ -93,7 +93,7 @@ protected:
 
     testing::WidgetWindow window{QSize(1920, 400)};
     testing::CallLog log;
-    SlideEditorToolbarParams params;
+    SlideEditorToolbarViewModel params;
     SlideEditorTopToolbar *top = nullptr;
     SlideEditorUnderToolbar *under = nullptr;
     SlideEditorBottomToolbar *bottom = nullptr;
@@ -302,7 +302,7 @@ protected:
     void apply()
     {
         const AppState &state = *store().state();
-        SlideEditorToolbarParams p;
+        SlideEditorToolbarViewModel p;
         p.selectedPresetId = state.configEditorState->selectedPresetId;
         for (const auto &entry : state.showState->presets)
             p.presets.push_back(*entry.value);

@@ -512,7 +512,7 @@ TEST_F(ElementPropertiesTest, ShapeCardGetsTheShapesCommonValues)
     content.lineWeight = 4.0;
     thick.child = content;
     show({shapeFilled("a", 0xFF00FF00), thick, textOfSize("t", 48)});
-    const ShapePropertiesParams &shape = panel->shapeProperties()->params();
+    const ShapePropertiesViewModel &shape = panel->shapeProperties()->params();
     EXPECT_EQ(shape.fill, 0xFF00FF00u);
     EXPECT_EQ(shape.lineColor, 0xFF000000u);
     EXPECT_EQ(shape.lineWeight, std::nullopt);
@@ -532,7 +532,7 @@ TEST_F(ElementPropertiesTest, TrackCardGetsTheCommonRoleAndTheArtistNamesTextDis
 {
     show({headshot("h", "romeo"), artistName("a", "romeo", "field-1")});
     ASSERT_TRUE(panel->trackCard()->isVisible());
-    const TrackPropertiesParams &track = panel->trackProperties()->params();
+    const TrackPropertiesViewModel &track = panel->trackProperties()->params();
     EXPECT_EQ(track.trackRef, TrackRef{"romeo"});
     EXPECT_EQ(track.subtitleFieldId, std::string("field-1"));
     EXPECT_TRUE(track.showTextDisplay);
@@ -560,7 +560,7 @@ TEST_F(ElementPropertiesTest, ContainerCardEditsTheContainersAmongTheFlattenedEl
 
     show({wrapped, vertical});
     {
-        const ContainerPropertiesParams &container = panel->containerProperties()->params();
+        const ContainerPropertiesViewModel &container = panel->containerProperties()->params();
         EXPECT_FALSE(container.canEditItems) << "two containers";
         EXPECT_EQ(container.axis, std::nullopt);
         EXPECT_EQ(container.wrapEnabled, true);
@@ -575,7 +575,7 @@ TEST_F(ElementPropertiesTest, ContainerCardEditsTheContainersAmongTheFlattenedEl
     EXPECT_FALSE(panel->containerProperties()->params().canEditItems) << "an empty container";
     show({groupOf("g", {containerOf("c", {textOfSize("x", 24)})})});
     {
-        const ContainerPropertiesParams &container = panel->containerProperties()->params();
+        const ContainerPropertiesViewModel &container = panel->containerProperties()->params();
         EXPECT_TRUE(container.canEditItems);
         container.onEditItems();
         EXPECT_EQ(opened, std::vector<std::string>{"g/c"});

@@ -27,10 +27,10 @@ protected:
         showCard(card);
     }
 
-    ContainerPropertiesParams params(std::optional<bool> wrap = false,
-                                     std::optional<Axis> axis = Axis::horizontal)
+    ContainerPropertiesViewModel params(std::optional<bool> wrap = false,
+                                        std::optional<Axis> axis = Axis::horizontal)
     {
-        ContainerPropertiesParams p;
+        ContainerPropertiesViewModel p;
         p.canEditItems = true;
         p.wrapEnabled = wrap;
         p.axis = axis;
@@ -94,7 +94,7 @@ TEST_F(ContainerPropertiesTest, WrappingDecidesWhichSpacingsApply)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        card->setParams(params(row.wrap, row.axis));
+        card->apply(params(row.wrap, row.axis));
         EXPECT_EQ(card->wrapBox()->checkState(), row.box);
         EXPECT_EQ(crossAxis()->isEnabled(), row.crossEnabled);
         EXPECT_EQ(crossAxis()->currentText(), row.crossShown);
@@ -123,7 +123,7 @@ TEST_F(ContainerPropertiesTest, AClickOnTheWrapBoxTurnsWrappingOnOnlyFromEmpty)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.reported);
-        card->setParams(params(row.wrap));
+        card->apply(params(row.wrap));
         click(card->wrapBox());
         EXPECT_EQ(take(), (testing::Calls{row.reported}));
         // Until the state comes back, the box shows what the params say.
@@ -168,7 +168,7 @@ TEST_F(ContainerPropertiesTest, EntriesAndLabelsFollowTheAxis)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.axis ? name(*row.axis) : "mixed");
-        card->setParams(params(false, row.axis));
+        card->apply(params(false, row.axis));
         EXPECT_EQ(entriesOf(mainAxis()), row.main);
         EXPECT_EQ(entriesOf(crossAxis()), row.cross);
         EXPECT_EQ(entriesOf(runAlignment()), row.run);
@@ -188,7 +188,7 @@ TEST_F(ContainerPropertiesTest, HorizontalSpacingAlwaysComesFirst)
 {
     for (const Axis axis : {Axis::horizontal, Axis::vertical, Axis::horizontal}) {
         SCOPED_TRACE(name(axis));
-        card->setParams(params(false, axis));
+        card->apply(params(false, axis));
         testing::drainEvents();
         QWidget *first =
             axis == Axis::horizontal ? static_cast<QWidget *>(mainAxis()) : crossAxis();
@@ -211,23 +211,23 @@ TEST_F(ContainerPropertiesTest, HorizontalSpacingAlwaysComesFirst)
 // callback.
 TEST_F(ContainerPropertiesTest, ReportsComeBackAsNewParamsFromInsideTheCallback)
 {
-    ContainerPropertiesParams p = params(false, Axis::horizontal);
+    ContainerPropertiesViewModel p = params(false, Axis::horizontal);
     p.onWrapChanged = [&](bool wrap) {
-        ContainerPropertiesParams next = p;
+        ContainerPropertiesViewModel next = p;
         next.wrapEnabled = wrap;
-        card->setParams(next);
+        card->apply(next);
     };
     p.onAxisChanged = [&](Axis axis) {
-        ContainerPropertiesParams next = card->params();
+        ContainerPropertiesViewModel next = card->params();
         next.axis = axis;
-        card->setParams(next);
+        card->apply(next);
     };
     p.onMainAxisAlignmentChanged = [&](MainAxisAlignment value) {
-        ContainerPropertiesParams next = card->params();
+        ContainerPropertiesViewModel next = card->params();
         next.mainAxisAlignment = value;
-        card->setParams(next);
+        card->apply(next);
     };
-    card->setParams(p);
+    card->apply(p);
 
     click(card->wrapBox());
     EXPECT_EQ(card->wrapBox()->checkState(), Qt::Checked);
@@ -253,12 +253,12 @@ TEST_F(ContainerPropertiesTest, AxisTogglesShowTheCommonAxisAndReportAPress)
     const std::optional<Axis> axes[] = {Axis::horizontal, Axis::vertical, std::nullopt};
     for (const std::optional<Axis> &axis : axes) {
         SCOPED_TRACE(axis ? name(*axis) : "mixed");
-        card->setParams(params(false, axis));
+        card->apply(params(false, axis));
         EXPECT_EQ(horizontal->isChecked(), axis == Axis::horizontal);
         EXPECT_EQ(vertical->isChecked(), axis == Axis::vertical);
     }
     // The pressed toggle shows it: its frame stands out from the one of the toggle that is off.
-    card->setParams(params(false, Axis::horizontal));
+    card->apply(params(false, Axis::horizontal));
     const QImage shown = window.grab().toImage();
     const QPoint edge(0, 14);
     const QColor on = shown.pixelColor(horizontal->mapTo(&window, edge));
@@ -266,7 +266,7 @@ TEST_F(ContainerPropertiesTest, AxisTogglesShowTheCommonAxisAndReportAPress)
     EXPECT_GE(theme::contrastRatio(on, off), theme::kControlContrast)
         << on.name().toStdString() << " against " << off.name().toStdString();
 
-    card->setParams(params(false, Axis::horizontal));
+    card->apply(params(false, Axis::horizontal));
     click(vertical);
     click(horizontal);
     EXPECT_EQ(take(), (testing::Calls{"axis Axis.vertical", "axis Axis.horizontal"}));
@@ -276,8 +276,8 @@ TEST_F(ContainerPropertiesTest, AxisTogglesShowTheCommonAxisAndReportAPress)
 
 TEST_F(ContainerPropertiesTest, AddItemsModeSwapsAddForFinish)
 {
-    ContainerPropertiesParams p = params();
-    card->setParams(p);
+    ContainerPropertiesViewModel p = params();
+    card->apply(p);
     auto *add = find<QPushButton>("addItems");
     ASSERT_NE(add, nullptr);
     EXPECT_TRUE(add->isEnabled());
@@ -286,7 +286,7 @@ TEST_F(ContainerPropertiesTest, AddItemsModeSwapsAddForFinish)
     EXPECT_EQ(take(), (testing::Calls{"add"}));
 
     p.isContainerizing = true;
-    card->setParams(p);
+    card->apply(p);
     EXPECT_FALSE(add->isEnabled());
     auto *finish = find<QPushButton>("finish");
     ASSERT_NE(finish, nullptr);
@@ -296,15 +296,15 @@ TEST_F(ContainerPropertiesTest, AddItemsModeSwapsAddForFinish)
     EXPECT_EQ(take(), (testing::Calls{"finish"}));
 
     p.isContainerizing = false;
-    card->setParams(p);
+    card->apply(p);
     EXPECT_TRUE(add->isEnabled());
     EXPECT_EQ(find("finish"), nullptr);
 }
 
 TEST_F(ContainerPropertiesTest, EditItemsOnlyForOneContainerWithItems)
 {
-    ContainerPropertiesParams p = params();
-    card->setParams(p);
+    ContainerPropertiesViewModel p = params();
+    card->apply(p);
     auto *edit = find<QPushButton>("editItems");
     ASSERT_NE(edit, nullptr);
     EXPECT_TRUE(edit->isEnabled());
@@ -312,7 +312,7 @@ TEST_F(ContainerPropertiesTest, EditItemsOnlyForOneContainerWithItems)
     EXPECT_EQ(take(), (testing::Calls{"edit"}));
 
     p.canEditItems = false;
-    card->setParams(p);
+    card->apply(p);
     EXPECT_FALSE(edit->isEnabled());
     click(edit);
     EXPECT_TRUE(take().empty());
@@ -320,14 +320,14 @@ TEST_F(ContainerPropertiesTest, EditItemsOnlyForOneContainerWithItems)
 
 TEST_F(ContainerPropertiesTest, ChoicesReportTheirValuesAndDisabledDropdownsNothing)
 {
-    card->setParams(params(false, Axis::vertical));
+    card->apply(params(false, Axis::vertical));
     ASSERT_TRUE(choose(mainAxis(), 0));
     ASSERT_TRUE(choose(crossAxis(), 3));
     EXPECT_EQ(take(),
               (testing::Calls{"main MainAxisAlignment.start", "cross CrossAxisAlignment.stretch"}));
 
     // Wrapping on: the overflowed rows are set, the cross axis no longer.
-    card->setParams(params(true, Axis::horizontal));
+    card->apply(params(true, Axis::horizontal));
     ASSERT_TRUE(choose(runAlignment(), 1));
     ASSERT_TRUE(choose(runLoading(), 0));
     click(crossAxis());
@@ -338,7 +338,7 @@ TEST_F(ContainerPropertiesTest, ChoicesReportTheirValuesAndDisabledDropdownsNoth
 
 TEST_F(ContainerPropertiesTest, TheWheelOverADropdownChangesNothing)
 {
-    card->setParams(params(true, Axis::horizontal));
+    card->apply(params(true, Axis::horizontal));
     for (QComboBox *box : {mainAxis(), runAlignment(), runLoading()}) {
         SCOPED_TRACE(box->objectName().toStdString());
         const int before = box->currentIndex();
@@ -355,7 +355,7 @@ TEST_F(ContainerPropertiesTest, TheWheelOverADropdownChangesNothing)
 
 TEST_F(ContainerPropertiesTest, ControlsWithoutCallbackAreDisabled)
 {
-    card->setParams(ContainerPropertiesParams{});
+    card->apply(ContainerPropertiesViewModel{});
     for (const char *control : {"addItems", "editItems", "horizontal", "vertical", "wrap"}) {
         SCOPED_TRACE(control);
         ASSERT_NE(find(control), nullptr);

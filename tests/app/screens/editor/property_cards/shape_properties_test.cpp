@@ -19,10 +19,10 @@ protected:
         showCard(card);
     }
 
-    ShapePropertiesParams params(std::optional<Argb> fill, std::optional<Argb> line,
-                                 std::optional<double> weight)
+    ShapePropertiesViewModel params(std::optional<Argb> fill, std::optional<Argb> line,
+                                    std::optional<double> weight)
     {
-        ShapePropertiesParams p;
+        ShapePropertiesViewModel p;
         p.fill = fill;
         p.lineColor = line;
         p.lineWeight = weight;
@@ -62,7 +62,7 @@ TEST_F(ShapePropertiesTest, ShowsCommonValuesAndNeutralSwatchesWhereShapesDiffer
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.shownWeight.toStdString());
-        card->setParams(params(row.fill, row.line, row.weight));
+        card->apply(params(row.fill, row.line, row.weight));
         EXPECT_EQ(card->fillSelector()->color(), row.shownFill);
         EXPECT_EQ(card->lineColorSelector()->color(), row.shownLine);
         EXPECT_EQ(weightInput()->text(), row.shownWeight);
@@ -80,7 +80,7 @@ TEST_F(ShapePropertiesTest, ShowsCommonValuesAndNeutralSwatchesWhereShapesDiffer
 
 TEST_F(ShapePropertiesTest, ChosenColoursGoToTheirOwnCallbacks)
 {
-    card->setParams(params(0xFFFFFFFF, 0xFF000000, 1.0));
+    card->apply(params(0xFFFFFFFF, 0xFF000000, 1.0));
     ASSERT_TRUE(card->fillSelector()->onChanged());
     ASSERT_TRUE(card->lineColorSelector()->onChanged());
     card->fillSelector()->onChanged()(0xFF112233);
@@ -90,7 +90,7 @@ TEST_F(ShapePropertiesTest, ChosenColoursGoToTheirOwnCallbacks)
 
 TEST_F(ShapePropertiesTest, LineWeightTakesDigitsAndOnePointAndCommitsOnLeaving)
 {
-    card->setParams(params(0xFFFFFFFF, 0xFF000000, 5.0));
+    card->apply(params(0xFFFFFFFF, 0xFF000000, 5.0));
     click(weightInput());
     ASSERT_EQ(QApplication::focusWidget(), weightInput());
     QTest::keyClick(weightInput(), Qt::Key_End);
@@ -104,7 +104,7 @@ TEST_F(ShapePropertiesTest, LineWeightTakesDigitsAndOnePointAndCommitsOnLeaving)
     EXPECT_EQ(take(), (testing::Calls{"weight 5.07"}));
 
     // Over a mixed weight, "3" typed into the empty field is what goes to the shapes.
-    card->setParams(params(0xFFFFFFFF, 0xFF000000, std::nullopt));
+    card->apply(params(0xFFFFFFFF, 0xFF000000, std::nullopt));
     EXPECT_EQ(weightInput()->text(), QString());
     click(weightInput());
     QTest::keyClicks(weightInput(), QStringLiteral("a3"));
@@ -114,14 +114,14 @@ TEST_F(ShapePropertiesTest, LineWeightTakesDigitsAndOnePointAndCommitsOnLeaving)
 
 TEST_F(ShapePropertiesTest, ControlsWithoutCallbackAreDisabled)
 {
-    card->setParams(params(0xFFFFFFFF, 0xFF000000, 1.0));
+    card->apply(params(0xFFFFFFFF, 0xFF000000, 1.0));
     EXPECT_TRUE(card->fillSelector()->isEnabled());
     EXPECT_TRUE(card->lineColorSelector()->isEnabled());
     EXPECT_TRUE(card->lineWeightField()->isEnabled());
 
-    ShapePropertiesParams none;
+    ShapePropertiesViewModel none;
     none.lineWeight = 1.0;
-    card->setParams(none);
+    card->apply(none);
     EXPECT_FALSE(card->fillSelector()->isEnabled());
     EXPECT_FALSE(card->lineColorSelector()->isEnabled());
     EXPECT_FALSE(card->lineWeightField()->isEnabled());

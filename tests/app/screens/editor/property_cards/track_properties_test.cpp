@@ -39,11 +39,11 @@ protected:
         showCard(card);
     }
 
-    TrackPropertiesParams params(std::optional<TrackRef> ref,
-                                 std::optional<std::string> fieldId = std::string(),
-                                 std::vector<SubtitleFieldModel> fields = {})
+    TrackPropertiesViewModel params(std::optional<TrackRef> ref,
+                                    std::optional<std::string> fieldId = std::string(),
+                                    std::vector<SubtitleFieldModel> fields = {})
     {
-        TrackPropertiesParams p;
+        TrackPropertiesViewModel p;
         p.trackRef = std::move(ref);
         p.subtitleFieldId = std::move(fieldId);
         p.subtitleFields = std::move(fields);
@@ -71,7 +71,7 @@ protected:
 
 TEST_F(TrackPropertiesTest, RoleListIsUnassignedThenTheRowsInOrderWithDividersUnselectable)
 {
-    card->setParams(params(TrackRef{"t1"}));
+    card->apply(params(TrackRef{"t1"}));
     EXPECT_EQ(entriesOf(role()),
               (QStringList{"Unassigned", "Leads", "Juliet", "Romeo", "Chorus", "Nurse"}));
     const bool choosable[] = {true, false, true, true, false, true};
@@ -87,9 +87,9 @@ TEST_F(TrackPropertiesTest, RoleListIsUnassignedThenTheRowsInOrderWithDividersUn
     EXPECT_GT(label->geometry().top(), role()->geometry().top());
 
     // A renamed track and a removed divider reach the list.
-    TrackPropertiesParams renamed = params(TrackRef{"t1"});
+    TrackPropertiesViewModel renamed = params(TrackRef{"t1"});
     renamed.trackViewModels = {trackRow("t1", "Juliet Capulet"), trackRow("t3", "Nurse")};
-    card->setParams(renamed);
+    card->apply(renamed);
     EXPECT_EQ(entriesOf(role()), (QStringList{"Unassigned", "Juliet Capulet", "Nurse"}));
     EXPECT_EQ(role()->currentText(), QStringLiteral("Juliet Capulet"));
 }
@@ -111,14 +111,14 @@ TEST_F(TrackPropertiesTest, RoleDropdownShowsTheCommonRoleMatchedByUid)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        card->setParams(params(row.ref));
+        card->apply(params(row.ref));
         EXPECT_EQ(role()->currentIndex(), row.index);
     }
 }
 
 TEST_F(TrackPropertiesTest, ChoosingAnEntrySendsItsRefAndDividersCannotBeChosen)
 {
-    card->setParams(params(TrackRef{"t1"}));
+    card->apply(params(TrackRef{"t1"}));
     ASSERT_TRUE(choose(role(), 5));
     EXPECT_EQ(take(), (testing::Calls{"track 't3'"}));
 
@@ -134,20 +134,20 @@ TEST_F(TrackPropertiesTest, ChoosingAnEntrySendsItsRefAndDividersCannotBeChosen)
 
 TEST_F(TrackPropertiesTest, AChoiceComesBackAsNewParamsFromInsideTheCallback)
 {
-    TrackPropertiesParams p = params(TrackRef{"t1"}, std::string(), twoFields());
+    TrackPropertiesViewModel p = params(TrackRef{"t1"}, std::string(), twoFields());
     p.onTrackChanged = [&](const TrackRef &ref) {
-        TrackPropertiesParams next = card->params();
+        TrackPropertiesViewModel next = card->params();
         next.trackRef = ref;
         // The show's role list may change in the same step.
         next.trackViewModels.push_back(trackRow("t4", "Tybalt"));
-        card->setParams(next);
+        card->apply(next);
     };
     p.onSubtitleFieldChanged = [&](const std::string &id) {
-        TrackPropertiesParams next = card->params();
+        TrackPropertiesViewModel next = card->params();
         next.subtitleFieldId = id;
-        card->setParams(next);
+        card->apply(next);
     };
-    card->setParams(p);
+    card->apply(p);
 
     ASSERT_TRUE(choose(role(), 3));
     EXPECT_EQ(role()->currentText(), QStringLiteral("Romeo"));
@@ -158,7 +158,7 @@ TEST_F(TrackPropertiesTest, AChoiceComesBackAsNewParamsFromInsideTheCallback)
 
 TEST_F(TrackPropertiesTest, TextDisplayListsTheArtistsNameASeparatorAndTheFields)
 {
-    card->setParams(params(TrackRef{"t1"}, std::string(), twoFields()));
+    card->apply(params(TrackRef{"t1"}, std::string(), twoFields()));
     ASSERT_NE(testing::shown(card, QStringLiteral("trackProperties.textDisplay")), nullptr);
     EXPECT_EQ(entriesOf(display()),
               (QStringList{"Artist's Name", "", "Understudy of", "Hometown"}));
@@ -173,13 +173,13 @@ TEST_F(TrackPropertiesTest, TextDisplayListsTheArtistsNameASeparatorAndTheFields
     EXPECT_EQ(take(), (testing::Calls{"field 'f2'"}));
 
     // Without fields there is nothing to set apart.
-    card->setParams(params(TrackRef{"t1"}, std::string("f1")));
+    card->apply(params(TrackRef{"t1"}, std::string("f1")));
     EXPECT_EQ(entriesOf(display()), (QStringList{"Artist's Name"}));
 
     // Without an artist-name element there is no text display at all.
-    TrackPropertiesParams roleOnly = params(TrackRef{"t1"}, std::nullopt, twoFields());
+    TrackPropertiesViewModel roleOnly = params(TrackRef{"t1"}, std::nullopt, twoFields());
     roleOnly.showTextDisplay = false;
-    card->setParams(roleOnly);
+    card->apply(roleOnly);
     EXPECT_EQ(testing::shown(card, QStringLiteral("trackProperties.textDisplay")), nullptr);
     EXPECT_EQ(testing::shown(card, QStringLiteral("trackProperties.textDisplayLabel")), nullptr);
 }
@@ -206,8 +206,8 @@ TEST_F(TrackPropertiesTest, TextDisplayChoiceAndEnabledState)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        card->setParams(params(TrackRef{"t1"}, row.fieldId,
-                               row.withFields ? twoFields() : std::vector<SubtitleFieldModel>{}));
+        card->apply(params(TrackRef{"t1"}, row.fieldId,
+                           row.withFields ? twoFields() : std::vector<SubtitleFieldModel>{}));
         EXPECT_EQ(display()->currentText(), row.shown);
         EXPECT_EQ(display()->currentIndex() >= 0, !row.shown.isEmpty());
         EXPECT_EQ(display()->isEnabled(), row.enabled);
@@ -216,7 +216,7 @@ TEST_F(TrackPropertiesTest, TextDisplayChoiceAndEnabledState)
 
 TEST_F(TrackPropertiesTest, ADeletedFieldLetsTheUserGoBackToTheArtistsName)
 {
-    card->setParams(params(TrackRef{"t1"}, std::string("gone")));
+    card->apply(params(TrackRef{"t1"}, std::string("gone")));
     ASSERT_TRUE(display()->isEnabled());
     ASSERT_TRUE(choose(display(), 0));
     EXPECT_EQ(take(), (testing::Calls{"field ''"}));
@@ -224,10 +224,10 @@ TEST_F(TrackPropertiesTest, ADeletedFieldLetsTheUserGoBackToTheArtistsName)
 
 TEST_F(TrackPropertiesTest, DropdownsWithoutCallbackAreDisabled)
 {
-    TrackPropertiesParams p = params(TrackRef{"t1"}, std::string(), twoFields());
+    TrackPropertiesViewModel p = params(TrackRef{"t1"}, std::string(), twoFields());
     p.onTrackChanged = {};
     p.onSubtitleFieldChanged = {};
-    card->setParams(p);
+    card->apply(p);
     EXPECT_FALSE(role()->isEnabled());
     EXPECT_FALSE(display()->isEnabled());
     click(role());
