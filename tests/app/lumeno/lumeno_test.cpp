@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -361,6 +362,10 @@ TEST_F(LumenosScreenTest, FindLumenosStartsASearchThatNeedsTheDiscovery)
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "startLumenoDiscovery: Ensure LumenoDiscovery.initialize() has been "
                          "called before accessing instance property");
+    // A discovery that could not be set up at start says so like one without DNS-SD.
+    EXPECT_EQ(window.notices.messages(), std::vector<std::string>{kDiscoveryUnavailableNotice});
+    EXPECT_FALSE(store().state()->connectedLumenosState->isSearching);
+    EXPECT_TRUE(visible("lumenos.find"));
 }
 
 TEST_F(LumenosScreenTest, OffersShowTransfersOnlyToDevicesThatAnsweredTheProbe)
@@ -433,6 +438,38 @@ TEST_F(LumenosScreenTest, ShowsDeviceTextsWithoutBidirectionalControls)
     // The store keeps what the device sent, for the requests.
     EXPECT_EQ(store().state()->connectedLumenosState->lumenos.find("10.0.0.3")->deviceName,
               "Stage \u202Etfel");
+}
+
+TEST_F(LumenosScreenTest, LongNamesAreElidedSoEveryRowsAddressAndMenuStayInSight)
+{
+    LumenoDeviceModel verbose = deviceAt("10.0.0.3", LumenoConnectivityState::full);
+    verbose.deviceName = "Stage " + std::string(300, 'N');
+    verbose.showName = "The Very Long Running Show " + std::string(300, 'S');
+    verbose.hostName = std::string(200, 'h') + ".local";
+    add(verbose);
+    add(deviceAt("10.0.0.4", LumenoConnectivityState::full));
+    auto *table = find<QTableWidget>("lumenos.table");
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+
+    EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0) << "nothing lies beyond the right edge";
+    const QRect inSight = table->viewport()->rect();
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        for (const char *part : {"address", "vossel", "menu"}) {
+            SCOPED_TRACE(part);
+            auto *widget = find(QStringLiteral("lumenos.row.%1.%2").arg(row).arg(part));
+            const QRect placed(widget->mapTo(table->viewport(), QPoint(0, 0)), widget->size());
+            EXPECT_TRUE(inSight.contains(placed)) << placed.x() << "+" << placed.width();
+        }
+    }
+    const std::vector<std::pair<int, std::string>> columns{
+        {1, verbose.deviceName}, {2, verbose.showName}, {4, verbose.hostName}};
+    for (const auto &[column, text] : columns) {
+        SCOPED_TRACE(column);
+        EXPECT_EQ(table->item(0, column)->toolTip().toStdString(), text);
+        EXPECT_LT(table->columnWidth(column), table->width()) << "the column does not grow";
+    }
 }
 
 TEST_F(LumenosScreenTest, NamesThisComputerAndLinksToVosselOnlyWithAPort)
