@@ -269,7 +269,9 @@ TEST(DiscoveryBurstTest, ABurstOfReportsReachesTheStoreInFewBoundedBatches)
     ASSERT_TRUE(browser.onEvent);
     // 120 devices found in one go (no prober answers on these addresses).
     for (int i = 0; i < 120; ++i)
-        browser.onEvent(BrowseEvent::found, {"Stage " + std::to_string(i), "stage.local", 80,
+        browser.onEvent(BrowseEvent::found, {"Stage " + std::to_string(i),
+                                             "stage.local",
+                                             80,
                                              {"127.0.3." + std::to_string(i + 1)}});
     QElapsedTimer waited;
     waited.start();
