@@ -64,7 +64,8 @@ protected:
     {
         runEventsFor(100); // the replies on their way arrive
         clock.advance(5s);
-        runEventsFor(20);
+        // The replies are decoded on a worker, then reported.
+        runEventsFor(200);
     }
 
     // A device of the network: published by DNS-SD, answering as flags say.
