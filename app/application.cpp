@@ -14,6 +14,7 @@
 #include "app/startup/termination_signals.h"
 #include "app/startup_failure.h"
 #include "app/store/file/opened_file_actions.h"
+#include "app/store/lumeno_actions/lumeno_device_actions.h"
 #include "app/store/store.h"
 #include "app/store/updates/update_actions.h"
 #include "app/updates/update_manager.h"
@@ -251,6 +252,8 @@ int runApplication(int argc, char **argv,
             "the log file for the folder and the reason."));
         return 1;
     }
+    // A device download the last run did not finish can leave up to a whole show behind.
+    removeDownloadLeftovers(Storage::instance());
     initializeDiscovery([] { LumenoDiscovery::initialize(); });
     // The other faces are registered once the start screen has painted.
     theme::applyTheme(application, theme::FontFaces::startScreen);

@@ -21,6 +21,16 @@ void LumenoDeviceStream::add(LumenoDeviceModel report)
     wake();
 }
 
+std::vector<LumenoDeviceModel> LumenoDeviceStream::takeWaiting(std::size_t most)
+{
+    std::vector<LumenoDeviceModel> taken;
+    while (!m_reports.empty() && taken.size() < most) {
+        taken.push_back(std::move(m_reports.front()));
+        m_reports.pop_front();
+    }
+    return taken;
+}
+
 void LumenoDeviceStream::close()
 {
     if (m_closed)

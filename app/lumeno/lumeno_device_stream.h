@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tavrel {
 
@@ -27,6 +28,9 @@ public:
     bool isClosed() const { return m_closed; }
     // Dropped once closed.
     void add(LumenoDeviceModel report);
+    // Up to `most` of the reports that are waiting, oldest first, taken out of the sequence: a
+    // listener takes a burst of reports at once.
+    std::vector<LumenoDeviceModel> takeWaiting(std::size_t most);
     void close();
     // Ends it because the system's device discovery service is not running.
     void closeUnavailable();

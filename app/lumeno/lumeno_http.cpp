@@ -1,9 +1,9 @@
 #include "app/lumeno/lumeno_http.h"
 
-#include "app/lumeno/transfer_watch.h"
 #include "core/async/background_work.h"
 #include "core/async/future_awaiter.h"
 #include "core/async/reply_finished.h"
+#include "core/async/transfer_watch.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -13,6 +13,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QTimer>
 #include <QVariant>
 
 #include <coroutine>
@@ -122,6 +123,20 @@ public:
                                  watch->stop();
                          });
     }
+    // Fails the request when its whole reply has not come within `total` of now, however
+    // steadily it trickles.
+    void limitTotal(std::chrono::milliseconds total)
+    {
+        if (total.count() <= 0)
+            return;
+        auto *timer = new QTimer(m_state->reply);
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, timer, [state = m_state, total] {
+            state->fail("no whole reply came within " + std::to_string(total.count()) + " ms");
+        });
+        timer->start(static_cast<int>(total.count()));
+        m_state->deadline = timer;
+    }
     std::int64_t received() const { return m_state->received; }
 
     // After the reply has finished: the rest of the body, then the fault if any.
@@ -129,6 +144,8 @@ public:
     {
         if (m_state->watch)
             m_state->watch->stop();
+        if (m_state->deadline)
+            m_state->deadline->stop();
         m_state->take();
         QNetworkReply &reply = *m_state->reply;
         std::string fault = m_state->fault;
@@ -169,6 +186,7 @@ private:
         std::int64_t maxBytes = 0;
         Sink sink;
         QPointer<TransferWatch> watch;
+        QPointer<QTimer> deadline;
         bool watchesBody = false;
         std::int64_t received = 0;
         std::string fault;
@@ -230,6 +248,7 @@ Task<GetResult> getInto(QUrl uri, LumenoTransferLimits limits, Sink sink)
     reply->setReadBufferSize(kReadBufferBytes);
     BodyReader body(*reply, limits.maxBytes, std::move(sink));
     body.watchBody(limits.progressWindow, limits.minProgressBytes);
+    body.limitTotal(limits.total);
     ReplyFinished finished(reply.get());
     co_await finished;
     body.finish(uri, limits.silence);

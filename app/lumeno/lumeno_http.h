@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/task.h"
+#include "core/async/transfer_watch.h"
 
 #include <QUrl>
 
@@ -26,12 +27,13 @@ QUrl lumenoBaseUri(const std::string &ipAddress);
 QUrl lumenoUri(const std::string &ipAddress, const QString &path);
 
 // How long a device may send nothing before its request fails.
-inline constexpr std::chrono::seconds kLumenoInactivityTimeout{30};
-// A device packing a large show for its download may stay silent this long.
+inline constexpr std::chrono::seconds kLumenoInactivityTimeout = TransferInactivityLimits::kSilence;
+// A device packing a large show for its download may take this long to answer it, counted from
+// the request.
 inline constexpr std::chrono::seconds kLumenoPrepareTimeout{120};
 // A transfer that moves less than kLumenoMinProgressBytes in any such window fails.
-inline constexpr std::chrono::seconds kLumenoProgressWindow{30};
-inline constexpr std::int64_t kLumenoMinProgressBytes = 64 * 1024;
+inline constexpr std::chrono::seconds kLumenoProgressWindow = TransferInactivityLimits::kWindow;
+inline constexpr std::int64_t kLumenoMinProgressBytes = TransferInactivityLimits::kMinBytes;
 // A downloaded show larger than this is refused.
 inline constexpr std::int64_t kMaxLumenoDownloadBytes = std::int64_t(1) << 30;
 
@@ -43,6 +45,8 @@ struct LumenoTransferLimits
     std::chrono::milliseconds progressWindow = kLumenoProgressWindow;
     std::int64_t minProgressBytes = kLumenoMinProgressBytes;
     std::int64_t maxBytes = kMaxLumenoDownloadBytes;
+    // Counted from the request: the whole reply must have come by then. Zero: no such limit.
+    std::chrono::milliseconds total{0};
 };
 
 // PUT uri with one multipart part "file" (no file name, "application/octet-stream") streamed

@@ -1,5 +1,6 @@
 #include "app/lumeno/lumeno_probe.h"
 
+#include "core/async/background_work.h"
 #include "core/async/clock.h"
 
 #include <QNetworkDatagram>
@@ -70,20 +71,48 @@ void LumenoProbe::readReplies()
         // Only the probed device may answer for itself.
         if (QHostAddress(datagram.senderAddress().toIPv4Address()) != m_host)
             continue;
-        if (auto device = readProbeReply(datagram.data(), m_address))
-            m_reply = std::move(device);
+        m_replies.push_back(datagram.data());
+        if (m_replies.size() > kMaxKeptProbeReplies)
+            m_replies.pop_front();
     }
 }
 
 void LumenoProbe::finish()
 {
-    if (m_done)
+    if (m_done || m_decoding)
         return;
     readReplies();
-    m_done = true;
     m_socket.reset();
-    if (m_onDone)
-        m_onDone(std::move(m_reply));
+    const auto report = [this](std::optional<LumenoDeviceModel> reply) {
+        m_done = true;
+        if (m_onDone)
+            m_onDone(std::move(reply));
+    };
+    if (m_replies.empty()) {
+        report(std::nullopt);
+        return;
+    }
+    // The last valid reply counts.
+    m_decoding = std::make_unique<QFutureWatcher<std::optional<LumenoDeviceModel>>>();
+    QObject::connect(m_decoding.get(), &QFutureWatcherBase::finished, m_decoding.get(),
+                     [this, report] {
+                         std::optional<LumenoDeviceModel> reply;
+                         try {
+                             reply = m_decoding->result();
+                         } catch (...) {
+                             // Undecodable replies are no reply.
+                         }
+                         report(std::move(reply));
+                     });
+    m_decoding->setFuture(
+        runInBackground([replies = std::exchange(m_replies, {}), address = m_address] {
+            std::optional<LumenoDeviceModel> last;
+            for (const QByteArray &reply : replies) {
+                if (auto device = readProbeReply(reply, address))
+                    last = std::move(device);
+            }
+            return last;
+        }));
 }
 
 } // namespace tavrel

@@ -3,9 +3,11 @@
 #include "core/models/lumeno_device_model.h"
 
 #include <QByteArray>
+#include <QFutureWatcher>
 #include <QHostAddress>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +24,8 @@ inline constexpr quint16 kLumenoProbePort = 8031;
 inline constexpr std::chrono::seconds kLumenoProbeWindow{5};
 // A device record is a few hundred bytes; anything much larger is not a reply.
 inline constexpr qint64 kMaxProbeReplySize = 8 * 1024;
+// A device answers once or twice; the replies kept for decoding are the latest few.
+inline constexpr std::size_t kMaxKeptProbeReplies = 8;
 
 // The device record in a probe reply, with ipAddress set to the probed address; nullopt for a
 // reply that is not valid UTF-8, not exactly one JSON object ("{" first, "}" last, nothing
@@ -32,8 +36,9 @@ std::optional<LumenoDeviceModel> readProbeReply(const QByteArray &datagram,
 
 // One probe of a device: sends the discovery datagram from a fresh UDP socket to the address's
 // probe port, reads the replies for the whole probe window and then reports the last valid one
-// (or none). Replies from any other address, and oversized ones, are ignored. Destroying the
-// probe cancels it without a report.
+// (or none). Replies from any other address, and oversized ones, are ignored. The replies are
+// decoded on a worker once the window has closed, so hundreds of devices answering at once cost
+// the UI thread nothing but their datagrams. Destroying the probe cancels it without a report.
 class LumenoProbe final
 {
 public:
@@ -56,7 +61,9 @@ private:
     OnDone m_onDone;
     std::unique_ptr<QUdpSocket> m_socket;
     std::unique_ptr<Timer> m_timer;
-    std::optional<LumenoDeviceModel> m_reply;
+    // The latest replies from the probed address, undecoded.
+    std::deque<QByteArray> m_replies;
+    std::unique_ptr<QFutureWatcher<std::optional<LumenoDeviceModel>>> m_decoding;
     bool m_done = false;
 };
 

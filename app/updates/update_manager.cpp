@@ -203,7 +203,7 @@ Task<UpdateCheckResult> UpdateManager::checkForUpdates()
     log().info("Checking for software updates from " + url.toString().toStdString());
     QByteArray body;
     UpdateTransfer transfer(*m_network, requestFor(url), serverOrigin(), kUpdateManifestByteLimit,
-                            [&body](const QByteArray &piece) {
+                            m_options.inactivity, [&body](const QByteArray &piece) {
                                 body += piece;
                                 return QString();
                             });
@@ -393,7 +393,7 @@ Task<bool> UpdateManager::receivePackage(const UpdateManifestModel &manifest,
     std::optional<std::string> failure;
     {
         UpdateTransfer transfer(
-            *m_network, requestFor(url), serverOrigin(), byteLimit,
+            *m_network, requestFor(url), serverOrigin(), byteLimit, m_options.inactivity,
             [&writer](const QByteArray &piece) { return writer.write(piece); },
             [&writer] { return writer.hasRoom(); });
         failure = co_await transfer;

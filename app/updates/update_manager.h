@@ -71,6 +71,8 @@ struct UpdateManagerOptions
     std::string launcher;
     // No package larger than this is downloaded, whatever its manifest declares.
     std::int64_t packageByteCap = kUpdatePackageByteCap;
+    // A request to the update server that goes silent or trickles fails (tests shorten them).
+    TransferInactivityLimits inactivity;
     // For the update server's requests (tests trust their own certificate authority); the
     // default configuration when none. Certificate errors always fail the request.
     std::optional<QSslConfiguration> sslConfiguration;

@@ -49,9 +49,10 @@ void UpdateTransfer::ReplyDeleter::operator()(QNetworkReply *reply) const
 }
 
 UpdateTransfer::UpdateTransfer(QNetworkAccessManager &network, QNetworkRequest request, QUrl origin,
-                               std::int64_t byteLimit, PieceReceiver receive, RoomCheck hasRoom)
-    : m_origin(std::move(origin)), m_byteLimit(byteLimit), m_receive(std::move(receive)),
-      m_hasRoom(std::move(hasRoom))
+                               std::int64_t byteLimit, TransferInactivityLimits inactivity,
+                               PieceReceiver receive, RoomCheck hasRoom)
+    : m_inactivity(inactivity), m_origin(std::move(origin)), m_byteLimit(byteLimit),
+      m_receive(std::move(receive)), m_hasRoom(std::move(hasRoom))
 {
     m_retry.setSingleShot(true);
     m_retry.setInterval(5);
@@ -60,6 +61,8 @@ UpdateTransfer::UpdateTransfer(QNetworkAccessManager &network, QNetworkRequest r
                          QNetworkRequest::UserVerifiedRedirectPolicy);
     // The bounded read buffer holds the sender back over HTTP/1.1, which is what we measure.
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // Restarted by every byte that moves: a silent server fails the request.
+    request.setTransferTimeout(static_cast<int>(m_inactivity.silence.count()));
     m_reply.reset(network.get(request));
     QNetworkReply *reply = m_reply.get();
     reply->setReadBufferSize(kReadBufferBytes);
@@ -80,6 +83,13 @@ UpdateTransfer::UpdateTransfer(QNetworkAccessManager &network, QNetworkRequest r
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply,
                      [this] { takeAvailable(Room::respected); });
+    // A byte now and then would keep the silence limit at bay for ever.
+    if (m_inactivity.window.count() > 0)
+        m_watch =
+            std::make_unique<TransferWatch>(m_inactivity.window, m_inactivity.minBytes, [this] {
+                fail("The update server sent less than " + std::to_string(m_inactivity.minBytes) +
+                     " bytes in " + std::to_string(m_inactivity.window.count()) + " ms");
+            });
     m_finished.emplace(reply);
 }
 
@@ -98,8 +108,13 @@ void UpdateTransfer::await_suspend(std::coroutine_handle<> handle)
 std::optional<std::string> UpdateTransfer::await_resume()
 {
     m_finished->await_resume();
+    if (m_watch)
+        m_watch->stop();
     // What is left is at most the bounded read buffer.
     takeAvailable(Room::ignored);
+    if (!m_failure && m_reply->error() == QNetworkReply::OperationCanceledError)
+        m_failure = "The update server sent nothing for " +
+                    std::to_string(m_inactivity.silence.count()) + " ms";
     if (!m_failure && !bodyArrived(*m_reply))
         m_failure = m_reply->errorString().toStdString();
     return m_failure;
@@ -114,6 +129,8 @@ void UpdateTransfer::takeAvailable(Room room)
         }
         const QByteArray piece = m_reply->read(kReadBufferBytes);
         m_received += piece.size();
+        if (m_watch)
+            m_watch->moved(m_received);
         if (m_received > m_byteLimit) {
             fail("The update server sent more than the " + std::to_string(m_byteLimit) +
                  " bytes accepted");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/reply_finished.h"
+#include "core/async/transfer_watch.h"
 
 #include <QByteArray>
 #include <QNetworkRequest>
@@ -31,8 +32,8 @@ bool isSameOrigin(const QUrl &a, const QUrl &b);
 // One GET to the update server whose body is handed over piece by piece as it arrives, never
 // more than byteLimit in all and never held whole. A redirect is followed only within the
 // origin; one elsewhere, a body beyond the limit or a piece the receiver cannot take ends the
-// transfer at once. Lives on the UI thread; `co_await transfer` waits for its end without
-// blocking it.
+// transfer at once, and so does a server that goes silent or trickles (the inactivity limits).
+// Lives on the UI thread; `co_await transfer` waits for its end without blocking it.
 class UpdateTransfer final
 {
 public:
@@ -43,7 +44,8 @@ public:
     using RoomCheck = std::function<bool()>;
 
     UpdateTransfer(QNetworkAccessManager &network, QNetworkRequest request, QUrl origin,
-                   std::int64_t byteLimit, PieceReceiver receive, RoomCheck hasRoom = {});
+                   std::int64_t byteLimit, TransferInactivityLimits inactivity,
+                   PieceReceiver receive, RoomCheck hasRoom = {});
     ~UpdateTransfer();
     UpdateTransfer(const UpdateTransfer &) = delete;
     UpdateTransfer &operator=(const UpdateTransfer &) = delete;
@@ -65,6 +67,8 @@ private:
     };
 
     std::unique_ptr<QNetworkReply, ReplyDeleter> m_reply;
+    TransferInactivityLimits m_inactivity;
+    std::unique_ptr<TransferWatch> m_watch;
     QUrl m_origin;
     std::int64_t m_byteLimit;
     std::int64_t m_received = 0;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command inside a network, mount and PID namespace of its own: loopback up with
 # multicast, a private system D-Bus and an avahi-daemon limited to lo (none with
-# TAVREL_LUMENO_WITHOUT_AVAHI=1). Nothing leaves the namespace, and everything started in it
-# ends with it.
+# TAVREL_LUMENO_WITHOUT_AVAHI=1; neither bus nor daemon with TAVREL_LUMENO_WITHOUT_BUS=1).
+# Nothing leaves the namespace, and everything started in it ends with it.
 #
 #   lumeno_namespace.sh COMMAND [ARGS...]
 #
@@ -76,6 +76,13 @@ publish-addresses=yes
 [reflector]
 [rlimits]
 CONF
+if [ "${TAVREL_LUMENO_WITHOUT_BUS:-}" = "1" ]; then
+    # A machine without a system bus: the address names a socket nobody made.
+    export DBUS_SYSTEM_BUS_ADDRESS=unix:path=/run/dbus/system_bus_socket
+    set +e
+    "$@"
+    exit $?
+fi
 dbus-daemon --config-file="$work/dbus.conf" --fork
 export DBUS_SYSTEM_BUS_ADDRESS=unix:path=/run/dbus/system_bus_socket
 # TAVREL_LUMENO_WITHOUT_AVAHI=1: the bus without the daemon, a machine without DNS-SD.

@@ -6,6 +6,7 @@
 #include "core/theme/icons.h"
 #include "core/theme/theme.h"
 
+#include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -49,17 +50,35 @@ QLabel *centredText(const QString &text, QWidget *parent)
     return label;
 }
 
-QTableWidgetItem *textItem(const std::string &text)
+QTableWidgetItem *textItem()
 {
-    // A device's texts: bidirectional controls could make one read as another.
-    auto *item = new QTableWidgetItem(QString::fromStdString(displayedDeviceText(text)));
+    auto *item = new QTableWidgetItem;
     item->setFlags(Qt::ItemIsEnabled);
     return item;
 }
 
+void setDeviceText(QTableWidgetItem &item, const std::string &text)
+{
+    // A device's texts: bidirectional controls could make one read as another.
+    const QString shown = QString::fromStdString(displayedDeviceText(text));
+    if (item.text() == shown)
+        return;
+    item.setText(shown);
+    // Elided in its column: the whole text on hover.
+    item.setToolTip(shown);
+}
+
 } // namespace
 
-LumenosScreen::LumenosScreen(QWidget *parent) : QWidget(parent)
+LumenosScreen::LumenosScreen(QWidget *parent)
+    : QWidget(parent), m_partialIcon(iconPixmap(icons::signalTwoBars, kPartialColor, 24)),
+      m_fullIcon(iconPixmap(icons::signalFull, kFullColor, 24)),
+      m_lostIcon(iconPixmap(icons::signalOff, kLostColor, 24)),
+      m_menuIcon(iconOf(icons::moreVert, theme::colors().onSurface)),
+      m_uploadIcon(iconOf(icons::fileUpload, theme::colors().onSurface)),
+      m_openIcon(iconOf(icons::folderOpen, theme::colors().onSurface)),
+      m_downloadIcon(iconOf(icons::fileDownload, theme::colors().onSurface)),
+      m_demoIcon(iconOf(icons::pets, theme::colors().onSurface))
 {
     setObjectName(QStringLiteral("lumenos"));
 
@@ -128,7 +147,10 @@ LumenosScreen::LumenosScreen(QWidget *parent) : QWidget(parent)
     m_table->setFocusPolicy(Qt::NoFocus);
     m_table->setTextElideMode(Qt::ElideRight);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_table->horizontalHeader()->setSectionResizeMode(nameColumn, QHeaderView::Stretch);
+    // The names share what the other columns leave and are elided there, so a long one never
+    // pushes the address and the menu out of sight.
+    for (const int column : {nameColumn, showColumn, hostColumn})
+        m_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
     auto *searching =
         centredText(QStringLiteral("Searching for devices running Tavrel Lumeno..."), m_content);
     searching->setObjectName(QStringLiteral("lumenos.searching"));
@@ -221,6 +243,9 @@ LumenosScreen::Row LumenosScreen::makeRow(int index)
     row.icon = new QLabel;
     row.icon->setObjectName(prefix + QStringLiteral("icon"));
     row.icon->setAlignment(Qt::AlignCenter);
+    row.name = textItem();
+    row.show = textItem();
+    row.host = textItem();
     row.address = new QLabel;
     row.address->setObjectName(prefix + QStringLiteral("address"));
     row.address->setTextFormat(Qt::PlainText);
@@ -229,23 +254,29 @@ LumenosScreen::Row LumenosScreen::makeRow(int index)
     connect(row.vossel, &QPushButton::clicked, this, [this, index] { openVossel(index); });
     row.menuButton = new QToolButton;
     row.menuButton->setObjectName(prefix + QStringLiteral("menu"));
-    row.menuButton->setIcon(iconOf(icons::moreVert, theme::colors().onSurface));
+    row.menuButton->setIcon(m_menuIcon);
     row.menuButton->setPopupMode(QToolButton::InstantPopup);
     row.menu = new QMenu(row.menuButton);
-    const auto entry = [&](const QString &text, IconGlyph glyph, const char *value) {
-        QAction *action = row.menu->addAction(iconOf(glyph, theme::colors().onSurface), text);
+    const auto entry = [&](const QString &text, const QIcon &icon, const char *value) {
+        QAction *action = row.menu->addAction(icon, text);
         action->setObjectName(QString::fromLatin1(value));
         connect(action, &QAction::triggered, this,
                 [this, index, value] { choose(index, QString::fromLatin1(value)); });
+        return action;
     };
-    entry(QStringLiteral("Upload this showfile.."), icons::fileUpload, kUploadCurrentEntry);
-    entry(QStringLiteral("Upload other showfile.."), icons::folderOpen, kUploadOtherEntry);
+    row.uploadCurrent =
+        entry(QStringLiteral("Upload this showfile.."), m_uploadIcon, kUploadCurrentEntry);
+    row.uploadOther =
+        entry(QStringLiteral("Upload other showfile.."), m_openIcon, kUploadOtherEntry);
     row.menu->addSeparator();
-    entry(QStringLiteral("Download Showfile.."), icons::fileDownload, kDownloadEntry);
-    entry(QStringLiteral("Upload demo showfile.."), icons::pets, kUploadDemoEntry);
+    row.download = entry(QStringLiteral("Download Showfile.."), m_downloadIcon, kDownloadEntry);
+    row.uploadDemo = entry(QStringLiteral("Upload demo showfile.."), m_demoIcon, kUploadDemoEntry);
     row.menuButton->setMenu(row.menu);
 
     m_table->setCellWidget(index, iconColumn, row.icon);
+    m_table->setItem(index, nameColumn, row.name);
+    m_table->setItem(index, showColumn, row.show);
+    m_table->setItem(index, hostColumn, row.host);
     m_table->setCellWidget(index, addressColumn, row.address);
     m_table->setCellWidget(index, vosselColumn, row.vossel);
     m_table->setCellWidget(index, menuColumn, row.menuButton);
@@ -264,53 +295,70 @@ void LumenosScreen::applyRows()
         while (static_cast<int>(m_rows.size()) < count)
             m_rows.push_back(makeRow(static_cast<int>(m_rows.size())));
     }
+    RowContext context{m_viewModel.ownAddresses,
+                       m_viewModel.isDemoShow,
+                       bool(m_viewModel.onUploadCurrentShow),
+                       bool(m_viewModel.onUploadOtherShow),
+                       bool(m_viewModel.onDownloadShow),
+                       bool(m_viewModel.onUploadDemoShow),
+                       bool(m_viewModel.onOpenUrl)};
+    const bool everyRow = !m_rowContext || !(*m_rowContext == context);
+    m_rowContext = std::move(context);
     for (int i = 0; i < count; ++i) {
         const LumenoDeviceModel &device = devices.valueAt(static_cast<std::size_t>(i));
         Row &row = m_rows[static_cast<std::size_t>(i)];
-        const bool full = device.connectivityState == LumenoConnectivityState::full;
+        // A burst of reports changes a few rows of many: the others stay as they are.
+        if (everyRow || !row.shown || !(*row.shown == device))
+            applyRow(row, device);
+    }
+}
 
+void LumenosScreen::applyRow(Row &row, const LumenoDeviceModel &device)
+{
+    const LumenoConnectivityState before =
+        row.shown ? row.shown->connectivityState : LumenoConnectivityState::disconnected;
+    if (!row.shown || before != device.connectivityState) {
         switch (device.connectivityState) {
         case LumenoConnectivityState::partial:
-            row.icon->setPixmap(iconPixmap(icons::signalTwoBars, kPartialColor, 24));
+            row.icon->setPixmap(m_partialIcon);
             row.icon->setToolTip(QStringLiteral("Unable to establish full connection"));
             row.icon->setProperty("connection", QStringLiteral("partial"));
             break;
         case LumenoConnectivityState::full:
-            row.icon->setPixmap(iconPixmap(icons::signalFull, kFullColor, 24));
+            row.icon->setPixmap(m_fullIcon);
             row.icon->setToolTip(QString());
             row.icon->setProperty("connection", QStringLiteral("full"));
             break;
         case LumenoConnectivityState::disconnected:
-            row.icon->setPixmap(iconPixmap(icons::signalOff, kLostColor, 24));
+            row.icon->setPixmap(m_lostIcon);
             row.icon->setToolTip(QStringLiteral("Device lost"));
             row.icon->setProperty("connection", QStringLiteral("lost"));
             break;
         }
-        m_table->setItem(i, nameColumn, textItem(device.deviceName));
-        m_table->setItem(i, showColumn, textItem(device.showName));
-        m_table->setItem(i, hostColumn, textItem(device.hostName));
-        if (isThisDevice(device, m_viewModel.ownAddresses)) {
-            row.address->setText(QStringLiteral("This device"));
-            theme::setTextStyle(row.address, theme::TextStyle::bodySmall);
-        } else {
-            row.address->setText(QString::fromStdString(displayedDeviceText(device.ipAddress)));
-            theme::setTextStyle(row.address, theme::TextStyle::bodyMedium);
-        }
-        row.vossel->setEnabled(m_viewModel.onOpenUrl &&
-                               !vosselUrl(device, m_viewModel.ownAddresses).isEmpty());
-
-        const auto setEntry = [&](const char *value, bool enabled, bool visible = true) {
-            QAction *action = row.menu->findChild<QAction *>(QString::fromLatin1(value));
-            action->setEnabled(enabled);
-            action->setVisible(visible);
-        };
-        setEntry(kUploadCurrentEntry, full && bool(m_viewModel.onUploadCurrentShow));
-        setEntry(kUploadOtherEntry, full && bool(m_viewModel.onUploadOtherShow));
-        setEntry(kDownloadEntry,
-                 full && !device.showName.empty() && bool(m_viewModel.onDownloadShow));
-        setEntry(kUploadDemoEntry, full && bool(m_viewModel.onUploadDemoShow),
-                 m_viewModel.isDemoShow);
     }
+    setDeviceText(*row.name, device.deviceName);
+    setDeviceText(*row.show, device.showName);
+    setDeviceText(*row.host, device.hostName);
+    const bool thisDevice = isThisDevice(device, m_viewModel.ownAddresses);
+    if (thisDevice) {
+        row.address->setText(QStringLiteral("This device"));
+    } else {
+        row.address->setText(QString::fromStdString(displayedDeviceText(device.ipAddress)));
+    }
+    if (row.thisDevice != thisDevice)
+        theme::setTextStyle(row.address, thisDevice ? theme::TextStyle::bodySmall
+                                                    : theme::TextStyle::bodyMedium);
+    row.thisDevice = thisDevice;
+    row.vossel->setEnabled(m_viewModel.onOpenUrl &&
+                           !vosselUrl(device, m_viewModel.ownAddresses).isEmpty());
+
+    const bool full = device.connectivityState == LumenoConnectivityState::full;
+    row.uploadCurrent->setEnabled(full && bool(m_viewModel.onUploadCurrentShow));
+    row.uploadOther->setEnabled(full && bool(m_viewModel.onUploadOtherShow));
+    row.download->setEnabled(full && !device.showName.empty() && bool(m_viewModel.onDownloadShow));
+    row.uploadDemo->setEnabled(full && bool(m_viewModel.onUploadDemoShow));
+    row.uploadDemo->setVisible(m_viewModel.isDemoShow);
+    row.shown = device;
 }
 
 void LumenosScreen::choose(int row, const QString &value)

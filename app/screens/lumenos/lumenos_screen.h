@@ -3,15 +3,20 @@
 #include "app/controls/lumeno_link_button.h"
 #include "app/screens/lumenos/lumenos_view_model.h"
 
+#include <QIcon>
+#include <QPixmap>
 #include <QPushButton>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
+class QAction;
 class QLabel;
 class QMenu;
 class QStackedWidget;
 class QTableWidget;
+class QTableWidgetItem;
 class QToolButton;
 
 namespace tavrel {
@@ -43,14 +48,38 @@ private:
     struct Row
     {
         QLabel *icon = nullptr;
+        QTableWidgetItem *name = nullptr;
+        QTableWidgetItem *show = nullptr;
+        QTableWidgetItem *host = nullptr;
         QLabel *address = nullptr;
         QPushButton *vossel = nullptr;
         QToolButton *menuButton = nullptr;
         QMenu *menu = nullptr;
+        QAction *uploadCurrent = nullptr;
+        QAction *uploadOther = nullptr;
+        QAction *download = nullptr;
+        QAction *uploadDemo = nullptr;
+        // What the row shows now; none for a new row.
+        std::optional<LumenoDeviceModel> shown;
+        std::optional<bool> thisDevice;
+    };
+    // What every row depends on beside its device: when it changes, every row is brought up to
+    // date; otherwise only the rows whose device changed.
+    struct RowContext
+    {
+        OrderedSet<std::string> ownAddresses;
+        bool isDemoShow = false;
+        bool canUploadCurrent = false;
+        bool canUploadOther = false;
+        bool canDownload = false;
+        bool canUploadDemo = false;
+        bool canOpenUrl = false;
+        friend bool operator==(const RowContext &, const RowContext &) = default;
     };
 
     QWidget *makeEmptyPage();
     void applyRows();
+    void applyRow(Row &row, const LumenoDeviceModel &device);
     Row makeRow(int index);
     void choose(int row, const QString &value);
     void openVossel(int row);
@@ -64,6 +93,16 @@ private:
     QPushButton *m_findButton = nullptr;
     LumenoLinkButton *m_linkButton = nullptr;
     std::vector<Row> m_rows;
+    std::optional<RowContext> m_rowContext;
+    // Drawn once: every row shows one of them.
+    QPixmap m_partialIcon;
+    QPixmap m_fullIcon;
+    QPixmap m_lostIcon;
+    QIcon m_menuIcon;
+    QIcon m_uploadIcon;
+    QIcon m_openIcon;
+    QIcon m_downloadIcon;
+    QIcon m_demoIcon;
 };
 
 } // namespace tavrel

@@ -15,11 +15,13 @@
 #include "core/async/background_work.h"
 #include "core/async/delay.h"
 #include "core/async/future_awaiter.h"
+#include "core/async/qt_clock.h"
 #include "core/logging/log_fallback.h"
 #include "core/logging/logging_manager.h"
 #include "core/storage/showfile_reading.h"
 #include "core/storage/storage.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
 
@@ -37,6 +39,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::chrono::seconds kSearchDuration{30};
+constexpr std::chrono::milliseconds kReportBatchInterval{100};
+// New rows cost the screen most: a batch lists at most this many devices, the rest follow.
+constexpr std::size_t kMaxReportsPerBatch = 50;
 constexpr const char *kUploadingMessage = "Uploading showfile. This may take a while...";
 constexpr const char *kUploadFailedLog = "Failed to upload showfile to lumeno.";
 
@@ -73,6 +78,12 @@ Task<void> stopSearchLater(Store &store)
 
 Task<void> search(Store &store)
 {
+    if (!store.services().lumenoDiscovery) {
+        // The discovery could not even be set up at start: said like any other search that
+        // cannot run.
+        showErrorSnackbar(store.services().notices, kDiscoveryUnavailableNotice);
+        store.dispatch(SetIsSearchingForLumenos{false});
+    }
     LumenoDiscovery &discovery = discoveryOf(store);
     store.dispatch(SetIsSearchingForLumenos{true});
     store.dispatch(ClearConnectedLumenos{});
@@ -83,14 +94,36 @@ Task<void> search(Store &store)
     store.dispatch(AsyncAction{"stopLumenoDiscoveryAfterSearch", stopSearchLater});
 
     const std::shared_ptr<LumenoDeviceStream> reports = discovery.startDiscovery();
+    // Every dispatch rebuilds the screens: a burst of reports (hundreds of devices answering at
+    // once) goes to the store in batches of a bounded size, at most one per interval of real
+    // time.
+    QtClock realTime;
+    QElapsedTimer sinceDispatch;
     while (true) {
         LumenoDeviceStream::Next next = reports->next();
         std::optional<LumenoDeviceModel> report = co_await next;
         if (!report)
             break;
-        OrderedMap<std::string, LumenoDeviceModel> entry;
-        entry.insert(report->ipAddress, *report);
-        store.dispatch(AddConnectedLumenos{std::move(entry)});
+        OrderedMap<std::string, LumenoDeviceModel> batch;
+        batch.insert(report->ipAddress, *report);
+        const auto takeWaiting = [&] {
+            for (LumenoDeviceModel &waiting :
+                 reports->takeWaiting(kMaxReportsPerBatch - batch.size())) {
+                const std::string address = waiting.ipAddress;
+                batch.insert(address, std::move(waiting));
+            }
+        };
+        takeWaiting();
+        if (sinceDispatch.isValid() && sinceDispatch.elapsed() < kReportBatchInterval.count()) {
+            co_await delay(realTime, kReportBatchInterval -
+                                         std::chrono::milliseconds(sinceDispatch.elapsed()));
+            // Ended meanwhile: a later search may have cleared the list already.
+            if (reports->isClosed())
+                break;
+            takeWaiting();
+        }
+        store.dispatch(AddConnectedLumenos{std::move(batch)});
+        sinceDispatch.start();
     }
     if (reports->endedUnavailable())
         showErrorSnackbar(store.services().notices, kDiscoveryUnavailableNotice);
@@ -197,6 +230,17 @@ constexpr const char *kSavingFailedNotice = "An error occurred. Unable to downlo
 // The reply to the prepare request is dropped; more than this is no answer of a device.
 constexpr std::int64_t kMaxPrepareReplyBytes = std::int64_t(1) << 20;
 
+// The chosen place did not take the show file (a full disk, a folder that cannot be written):
+// its text, which names the place and the reason, is the notice.
+class ShowfileSaveError final : public std::runtime_error
+{
+public:
+    ShowfileSaveError(const fs::path &target, const QString &reason)
+        : std::runtime_error("The showfile could not be saved to " + target.string() + ": " +
+                             reason.toStdString())
+    {}
+};
+
 // Copies the show file over the chosen path, replacing it only once the whole copy is written.
 // Blocking; runs on a worker.
 void copyReplacing(const fs::path &source, const fs::path &target)
@@ -207,17 +251,39 @@ void copyReplacing(const fs::path &source, const fs::path &target)
         throw std::runtime_error("The downloaded show file " + source.string() +
                                  " could not be read: " + in.errorString().toStdString());
     if (!out.open(QIODevice::WriteOnly))
-        throw std::runtime_error("The show file " + target.string() +
-                                 " could not be written: " + out.errorString().toStdString());
+        throw ShowfileSaveError(target, out.errorString());
     QByteArray piece;
-    bool written = true;
-    while (written && !(piece = in.read(qint64(1) << 20)).isEmpty())
-        written = out.write(piece) == piece.size();
-    if (!written || in.error() != QFileDevice::NoError)
+    QString writeError;
+    while (writeError.isEmpty() && !(piece = in.read(qint64(1) << 20)).isEmpty()) {
+        if (out.write(piece) != piece.size())
+            writeError = out.errorString();
+    }
+    // What is still buffered fails here, not in commit(), which would not say so (a full disk).
+    if (writeError.isEmpty() && !out.flush())
+        writeError = out.errorString();
+    const bool readFailed = in.error() != QFileDevice::NoError;
+    // Cancelling replaces the reason with its own: it is taken before.
+    if (!writeError.isEmpty() || readFailed)
         out.cancelWriting();
+    if (readFailed)
+        throw std::runtime_error("The downloaded show file " + source.string() +
+                                 " could not be read: " + in.errorString().toStdString());
+    if (!writeError.isEmpty())
+        throw ShowfileSaveError(target, writeError);
     if (!out.commit())
-        throw std::runtime_error("The show file " + target.string() +
-                                 " could not be written: " + out.errorString().toStdString());
+        throw ShowfileSaveError(target, out.errorString());
+}
+
+// The notice of a failed save: where and why when the chosen place refused the file.
+std::string savingFailedNotice(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ShowfileSaveError &refused) {
+        return refused.what();
+    } catch (...) {
+        return kSavingFailedNotice;
+    }
 }
 
 // The prepare request under its busy dialog; false (noticed) when the device did not answer 200.
@@ -225,8 +291,10 @@ Task<bool> prepareDownload(Store &store, const LumenoDeviceModel &device,
                            const DeviceDownloadOptions &options)
 {
     LumenoTransferLimits limits = deviceTransferLimits(store.services());
-    // The device may pack a large show before it answers; its answer is a few bytes.
-    limits.silence = options.prepareSilence;
+    // The device may pack a large show before it answers; its answer is a few bytes, and the
+    // whole of it must come within the prepare's time.
+    limits.silence = options.prepareTimeout;
+    limits.total = options.prepareTimeout;
     limits.progressWindow = std::chrono::milliseconds(0);
     limits.maxBytes = kMaxPrepareReplyBytes;
     std::exception_ptr error;
@@ -356,14 +424,40 @@ Task<std::optional<fs::path>> fetchAndSave(Store &store, LumenoDeviceModel devic
     }
     if (error) {
         warnDeviceLog(kSavingFailedLog, error);
-        showErrorSnackbar(store.services().notices, kSavingFailedNotice);
+        showErrorSnackbar(store.services().notices, savingFailedNotice(error));
         co_return std::nullopt;
     }
     co_return fs::path(*path);
 }
 
+// Removes the download's folder at once if the action goes before it was emptied: the program
+// quits while the download runs.
+class DownloadBufferGuard final
+{
+public:
+    explicit DownloadBufferGuard(const Storage *storage)
+    {
+        if (storage)
+            m_buffer = downloadBufferOf(*storage);
+    }
+    ~DownloadBufferGuard()
+    {
+        std::error_code ignored;
+        if (m_buffer)
+            fs::remove_all(*m_buffer, ignored);
+    }
+    DownloadBufferGuard(const DownloadBufferGuard &) = delete;
+    DownloadBufferGuard &operator=(const DownloadBufferGuard &) = delete;
+    void dismiss() { m_buffer.reset(); }
+
+private:
+    std::optional<fs::path> m_buffer;
+};
+
 Task<void> download(Store &store, LumenoDeviceModel device, DeviceDownloadOptions options)
 {
+    // Before the download's tasks: it goes after them, once the partial file is closed.
+    DownloadBufferGuard leftovers(store.services().storage);
     std::optional<fs::path> saved;
     std::exception_ptr error;
     try {
@@ -375,11 +469,8 @@ Task<void> download(Store &store, LumenoDeviceModel device, DeviceDownloadOption
     // Whatever happened, nothing of the download stays behind.
     if (Storage *storage = store.services().storage) {
         // Up to the download limit's worth of files: freed on a worker.
-        QFuture<bool> clearing = runInBackground([buffer = downloadBufferOf(*storage)] {
-            std::error_code ec;
-            fs::remove_all(buffer, ec);
-            return !ec;
-        });
+        QFuture<bool> clearing = removeDownloadLeftovers(*storage);
+        leftovers.dismiss();
         if (!co_await awaited(std::move(clearing)))
             warnDeviceLog("The download buffer could not be emptied.", nullptr);
     }
@@ -412,6 +503,15 @@ Task<void> download(Store &store, LumenoDeviceModel device, DeviceDownloadOption
 }
 
 } // namespace
+
+QFuture<bool> removeDownloadLeftovers(const Storage &storage)
+{
+    return runInBackground([buffer = downloadBufferOf(storage)] {
+        std::error_code ec;
+        fs::remove_all(buffer, ec);
+        return !ec;
+    });
+}
 
 LumenoTransferLimits deviceTransferLimits(const AppStoreServices &services)
 {

@@ -4,11 +4,15 @@
 #include "app/store/async/async_action.h"
 #include "core/models/lumeno_device_model.h"
 
+#include <QFuture>
+
 #include <chrono>
 #include <cstdint>
 #include <string>
 
 namespace tavrel {
+
+class Storage;
 
 // A new device search: clears the listed devices, notes this computer's addresses and lists
 // every report of the discovery until the search ends; it is stopped 30 s after it started
@@ -27,8 +31,9 @@ AsyncAction uploadOtherShowfile(LumenoDeviceModel device);
 // What a download may take beyond the services' silence limit; tests shorten them.
 struct DeviceDownloadOptions
 {
-    // A device packing a large show may stay silent this long before it answers the prepare.
-    std::chrono::milliseconds prepareSilence = kLumenoPrepareTimeout;
+    // A device packing a large show may take this long to answer the prepare, counted from the
+    // request (an answer trickled byte by byte included).
+    std::chrono::milliseconds prepareTimeout = kLumenoPrepareTimeout;
     // Less than kLumenoMinProgressBytes in any such window fails the download.
     std::chrono::milliseconds progressWindow = kLumenoProgressWindow;
     // A download, and the show file in it, larger than this is refused.
@@ -38,6 +43,10 @@ struct DeviceDownloadOptions
 // Fetches the device's show (streamed to the temporary folder, only its show file taken out and
 // checked before the save panel), saves it where the user chooses and offers to open it.
 AsyncAction downloadShowfile(LumenoDeviceModel device, DeviceDownloadOptions options = {});
+
+// Removes on a worker what a download left in the temporary folder (up to a whole download,
+// when the program ended while it ran); true when nothing is left. Run at start.
+QFuture<bool> removeDownloadLeftovers(const Storage &storage);
 
 // The bounds of a device upload or download with the services' silence limit.
 LumenoTransferLimits deviceTransferLimits(const AppStoreServices &services);

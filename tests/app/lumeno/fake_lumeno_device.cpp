@@ -5,10 +5,11 @@
 //   fake_lumeno_device --address 127.0.0.2 --log FILE [--name N] [--show S] [--probe MODE]
 //       [--reply-from ADDRESS] [--late-ms N] [--no-http] [--upload-status N]
 //       [--prepare-status N] [--download-file FILE] [--download-mode MODE] [--silent]
-//       [--prepare-delay-ms N]
+//       [--prepare-delay-ms N] [--prepare-mode trickle]
 //
 // download MODE: file (default: the file as the body), endless (no length, never ends), trickle
 // (a byte every 20 ms of a declared MiB), short (150 bytes of the file's declared length).
+// --prepare-mode trickle: the prepare's answer a byte every 20 ms of a declared 4 KiB.
 // probe MODE: valid (default), none, malformed, trailing-newline, wrong-key, twice, late,
 // other-address (answers from --reply-from).
 
@@ -167,6 +168,15 @@ void serveHttp()
                    std::this_thread::sleep_for(
                        std::chrono::milliseconds(std::stoi(option("--prepare-delay-ms", "0"))));
                    response.status = std::stoi(option("--prepare-status", "200"));
+                   if (option("--prepare-mode") == "trickle") {
+                       response.set_content_provider(
+                           4096, "text/plain",
+                           [](std::size_t, std::size_t, httplib::DataSink &sink) {
+                               std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                               return sink.write("r", 1);
+                           });
+                       return;
+                   }
                    response.set_content("ready", "text/plain");
                });
     server.Get("/showfileDownload", [&](const httplib::Request &, httplib::Response &response) {

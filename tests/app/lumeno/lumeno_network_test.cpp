@@ -16,6 +16,7 @@
 
 #include <QFile>
 
+#include <sys/mount.h>
 #include <zip.h>
 
 #include <gtest/gtest.h>
@@ -63,7 +64,8 @@ protected:
     {
         runEventsFor(100); // the replies on their way arrive
         clock.advance(5s);
-        runEventsFor(20);
+        // The replies are decoded on a worker, then reported.
+        runEventsFor(200);
     }
 
     // A device of the network: published by DNS-SD, answering as flags say.
@@ -309,7 +311,7 @@ TEST_F(LumenoNetworkTest, ThePrepareRequestMayStaySilentLongerThanATransfer)
     inactivity = 300ms;
     restart();
     DeviceDownloadOptions options;
-    options.prepareSilence = 3s;
+    options.prepareTimeout = 3s;
     {
         // Silent for longer than a transfer may be, within the prepare's own time.
         FakeDevice slow("127.0.0.2", logFile("slow"),
@@ -320,7 +322,7 @@ TEST_F(LumenoNetworkTest, ThePrepareRequestMayStaySilentLongerThanATransfer)
     }
 
     window.notices.shown.clear();
-    options.prepareSilence = 500ms;
+    options.prepareTimeout = 500ms;
     FakeDevice fake("127.0.0.2", logFile("stage"), {"--silent"});
     store().dispatch(downloadShowfile(fullDevice("127.0.0.2", "Stage Left"), options));
     ASSERT_TRUE(drive([&] { return !noticeTexts().empty(); }, 10ms));
@@ -328,6 +330,25 @@ TEST_F(LumenoNetworkTest, ThePrepareRequestMayStaySilentLongerThanATransfer)
               std::vector<std::string>{"An Error occured. Unable to download showfile."});
     EXPECT_TRUE(fake.logged("GET /prepareShowfileDownload"));
     EXPECT_FALSE(fake.logged("GET /showfileDownload"));
+}
+
+TEST_F(LumenoNetworkTest, APrepareAnswerTrickledPastItsTimeEndsTheDownload)
+{
+    DeviceDownloadOptions options;
+    options.prepareTimeout = 1s;
+    // A byte every 20 ms: never silent, and never done within the prepare's time.
+    FakeDevice fake("127.0.0.2", logFile("stage"), {"--prepare-mode", "trickle"});
+    LogTail log;
+    store().dispatch(downloadShowfile(fullDevice("127.0.0.2", "Stage Left"), options));
+    ASSERT_TRUE(drive([&] { return !noticeTexts().empty(); }, 10ms));
+    EXPECT_EQ(noticeTexts(),
+              std::vector<std::string>{"An Error occured. Unable to download showfile."});
+    EXPECT_NE(log.text().find("no whole reply came within 1000 ms"), std::string::npos)
+        << log.text();
+    EXPECT_FALSE(fake.logged("GET /showfileDownload"));
+    ASSERT_FALSE(window.waitingDialogs.records->empty());
+    EXPECT_EQ(window.waitingDialogs.record(0).message, "Lumeno is preparing the showfile");
+    EXPECT_TRUE(window.waitingDialogs.record(0).closedAt) << "the busy dialog is gone";
 }
 
 TEST_F(LumenoNetworkTest, APrepareAnsweredNotFoundEndsTheDownload)
@@ -542,6 +563,102 @@ TEST_F(LumenoNetworkTest, TheShowFileOfADownloadIsWrittenUnderABusyDialogAndTheB
     ASSERT_EQ(window.waitingDialogs.records->size(), 3u);
     EXPECT_EQ(window.waitingDialogs.record(2).message, "Saving showfile...");
     EXPECT_TRUE(noticeTexts().empty());
+}
+
+TEST_F(LumenoNetworkTest, QuittingDuringADownloadLeavesNothingAndTheNextStartSweepsLeftovers)
+{
+    FakeDevice fake("127.0.0.2", logFile("stage"), {"--download-mode", "trickle"});
+    const fs::path buffer =
+        storage().getShowfileTempStorageDirectory() / "downloaded_showfile_buffer";
+    const fs::path partial = buffer / "download.zip";
+    store().dispatch(downloadShowfile(fullDevice("127.0.0.2", "Stage Left")));
+    ASSERT_TRUE(
+        drive([&] { return fs::exists(partial) && fake.logged("GET /showfileDownload"); }, 10ms));
+
+    // The program quits: the store goes with the download still waiting.
+    TearDown();
+    EXPECT_FALSE(fs::exists(buffer)) << "the partial download is gone with the program";
+    SetUp();
+
+    // A run that ended without cleaning up (killed) left a partial download.
+    fs::create_directories(buffer);
+    {
+        std::ofstream left(partial, std::ios::binary);
+        left << std::string(1 << 20, 'z');
+    }
+    EXPECT_TRUE(awaitFuture(removeDownloadLeftovers(storage())));
+    EXPECT_FALSE(fs::exists(buffer));
+    EXPECT_TRUE(fs::exists(storage().getShowfileTempStorageDirectory()));
+}
+
+// A tmpfs of a few pages mounted on the folder, filled to its last byte (the namespace lets
+// the test mount); unmounted when it goes.
+class FullDisk final
+{
+public:
+    explicit FullDisk(const fs::path &folder) : m_folder(folder)
+    {
+        fs::create_directories(folder);
+        m_mounted = mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") == 0;
+        if (!m_mounted)
+            return;
+        std::ofstream filler(folder / "filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (filler.write(block.data(), std::streamsize(block.size())) && filler.flush()) {
+        }
+    }
+    ~FullDisk()
+    {
+        if (m_mounted)
+            umount2(m_folder.c_str(), MNT_DETACH);
+    }
+    FullDisk(const FullDisk &) = delete;
+    FullDisk &operator=(const FullDisk &) = delete;
+    bool mounted() const { return m_mounted; }
+
+private:
+    fs::path m_folder;
+    bool m_mounted = false;
+};
+
+TEST_F(LumenoNetworkTest, AShowThatCannotBeSavedWhereChosenSaysWhereAndWhy)
+{
+    const fs::path show = writeShowFile("Woods");
+    const fs::path zip = scratch() / "download.zip";
+    writeZip(zip, {{"Into the Woods.tavrel", readText(show)}});
+    FakeDevice fake("127.0.0.2", logFile("stage"),
+                    {"--download-file", QString::fromStdString(zip.string())});
+    const fs::path disk = scratch() / "usb-stick";
+    FullDisk full(disk);
+    ASSERT_TRUE(full.mounted()) << "the test's namespace lets it mount a tmpfs";
+    const fs::path chosen = disk / "Woods.tavrel";
+    window.filePanels.queueSavePath(chosen.string());
+    LogTail log;
+    store().dispatch(downloadShowfile(fullDevice("127.0.0.2", "Stage Left")));
+    ASSERT_TRUE(drive([&] { return !noticeTexts().empty(); }))
+        << "saved as " << (fs::exists(chosen) ? fs::file_size(chosen) : 0) << " bytes";
+    EXPECT_EQ(noticeTexts(),
+              std::vector<std::string>{"The showfile could not be saved to " + chosen.string() +
+                                       ": No space left on device"});
+    EXPECT_NE(log.text().find("Error occured when saving downloaded file to disk."),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(chosen));
+    EXPECT_TRUE(window.dialogs.alerts.empty()) << "nothing saved is offered for opening";
+}
+
+TEST_F(LumenoNetworkTest, TheDaemonGoingAwayDuringASearchEndsItAndSaysWhy)
+{
+    Device stage = addDevice("Stage Left", "127.0.0.2");
+    startSearch();
+    ASSERT_TRUE(waitReal([&] { return deviceIs("127.0.0.2", LumenoConnectivityState::partial); }));
+    QProcess stop;
+    stop.start("avahi-daemon", {"--kill"});
+    ASSERT_TRUE(stop.waitForFinished(10000));
+    ASSERT_EQ(stop.exitCode(), 0) << stop.readAllStandardError().toStdString();
+    EXPECT_TRUE(waitReal([&] { return !state().connectedLumenosState->isSearching; }, 3000))
+        << "the search waited for its time limit";
+    EXPECT_EQ(noticeTexts(), std::vector<std::string>{kDiscoveryUnavailableNotice});
+    EXPECT_TRUE(device("127.0.0.2")) << "what was found stays listed";
 }
 
 TEST_F(LumenoNetworkTest, WithoutDnsSdTheSearchEndsAtOnceAndSaysWhy)

@@ -18,9 +18,11 @@
 #include "support/scripted_services.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -246,6 +248,48 @@ TEST_F(DiscoveryTest, AMissingDnsSdServiceEndsTheSequenceAtOnce)
     EXPECT_FALSE(next->endedUnavailable());
 }
 
+TEST(DiscoveryBurstTest, ABurstOfReportsReachesTheStoreInFewBoundedBatches)
+{
+    FakeClock clock;
+    ScriptedBrowser browser;
+    LumenoDiscovery discovery(browser, clock);
+    AppStoreServices services;
+    services.clock = &clock;
+    services.lumenoDiscovery = &discovery;
+    AppStore app = makeAppStore(std::move(services));
+    std::vector<std::size_t> listed;
+    // Every change of the list, as the store reduced it.
+    Subscription watching = app.store->subscribe([&](const AppStatePtr &state) {
+        const std::size_t size = state->connectedLumenosState->lumenos.size();
+        if (size > 0 && (listed.empty() || listed.back() != size))
+            listed.push_back(size);
+    });
+    app.store->dispatch(startLumenoDiscovery());
+    runPosted();
+    ASSERT_TRUE(browser.onEvent);
+    // 120 devices found in one go (no prober answers on these addresses).
+    for (int i = 0; i < 120; ++i)
+        browser.onEvent(BrowseEvent::found, {"Stage " + std::to_string(i),
+                                             "stage.local",
+                                             80,
+                                             {"127.0.3." + std::to_string(i + 1)}});
+    QElapsedTimer waited;
+    waited.start();
+    while (app.store->state()->connectedLumenosState->lumenos.size() < 120 &&
+           waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    ASSERT_EQ(app.store->state()->connectedLumenosState->lumenos.size(), 120u);
+    ASSERT_FALSE(listed.empty());
+    EXPECT_LE(listed.size(), 4u) << "a dispatch per report";
+    std::size_t before = 0;
+    for (const std::size_t size : listed) {
+        EXPECT_LE(size - before, 50u) << "a batch of at most 50 devices";
+        before = size;
+    }
+    app.store->dispatch(stopLumenoDiscovery());
+    runPosted();
+}
+
 TEST(DiscoveryInstanceTest, IsRefusedBeforeItWasInitialized)
 {
     try {
@@ -361,6 +405,10 @@ TEST_F(LumenosScreenTest, FindLumenosStartsASearchThatNeedsTheDiscovery)
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "startLumenoDiscovery: Ensure LumenoDiscovery.initialize() has been "
                          "called before accessing instance property");
+    // A discovery that could not be set up at start says so like one without DNS-SD.
+    EXPECT_EQ(window.notices.messages(), std::vector<std::string>{kDiscoveryUnavailableNotice});
+    EXPECT_FALSE(store().state()->connectedLumenosState->isSearching);
+    EXPECT_TRUE(visible("lumenos.find"));
 }
 
 TEST_F(LumenosScreenTest, OffersShowTransfersOnlyToDevicesThatAnsweredTheProbe)
@@ -419,6 +467,29 @@ TEST_F(LumenosScreenTest, UploadingTheCurrentShowAsksFirst)
     EXPECT_TRUE(window.waitingDialogs.records->empty());
 }
 
+TEST_F(LumenosScreenTest, AReportAboutOneDeviceLeavesTheOtherRowsAsTheyAre)
+{
+    for (int i = 2; i < 6; ++i)
+        add(deviceAt("10.0.0." + std::to_string(i), LumenoConnectivityState::partial));
+    auto *table = find<QTableWidget>("lumenos.table");
+    std::vector<QTableWidgetItem *> names;
+    for (int row = 0; row < 4; ++row)
+        names.push_back(table->item(row, 1));
+
+    LumenoDeviceModel renamed = deviceAt("10.0.0.4", LumenoConnectivityState::full);
+    renamed.deviceName = "Stage Right";
+    add(renamed);
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(table->item(row, 1), names[std::size_t(row)]) << "the row was not rebuilt";
+    }
+    EXPECT_EQ(table->item(2, 1)->text(), QStringLiteral("Stage Right"));
+    EXPECT_EQ(find<QLabel>("lumenos.row.2.icon")->property("connection").toString(), "full");
+    EXPECT_EQ(find<QLabel>("lumenos.row.1.icon")->property("connection").toString(), "partial");
+    EXPECT_TRUE(entry(2, kUploadCurrentEntry)->isEnabled());
+    EXPECT_FALSE(entry(1, kUploadCurrentEntry)->isEnabled());
+}
+
 TEST_F(LumenosScreenTest, ShowsDeviceTextsWithoutBidirectionalControls)
 {
     LumenoDeviceModel device = deviceAt("10.0.0.3", LumenoConnectivityState::full);
@@ -433,6 +504,38 @@ TEST_F(LumenosScreenTest, ShowsDeviceTextsWithoutBidirectionalControls)
     // The store keeps what the device sent, for the requests.
     EXPECT_EQ(store().state()->connectedLumenosState->lumenos.find("10.0.0.3")->deviceName,
               "Stage \u202Etfel");
+}
+
+TEST_F(LumenosScreenTest, LongNamesAreElidedSoEveryRowsAddressAndMenuStayInSight)
+{
+    LumenoDeviceModel verbose = deviceAt("10.0.0.3", LumenoConnectivityState::full);
+    verbose.deviceName = "Stage " + std::string(300, 'N');
+    verbose.showName = "The Very Long Running Show " + std::string(300, 'S');
+    verbose.hostName = std::string(200, 'h') + ".local";
+    add(verbose);
+    add(deviceAt("10.0.0.4", LumenoConnectivityState::full));
+    auto *table = find<QTableWidget>("lumenos.table");
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+
+    EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0) << "nothing lies beyond the right edge";
+    const QRect inSight = table->viewport()->rect();
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        for (const char *part : {"address", "vossel", "menu"}) {
+            SCOPED_TRACE(part);
+            auto *widget = find(QStringLiteral("lumenos.row.%1.%2").arg(row).arg(part));
+            const QRect placed(widget->mapTo(table->viewport(), QPoint(0, 0)), widget->size());
+            EXPECT_TRUE(inSight.contains(placed)) << placed.x() << "+" << placed.width();
+        }
+    }
+    const std::vector<std::pair<int, std::string>> columns{
+        {1, verbose.deviceName}, {2, verbose.showName}, {4, verbose.hostName}};
+    for (const auto &[column, text] : columns) {
+        SCOPED_TRACE(column);
+        EXPECT_EQ(table->item(0, column)->toolTip().toStdString(), text);
+        EXPECT_LT(table->columnWidth(column), table->width()) << "the column does not grow";
+    }
 }
 
 TEST_F(LumenosScreenTest, NamesThisComputerAndLinksToVosselOnlyWithAPort)

@@ -3,6 +3,9 @@
 #include "support/file_size_limit.h"
 #include "update_test_support.h"
 
+#include <QHostAddress>
+#include <QTcpServer>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -149,6 +152,87 @@ TEST_F(MisbehavingUpdateServerTest, ADiskThatRefusesThePackageEndsTheDownloadAnd
     EXPECT_FALSE(download->success);
     EXPECT_FALSE(manager->updatePackagePath());
     expectNothingLeft();
+}
+
+TEST_F(MisbehavingUpdateServerTest, AServerThatGoesSilentOrTricklesEndsTheCheckAndTheDownload)
+{
+    TransferInactivityLimits quick;
+    quick.silence = std::chrono::milliseconds(300);
+    quick.window = std::chrono::milliseconds(600);
+    const auto managerOn = [&](const std::string &address) {
+        UpdateManagerOptions options = scratch.optionsFor(address);
+        options.packageByteCap = kTestPackageCap;
+        options.inactivity = quick;
+        return std::make_unique<UpdateManager>("1.9.3", options);
+    };
+    const QByteArray valid = QByteArray::fromStdString(manifest());
+    BodyPace headersOnly;
+    headersOnly.stallAfter = 0;
+    // 16 bytes every 20 ms: never silent for long, and far below 64 KiB in any window.
+    BodyPace trickle;
+    trickle.pause = std::chrono::milliseconds(20);
+    trickle.pieceBytes = 16;
+    {
+        SCOPED_TRACE("a server that accepts the connection and never answers");
+        QTcpServer mute;
+        ASSERT_TRUE(mute.listen(QHostAddress::LocalHost));
+        LogProbe log;
+        auto manager =
+            managerOn("https://127.0.0.1:" + std::to_string(mute.serverPort()) + kUpdateServerPath);
+        EXPECT_EQ(runToEnd(manager->checkForUpdates()).status, UpdateStatus::unknown);
+        EXPECT_THAT(log.text(), HasSubstr("Unable to fetch Update Manifest"));
+    }
+    struct Case
+    {
+        const char *what;
+        GeneratedBody body;
+        BodyPace pace;
+        const char *logged;
+    };
+    const GeneratedBody endlessManifest = GeneratedBody::endless(valid);
+    for (const Case &c : {
+             Case{"the manifest's headers, then nothing", endlessManifest, headersOnly,
+                  "sent nothing for 300 ms"},
+             Case{"a trickled manifest", endlessManifest, trickle,
+                  "less than 65536 bytes in 600 ms"},
+         }) {
+        SCOPED_TRACE(c.what);
+        server.putGenerated("linux.json", c.body, c.pace);
+        LogProbe log;
+        auto manager = managerOn(server.baseAddress());
+        EXPECT_EQ(runToEnd(manager->checkForUpdates()).status, UpdateStatus::unknown);
+        EXPECT_FALSE(manager->lastManifest());
+        EXPECT_THAT(log.text(), HasSubstr("Unable to fetch Update Manifest"));
+        EXPECT_THAT(log.text(), HasSubstr(c.logged));
+    }
+
+    GeneratedBody wholePackage = GeneratedBody::endless(package);
+    wholePackage.size = kPackageBytes;
+    wholePackage.declaresLength = true;
+    BodyPace halfThenNothing;
+    halfThenNothing.stallAfter = kPackageBytes / 2;
+    BodyPace trickledPackage;
+    trickledPackage.pause = std::chrono::milliseconds(20);
+    trickledPackage.pieceBytes = 512;
+    for (const Case &c : {
+             Case{"half the package, then nothing", wholePackage, halfThenNothing,
+                  "sent nothing for 300 ms"},
+             Case{"a trickled package", wholePackage, trickledPackage,
+                  "less than 65536 bytes in 600 ms"},
+         }) {
+        SCOPED_TRACE(c.what);
+        server.putFile("linux.json", valid);
+        auto manager = managerOn(server.baseAddress());
+        ASSERT_EQ(runToEnd(manager->checkForUpdates()).status, UpdateStatus::readyToDownload);
+        server.putGenerated(kMisbehavingPackage, c.body, c.pace);
+        LogProbe log;
+        const DownloadResult download = runToEnd(manager->downloadUpdate());
+        EXPECT_FALSE(download.success);
+        EXPECT_FALSE(manager->updatePackagePath());
+        EXPECT_THAT(log.text(), HasSubstr("Error occurred whilst downloading update file."));
+        EXPECT_THAT(log.text(), HasSubstr(c.logged));
+        expectNothingLeft();
+    }
 }
 
 TEST_F(MisbehavingUpdateServerTest, RedirectsAreFollowedOnlyWithinTheServersOrigin)

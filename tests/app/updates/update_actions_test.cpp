@@ -41,7 +41,9 @@ protected:
     }
     void makeStore(const std::string &version, const std::string &address)
     {
-        manager = std::make_unique<UpdateManager>(version, scratch.optionsFor(address));
+        UpdateManagerOptions options = scratch.optionsFor(address);
+        options.inactivity = inactivity;
+        manager = std::make_unique<UpdateManager>(version, options);
         makeStore(manager.get());
     }
     void publish()
@@ -69,6 +71,7 @@ protected:
     UpdateScratch scratch;
     UpdateTestServer server;
     QByteArray package = packageBytes("1.10.0");
+    TransferInactivityLimits inactivity;
     std::unique_ptr<UpdateManager> manager;
     std::unique_ptr<Store> store;
     std::vector<std::string> errors;
@@ -231,6 +234,49 @@ TEST_F(UpdateActionsTest, AMisbehavingServerEndsWithANoticeAndLeavesNothing)
         EXPECT_THAT(fileNames(scratch.updateDirectory()), IsEmpty());
     }
     EXPECT_EQ(otherHost.requestCount("linux.json") + otherHost.requestCount(kActionsPackage), 0);
+    EXPECT_THAT(errors, IsEmpty());
+}
+
+TEST_F(UpdateActionsTest, ADownloadThatStallsEndsWithTheFailedDownloadNotice)
+{
+    inactivity.silence = 300ms;
+    inactivity.window = 600ms;
+    GeneratedBody wholePackage = GeneratedBody::endless(package);
+    wholePackage.size = kPackageBytes;
+    wholePackage.declaresLength = true;
+    BodyPace halfThenNothing;
+    halfThenNothing.stallAfter = kPackageBytes / 2;
+    BodyPace trickle;
+    trickle.pause = 20ms;
+    trickle.pieceBytes = 512;
+    struct Case
+    {
+        const char *what;
+        bool notifyUser;
+        BodyPace pace;
+        std::vector<std::string> messages;
+    };
+    for (const Case &c : std::vector<Case>{
+             {"half, then silent; silent check",
+              false,
+              halfThenNothing,
+              {kUpdateDownloadingMessage, kUpdateDownloadFailedMessage}},
+             {"trickled; asked",
+              true,
+              trickle,
+              {kCheckingForUpdatesMessage, kUpdateDownloadingMessage,
+               kUpdateDownloadFailedMessage}},
+         }) {
+        SCOPED_TRACE(c.what);
+        publish();
+        server.putGenerated(kActionsPackage, wholePackage, c.pace);
+        notices.shown.clear();
+        makeStore("1.9.3", server.baseAddress());
+        runToEnd(checkForUpdates(0ms, c.notifyUser).run(*store));
+        EXPECT_EQ(notices.messages(), c.messages);
+        EXPECT_EQ(notices.shown.back().notice.kind, NoticeKind::error);
+        EXPECT_THAT(fileNames(scratch.updateDirectory()), IsEmpty());
+    }
     EXPECT_THAT(errors, IsEmpty());
 }
 

@@ -122,7 +122,7 @@ UpdateTestServer::UpdateTestServer(const std::string &host, int port) : m_host(h
             return;
         }
         if (file->second.generated) {
-            serveGenerated(*file->second.generated, response);
+            serveGenerated(*file->second.generated, file->second.pace, response);
             return;
         }
         const QByteArray body = file->second.body;
@@ -162,13 +162,23 @@ UpdateTestServer::~UpdateTestServer()
     stop();
 }
 
-void UpdateTestServer::serveGenerated(const GeneratedBody &body, httplib::Response &response)
+void UpdateTestServer::serveGenerated(const GeneratedBody &body, const BodyPace &pace,
+                                      httplib::Response &response)
 {
-    const auto provide = [this, body](std::size_t offset, std::size_t length,
-                                      httplib::DataSink &sink) {
+    const auto provide = [this, body, pace](std::size_t offset, std::size_t length,
+                                            httplib::DataSink &sink) {
         if (m_stopping || (body.cutAfter && std::int64_t(offset) >= *body.cutAfter))
             return false;
-        std::int64_t count = std::int64_t(std::min(length, kPieceBytes));
+        if (pace.stallAfter && std::int64_t(offset) >= *pace.stallAfter) {
+            while (!m_stopping)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return false;
+        }
+        if (pace.pause.count() > 0)
+            std::this_thread::sleep_for(pace.pause);
+        std::int64_t count = std::min(std::int64_t(std::min(length, kPieceBytes)), pace.pieceBytes);
+        if (pace.stallAfter)
+            count = std::min(count, *pace.stallAfter - std::int64_t(offset));
         if (body.size != GeneratedBody::kEndless)
             count = std::min(count, body.size - std::int64_t(offset));
         if (body.cutAfter)
@@ -215,11 +225,12 @@ void UpdateTestServer::putFile(const std::string &name, QByteArray body, int sta
     file.location.clear();
 }
 
-void UpdateTestServer::putGenerated(const std::string &name, GeneratedBody body)
+void UpdateTestServer::putGenerated(const std::string &name, GeneratedBody body, BodyPace pace)
 {
     std::lock_guard lock(m_mutex);
     m_files[name] = File{};
     m_files[name].generated = std::move(body);
+    m_files[name].pace = pace;
 }
 
 void UpdateTestServer::putRedirect(const std::string &name, const std::string &location, int status)

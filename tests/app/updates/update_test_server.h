@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -59,6 +60,17 @@ struct GeneratedBody
     std::optional<std::int64_t> cutAfter;
 };
 
+// How a generated body goes out: at full speed, or stalled or trickled.
+struct BodyPace
+{
+    // After this many bytes nothing more is sent, the connection kept open until the server
+    // stops; 0: the headers only.
+    std::optional<std::int64_t> stallAfter;
+    // A trickle: each piece of pieceBytes waits this long before it is sent.
+    std::chrono::milliseconds pause{0};
+    std::int64_t pieceBytes = 64 * 1024;
+};
+
 // The update server over HTTPS on 127.0.0.1 (or another loopback address): serves the files put
 // into it below the update path, counts the requests per file and can hold a file's body
 // half-way until released. Hostile files: generated bodies (endless, huge, cut short) and
@@ -76,7 +88,7 @@ public:
     int port() const { return m_port; }
 
     void putFile(const std::string &name, QByteArray body, int status = 200);
-    void putGenerated(const std::string &name, GeneratedBody body);
+    void putGenerated(const std::string &name, GeneratedBody body, BodyPace pace = {});
     void putRedirect(const std::string &name, const std::string &location, int status = 302);
     // The next bodies of that file stop after their first half until releaseHeldBodies.
     void holdBodies(const std::string &name);
@@ -87,7 +99,8 @@ public:
     void stop();
 
 private:
-    void serveGenerated(const GeneratedBody &body, httplib::Response &response);
+    void serveGenerated(const GeneratedBody &body, const BodyPace &pace,
+                        httplib::Response &response);
 
     struct File
     {
@@ -95,6 +108,7 @@ private:
         int status = 200;
         bool hold = false;
         std::optional<GeneratedBody> generated;
+        BodyPace pace;
         std::string location;
     };
 

@@ -1,4 +1,4 @@
-#include "app/lumeno/transfer_watch.h"
+#include "core/async/transfer_watch.h"
 
 #include <algorithm>
 #include <utility>

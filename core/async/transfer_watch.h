@@ -11,6 +11,20 @@
 
 namespace tavrel {
 
+// The inactivity rule of every network transfer of ours: a request that moves nothing for
+// `silence` fails, and so does a transfer that moves less than `minBytes` in any `window`.
+struct TransferInactivityLimits
+{
+    static constexpr std::chrono::seconds kSilence{30};
+    static constexpr std::chrono::seconds kWindow{30};
+    static constexpr std::int64_t kMinBytes = 64 * 1024;
+
+    std::chrono::milliseconds silence = kSilence;
+    // Zero: no progress rule.
+    std::chrono::milliseconds window = kWindow;
+    std::int64_t minBytes = kMinBytes;
+};
+
 // Watches a transfer's progress on the event loop: when less than minBytes moved in the last
 // window (any stretch of that length, measured at a tenth of it), onStall runs once. A device
 // that trickles a byte now and then thus fails, where a time-out restarted by every byte would
