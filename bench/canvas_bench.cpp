@@ -47,7 +47,7 @@ void canvasRepaintDuringDrag(benchmark::State &state, bool cached)
     const qreal ratio = static_cast<qreal>(state.range(0));
     LayoutCanvas canvas;
     canvas.resize(1920, 1080);
-    LayoutCanvasConfig config;
+    LayoutCanvasViewModel config;
     config.interactive = true;
     config.showGrid = true;
     config.elements = canvasBenchSlide();
@@ -55,7 +55,7 @@ void canvasRepaintDuringDrag(benchmark::State &state, bool cached)
     config.selectedElements.insert(dragged);
     config.renderScale = 1.0;
     config.callbacks.onElementsChanged = [](const LayoutBlockMap &) {};
-    canvas.setConfig(config);
+    canvas.apply(config);
 
     const LayoutBlock &block = config.elements.at(dragged);
     QPointF pointer(block.xPos + block.width / 2, block.yPos + block.height / 2);
@@ -111,7 +111,7 @@ public:
         m_frame.resize(1920, 1080);
         m_canvas = new LayoutCanvas(&m_frame);
         m_canvas->setGeometry(0, 0, 1920, 1080);
-        LayoutCanvasConfig config;
+        LayoutCanvasViewModel config;
         config.interactive = true;
         config.showGrid = true;
         config.elements = canvasBenchSlide();
@@ -122,11 +122,11 @@ public:
             config.callbacks.onElementsChanged = [this](const LayoutBlockMap &changed) {
                 for (const auto &entry : changed)
                     m_config.elements.insertPtr(entry.key, entry.value);
-                m_canvas->setConfig(m_config);
+                m_canvas->apply(m_config);
             };
         }
         m_config = config;
-        m_canvas->setConfig(config);
+        m_canvas->apply(config);
         m_frame.show();
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents();
@@ -190,7 +190,7 @@ public:
 private:
     QWidget m_frame;
     LayoutCanvas *m_canvas = nullptr;
-    LayoutCanvasConfig m_config;
+    LayoutCanvasViewModel m_config;
     QPointF m_centre;
     QPointF m_pointer;
     double m_direction = 1.0;

@@ -43,7 +43,7 @@ int main(int argc, char **argv)
     window.show();
     waitForPaint(windowPainted);
     // The photos stand for pictures the show's storage has decoded already.
-    tavrel::LayoutCanvasConfig config;
+    tavrel::LayoutCanvasViewModel config;
     config.interactive = true;
     config.showGrid = true;
     config.elements = tavrel::bench::canvasBenchSlide();
@@ -64,7 +64,7 @@ int main(int argc, char **argv)
     canvas->setGeometry(0, 0, 1920, 1080);
     tavrel::testing::PaintCounter painted;
     canvas->installEventFilter(&painted);
-    canvas->setConfig(config);
+    canvas->apply(config);
     canvas->show();
     waitForPaint(painted);
     const double firstFrameMs = double(timer.nsecsElapsed()) / 1e6;

@@ -104,7 +104,7 @@ bool sameBlock(const LayoutBlock &a, const LayoutBlock &b)
 // What a new configuration changes on the canvas proper, pixels: the places of the blocks that
 // changed and of those that became selected or unselected. None when more than that changes (the
 // scale, the grid, the open block, the blocks' order): false, and all of it is.
-bool changedArea(const LayoutCanvasConfig &old, const LayoutCanvasConfig &next, QRectF &area)
+bool changedArea(const LayoutCanvasViewModel &old, const LayoutCanvasViewModel &next, QRectF &area)
 {
     const double scale = next.renderScale;
     if (old.showGrid != next.showGrid || old.clipContents != next.clipContents ||
@@ -152,7 +152,7 @@ LayoutCanvas::~LayoutCanvas()
     m_warmUp.waitForFinished();
 }
 
-void LayoutCanvas::setConfig(LayoutCanvasConfig config)
+void LayoutCanvas::apply(LayoutCanvasViewModel config)
 {
     // Without the splash's warm-up before it (a canvas shown straight after start-up), the first
     // paint would register the fonts itself; registered on a worker they are ready by the time
@@ -165,7 +165,7 @@ void LayoutCanvas::setConfig(LayoutCanvasConfig config)
     QRectF changed;
     const bool partial = m_state.pendingBlocks().empty() && !m_state.isDragSelecting() &&
                          changedArea(m_state.config(), config, changed);
-    m_state.setConfig(std::move(config));
+    m_state.apply(std::move(config));
     m_rasters->keepOnly(m_state.config().elements);
     if (!m_state.config().interactive && m_gesture)
         cancelGesture();
@@ -205,7 +205,7 @@ void LayoutCanvas::setRenderCacheLimits(const RenderCacheLimits &limits)
 
 void LayoutCanvas::updateOpenElement()
 {
-    const LayoutCanvasConfig &config = m_state.config();
+    const LayoutCanvasViewModel &config = m_state.config();
     const ElementRef open = config.openElementId;
     const LayoutBlock *block = nullptr;
     if (open.isNotEmpty()) {
@@ -280,7 +280,7 @@ void LayoutCanvas::paintEvent(QPaintEvent *event)
 
 void LayoutCanvas::paintCanvas(QPainter &painter)
 {
-    const LayoutCanvasConfig &config = m_state.config();
+    const LayoutCanvasViewModel &config = m_state.config();
     const double scale = config.renderScale;
     const QSizeF widgetSize = size();
     const double margin = overflowMargin();
@@ -349,7 +349,7 @@ void LayoutCanvas::paintCanvas(QPainter &painter)
 
 void LayoutCanvas::drawDecorations(QPainter &painter, const LayoutBlockMap &blocks)
 {
-    const LayoutCanvasConfig &config = m_state.config();
+    const LayoutCanvasViewModel &config = m_state.config();
     const double scale = config.renderScale;
     if (!std::isfinite(scale) || scale <= 0.0)
         return;
@@ -649,7 +649,7 @@ void LayoutCanvas::cancelGesture()
 
 void LayoutCanvas::updateCursor(const QPointF &position)
 {
-    const LayoutCanvasConfig &config = m_state.config();
+    const LayoutCanvasViewModel &config = m_state.config();
     const CanvasHit hit = hitTestCanvas(m_state.buildBlocks(), m_state.selectionToDraw(),
                                         config.openElementId, config.renderScale, position);
     switch (hit.kind) {

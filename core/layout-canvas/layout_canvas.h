@@ -55,8 +55,8 @@ public:
     explicit LayoutCanvas(QWidget *parent = nullptr);
     ~LayoutCanvas() override;
 
-    void setConfig(LayoutCanvasConfig config);
-    const LayoutCanvasConfig &config() const { return m_state.config(); }
+    void apply(LayoutCanvasViewModel config);
+    const LayoutCanvasViewModel &config() const { return m_state.config(); }
     void setOpenElementBuilder(OpenElementBuilder builder);
     void setCanvasTheme(const CanvasTheme &theme);
     // The canvas paints with the caches of the context its host gives (which the host keeps

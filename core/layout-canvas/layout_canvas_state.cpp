@@ -35,7 +35,7 @@ LayoutCanvasState::~LayoutCanvasState()
     *m_alive = false;
 }
 
-void LayoutCanvasState::setConfig(LayoutCanvasConfig config)
+void LayoutCanvasState::apply(LayoutCanvasViewModel config)
 {
     m_config = std::move(config);
 }

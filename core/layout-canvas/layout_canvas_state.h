@@ -35,7 +35,7 @@ struct LayoutCanvasCallbacks
 };
 
 // What the host gives the canvas.
-struct LayoutCanvasConfig
+struct LayoutCanvasViewModel
 {
     // The canvas takes the pointer; otherwise it is a still drawing.
     bool interactive = false;
@@ -66,8 +66,8 @@ public:
     LayoutCanvasState &operator=(const LayoutCanvasState &) = delete;
 
     // A gesture in progress survives a new configuration.
-    void setConfig(LayoutCanvasConfig config);
-    const LayoutCanvasConfig &config() const { return m_config; }
+    void apply(LayoutCanvasViewModel config);
+    const LayoutCanvasViewModel &config() const { return m_config; }
 
     // The host's blocks in their order with the pending ones in their place; a pending block the
     // host lacks comes last.
@@ -130,7 +130,7 @@ private:
     void reportSelection(const OrderedSet<ElementRef> &selection);
     void finishDragSelection();
 
-    LayoutCanvasConfig m_config;
+    LayoutCanvasViewModel m_config;
     LayoutBlockMap m_pending;
     std::optional<ResizeHandleLocation> m_activeHandle;
     std::optional<QPointF> m_rotationAnchor;

@@ -42,7 +42,7 @@ QWidget *SlideEditor::buildOpenElement(QWidget *parent, const ElementRef &ref, Q
             });
         }
         const auto &group = *element->child.as<GroupElementModel>();
-        LayoutCanvasConfig config = canvasConfig();
+        LayoutCanvasViewModel config = canvasViewModel();
         config.showGrid = false;
         config.clipContents = false;
         config.elements = buildElements(group.children, elementOptions(false));
@@ -50,7 +50,7 @@ QWidget *SlideEditor::buildOpenElement(QWidget *parent, const ElementRef &ref, Q
         config.openElementId = m_viewModel.openElementId;
         config.isPlacingElement = false;
         config.allowDragSelection = false;
-        nested->setConfig(std::move(config));
+        nested->apply(std::move(config));
         return nested;
     }
     if (element && element->child.is<ContainerElementModel>())

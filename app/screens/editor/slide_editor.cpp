@@ -398,9 +398,9 @@ ElementBuildOptions SlideEditor::elementOptions(bool inSlideEditor) const
     return options;
 }
 
-LayoutCanvasConfig SlideEditor::canvasConfig()
+LayoutCanvasViewModel SlideEditor::canvasViewModel()
 {
-    LayoutCanvasConfig config;
+    LayoutCanvasViewModel config;
     config.interactive = true;
     config.selectedElements = m_viewModel.selectedElementIds;
     config.renderScale = renderScale();
@@ -428,7 +428,7 @@ void SlideEditor::applyCanvas()
     m_viewport->setBackgroundDecoration(
         getBackgroundDecoration(vm.slides, vm.selectedSlideId, m_images));
 
-    LayoutCanvasConfig config = canvasConfig();
+    LayoutCanvasViewModel config = canvasViewModel();
     config.showGrid = vm.showGrid;
     config.clipContents = true;
     if (const SlideModel *slide = vm.slides.find(vm.selectedSlideId))
@@ -445,7 +445,7 @@ void SlideEditor::applyCanvas()
         if (m_viewModel.openElementId.isNotEmpty())
             finishEditingGroup();
     };
-    m_canvas->setConfig(std::move(config));
+    m_canvas->apply(std::move(config));
 }
 
 void SlideEditor::applyDrawer()

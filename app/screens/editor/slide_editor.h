@@ -32,7 +32,7 @@ class SlideList;
 class SlideImageSource;
 class SlideViewportWidget;
 struct ElementBuildOptions;
-struct LayoutCanvasConfig;
+struct LayoutCanvasViewModel;
 struct PaintContext;
 struct RenderCaches;
 
@@ -113,7 +113,7 @@ private:
     ElementBuildOptions elementOptions(bool inSlideEditor) const;
     // What the main canvas and the nested canvas of an open group share: the selection, the
     // scale and where their gestures go.
-    LayoutCanvasConfig canvasConfig();
+    LayoutCanvasViewModel canvasViewModel();
     // The open-element views (open_element_views.cpp).
     QWidget *buildOpenElement(QWidget *parent, const ElementRef &ref, QWidget *current);
     QWidget *buildOpenText(QWidget *parent, const ElementRef &ref, QWidget *current);

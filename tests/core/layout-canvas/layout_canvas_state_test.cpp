@@ -25,7 +25,7 @@ protected:
     void configure(LayoutBlockMap elements, OrderedSet<ElementRef> selection = {},
                    double scale = 1.0)
     {
-        LayoutCanvasConfig config;
+        LayoutCanvasViewModel config;
         config.interactive = true;
         config.elements = std::move(elements);
         config.selectedElements = std::move(selection);
@@ -39,9 +39,9 @@ protected:
             log.push_back(text);
             selections.push_back(set);
             if (followSelection) {
-                LayoutCanvasConfig next = state.config();
+                LayoutCanvasViewModel next = state.config();
                 next.selectedElements = set;
-                state.setConfig(next);
+                state.apply(next);
             }
         };
         config.callbacks.onElementsChanged = [this](const LayoutBlockMap &changed) {
@@ -59,7 +59,7 @@ protected:
         config.callbacks.onElementDoubleClick = [this](const ElementRef &r) {
             log.push_back("double " + r.path());
         };
-        state.setConfig(std::move(config));
+        state.apply(std::move(config));
     }
 
     // A press on the block, moves of (dx, dy) pixels each, and the release.
@@ -217,9 +217,9 @@ TEST_F(CanvasStateTest, DragSelectionSelectsOverlappingBlocksAtTheRelease)
 TEST_F(CanvasStateTest, NoDragSelectionWhenNotAllowed)
 {
     configure(blocks({block("a", 10, 10, 10, 10)}));
-    LayoutCanvasConfig config = state.config();
+    LayoutCanvasViewModel config = state.config();
     config.allowDragSelection = false;
-    state.setConfig(config);
+    state.apply(config);
     state.handleBackstopPointerDown(false, {}, {});
     state.handleBackstopPointerMove(QPointF(1, 1), QPointF(1, 1));
     state.handleBackstopPointerMove(QPointF(100, 100), QPointF(99, 99));
@@ -231,10 +231,10 @@ TEST_F(CanvasStateTest, NoDragSelectionWhenNotAllowed)
 TEST_F(CanvasStateTest, MissingCallbacksAreSkipped)
 {
     configure(blocks({block("a", 0, 0, 10, 10)}), refs({"a"}));
-    LayoutCanvasConfig config = state.config();
+    LayoutCanvasViewModel config = state.config();
     config.callbacks = {};
     config.isPlacingElement = true;
-    state.setConfig(config);
+    state.apply(config);
     state.handleBlockPress(ref("a"), true, true, {}, {});
     state.handleBlockDoubleTap(ref("a"));
     state.handlePositionChange(ref("a"), 10, 0);
@@ -275,13 +275,13 @@ TEST_F(CanvasStateTest, ACutOffGestureReportsNothing)
 TEST_F(CanvasStateTest, ACallbackMayDestroyTheState)
 {
     auto owned = std::make_unique<LayoutCanvasState>();
-    LayoutCanvasConfig config;
+    LayoutCanvasViewModel config;
     config.interactive = true;
     config.isPlacingElement = true;
     int placed = 0;
     config.callbacks.onBackstopPointerDown = [&] { owned.reset(); };
     config.callbacks.onPlaceElement = [&](double, double) { ++placed; };
-    owned->setConfig(config);
+    owned->apply(config);
     owned->handleBackstopPointerDown(false, {}, {});
     EXPECT_EQ(owned, nullptr);
     EXPECT_EQ(placed, 0);

@@ -60,14 +60,14 @@ protected:
                 text += " " + each.path();
             log.push_back(text);
             config.selectedElements = set;
-            canvas->setConfig(config);
+            canvas->apply(config);
         };
         config.callbacks.onElementsChanged = [this](const LayoutBlockMap &changed) {
             log.push_back("changed");
             reports.push_back(changed);
             for (const auto &entry : changed)
                 config.elements.insertPtr(entry.key, entry.value);
-            canvas->setConfig(config);
+            canvas->apply(config);
         };
         config.callbacks.onElementDoubleClick = [this](const ElementRef &r) {
             log.push_back("double " + r.path());
@@ -81,7 +81,7 @@ protected:
         config.callbacks.onPlaceElement = [this](double x, double y) {
             log.push_back("place " + std::to_string(int(x)) + " " + std::to_string(int(y)));
         };
-        canvas->setConfig(config);
+        canvas->apply(config);
         canvas->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(canvas.get()));
     }
@@ -112,15 +112,15 @@ protected:
     {
         auto fresh = std::make_unique<LayoutCanvas>();
         fresh->resize(canvas->size());
-        LayoutCanvasConfig freshConfig = config;
+        LayoutCanvasViewModel freshConfig = config;
         freshConfig.elements = canvas->state().buildBlocks();
         freshConfig.callbacks = {};
-        fresh->setConfig(freshConfig);
+        fresh->apply(freshConfig);
         return fresh;
     }
 
     std::unique_ptr<LayoutCanvas> canvas;
-    LayoutCanvasConfig config;
+    LayoutCanvasViewModel config;
     std::vector<std::string> log;
     std::vector<LayoutBlockMap> reports;
 };
@@ -214,7 +214,7 @@ TEST_F(CanvasWidgetTest, SecondaryPressesAndPlacing)
 
     log.clear();
     config.isPlacingElement = true;
-    canvas->setConfig(config);
+    canvas->apply(config);
     QTest::mousePress(canvas.get(), Qt::LeftButton, {}, QPoint(200, 100));
     QTest::mouseRelease(canvas.get(), Qt::LeftButton, {}, QPoint(210, 110));
     EXPECT_EQ(log, (std::vector<std::string>{"backstop", "selection:", "place 400 200",
@@ -263,13 +263,13 @@ TEST_F(CanvasWidgetTest, AStillCanvasLeavesTheMouseToTheWidgetBeneath)
     parent.resize(400, 300);
     auto *still = new LayoutCanvas(&parent);
     still->resize(400, 300);
-    LayoutCanvasConfig staticConfig;
+    LayoutCanvasViewModel staticConfig;
     staticConfig.elements = blocks({block("a", 0, 0, 100, 100)});
     int reportsSeen = 0;
     staticConfig.callbacks.onSelectedElementsChanged = [&](const auto &) { ++reportsSeen; };
     staticConfig.callbacks.onPlaceElement = [&](double, double) { ++reportsSeen; };
     staticConfig.isPlacingElement = true;
-    still->setConfig(staticConfig);
+    still->apply(staticConfig);
     parent.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
     QTest::mouseClick(still, Qt::LeftButton, {}, QPoint(50, 50));
@@ -489,7 +489,7 @@ TEST_F(CanvasWidgetTest, TheOpenBlockShowsTheBuiltWidgetAndLetsItTakeTheMouse)
     EXPECT_EQ(canvas->openElementWidget(), open);
 
     config.openElementId = ElementRef();
-    canvas->setConfig(config);
+    canvas->apply(config);
     EXPECT_EQ(canvas->openElementWidget(), nullptr);
 }
 
@@ -502,7 +502,7 @@ TEST_F(CanvasWidgetTest, ANestedCanvasThatDoesNotClipGetsRoomForItsHandles)
         if (current)
             return current;
         nested = new LayoutCanvas(parent);
-        LayoutCanvasConfig inner;
+        LayoutCanvasViewModel inner;
         inner.interactive = true;
         inner.clipContents = false;
         inner.allowDragSelection = false;
@@ -515,7 +515,7 @@ TEST_F(CanvasWidgetTest, ANestedCanvasThatDoesNotClipGetsRoomForItsHandles)
             nestedLog.push_back("nested changed " +
                                 std::to_string(int(changed.at(ref("g/a")).width)));
         };
-        nested->setConfig(inner);
+        nested->apply(inner);
         return static_cast<QWidget *>(nested);
     });
     config.openElementId = ref("g");
@@ -547,14 +547,14 @@ TEST_F(CanvasWidgetTest, AGestureBeneathANestedCanvasGetsItsMovesAndRelease)
         if (current)
             return current;
         nested = new LayoutCanvas(parent);
-        LayoutCanvasConfig inner;
+        LayoutCanvasViewModel inner;
         inner.interactive = true;
         inner.clipContents = false;
         inner.allowDragSelection = false;
         inner.elements = blocks({block("g/a", 0, 0, 40, 40)});
         inner.callbacks.onSelectedElementsChanged = [](const OrderedSet<ElementRef> &) {};
         inner.callbacks.onElementsChanged = [](const LayoutBlockMap &) {};
-        nested->setConfig(inner);
+        nested->apply(inner);
         return static_cast<QWidget *>(nested);
     });
     config.openElementId = ref("g");
@@ -727,9 +727,9 @@ TEST_F(CanvasWidgetTest, APictureDrawnPixelForPixelStaysInPlaceInsideItsWindow)
     QImage red(100, 100, QImage::Format_ARGB32_Premultiplied);
     red.fill(Qt::red);
     picture.child = makeView(ImageElement{red});
-    LayoutCanvasConfig placedConfig;
+    LayoutCanvasViewModel placedConfig;
     placedConfig.elements = blocks({picture});
-    placed.setConfig(placedConfig);
+    placed.apply(placedConfig);
 
     const QImage image = window.grab().toImage();
     EXPECT_EQ(QColor(image.pixel(120 + 90, 90 + 80)), QColor(Qt::red));
@@ -750,10 +750,10 @@ TEST_F(CanvasWidgetTest, PlaceholdersFarFromTheWindowsCornerLookAsTheRendererDra
     headshot.child = makeView(HeadshotFallback{HeadshotFallbackReason::noActor});
     LayoutBlock missing = block("missing", 20, 20, 90, 90);
     missing.child = makeView(HeadshotFallback{HeadshotFallbackReason::noPhoto});
-    LayoutCanvasConfig placedConfig;
+    LayoutCanvasViewModel placedConfig;
     placedConfig.clipContents = true;
     placedConfig.elements = blocks({headshot, missing});
-    placed.setConfig(placedConfig);
+    placed.apply(placedConfig);
     ASSERT_EQ(placed.overflowMargin(), 0);
 
     const QImage seen = window.grab()
@@ -812,10 +812,10 @@ TEST_F(CanvasWidgetTest, PlaceholdersAndShadowsAtRatio2LookAsTheRendererDrawsThe
         window.setPalette(QPalette(Qt::white));
         LayoutCanvas placed(&window);
         placed.setGeometry(120, 90, 400, 300);
-        LayoutCanvasConfig placedConfig;
+        LayoutCanvasViewModel placedConfig;
         placedConfig.clipContents = true;
         placedConfig.elements = blocks({each.placed});
-        placed.setConfig(placedConfig);
+        placed.apply(placedConfig);
 
         constexpr qreal kRatio = 2.0;
         QImage seen(window.size() * kRatio, QImage::Format_ARGB32_Premultiplied);
@@ -916,10 +916,10 @@ TEST_F(CanvasWidgetTest, HandlesStayInPlaceInsideTheirWindow)
     window.resize(600, 500);
     LayoutCanvas placed(&window);
     placed.setGeometry(120, 90, 400, 300);
-    LayoutCanvasConfig placedConfig;
+    LayoutCanvasViewModel placedConfig;
     placedConfig.elements = blocks({block("a", 40, 60, 100, 80)});
     placedConfig.selectedElements = refs({"a"});
-    placed.setConfig(placedConfig);
+    placed.apply(placedConfig);
 
     const QImage image = window.grab().toImage();
     const QColor frame(0x03, 0xda, 0xc6);
