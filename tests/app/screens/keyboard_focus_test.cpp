@@ -371,7 +371,7 @@ TEST_F(QuestionKeysTest, EscapeAnswersTheCloseAndOpenQuestionsWithCancelAndNo)
         std::function<void()> ask;
     };
     const Case cases[] = {
-        {"Open Show File", [&] { press(Qt::Key_O, Qt::ControlModifier); }},
+        {"Open Show File", [&] { QTest::keyClick(&window(), Qt::Key_O, Qt::ControlModifier); }},
         {"Close Orvant", [&] { EXPECT_FALSE(window().close()); }},
     };
     for (const Case &row : cases) {
