@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPromise>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -212,6 +213,64 @@ TEST_F(AddNewArtistDialogTest, TheKeysLandOnCreateAfterAChoiceAndOnTheNameAfterA
     const std::optional<AddNewArtistDialogResult> result = outcomeOf(future);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->name, "Ada");
+    EXPECT_EQ(result->headshotFile, photo);
+}
+
+// An open panel in a window of its own that answers when told: while it is up the keys are in
+// its window, as with the system's panel.
+class PanelInItsOwnWindow final : public FilePanels
+{
+public:
+    QFuture<FileResult> showOpenFileDialog(std::vector<FileType>, std::string, std::string) override
+    {
+        m_answer = std::make_shared<QPromise<FileResult>>();
+        m_answer->start();
+        panel.show();
+        QApplication::setActiveWindow(&panel);
+        return m_answer->future();
+    }
+    QFuture<std::optional<std::string>> showSaveFileDialog(std::vector<FileType>,
+                                                           std::optional<std::string>) override
+    {
+        return QtFuture::makeReadyFuture(std::optional<std::string>());
+    }
+    QFuture<std::optional<std::string>> showOpenDirectoryDialog(std::string,
+                                                                std::optional<std::string>) override
+    {
+        return QtFuture::makeReadyFuture(std::optional<std::string>());
+    }
+
+    void answer(const std::string &path)
+    {
+        m_answer->addResult(FileResult{true, path, path});
+        m_answer->finish();
+        drainEvents();
+        panel.hide();
+    }
+
+    QWidget panel;
+
+private:
+    std::shared_ptr<QPromise<FileResult>> m_answer;
+};
+
+TEST_F(AddNewArtistDialogTest, APhotoChosenInThePanelsOwnWindowGivesTheKeysBackOnCreate)
+{
+    PanelInItsOwnWindow panel;
+    QtSetupDialogs withPanel{panel};
+    withPanel.setHost(host);
+    QFuture<std::optional<AddNewArtistDialogResult>> future = withPanel.showAddNewArtistDialog();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(focusedName(), "headshotPicker.choose");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_EQ(QApplication::focusWidget(), nullptr);
+    panel.answer(photo.string());
+    QApplication::setActiveWindow(&window);
+    ASSERT_NE(button("headshotPicker.clear"), nullptr);
+    EXPECT_EQ(focusedName(), "dialog.addNewArtist.affirmative");
+    pressEnter();
+    const std::optional<AddNewArtistDialogResult> result = outcomeOf(future);
+    ASSERT_TRUE(result);
     EXPECT_EQ(result->headshotFile, photo);
 }
 
