@@ -65,11 +65,11 @@ AddNewArtistDialog::AddNewArtistDialog(FilePanels &panels, OnClose onClose, QWid
     // focus to the next button, "Clear", where Return drops the photo: a photo chosen with the
     // keys leaves them on "Create", a cleared one on the name.
     QPushButton *create = buttons->affirmativeButton();
-    // While the open panel's window has the keys the application has no focus widget; the
-    // window keeps the one it gives them back to.
+    // While the open panel's window has the keys, the focus is in the panel; this window keeps
+    // the widget it gives them back to.
     const auto keysInPicker = [this] {
         QWidget *focus = QApplication::focusWidget();
-        if (!focus)
+        if (!focus || focus->window() != window())
             focus = window()->focusWidget();
         return focus && m_picker->isAncestorOf(focus);
     };

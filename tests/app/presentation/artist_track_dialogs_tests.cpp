@@ -227,6 +227,7 @@ public:
         m_answer->start();
         panel.show();
         QApplication::setActiveWindow(&panel);
+        fileName->setFocus(Qt::OtherFocusReason);
         return m_answer->future();
     }
     QFuture<std::optional<std::string>> showSaveFileDialog(std::vector<FileType>,
@@ -249,6 +250,7 @@ public:
     }
 
     QWidget panel;
+    QLineEdit *fileName = new QLineEdit(&panel);
 
 private:
     std::shared_ptr<QPromise<FileResult>> m_answer;
@@ -263,7 +265,7 @@ TEST_F(AddNewArtistDialogTest, APhotoChosenInThePanelsOwnWindowGivesTheKeysBackO
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(focusedName(), "headshotPicker.choose");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    ASSERT_EQ(QApplication::focusWidget(), nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), panel.fileName);
     panel.answer(photo.string());
     QApplication::setActiveWindow(&window);
     ASSERT_NE(button("headshotPicker.clear"), nullptr);
