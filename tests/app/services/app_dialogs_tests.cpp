@@ -118,7 +118,7 @@ TEST_F(AlertTest, EscapePressesTheSafeFirstButtonOfAQuestionThatCannotBeDismisse
             [&] { return QApplication::focusWidget() == shown(host, "dialog.alert.button0"); }));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         drainEvents();
-        EXPECT_EQ(answer.isFinished(), row.closes);
+        ASSERT_EQ(answer.isFinished(), row.closes);
         if (row.closes) {
             EXPECT_EQ(finishedResult(answer), row.answer);
             EXPECT_EQ(shown(host, "dialog.alert"), nullptr);
