@@ -164,6 +164,31 @@ TEST_F(AddNewArtistDialogTest, ThePreviewShowsAPhotoTurnedByItsExifOrientationUp
     EXPECT_EQ(outcomeOf(future), std::nullopt);
 }
 
+// "Clear" and "Change" lie over the photo; their labels read at 4.5:1 on a white photo too.
+TEST_F(AddNewArtistDialogTest, TheButtonsOverThePhotoReadOnAWhitePhoto)
+{
+    const std::filesystem::path white = std::filesystem::path(folder.path().toStdString()) /
+                                        "white.png";
+    QImage image(512, 512, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    ASSERT_TRUE(image.save(QString::fromStdString(white.string())));
+    QFuture<std::optional<AddNewArtistDialogResult>> future = dialogs.showAddNewArtistDialog();
+    panels.queueOpenFile(white.string());
+    click("headshotPicker.choose");
+    QWidget *picker = shown(host, "headshotPicker");
+    ASSERT_NE(picker, nullptr);
+    const QImage painted = picker->grab().toImage();
+    for (const char *name : {"headshotPicker.clear", "headshotPicker.change"}) {
+        SCOPED_TRACE(name);
+        QPushButton *over = button(name);
+        ASSERT_NE(over, nullptr);
+        const QRect inside = over->geometry().adjusted(2, 2, -2, -2);
+        EXPECT_GE(paintedTextContrast(painted, inside), theme::kTextContrast);
+    }
+    click("dialog.addNewArtist.negative");
+    EXPECT_EQ(outcomeOf(future), std::nullopt);
+}
+
 // A photo chosen with the keys leaves them on "Create", a cleared one on the name: never on
 // "Clear", where Return would drop the photo. Every button shows where the focus is.
 TEST_F(AddNewArtistDialogTest, TheKeysLandOnCreateAfterAChoiceAndOnTheNameAfterAClear)
