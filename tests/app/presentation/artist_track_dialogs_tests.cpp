@@ -167,16 +167,17 @@ TEST_F(AddNewArtistDialogTest, ThePreviewShowsAPhotoTurnedByItsExifOrientationUp
 // "Clear" and "Change" lie over the photo; their labels read at 4.5:1 on a white photo too.
 TEST_F(AddNewArtistDialogTest, TheButtonsOverThePhotoReadOnAWhitePhoto)
 {
-    const std::filesystem::path white = std::filesystem::path(folder.path().toStdString()) /
-                                        "white.png";
-    QImage image(512, 512, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    ASSERT_TRUE(image.save(QString::fromStdString(white.string())));
     QFuture<std::optional<AddNewArtistDialogResult>> future = dialogs.showAddNewArtistDialog();
-    panels.queueOpenFile(white.string());
-    click("headshotPicker.choose");
     QWidget *picker = shown(host, "headshotPicker");
     ASSERT_NE(picker, nullptr);
+    // As large as the picker, so the photo reaches its corners, where the buttons are.
+    const std::filesystem::path white = std::filesystem::path(folder.path().toStdString()) /
+                                        "white.png";
+    QImage image(picker->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    ASSERT_TRUE(image.save(QString::fromStdString(white.string())));
+    panels.queueOpenFile(white.string());
+    click("headshotPicker.choose");
     const QImage painted = picker->grab().toImage();
     for (const char *name : {"headshotPicker.clear", "headshotPicker.change"}) {
         SCOPED_TRACE(name);
