@@ -4,10 +4,37 @@
 
 #include "core/theme/theme.h"
 
+#include <QAbstractScrollArea>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace tavrel {
+
+namespace {
+
+class DrawerScrollBarStyle final : public QProxyStyle
+{
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption *option,
+                    const QWidget *widget) const override
+    {
+        if (metric == PM_ScrollBarExtent)
+            return kDrawerScrollBarWidth;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+} // namespace
+
+void useDrawerScrollBar(QAbstractScrollArea *area)
+{
+    QScrollBar *bar = area->verticalScrollBar();
+    auto *style = new DrawerScrollBarStyle;
+    style->setParent(bar);
+    bar->setStyle(style);
+}
 
 PropertiesDrawer::PropertiesDrawer(QWidget *parent, int width) : QWidget(parent)
 {

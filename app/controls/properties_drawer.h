@@ -4,7 +4,14 @@
 
 #include <QWidget>
 
+class QAbstractScrollArea;
+
 namespace tavrel {
+
+// The width of the scroll bar of a drawer panel too long for the window: the cards are no wider
+// than the drawer less this, so the bar stands beside them and covers none of their fields.
+inline constexpr int kDrawerScrollBarWidth = 8;
+void useDrawerScrollBar(QAbstractScrollArea *area);
 
 // The right-hand column that hosts the properties panels: its width fixed, the theme's
 // background colour, and one child filling its whole height.

@@ -6,6 +6,7 @@
 #include "app/presentation/internal_title_validator.h"
 #include "core/theme/theme.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,17 +56,36 @@ AddNewArtistDialog::AddNewArtistDialog(FilePanels &panels, OnClose onClose, QWid
     column->addLayout(row, 1);
 
     column->addSpacing(kInset);
-    column->addWidget(
+    auto *buttons =
         new DialogButtonRow({"Create", "Cancel", [this] { commit(); }, [this] { cancel(); }},
-                            "dialog.addNewArtist", this));
+                            "dialog.addNewArtist", this);
+    column->addWidget(buttons);
 
-    m_picker->setOnChoose([this](std::filesystem::path file) {
+    // The picker's button the keys were on hides with the choice it made, and Qt would hand the
+    // focus to the next button, "Clear", where Return drops the photo: a photo chosen with the
+    // keys leaves them on "Create", a cleared one on the name.
+    QPushButton *create = buttons->affirmativeButton();
+    // While the open panel's window has the keys, the focus is in the panel; this window keeps
+    // the widget it gives them back to.
+    const auto keysInPicker = [this] {
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus || focus->window() != window())
+            focus = window()->focusWidget();
+        return focus && m_picker->isAncestorOf(focus);
+    };
+    m_picker->setOnChoose([this, create, keysInPicker](std::filesystem::path file) {
+        const bool keys = keysInPicker();
         m_file = std::move(file);
         m_picker->setFile(m_file);
+        if (keys)
+            create->setFocus(Qt::OtherFocusReason);
     });
-    m_picker->setOnClear([this] {
+    m_picker->setOnClear([this, keysInPicker] {
+        const bool keys = keysInPicker();
         m_file.reset();
         m_picker->setFile(std::nullopt);
+        if (keys)
+            m_name->setFocus(Qt::OtherFocusReason);
     });
     connect(m_name, &QLineEdit::returnPressed, this,
             [this] { controls::callGuarded("Creating an artist failed", [this] { commit(); }); });

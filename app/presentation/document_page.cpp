@@ -56,9 +56,11 @@ DocumentPage::DocumentPage(const QString &prefix, const QString &title, const QS
     page->setSpacing(0);
 
     const controls::BackAppBar appBar = controls::backAppBar(title, prefix, this);
+    m_back = appBar.back;
     // Closing by accident is declining the agreement: a click or Tab only.
-    appBar.back->setFocusPolicy(Qt::TabFocus);
-    connect(appBar.back, &QPushButton::clicked, this, [this] { cancel(); });
+    m_back->setFocusPolicy(Qt::TabFocus);
+    connect(m_back, &QPushButton::clicked, this,
+            [this] { controls::callGuarded("Leaving a page failed", [this] { leave(); }); });
     page->addLayout(appBar.row);
 
     auto *body = new QHBoxLayout;

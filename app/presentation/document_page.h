@@ -9,6 +9,7 @@
 #include <vector>
 
 class QLabel;
+class QPushButton;
 class QTextBrowser;
 class QVBoxLayout;
 
@@ -25,6 +26,7 @@ class DocumentPage : public SetupDialogCard<bool>
 
 public:
     QTextBrowser *document() const { return m_document; }
+    QPushButton *back() const { return m_back; }
     QSize sizeHint() const override;
 
 protected:
@@ -39,12 +41,15 @@ protected:
     void showDocument(const QString &markdown);
     // Below the document, inside the right column.
     QVBoxLayout *rightColumn() const { return m_right; }
+    // The back button: closes the page with no result.
+    virtual void leave() { cancel(); }
 
 private:
     QString m_prefix;
     std::vector<QWidget *> m_entries;
     QTextBrowser *m_document = nullptr;
     QVBoxLayout *m_right = nullptr;
+    QPushButton *m_back = nullptr;
 };
 
 // The text of a Markdown resource, "" when it cannot be read.

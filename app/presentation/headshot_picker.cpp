@@ -6,6 +6,7 @@
 #include "core/theme/icons.h"
 #include "core/theme/theme.h"
 
+#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -30,6 +31,8 @@ QPushButton *pickerButton(const QString &text, theme::ButtonVariant variant, con
     // A click leaves the focus where it was: each button hides itself once its choice is shown,
     // and Qt would hand the focus on to the next field.
     button->setFocusPolicy(Qt::TabFocus);
+    // "Clear" and "Change" lie over the photo, whatever its colours.
+    theme::setOnPhotoLook(button);
     return button;
 }
 
@@ -73,7 +76,13 @@ HeadshotPicker::HeadshotPicker(FilePanels &panels, QWidget *parent)
 void HeadshotPicker::setFile(std::optional<std::filesystem::path> file)
 {
     m_file = std::move(file);
-    m_image = m_file ? QImage(QString::fromStdString(m_file->string())) : QImage();
+    m_image = QImage();
+    if (m_file) {
+        // Upright as the import will store it: the camera's orientation applied.
+        QImageReader reader(QString::fromStdString(m_file->string()));
+        reader.setAutoTransform(true);
+        m_image = reader.read();
+    }
     m_scaled = QImage();
     m_chooseButton->setVisible(!m_file);
     m_clearButton->setVisible(m_file.has_value());

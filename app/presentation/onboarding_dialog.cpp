@@ -1,10 +1,12 @@
 #include "app/presentation/onboarding_dialog.h"
 
+#include "app/controls/guarded_call.h"
 #include "app/controls/themed_widgets.h"
 #include "core/theme/theme.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 
 namespace tavrel {
@@ -29,11 +31,12 @@ const std::map<int, QString> &checkboxLabels()
 
 } // namespace
 
-OnboardingDialog::OnboardingDialog(OnClose onClose, QWidget *parent)
+OnboardingDialog::OnboardingDialog(OnClose onClose, AskToLeave askToLeave, QWidget *parent)
     : DocumentPage(QStringLiteral("dialog.onboarding"), QStringLiteral("A few things first..."),
                    {QStringLiteral("Privacy Policy"), QStringLiteral("EULA"),
                     QStringLiteral("Terms and Conditions")},
-                   224, {}, nullptr, std::move(onClose), parent)
+                   224, {}, nullptr, std::move(onClose), parent),
+      m_askToLeave(std::move(askToLeave))
 {
     for (int i = 0; i < kPageCount; ++i)
         m_documents[std::size_t(i)] =
@@ -58,6 +61,11 @@ OnboardingDialog::OnboardingDialog(OnClose onClose, QWidget *parent)
                                theme::ButtonVariant::raised, bar);
     row->addWidget(m_next);
     rightColumn()->addWidget(bar);
+    // The back arrow, which declines, comes last: a disabled "Next" must not hand the first Tab
+    // to it.
+    setTabOrder(m_tick, m_next);
+    setTabOrder(m_next, document());
+    setTabOrder(document(), back());
 
     connect(m_tick, &QCheckBox::toggled, this, [this](bool ticked) {
         m_ticked[m_pageIndex] = ticked;
@@ -71,6 +79,24 @@ OnboardingDialog::OnboardingDialog(OnClose onClose, QWidget *parent)
 QWidget *OnboardingDialog::firstFocus() const
 {
     return m_tick;
+}
+
+void OnboardingDialog::leave()
+{
+    if (!m_askToLeave) {
+        cancel();
+        return;
+    }
+    if (m_asking)
+        return;
+    m_asking = true;
+    m_askToLeave().then(this, [this](QFuture<std::optional<bool>> done) {
+        m_asking = false;
+        controls::callGuarded("Leaving the agreement failed", [&] {
+            if (done.result() == true)
+                cancel();
+        });
+    });
 }
 
 void OnboardingDialog::showPage()
@@ -107,6 +133,23 @@ void OnboardingDialog::goOn()
     m_tick->setFocus(Qt::OtherFocusReason);
     showPage();
     showDocument(m_documents[std::size_t(m_pageIndex)]);
+}
+
+DeclineAgreementDialog::DeclineAgreementDialog(OnClose onClose, QWidget *parent)
+    : SetupDialogCard(std::move(onClose), parent)
+{
+    const QString prefix = QStringLiteral("dialog.declineAgreement");
+    setObjectName(prefix);
+    QLabel *text =
+        setup_dialog::smallBody("Orvant can only be used once you agree. Do you want to close it?",
+                                prefix + QStringLiteral(".content"), this);
+    theme::setTextStyle(text, theme::TextStyle::bodyMedium);
+    QPushButton *stay =
+        setup_dialog::textButton("Cancel", prefix + QStringLiteral(".cancel"), this);
+    QPushButton *close = setup_dialog::textButton("Close", prefix + QStringLiteral(".close"), this);
+    setup_dialog::layOutAlert(this, "Close Orvant", text, {stay, close}, prefix);
+    connect(stay, &QPushButton::clicked, this, [this] { finish(false); });
+    connect(close, &QPushButton::clicked, this, [this] { finish(true); });
 }
 
 ChangelogViewer::ChangelogViewer(UrlLauncher *launcher, OnClose onClose, QWidget *parent)

@@ -2,7 +2,10 @@
 
 #include "app/presentation/document_page.h"
 
+#include <QFuture>
+
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -20,25 +23,46 @@ class OnboardingDialog final : public DocumentPage
 
 public:
     static constexpr int kPageCount = 3;
+    // Asks whether to leave, which declines and ends the program; true: leave.
+    using AskToLeave = std::function<QFuture<std::optional<bool>>()>;
 
-    explicit OnboardingDialog(OnClose onClose, QWidget *parent = nullptr);
+    // askToLeave empty: the back arrow leaves at once.
+    explicit OnboardingDialog(OnClose onClose, AskToLeave askToLeave = {},
+                              QWidget *parent = nullptr);
 
     int pageIndex() const { return m_pageIndex; }
-    // Each page starts on its checkbox; the back arrow, which declines, takes the focus by Tab
-    // only.
+    // Each page starts on its checkbox; Tab goes on to "Next" and the document before it
+    // reaches the back arrow, which declines.
     QWidget *firstFocus() const override;
     QCheckBox *tick() const { return m_tick; }
     QPushButton *next() const { return m_next; }
 
+protected:
+    void leave() override;
+
 private:
     void showPage();
     void goOn();
+
+    AskToLeave m_askToLeave;
+    bool m_asking = false;
 
     std::array<QString, kPageCount> m_documents;
     std::map<int, std::optional<bool>> m_ticked;
     int m_pageIndex = 0;
     QCheckBox *m_tick = nullptr;
     QPushButton *m_next = nullptr;
+};
+
+// The question before the agreement is declined, which ends the program: "Cancel" (false, and
+// the safe answer the focus starts on) or "Close" (true). Named "dialog.declineAgreement"; its
+// buttons ".cancel" and ".close".
+class DeclineAgreementDialog final : public SetupDialogCard<bool>
+{
+    Q_OBJECT
+
+public:
+    explicit DeclineAgreementDialog(OnClose onClose, QWidget *parent = nullptr);
 };
 
 // The notes of the latest release and of earlier ones, "Latest" first. Named "dialog.changeLog".

@@ -12,8 +12,15 @@ void QtShellDialogs::setHost(DialogHost *host)
 
 QFuture<std::optional<bool>> QtShellDialogs::showOnboardingDialog()
 {
+    QPointer<DialogHost> host = m_host;
+    // A press beside the question or Escape keeps the agreement open.
+    OnboardingDialog::AskToLeave askToLeave = [host] {
+        return showDialogCard<bool>(
+            host, [](auto onClose) { return new DeclineAgreementDialog(std::move(onClose)); });
+    };
     return showDialogCard<bool>(
-        m_host, [](auto onClose) { return new OnboardingDialog(std::move(onClose)); },
+        m_host,
+        [askToLeave](auto onClose) { return new OnboardingDialog(std::move(onClose), askToLeave); },
         CardDismissal::never);
 }
 

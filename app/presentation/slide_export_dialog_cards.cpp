@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <utility>
 
 namespace tavrel {
@@ -30,6 +31,9 @@ constexpr int kContentHeight = 424;
 constexpr int kExpandedContentHeight = 624;
 constexpr int kIndicatorSize = 48;
 constexpr int kIndicatorStroke = 4;
+
+// The slide's name stays this far from the panel's edges.
+constexpr int kSlideNameMargin = 48;
 
 QLabel *label(const std::string &text, const QString &name, theme::TextStyle style, QWidget *parent,
               theme::TextColor color = theme::TextColor::normal)
@@ -443,14 +447,32 @@ SlideExportProgressPanel::SlideExportProgressPanel(const std::string &slideName,
     column->addWidget(
         label("Exporting Slides..", prefix + ".title", theme::TextStyle::titleMedium, this), 0,
         Qt::AlignHCenter);
-    m_slideName = label(slideName, prefix + ".slideName", theme::TextStyle::bodyMedium, this);
+    m_slideName = label({}, prefix + ".slideName", theme::TextStyle::bodyMedium, this);
+    m_slideName->setTextFormat(Qt::PlainText);
     column->addWidget(m_slideName, 0, Qt::AlignHCenter);
     column->addStretch();
+    showSlide(slideName);
 }
 
 void SlideExportProgressPanel::showSlide(const std::string &name)
 {
-    m_slideName->setText(QString::fromStdString(name));
+    m_fullSlideName = QString::fromStdString(name);
+    fitSlideName();
+}
+
+void SlideExportProgressPanel::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    fitSlideName();
+}
+
+void SlideExportProgressPanel::fitSlideName()
+{
+    const int room = std::max(0, width() - 2 * kSlideNameMargin);
+    const QString shown =
+        m_slideName->fontMetrics().elidedText(m_fullSlideName, Qt::ElideRight, room);
+    if (m_slideName->text() != shown)
+        m_slideName->setText(shown);
 }
 
 QSize SlideExportProgressPanel::sizeHint() const

@@ -130,11 +130,18 @@ class SlideExportProgressPanel final : public QFrame
 public:
     explicit SlideExportProgressPanel(const std::string &slideName, QWidget *parent = nullptr);
 
+    // A name too long for the panel is cut with an ellipsis, clear of its edges.
     void showSlide(const std::string &name);
     // Fills whatever space the dialog host gives it.
     QSize sizeHint() const override;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void fitSlideName();
+
+    QString m_fullSlideName;
     QLabel *m_slideName = nullptr;
 };
 

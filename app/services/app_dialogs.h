@@ -11,7 +11,8 @@
 namespace tavrel {
 
 // An alert: an optional title, a text and a row of text buttons in the given order (left to
-// right). Pressing a button closes it with the button's index.
+// right), the safe answer first: the focus starts on it, and Escape presses it when a press
+// beside the alert does not close it. Pressing a button closes it with the button's index.
 struct AlertContent
 {
     // "" shows no title.

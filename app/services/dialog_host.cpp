@@ -165,6 +165,17 @@ void DialogHost::dismissTop()
         onDismissed();
 }
 
+void DialogHost::escapeTop()
+{
+    if (m_entries.empty())
+        return;
+    if (std::function<void()> onEscape = m_entries.back().options.onEscape) {
+        onEscape();
+        return;
+    }
+    dismissTop();
+}
+
 void DialogHost::removeAt(std::size_t index)
 {
     const bool wasTop = index + 1 == m_entries.size();
@@ -296,6 +307,10 @@ std::vector<QWidget *> DialogHost::focusableIn(QWidget *card) const
 
 void DialogHost::focusInto(QWidget *card)
 {
+    // The control a card starts on shows its focus ring, as after Tab: a user who goes on with
+    // the keys must see where they land.
+    if (QWidget *top = window())
+        top->setAttribute(Qt::WA_KeyboardFocusChange);
     if (const auto *dialog = qobject_cast<const DialogCard *>(card)) {
         QWidget *first = dialog->firstFocus();
         if (first && first->isVisible() && first->isEnabled()) {
@@ -356,7 +371,7 @@ void DialogHost::keyPressEvent(QKeyEvent *event)
     if (event->isAutoRepeat())
         return;
     if (event->key() == Qt::Key_Escape)
-        runGuarded("Escape on a dialog failed", [this] { dismissTop(); });
+        runGuarded("Escape on a dialog failed", [this] { escapeTop(); });
     else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         pressFocusedButton();
 }

@@ -24,6 +24,9 @@ struct DialogCardOptions
     QMargins margins;
     // Called after the barrier or Escape closed the card.
     std::function<void()> onDismissed;
+    // Escape runs this instead of dismissing: a card that answers Escape itself (a question's
+    // cancel button) whether or not the barrier closes it.
+    std::function<void()> onEscape;
 };
 
 // The window's one overlay host: a transparent child covering the whole window (it follows the
@@ -75,6 +78,7 @@ private:
     };
 
     void dismissTop();
+    void escapeTop();
     void removeAt(std::size_t index);
     // Where the focus goes when the top card closes: back into the card below when it came
     // from there; else to a field the user was typing in, else to the screen's shortcut owner,

@@ -9,6 +9,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -98,6 +99,15 @@ QFuture<std::optional<int>> QtAppDialogs::showAlert(AlertContent alert)
     DialogCardOptions options;
     options.dismissible = alert.barrierDismissible;
     options.onDismissed = [outcome] { outcome->finish(std::nullopt); };
+    // A question Escape cannot dismiss takes it as its first answer, the safe one ("Cancel",
+    // "No") the focus starts on; an alert with one button leaves Escape alone.
+    if (!alert.barrierDismissible && buttons.size() > 1) {
+        QPointer<QPushButton> safe = buttons.front();
+        options.onEscape = [safe] {
+            if (safe)
+                safe->click();
+        };
+    }
     std::shared_ptr<OpenDialog> handle = m_host->push(card, std::move(options));
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         QObject::connect(buttons[i], &QPushButton::clicked, card, [outcome, handle, i] {

@@ -104,7 +104,8 @@ private:
 SearchDropdownView specialOptionView(IconGlyph icon, QString text)
 {
     return [icon, text](QPainter &painter, const QRect &rect, const QWidget &widget) {
-        const QColor color = theme::colors().secondary;
+        // The light shade: the strong blue all but vanishes on the page grey.
+        const QColor color = theme::colors().secondaryText;
         const int top = rect.top() + (rect.height() - kOptionIconSize) / 2;
         painter.drawPixmap(rect.left(), top, iconPixmap(icon, color, kOptionIconSize));
         painter.setFont(widget.font());

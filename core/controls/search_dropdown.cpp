@@ -80,7 +80,10 @@ SearchDropdownView searchDropdownTextView(const QString &text, SearchDropdownTex
             shown->text.prepare(QTransform(), font);
         }
         painter.setFont(font);
-        painter.setPen(widget.palette().color(QPalette::Text));
+        // A value that cannot be changed here (it comes from another preset) is still read: the
+        // placeholder's dim colour, not the faint text of a disabled control.
+        painter.setPen(widget.palette().color(widget.isEnabled() ? QPalette::Text
+                                                                 : QPalette::PlaceholderText));
         const int top = rect.top() + (rect.height() - metrics.height()) / 2;
         painter.drawStaticText(QPoint(rect.left(), top), shown->text);
     };

@@ -1,5 +1,6 @@
 #include "core/theme/theme.h"
 
+#include "core/theme/contrast.h"
 #include "core/theme/theme_style.h"
 
 #include <QAbstractButton>
@@ -93,8 +94,8 @@ const ColorRoles &colors()
         .onBackground = QColor(0xFF, 0xFF, 0xFF),
         .surface = QColor(0x42, 0x42, 0x42),
         .onSurface = QColor(0xFF, 0xFF, 0xFF),
-        // Red 200: red 700 reads at 2:1 on the surface.
-        .error = QColor(0xEF, 0x9A, 0x9A),
+        // A pale red: red 700 reads at 2:1 on the surface, red 200 below 3:1 on the page grey.
+        .error = QColor(0xFF, 0xD6, 0xD9),
         .onError = QColor(0x00, 0x00, 0x00),
         // The dark scheme's divider: white at 12 %.
         .divider = QColor(255, 255, 255, 31),
@@ -269,6 +270,12 @@ void setToggleLook(QAbstractButton *button)
         repolish(button);
 }
 
+void setOnPhotoLook(QAbstractButton *button)
+{
+    if (setStyleProperty(button, kOnPhotoProperty, "true"))
+        repolish(button);
+}
+
 bool registerFonts(FontFaces faces)
 {
     static const int registered = qInitResources_tavrel_fonts();
@@ -356,6 +363,15 @@ QToolButton[toggle="true"]:checked {
     background-color: %9;
     border: 1px solid %7;
 }
+QPushButton[onPhoto="true"] {
+    background-color: %13;
+}
+QPushButton[onPhoto="true"]:hover {
+    background-color: %14;
+}
+QPushButton[onPhoto="true"]:pressed {
+    background-color: %15;
+}
 QLineEdit[%11="none"] {
     background-color: transparent;
     border: none;
@@ -371,7 +387,9 @@ QToolTip {
     return sheet
                .arg(primary, rgba(c.onPrimary), rgba(kOrange400), rgba(kOrange600), disabledFill,
                     disabledText, outline, hoverOverlay, pressOverlay)
-               .arg(rgba(c.onSurface), QLatin1String(kFieldFrameProperty), rgba(c.primaryText)) +
+               .arg(rgba(c.onSurface), QLatin1String(kFieldFrameProperty), rgba(c.primaryText),
+                    rgba(c.surface), rgba(composedOver(withAlpha(c.primary, 0.08), c.surface)),
+                    rgba(composedOver(withAlpha(c.primary, 0.16), c.surface))) +
            textStyleRules();
 }
 

@@ -95,6 +95,11 @@ void setButtonVariant(QAbstractButton *button, ButtonVariant variant);
 inline constexpr const char *kToggleProperty = "toggle";
 void setToggleLook(QAbstractButton *button);
 
+// A text or outlined button that lies over a photo stands on the surface colour, so that its
+// label reads whatever the photo's colours.
+inline constexpr const char *kOnPhotoProperty = "onPhoto";
+void setOnPhotoLook(QAbstractButton *button);
+
 // A line edit with this property set to "none" draws neither frame nor background: it sits
 // inside a box that draws its own outline.
 inline constexpr const char *kFieldFrameProperty = "fieldFrame";

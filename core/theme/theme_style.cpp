@@ -108,6 +108,22 @@ void drawDropdownPanel(const QStyleOption &option, QPainter &painter)
                             kBoxRadius);
 }
 
+// Two rings, light outside and black inside, so that one of them reads on any fill: the dark
+// surfaces, the page grey, an orange button or a photo. Fusion's own ring is a shade of the
+// highlight that barely shows on the dialogs. Drawn, as Fusion does, only once the keyboard has
+// moved the focus.
+void drawFocusRing(const QStyleOption &option, QPainter &painter)
+{
+    if (!(option.state & QStyle::State_KeyboardFocusChange))
+        return;
+    const QRectF outer = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(colors().onSurface, 1));
+    painter.drawRoundedRect(outer, kBoxRadius + 1, kBoxRadius + 1);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.drawRoundedRect(outer.adjusted(1, 1, -1, -1), kBoxRadius, kBoxRadius);
+}
+
 } // namespace
 
 ThemeStyle::ThemeStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
@@ -119,7 +135,7 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
         element == PE_PanelButtonCommand && qobject_cast<const QComboBox *>(widget);
     if (!option || !painter ||
         (element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton &&
-         element != PE_FrameLineEdit && !dropdownPanel)) {
+         element != PE_FrameLineEdit && element != PE_FrameFocusRect && !dropdownPanel)) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
     }
@@ -133,6 +149,8 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
         drawRadio(*option, *painter);
     else if (dropdownPanel)
         drawDropdownPanel(*option, *painter);
+    else if (element == PE_FrameFocusRect)
+        drawFocusRing(*option, *painter);
     else
         drawFieldFrame(*option, *painter);
     painter->restore();

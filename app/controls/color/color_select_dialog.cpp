@@ -1,5 +1,6 @@
 #include "app/controls/color/color_select_dialog.h"
 
+#include "app/controls/focus_return.h"
 #include "app/controls/guarded_call.h"
 #include "app/controls/property_field.h"
 #include "app/controls/themed_widgets.h"
@@ -8,6 +9,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
@@ -427,7 +429,7 @@ ColorSelectDialog::ColorSelectDialog(Argb initialColor, bool enableAlpha, OnClos
     QPushButton *cancel =
         controls::themedButton(QStringLiteral("Cancel"), prefix + QStringLiteral(".cancel"),
                                theme::ButtonVariant::text, this);
-    QPushButton *choose =
+    QPushButton *choose = m_choose =
         controls::themedButton(QStringLiteral("Choose"), prefix + QStringLiteral(".choose"),
                                theme::ButtonVariant::raised, this);
     auto *buttons = new QHBoxLayout;
@@ -444,6 +446,25 @@ ColorSelectDialog::ColorSelectDialog(Argb initialColor, bool enableAlpha, OnClos
     m_manual->setOnChanged([this](Argb color) { setChosen(color); });
     connect(cancel, &QPushButton::clicked, this, [this] { close(std::nullopt); });
     connect(choose, &QPushButton::clicked, this, [this] { close(m_color); });
+    // After the fields' own filters, so this one sees Return first.
+    for (const ColorChannel channel :
+         {ColorChannel::red, ColorChannel::green, ColorChannel::blue, ColorChannel::alpha})
+        m_manual->field(channel)->input()->installEventFilter(this);
+}
+
+bool ColorSelectDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return DialogCard::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const bool commits = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    auto *input = qobject_cast<QLineEdit *>(watched);
+    if (!commits || !input || (key->modifiers() & ~Qt::KeypadModifier))
+        return DialogCard::eventFilter(watched, event);
+    // The field commits as the focus leaves it; "Choose" then closes with that colour.
+    giveFocusBack(input);
+    m_choose->click();
+    return true;
 }
 
 void ColorSelectDialog::setChosen(Argb color)

@@ -106,7 +106,8 @@ private:
 };
 
 // The one colour chooser: the picker with the channel fields at its bottom right, "Cancel"
-// (closes with no colour) and "Choose" (closes with the colour being chosen). No title. Named
+// (closes with no colour) and "Choose" (closes with the colour being chosen). Return in a channel
+// field commits it and presses "Choose". No title. Named
 // "dialog.colorSelect"; its parts ".picker" (the ColorPickerView), ".manual" (the ManualRgba),
 // ".cancel", ".choose".
 class ColorSelectDialog final : public DialogCard
@@ -126,6 +127,9 @@ public:
     ColorPickerView *picker() const { return m_picker; }
     ManualRgba *manual() const { return m_manual; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void setChosen(Argb color);
     void close(std::optional<Argb> result);
@@ -135,6 +139,7 @@ private:
     bool m_closed = false;
     ColorPickerView *m_picker = nullptr;
     ManualRgba *m_manual = nullptr;
+    QPushButton *m_choose = nullptr;
 };
 
 // Shows the dialog on the host; the future finishes with the chosen colour, or with none when

@@ -447,6 +447,10 @@ QRect TourManager::cardRect() const
 
 void TourManager::placeCard()
 {
+    // A text cut off at the card's edge reads as cut short: the card grows to show it whole.
+    const int room = std::max(height() - 2 * kCardMargin, 0);
+    const int least = TourStepCard::kContentHeight + 2 * TourStepCard::kInnerMargin;
+    m_card->setFixedHeight(std::max(least, std::min(m_card->wantedHeight(), room)));
     m_card->move(cardRect().topLeft());
 }
 
@@ -558,6 +562,22 @@ void TourStepCard::apply(const TourManagerViewModel &viewModel)
     // With a predicate the step moves on by itself, when the user does what it asks.
     m_next->setEnabled(!step.advancePredicate && bool(viewModel.onNext));
     m_next->setToolTip(QString::fromStdString(step.blockedHint));
+}
+
+int TourStepCard::wantedHeight() const
+{
+    const auto heightAt = [](QWidget *widget) {
+        widget->ensurePolished();
+        return widget->heightForWidth(kContentWidth);
+    };
+    int buttons = 0;
+    for (QPushButton *button : {m_dismiss, m_back, m_next}) {
+        button->ensurePolished();
+        buttons = std::max(buttons, button->sizeHint().height());
+    }
+    const int instruction = m_instruction->isVisibleTo(this) ? heightAt(m_instruction) : 0;
+    const int wanted = heightAt(m_text) + instruction + 8 + buttons + 2 * kInnerMargin;
+    return std::max(wanted, kContentHeight + 2 * kInnerMargin);
 }
 
 void TourStepCard::setOpacity(qreal opacity)

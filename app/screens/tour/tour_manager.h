@@ -78,6 +78,9 @@ public:
     explicit TourStepCard(QWidget *parent = nullptr);
 
     void apply(const TourManagerViewModel &viewModel);
+    // The height that shows the whole text, the instruction and the buttons; never less than the
+    // card's own. The text scrolls only where the window is lower than this.
+    int wantedHeight() const;
     void setOpacity(qreal opacity);
     // The card's shadow, once the fade is over.
     void setElevated();

@@ -2,7 +2,9 @@
 #include "app/controls/color/color_selector.h"
 #include "app/controls/property_field.h"
 #include "app/services/dialog_host.h"
+#include "core/theme/contrast.h"
 #include "core/theme/theme.h"
+#include "support/painted_contrast.h"
 #include "support/widget_lookup.h"
 
 #include <QApplication>
@@ -210,6 +212,59 @@ TEST_F(ColorSelectorTest, PickerAndFieldsFollowEachOther)
 
     click(shown(&window, QStringLiteral("dialog.colorSelect.choose")));
     EXPECT_EQ(reported, std::vector<Argb>{0x00FF80FF});
+}
+
+// Finished from the keyboard: Return in a channel field stores what was typed and chooses.
+TEST_F(ColorSelectorTest, ReturnInAChannelFieldCommitsItAndChooses)
+{
+    const struct
+    {
+        const char *channel;
+        const char *typed;
+        Argb reported;
+    } rows[] = {
+        {"red", "255", 0xFFFF2030},
+        {"green", "300", 0xFF102C30},
+        {"blue", "-1", 0xFF1020FF},
+        {"alpha", "128", 0x80102030},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.channel);
+        reported.clear();
+        ASSERT_TRUE(open());
+        click(field(row.channel)->input());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), row.typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        drainEvents();
+        EXPECT_EQ(reported, std::vector<Argb>{row.reported});
+        EXPECT_EQ(host->cardCount(), 0);
+    }
+}
+
+// Tab from the last field reaches "Cancel" and "Choose", each showing its focus at 3:1 against
+// how it looks without; Return on "Choose" applies the colour.
+TEST_F(ColorSelectorTest, TabReachesTheButtonsWhichShowTheirFocusAndReturnPressesChoose)
+{
+    ASSERT_TRUE(open());
+    QPushButton *cancel = shown<QPushButton>(&window, QStringLiteral("dialog.colorSelect.cancel"));
+    QPushButton *choose = shown<QPushButton>(&window, QStringLiteral("dialog.colorSelect.choose"));
+    ASSERT_TRUE(cancel && choose);
+    const QImage cancelPlain = cancel->grab().toImage();
+    const QImage choosePlain = choose->grab().toImage();
+    click(field("alpha")->input());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), cancel);
+    EXPECT_GE(strongestChange(cancelPlain, cancel->grab().toImage(), cancelPlain.rect()),
+              theme::kControlContrast);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), choose);
+    EXPECT_GE(strongestChange(choosePlain, choose->grab().toImage(), choosePlain.rect()),
+              theme::kControlContrast);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    drainEvents();
+    EXPECT_EQ(reported, std::vector<Argb>{0xFF102030});
+    EXPECT_EQ(host->cardCount(), 0);
 }
 
 TEST_F(ColorSelectorTest, ADisabledSwatchShowsItsColourAndOpensNothing)

@@ -1,7 +1,18 @@
+#include "core/image_compressor/image_fixtures.h"
+#include "core/theme/contrast.h"
+#include "core/theme/theme.h"
 #include "setup_dialogs_test_support.h"
+#include "support/painted_contrast.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <QPromise>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <string>
 
 namespace tavrel::testing {
 namespace {
@@ -9,6 +20,8 @@ namespace {
 class AddNewArtistDialogTest : public SetupDialogsTest
 {
 protected:
+    static void SetUpTestSuite() { theme::applyTheme(*qApp); }
+
     void SetUp() override
     {
         SetupDialogsTest::SetUp();
@@ -91,6 +104,202 @@ TEST_F(AddNewArtistDialogTest, CancelAndAPressOutsideCloseWithoutAResult)
         EXPECT_EQ(outcomeOf(future), std::nullopt);
         EXPECT_EQ(host->cardCount(), 0);
     }
+}
+
+// A photo whose pixels are stored turned as a camera stores them, with the EXIF orientation that
+// turns them upright: red above blue once upright.
+std::filesystem::path turnedPhoto(const QTemporaryDir &folder, int orientation)
+{
+    const bool sideways = orientation == 6;
+    QImage stored(sideways ? 96 : 64, sideways ? 48 : 96, QImage::Format_RGB32);
+    QPainter painter(&stored);
+    const QColor first = orientation == 3 ? Qt::blue : Qt::red;
+    const QColor second = orientation == 3 ? Qt::red : Qt::blue;
+    if (sideways) {
+        // Turned a quarter clockwise when shown: the left half becomes the top.
+        painter.fillRect(0, 0, 48, 48, first);
+        painter.fillRect(48, 0, 48, 48, second);
+    } else {
+        painter.fillRect(0, 0, 64, 48, first);
+        painter.fillRect(0, 48, 64, 48, second);
+    }
+    painter.end();
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    stored.save(&buffer, "JPEG", 95);
+    const std::filesystem::path file = std::filesystem::path(folder.path().toStdString()) /
+                                       ("turned" + std::to_string(orientation) + ".jpg");
+    QFile out(QString::fromStdString(file.string()));
+    out.open(QIODevice::WriteOnly);
+    out.write(withExifOrientation(jpeg, orientation));
+    return file;
+}
+
+bool looksRed(const QColor &color)
+{
+    return color.red() > 180 && color.blue() < 90;
+}
+bool looksBlue(const QColor &color)
+{
+    return color.blue() > 180 && color.red() < 90;
+}
+
+// The preview shows the photo as it will be imported: upright, whatever way the camera stored it.
+TEST_F(AddNewArtistDialogTest, ThePreviewShowsAPhotoTurnedByItsExifOrientationUpright)
+{
+    QFuture<std::optional<AddNewArtistDialogResult>> future = dialogs.showAddNewArtistDialog();
+    for (const int orientation : {1, 3, 6}) {
+        SCOPED_TRACE(orientation);
+        panels.queueOpenFile(turnedPhoto(folder, orientation).string());
+        click(orientation == 1 ? "headshotPicker.choose" : "headshotPicker.change");
+        QWidget *picker = shown(host, "headshotPicker");
+        ASSERT_NE(picker, nullptr);
+        const QImage painted = picker->grab().toImage();
+        const int x = picker->width() / 2;
+        EXPECT_TRUE(looksRed(painted.pixelColor(x, picker->height() / 4)));
+        EXPECT_TRUE(looksBlue(painted.pixelColor(x, picker->height() * 3 / 4)));
+    }
+    click("dialog.addNewArtist.negative");
+    EXPECT_EQ(outcomeOf(future), std::nullopt);
+}
+
+// "Clear" and "Change" lie over the photo; their labels read at 4.5:1 on a white photo too.
+TEST_F(AddNewArtistDialogTest, TheButtonsOverThePhotoReadOnAWhitePhoto)
+{
+    QFuture<std::optional<AddNewArtistDialogResult>> future = dialogs.showAddNewArtistDialog();
+    QWidget *picker = shown(host, "headshotPicker");
+    ASSERT_NE(picker, nullptr);
+    // As large as the picker, so the photo reaches its corners, where the buttons are.
+    const std::filesystem::path white = std::filesystem::path(folder.path().toStdString()) /
+                                        "white.png";
+    QImage image(picker->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    ASSERT_TRUE(image.save(QString::fromStdString(white.string())));
+    panels.queueOpenFile(white.string());
+    click("headshotPicker.choose");
+    const QImage painted = picker->grab().toImage();
+    for (const char *name : {"headshotPicker.clear", "headshotPicker.change"}) {
+        SCOPED_TRACE(name);
+        QPushButton *over = button(name);
+        ASSERT_NE(over, nullptr);
+        const QRect inside = over->geometry().adjusted(2, 2, -2, -2);
+        EXPECT_GE(paintedTextContrast(painted, inside), theme::kTextContrast);
+    }
+    click("dialog.addNewArtist.negative");
+    EXPECT_EQ(outcomeOf(future), std::nullopt);
+}
+
+// A photo chosen with the keys leaves them on "Create", a cleared one on the name: never on
+// "Clear", where Return would drop the photo. Every button shows where the focus is.
+TEST_F(AddNewArtistDialogTest, TheKeysLandOnCreateAfterAChoiceAndOnTheNameAfterAClear)
+{
+    QFuture<std::optional<AddNewArtistDialogResult>> future = dialogs.showAddNewArtistDialog();
+    type("Ada");
+    const auto focusRing = [](QWidget *widget, const std::function<void()> &focus) {
+        const QImage plain = widget->grab().toImage();
+        focus();
+        return strongestChange(plain, widget->grab().toImage(), plain.rect());
+    };
+    QPushButton *choose = button("headshotPicker.choose");
+    ASSERT_NE(choose, nullptr);
+    EXPECT_GE(focusRing(choose, [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }),
+              theme::kControlContrast);
+    ASSERT_EQ(focusedName(), "headshotPicker.choose");
+
+    panels.queueOpenFile(photo.string());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    drainEvents();
+    ASSERT_NE(button("headshotPicker.clear"), nullptr);
+    EXPECT_EQ(focusedName(), "dialog.addNewArtist.affirmative");
+
+    // Back to "Clear" with Shift+Tab, and Space on it.
+    QPushButton *clear = button("headshotPicker.clear");
+    EXPECT_GE(focusRing(clear,
+                        [&] {
+                            for (int i = 0; i < 8 && QApplication::focusWidget() != clear; ++i)
+                                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab,
+                                                Qt::ShiftModifier);
+                        }),
+              theme::kControlContrast);
+    ASSERT_EQ(focusedName(), "headshotPicker.clear");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    drainEvents();
+    EXPECT_NE(button("headshotPicker.choose"), nullptr);
+    EXPECT_EQ(focusedName(), "dialog.addNewArtist.name");
+
+    // Chosen again, Return on "Create" keeps it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(focusedName(), "headshotPicker.choose");
+    panels.queueOpenFile(photo.string());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    drainEvents();
+    ASSERT_EQ(focusedName(), "dialog.addNewArtist.affirmative");
+    pressEnter();
+    const std::optional<AddNewArtistDialogResult> result = outcomeOf(future);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->name, "Ada");
+    EXPECT_EQ(result->headshotFile, photo);
+}
+
+// An open panel in a window of its own that answers when told: while it is up the keys are in
+// its window, as with the system's panel.
+class PanelInItsOwnWindow final : public FilePanels
+{
+public:
+    QFuture<FileResult> showOpenFileDialog(std::vector<FileType>, std::string, std::string) override
+    {
+        m_answer = std::make_shared<QPromise<FileResult>>();
+        m_answer->start();
+        panel.show();
+        QApplication::setActiveWindow(&panel);
+        fileName->setFocus(Qt::OtherFocusReason);
+        return m_answer->future();
+    }
+    QFuture<std::optional<std::string>> showSaveFileDialog(std::vector<FileType>,
+                                                           std::optional<std::string>) override
+    {
+        return QtFuture::makeReadyFuture(std::optional<std::string>());
+    }
+    QFuture<std::optional<std::string>> showOpenDirectoryDialog(std::string,
+                                                                std::optional<std::string>) override
+    {
+        return QtFuture::makeReadyFuture(std::optional<std::string>());
+    }
+
+    void answer(const std::string &path)
+    {
+        m_answer->addResult(FileResult{true, path, path});
+        m_answer->finish();
+        drainEvents();
+        panel.hide();
+    }
+
+    QWidget panel;
+    QLineEdit *fileName = new QLineEdit(&panel);
+
+private:
+    std::shared_ptr<QPromise<FileResult>> m_answer;
+};
+
+TEST_F(AddNewArtistDialogTest, APhotoChosenInThePanelsOwnWindowGivesTheKeysBackOnCreate)
+{
+    PanelInItsOwnWindow panel;
+    QtSetupDialogs withPanel{panel};
+    withPanel.setHost(host);
+    QFuture<std::optional<AddNewArtistDialogResult>> future = withPanel.showAddNewArtistDialog();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(focusedName(), "headshotPicker.choose");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_EQ(QApplication::focusWidget(), panel.fileName);
+    panel.answer(photo.string());
+    QApplication::setActiveWindow(&window);
+    ASSERT_NE(button("headshotPicker.clear"), nullptr);
+    EXPECT_EQ(focusedName(), "dialog.addNewArtist.affirmative");
+    pressEnter();
+    const std::optional<AddNewArtistDialogResult> result = outcomeOf(future);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->headshotFile, photo);
 }
 
 class AddNewTrackDialogTest : public SetupDialogsTest

@@ -1,11 +1,17 @@
 #include "app/presentation/onboarding_dialog.h"
 #include "app/presentation/qt_shell_dialogs.h"
+#include "core/theme/contrast.h"
+#include "core/theme/theme.h"
 #include "setup_dialogs_test_support.h"
+#include "support/painted_contrast.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QScrollBar>
 #include <QTextBrowser>
+
+#include <functional>
+#include <vector>
 
 namespace tavrel::testing {
 namespace {
@@ -13,6 +19,8 @@ namespace {
 class ShellDialogsTest : public SetupDialogsTest
 {
 protected:
+    static void SetUpTestSuite() { theme::applyTheme(*qApp); }
+
     void SetUp() override
     {
         SetupDialogsTest::SetUp();
@@ -93,7 +101,89 @@ TEST_F(ShellDialogsTest, TheAgreementClosesOnlyByItsButtonsAndBackGivesNoResult)
     ASSERT_NE(shown(host, "dialog.onboarding"), nullptr);
     EXPECT_FALSE(agreed.isFinished());
     click("dialog.onboarding.back");
+    ASSERT_NE(shown(host, "dialog.declineAgreement"), nullptr);
+    click("dialog.declineAgreement.close");
     EXPECT_EQ(outcomeOf(agreed), std::nullopt);
+}
+
+// Declining ends the program, so the back arrow asks first; every other answer keeps the
+// agreement open with its ticks.
+TEST_F(ShellDialogsTest, TheBackArrowAsksBeforeDecliningAndOnlyCloseDeclines)
+{
+    QFuture<std::optional<bool>> agreed = shellDialogs.showOnboardingDialog();
+    toggleTick();
+    struct Case
+    {
+        const char *what;
+        std::function<void()> answer;
+    };
+    const Case staying[] = {
+        {"Cancel", [&] { click("dialog.declineAgreement.cancel"); }},
+        {"Escape",
+         [&] {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+             drainEvents();
+         }},
+        {"a press beside it", [&] { clickOutside(); }},
+        {"a stray Space on the safe button",
+         [&] {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+             drainEvents();
+         }},
+    };
+    for (const Case &row : staying) {
+        SCOPED_TRACE(row.what);
+        click("dialog.onboarding.back");
+        QWidget *question = shown(host, "dialog.declineAgreement");
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(shown<QLabel>(question, "dialog.declineAgreement.title")->text(), "Close Orvant");
+        EXPECT_EQ(focusedName(), "dialog.declineAgreement.cancel");
+        row.answer();
+        EXPECT_EQ(shown(host, "dialog.declineAgreement"), nullptr);
+        EXPECT_NE(shown(host, "dialog.onboarding"), nullptr);
+        EXPECT_FALSE(agreed.isFinished());
+        EXPECT_TRUE(tick()->isChecked());
+    }
+    click("dialog.onboarding.back");
+    click("dialog.declineAgreement.close");
+    EXPECT_EQ(outcomeOf(agreed), std::nullopt);
+    EXPECT_EQ(host->cardCount(), 0);
+}
+
+// The box the page starts on shows its focus, and Tab goes from it to "Next" (when enabled) and
+// the document before it reaches the back arrow.
+TEST_F(ShellDialogsTest, TheFocusShowsWhereItStartsAndTabReachesTheBackArrowLast)
+{
+    QFuture<std::optional<bool>> agreed = shellDialogs.showOnboardingDialog();
+    ASSERT_EQ(QApplication::focusWidget(), tick());
+    const QImage focused = tick()->grab().toImage();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), tick());
+    const QImage left = tick()->grab().toImage();
+    EXPECT_GE(strongestChange(left, focused, focused.rect()), theme::kControlContrast);
+
+    struct Case
+    {
+        bool ticked;
+        std::vector<QString> order;
+    };
+    const Case cases[] = {
+        {false, {"dialog.onboarding.document", "dialog.onboarding.back"}},
+        {true, {"dialog.onboarding.next", "dialog.onboarding.document", "dialog.onboarding.back"}},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.ticked);
+        if (tick()->isChecked() != row.ticked)
+            toggleTick();
+        tick()->setFocus(Qt::OtherFocusReason);
+        std::vector<QString> order;
+        for (std::size_t i = 0; i < row.order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            order.push_back(focusedName());
+        }
+        EXPECT_EQ(order, row.order);
+    }
+    EXPECT_FALSE(agreed.isFinished());
 }
 
 // Space ticks, Tab goes to "Next", Return presses it; every page starts on its box, so a key
@@ -124,6 +214,12 @@ TEST_F(ShellDialogsTest, TheKeyboardAloneAgreesAndTheBackArrowTakesTheFocusByTab
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     ASSERT_EQ(QApplication::focusWidget(), back);
     QTest::keyClick(back, Qt::Key_Space);
+    drainEvents();
+    // The question starts on "Cancel"; Tab and Space on "Close" decline.
+    ASSERT_EQ(focusedName(), "dialog.declineAgreement.cancel");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(focusedName(), "dialog.declineAgreement.close");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_EQ(outcomeOf(declined), std::nullopt);
 }
 

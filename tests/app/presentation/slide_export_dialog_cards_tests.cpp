@@ -308,5 +308,37 @@ TEST_F(SlideExportDialogsTest, TheProgressPanelCoversTheWindowAndKeepsTurning)
     EXPECT_EQ(host->cardCount(), 0);
 }
 
+// A name longer than the panel is wide ends in an ellipsis clear of the panel's edges, and
+// follows the panel's width; a short one shows whole.
+TEST_F(SlideExportDialogsTest, TheProgressPanelCutsALongSlideNameWithAnEllipsis)
+{
+    const std::string longName = "Curtain call with the whole company " + std::string(200, 'w');
+    std::unique_ptr<SlideExportProgress> progress = exportDialogs.openSlideExportDialog(longName);
+    drainEvents();
+    QWidget *panel = shown(host, "dialog.slideExport");
+    ASSERT_NE(panel, nullptr);
+    auto *name = shown<QLabel>(panel, "dialog.slideExport.slideName");
+    ASSERT_NE(name, nullptr);
+    const auto expectCutWithin = [&] {
+        EXPECT_TRUE(name->text().startsWith("Curtain call with the whole company"));
+        EXPECT_TRUE(name->text().endsWith(QChar(0x2026)));
+        const int drawn = name->fontMetrics().horizontalAdvance(name->text());
+        EXPECT_LE(drawn, panel->width() - 2 * 48);
+        EXPECT_GE(name->geometry().left(), 0);
+        EXPECT_LE(name->geometry().right(), panel->width() - 1);
+    };
+    expectCutWithin();
+    const QString wide = name->text();
+    window.setFixedSize(700, 500);
+    drainEvents();
+    expectCutWithin();
+    EXPECT_LT(name->text().size(), wide.size());
+
+    progress->showSlide("Finale");
+    EXPECT_EQ(name->text(), "Finale");
+    progress->close();
+    drainEvents();
+}
+
 } // namespace
 } // namespace tavrel::testing

@@ -348,6 +348,50 @@ TEST_F(SetupKeysTest, TheWheelCombinesNoPresetAndChoosingOneGivesTheKeysBackToTh
     EXPECT_TRUE(eventually([&] { return shown("dialog.addNewPreset") != nullptr; }));
 }
 
+class QuestionKeysTest : public AppWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        AppWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        activateForKeys();
+    }
+};
+
+// Escape answers a question with its cancel or "no" button: nothing is opened, nothing shuts
+// down, and the question can be asked again.
+TEST_F(QuestionKeysTest, EscapeAnswersTheCloseAndOpenQuestionsWithCancelAndNo)
+{
+    ASSERT_TRUE(context().autoBackup().getUnsavedChangesStatus());
+    struct Case
+    {
+        const char *title;
+        std::function<void()> ask;
+    };
+    const Case cases[] = {
+        {"Open Show File", [&] { QTest::keyClick(&window(), Qt::Key_O, Qt::ControlModifier); }},
+        {"Close Orvant", [&] { EXPECT_FALSE(window().close()); }},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.title);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            row.ask();
+            ASSERT_TRUE(eventually([&] { return textOf("dialog.alert.title") == row.title; }));
+            ASSERT_TRUE(focusInside("dialog.alert"));
+            press(Qt::Key_Escape);
+            ASSERT_TRUE(eventually([&] { return !shown("dialog.alert"); }));
+            m_clock.advance(std::chrono::seconds(10));
+            drainEvents();
+            EXPECT_TRUE(window().isVisible());
+            EXPECT_TRUE(m_panels.openCalls.empty());
+            EXPECT_EQ(m_closeLoggingCalls, 0);
+            EXPECT_EQ(waitingMessage(), "");
+        }
+    }
+}
+
 // Space ticks the page's box, Tab goes on to "Next", Return presses it: a Space too many never
 // reaches the back arrow, which declines and quits.
 TEST_F(FirstRunSplashTest, TheAgreementIsAgreedWithTheKeyboardAlone)
@@ -368,6 +412,35 @@ TEST_F(FirstRunSplashTest, TheAgreementIsAgreedWithTheKeyboardAlone)
     ASSERT_TRUE(eventually([&] { return buttonsShown(); }));
     EXPECT_EQ(m_flagWrites, 1);
     EXPECT_EQ(m_quits, 0);
+}
+
+// A first Tab with "Next" still disabled goes on to the document, not to the back arrow; Tab and
+// Space on the arrow only ask, and the question starts on its safe "Cancel".
+TEST_F(FirstRunSplashTest, StrayTabsAndSpacesOnTheAgreementNeverQuit)
+{
+    ASSERT_TRUE(eventuallyAdvancing([&] { return shown("dialog.onboarding") != nullptr; }));
+    ASSERT_TRUE(
+        eventually([&] { return QApplication::focusWidget() == shown("dialog.onboarding.tick"); }));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), shown("dialog.onboarding.document"));
+    press(Qt::Key_Space);
+    press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), shown("dialog.onboarding.back"));
+    press(Qt::Key_Space);
+    ASSERT_TRUE(eventually([&] { return focusInside("dialog.declineAgreement.cancel"); }));
+    press(Qt::Key_Space);
+    drainEvents();
+    EXPECT_EQ(m_quits, 0);
+    EXPECT_FALSE(shown("dialog.declineAgreement"));
+    ASSERT_TRUE(shown("dialog.onboarding"));
+
+    // Leaving on purpose still declines.
+    press(Qt::Key_Space);
+    ASSERT_TRUE(eventually([&] { return focusInside("dialog.declineAgreement.cancel"); }));
+    press(Qt::Key_Tab);
+    press(Qt::Key_Space);
+    EXPECT_TRUE(eventually([&] { return m_quits == 1; }));
+    EXPECT_EQ(m_flagWrites, 0);
 }
 
 } // namespace

@@ -128,7 +128,15 @@ TEST_F(FirstRunSplashTest, TheAgreementComesAfterThePauseAndDecliningQuitsWithou
     drainEvents();
     ASSERT_NE(shown("dialog.onboarding"), nullptr);
 
+    // The back arrow asks first; only "Close" declines.
     click("dialog.onboarding.back");
+    ASSERT_TRUE(eventually([&] { return shown("dialog.declineAgreement") != nullptr; }));
+    click("dialog.declineAgreement.cancel");
+    drainEvents();
+    EXPECT_EQ(m_quits, 0);
+    click("dialog.onboarding.back");
+    ASSERT_TRUE(eventually([&] { return shown("dialog.declineAgreement") != nullptr; }));
+    click("dialog.declineAgreement.close");
     ASSERT_TRUE(eventually([&] { return m_quits == 1; }));
     EXPECT_EQ(m_flagWrites, 0);
     EXPECT_FALSE(buttonsShown());

@@ -520,6 +520,23 @@ TEST_P(TourLabelsTest, WhatAWaitingStepAsksIsInSightInTheCard)
     }
 }
 
+// Every step's text shows whole in its card, never cut at the card's edge mid-line, and the
+// card stays inside the window.
+TEST_P(TourLabelsTest, EveryStepsTextShowsWholeInTheCard)
+{
+    startDemoTour();
+    for (std::int64_t index = 0; index <= 20; ++index) {
+        SCOPED_TRACE(index);
+        walkTo(index);
+        drainEvents();
+        auto *text = shownAs<QLabel>("tour.card.text");
+        ASSERT_TRUE(text);
+        EXPECT_EQ(inSight(*text), rectInWindow(*text));
+        EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+        EXPECT_TRUE(rectInWindow(*shown("tour")).contains(rectInWindow(*shown("tour.card"))));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowSizes, TourLabelsTest,
                          ::testing::Values(QSize(1366, 720), QSize(1920, 1080)),
                          [](const ::testing::TestParamInfo<QSize> &size) {

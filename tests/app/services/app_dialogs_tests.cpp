@@ -89,6 +89,47 @@ TEST_F(AlertTest, AnswersThePressedButtonsIndexAndShowsNoEmptyTitle)
     }
 }
 
+// A question answers Escape with its first, safe button ("Cancel", "No") when a press beside it
+// does not close it; a dismissible one is dismissed, and a single "Okay" or "Select" is left to
+// its button.
+TEST_F(AlertTest, EscapePressesTheSafeFirstButtonOfAQuestionThatCannotBeDismissed)
+{
+    struct Case
+    {
+        const char *what;
+        std::vector<std::string> buttons;
+        bool dismissible;
+        bool closes;
+        std::optional<int> answer;
+    };
+    const Case cases[] = {
+        {"close question", {"Cancel", "Don't Save", "Save"}, false, true, 0},
+        {"open question", {"No", "Yes"}, false, true, 0},
+        {"dismissible question", {"No", "Yes"}, true, true, std::nullopt},
+        {"single answer", {"Select"}, false, false, std::nullopt},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.what);
+        QFuture<std::optional<int>> answer =
+            dialogs.showAlert({"Close Orvant", "Save?", row.buttons, row.dismissible});
+        ASSERT_NE(shown(host, "dialog.alert"), nullptr);
+        // The focus starts on the first (safe) button, where a stray key lands.
+        ASSERT_TRUE(eventually(
+            [&] { return QApplication::focusWidget() == shown(host, "dialog.alert.button0"); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        drainEvents();
+        ASSERT_EQ(answer.isFinished(), row.closes);
+        if (row.closes) {
+            EXPECT_EQ(finishedResult(answer), row.answer);
+            EXPECT_EQ(shown(host, "dialog.alert"), nullptr);
+            continue;
+        }
+        QTest::mouseClick(shown(host, "dialog.alert.button0"), Qt::LeftButton);
+        EXPECT_EQ(finishedResult(answer), 0);
+        drainEvents();
+    }
+}
+
 TEST(ServicesWithoutAWindowTest, AnswerAtOnceWithNoResult)
 {
     FakeClock clock;

@@ -95,6 +95,10 @@ TEST_F(DialogHostTest, BarrierSwallowsPressesAndClosesOnlyDismissibleCards)
             ASSERT_TRUE(eventually([&] { return answer.isFinished(); }));
             EXPECT_EQ(answer.result(), std::nullopt);
             EXPECT_EQ(shown(host, "dialog.alert"), nullptr);
+        } else if (row.byEscape) {
+            // A question the barrier cannot close still takes Escape: as its safe answer, "No".
+            ASSERT_TRUE(eventually([&] { return answer.isFinished(); }));
+            EXPECT_EQ(answer.result(), 0);
         } else {
             EXPECT_FALSE(answer.isFinished());
             ASSERT_NE(shown(host, "dialog.alert"), nullptr);

@@ -48,6 +48,12 @@ int main(int argc, char **argv)
                     window.close();
                 return;
             }
+            // Declining asks first: the hand answers "Close".
+            if (QWidget *close = shown(QStringLiteral("dialog.declineAgreement.close"))) {
+                if (answer == "decline")
+                    click(close);
+                return;
+            }
             auto *next = qobject_cast<QAbstractButton *>(shown("dialog.onboarding.next"));
             if (!next)
                 return;

@@ -1,8 +1,14 @@
 #include "core/controls/cast_change_details.h"
+#include "core/theme/contrast.h"
+#include "core/theme/theme.h"
+#include "support/painted_contrast.h"
 #include "support/preset_fixtures.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -205,6 +211,53 @@ TEST_F(CastChangeDetailsTest, ANestedValueIsMarkedWithItsSourceAndLocked)
     EXPECT_TRUE(editor->dropdownOf("t3")->isEnabled());
     EXPECT_FALSE(editor->findChild<QWidget *>("castChange.row.t3.merge")->isVisible());
     EXPECT_TRUE(calls.empty());
+}
+
+// What each row shows reads at 4.5:1 on the page grey and on the cards: a name of tonight's
+// combined cast change, which cannot be changed here, as well as "Unassigned" and "Track Cut".
+TEST_F(CastChangeDetailsTest, EveryRowsValueReadsAtAaOnThePageGreyAndTheCards)
+{
+    // The program's look for this test only: the other tests here draw with Qt's own.
+    struct ProgramLook
+    {
+        ProgramLook() { theme::applyTheme(*qApp); }
+        ~ProgramLook()
+        {
+            qApp->setStyleSheet(sheet);
+            QApplication::setStyle(style);
+            QApplication::setPalette(palette);
+            QApplication::setFont(font);
+        }
+        QString sheet = qApp->styleSheet();
+        QString style = QApplication::style()->name();
+        QPalette palette = QApplication::palette();
+        QFont font = QApplication::font();
+    } look;
+    const PresetModel selected = presetWithCast("base", {{"t3", "ben"}});
+    const PresetModel cover = presetWithCast("cover", {{"t1", "ann"}, {"t2", "CUT"}});
+    inputs.assignments = buildCombinedAssignments(&selected, {cover});
+    inputs.trackViewModels.push_back(trackRow("t4", "Dragon"));
+    for (const QColor &backdrop : {theme::colors().surface, theme::colors().background}) {
+        SCOPED_TRACE(backdrop.name().toStdString());
+        window.setAutoFillBackground(true);
+        QPalette fill = window.palette();
+        fill.setColor(QPalette::Window, backdrop);
+        window.setPalette(fill);
+        show();
+        ASSERT_FALSE(editor->dropdownOf("t1")->isEnabled());
+        ASSERT_EQ(shownIn("t2"), "Track Cut");
+        ASSERT_EQ(shownIn("t4"), "Unassigned");
+        const QImage painted = window.grab().toImage();
+        for (const char *track : {"t1", "t2", "t3", "t4"}) {
+            SCOPED_TRACE(track);
+            SearchDropdown *dropdown = editor->dropdownOf(track);
+            // The value, clear of the underline and the arrow.
+            const QRect value(dropdown->mapTo(&window, QPoint(0, 0)),
+                              QSize(dropdown->width() * 2 / 3, dropdown->height() - 2));
+            ASSERT_EQ(testing::dominantColor(painted, value).rgb(), backdrop.rgb());
+            EXPECT_GE(testing::paintedTextContrast(painted, value), theme::kTextContrast);
+        }
+    }
 }
 
 TEST_F(CastChangeDetailsTest, AChoiceReportsTheTrackAndTheArtistAndRowsFollowTheTrackList)

@@ -2,6 +2,7 @@
 // is used on, as figures and as the real widgets paint them.
 #include "core/theme/contrast.h"
 #include "core/theme/theme.h"
+#include "support/painted_contrast.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -9,16 +10,25 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tavrel::theme {
 namespace {
+
+using testing::dominantColor;
+using testing::paintedTextContrast;
+using testing::strongestChange;
 
 class ContrastTest : public ::testing::Test
 {
@@ -68,6 +78,7 @@ TEST_F(ContrastTest, TheThemesTextAndControlColoursMeetAaOnTheirBackgrounds)
         {"hint on the surface", c.hint, c.surface, kTextContrast},
         {"hint on the background", c.hint, c.background, kTextContrast},
         {"error on the surface", c.error, c.surface, kTextContrast},
+        {"error on the background", c.error, c.background, kTextContrast},
         {"primary text on the surface", c.primaryText, c.surface, kTextContrast},
         {"primary text on the background", c.primaryText, c.background, kTextContrast},
         {"secondary text on the surface", c.secondaryText, c.surface, kTextContrast},
@@ -152,6 +163,129 @@ TEST_F(ContrastTest, ControlsAndButtonLabelsAsPaintedMeetAaOnTheSurfaceAndTheBac
         EXPECT_GE(strongestContrast(
                       image, outlinedArea.adjusted(0, 0, -outlinedArea.width() + 2, 0), backdrop),
                   kControlContrast);
+    }
+}
+
+// What the theme paints text on: the cards and dialogs, the page grey, and photos (white, black,
+// orange, mid grey) under the buttons that lie over them.
+struct Backdrop
+{
+    const char *what;
+    QColor color;
+};
+
+const Backdrop kPageBackdrops[] = {
+    {"card and dialog surface", colors().surface},
+    {"page grey", colors().background},
+};
+
+const Backdrop kPhotoBackdrops[] = {
+    {"white photo", Qt::white},
+    {"black photo", Qt::black},
+    {"orange photo", QColor(0xFF, 0x98, 0x00)},
+    {"grey photo", QColor(0x80, 0x80, 0x80)},
+};
+
+QRect areaIn(QWidget &window, QWidget *widget)
+{
+    return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+}
+
+TEST_F(ContrastTest, EveryTextColourAsPaintedReadsAtAaOnThePagesAndTheCards)
+{
+    const std::pair<const char *, TextColor> roles[] = {
+        {"normal", TextColor::normal},       {"primary", TextColor::primary},
+        {"secondary", TextColor::secondary}, {"hint", TextColor::hint},
+        {"error", TextColor::error},
+    };
+    for (const Backdrop &backdrop : kPageBackdrops) {
+        QWidget window;
+        fillWith(window, backdrop.color);
+        auto *layout = new QVBoxLayout(&window);
+        std::vector<QLabel *> labels;
+        for (const auto &[name, role] : roles) {
+            auto *label = new QLabel(QStringLiteral("Unassigned Track Cut"), &window);
+            setTextStyle(label, TextStyle::bodyMedium, role);
+            layout->addWidget(label);
+            labels.push_back(label);
+        }
+        window.show();
+        const QImage image = window.grab().toImage();
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            SCOPED_TRACE(std::string(backdrop.what) + ", " + roles[i].first);
+            const QRect area = areaIn(window, labels[i]);
+            ASSERT_EQ(dominantColor(image, area).rgb(), backdrop.color.rgb());
+            EXPECT_GE(paintedTextContrast(image, area), kTextContrast);
+        }
+    }
+}
+
+TEST_F(ContrastTest, ButtonLabelsOverAPhotoReadAtAaWhateverThePhotosColours)
+{
+    for (const Backdrop &photo : kPhotoBackdrops) {
+        QWidget window;
+        fillWith(window, photo.color);
+        auto *layout = new QHBoxLayout(&window);
+        auto *clear = new QPushButton(QStringLiteral("Clear"), &window);
+        setButtonVariant(clear, ButtonVariant::text);
+        setOnPhotoLook(clear);
+        auto *change = new QPushButton(QStringLiteral("Change"), &window);
+        setButtonVariant(change, ButtonVariant::outlined);
+        setOnPhotoLook(change);
+        layout->addWidget(clear);
+        layout->addWidget(change);
+        window.show();
+        const QImage image = window.grab().toImage();
+        for (QPushButton *button : {clear, change}) {
+            SCOPED_TRACE(std::string(photo.what) + ", " + button->text().toStdString());
+            // Inside the outline: the label against the fill it stands on.
+            const QRect area = areaIn(window, button).adjusted(2, 2, -2, -2);
+            EXPECT_GE(paintedTextContrast(image, area), kTextContrast);
+        }
+    }
+}
+
+// The ring the keyboard focus draws shows at 3:1 against what it is drawn over, on every
+// backdrop and every kind of control; a card's first control shows it before any key.
+TEST_F(ContrastTest, TheFocusRingAsPaintedShowsAtThreeToOneOnEveryBackdrop)
+{
+    std::vector<Backdrop> backdrops(std::begin(kPageBackdrops), std::end(kPageBackdrops));
+    backdrops.insert(backdrops.end(), std::begin(kPhotoBackdrops), std::end(kPhotoBackdrops));
+    for (const Backdrop &backdrop : backdrops) {
+        QWidget window;
+        fillWith(window, backdrop.color);
+        auto *layout = new QHBoxLayout(&window);
+        auto *elsewhere = new QLineEdit(&window);
+        layout->addWidget(elsewhere);
+        std::vector<std::pair<std::string, QWidget *>> controls;
+        for (const auto &[name, variant] : {std::pair{"raised", ButtonVariant::raised},
+                                            std::pair{"outlined", ButtonVariant::outlined},
+                                            std::pair{"text", ButtonVariant::text}}) {
+            auto *button = new QPushButton(QStringLiteral("Choose"), &window);
+            setButtonVariant(button, variant);
+            controls.emplace_back(name, button);
+        }
+        auto *onPhoto = new QPushButton(QStringLiteral("Clear"), &window);
+        setButtonVariant(onPhoto, ButtonVariant::text);
+        setOnPhotoLook(onPhoto);
+        controls.emplace_back("text over a photo", onPhoto);
+        auto *tick = new QCheckBox(QStringLiteral("I agree"), &window);
+        controls.emplace_back("check box", tick);
+        for (const auto &control : controls)
+            layout->addWidget(control.second);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        window.setAttribute(Qt::WA_KeyboardFocusChange);
+        for (const auto &[name, control] : controls) {
+            SCOPED_TRACE(std::string(backdrop.what) + ", " + name);
+            elsewhere->setFocus(Qt::TabFocusReason);
+            const QImage before = control->grab().toImage();
+            control->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(control->hasFocus());
+            const QImage after = control->grab().toImage();
+            EXPECT_GE(strongestChange(before, after, after.rect()), kControlContrast);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "app/screens/editor/properties/element_properties.h"
 
+#include "app/controls/properties_drawer.h"
 #include "app/controls/property_group_card.h"
 #include "app/screens/editor/properties/container_properties.h"
 #include "app/screens/editor/properties/geometry_properties.h"
@@ -37,6 +38,7 @@ ElementProperties::ElementProperties(QWidget *parent) : QWidget(parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    useDrawerScrollBar(scroll);
     outer->addWidget(scroll);
 
     auto *content = new QWidget;

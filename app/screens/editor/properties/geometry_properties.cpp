@@ -61,7 +61,9 @@ GeometryProperties::GeometryProperties(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("geometryProperties"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(kSideSpace, 0, kSideSpace, 0);
+    // The card's own inset is the side space: the align row must fit beside the drawer's scroll
+    // bar.
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
     auto *sizeRow = new QHBoxLayout;

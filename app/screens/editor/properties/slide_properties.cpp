@@ -2,6 +2,7 @@
 
 #include "app/controls/guarded_call.h"
 #include "app/controls/input_filters.h"
+#include "app/controls/properties_drawer.h"
 #include "app/controls/property_field.h"
 #include "app/controls/property_group_card.h"
 #include "app/screens/editor/properties/slide_background_properties.h"
@@ -77,6 +78,7 @@ SlideProperties::SlideProperties(FilePanels *panels, QWidget *parent) : QScrollA
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    useDrawerScrollBar(this);
 
     auto *content = new QWidget;
     content->setObjectName(kSlidePrefix + ".content");

@@ -13,7 +13,9 @@
 #include "app/screens/editor/properties/track_properties.h"
 
 #include "app/controls/controls_test_support.h"
+#include "core/theme/geometry.h"
 #include "drawer_fixtures.h"
+#include "support/widget_lookup.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,6 +23,8 @@
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -162,6 +166,42 @@ TEST_F(ElementPropertiesTest, TheSelectionsKindsChooseTheCards)
         EXPECT_EQ(panel->shapeCard()->isVisible(), c.shape);
         EXPECT_EQ(panel->trackCard()->isVisible(), c.track);
     }
+}
+
+// In a drawer too low for its cards, the scroll bar stands beside them: every control of every
+// open panel ends left of it, nothing lies under it.
+TEST_F(ElementPropertiesTest, TheScrollBarCoversNoControlOfTheCards)
+{
+    window.layout()->setContentsMargins(0, 0, 0, 0);
+    elsewhere->hide();
+    window.setFixedSize(geometry::kPropertiesDrawerWidth, 420);
+    show({element("a", TextElementModel{}, 0, 0, 100, 100)});
+    for (const char *name : {"drawer.geometry.placePanel", "drawer.geometry.alignPanel",
+                             "drawer.geometry.arrangePanel", "drawer.text.shadowPanel"}) {
+        auto *part = find<ExpandingPanel>(name);
+        ASSERT_TRUE(part);
+        if (!part->isExpanded())
+            part->header()->click();
+    }
+    drainEvents();
+    auto *scroll = find<QScrollArea>("drawer.elementProperties.scroll");
+    ASSERT_TRUE(scroll);
+    ASSERT_TRUE(scroll->verticalScrollBar()->isVisible());
+    QWidget *viewport = scroll->viewport();
+    EXPECT_LE(scroll->widget()->width(), viewport->width());
+    int checked = 0;
+    for (QWidget *control : scroll->widget()->findChildren<QWidget *>()) {
+        const bool isControl = qobject_cast<QAbstractButton *>(control) ||
+                               qobject_cast<QLineEdit *>(control) ||
+                               qobject_cast<QComboBox *>(control);
+        if (!isControl || !control->isVisibleTo(scroll->widget()))
+            continue;
+        SCOPED_TRACE(control->objectName().toStdString());
+        const QRect inViewport(control->mapTo(viewport, QPoint(0, 0)), control->size());
+        EXPECT_LE(inViewport.right(), viewport->width() - 1);
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
 }
 
 TEST_F(ElementPropertiesTest, AnEmptySelectionShowsEmptyGeometryAndNoRotation)
