@@ -18,6 +18,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "bench/support/x_server.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -44,71 +46,15 @@ long long monotonicNanoseconds()
     return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
 }
 
-// An X server with a window manager, for as long as the benchmark runs.
-class XServer
+// An X server with a window manager (1920×1080), for as long as the benchmark runs.
+tavrel::bench::XServer *sharedXServer()
 {
-public:
-    static XServer *shared()
-    {
-        static std::unique_ptr<XServer> server = [] {
-            auto made = std::make_unique<XServer>();
-            return made->m_display.isEmpty() ? nullptr : std::move(made);
-        }();
-        return server.get();
-    }
-
-    XServer()
-    {
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-            return;
-        // -displayfd picks a free display and prints its number once the server listens.
-        m_server.start(QStringLiteral("Xvfb"),
-                       {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                        QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")});
-        if (!m_server.waitForStarted(10000))
-            return;
-        QElapsedTimer waited;
-        waited.start();
-        QByteArray number;
-        while (!number.contains('\n') && waited.elapsed() < 10000) {
-            m_server.waitForReadyRead(100);
-            number += m_server.readAllStandardOutput();
-        }
-        if (!number.contains('\n'))
-            return;
-        m_display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-        if (!QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("DISPLAY"), m_display);
-            m_windowManager.setProcessEnvironment(environment);
-            m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-            m_windowManager.waitForStarted(10000);
-            // Settles before the first program maps a window.
-            m_windowManager.waitForFinished(500);
-        }
-    }
-
-    ~XServer()
-    {
-        for (QProcess *process : {&m_windowManager, &m_server}) {
-            if (process->state() == QProcess::NotRunning)
-                continue;
-            process->terminate();
-            if (!process->waitForFinished(5000))
-                process->kill();
-            process->waitForFinished(5000);
-        }
-    }
-
-    QString display() const { return m_display; }
-
-private:
-    QProcess m_server;
-    QProcess m_windowManager;
-    QString m_display;
-};
+    static std::unique_ptr<tavrel::bench::XServer> server = [] {
+        auto made = std::make_unique<tavrel::bench::XServer>(QStringLiteral("1920x1080x24"));
+        return made->display().isEmpty() ? nullptr : std::move(made);
+    }();
+    return server.get();
+}
 
 // The per-user folders of one scratch home, as scripts/test's wait_for_first_window sets them.
 QProcessEnvironment programEnvironment(const QString &home, Platform platform)
@@ -130,7 +76,7 @@ QProcessEnvironment programEnvironment(const QString &home, Platform platform)
     environment.insert(QStringLiteral("TAVREL_STARTUP_MARKER"), QStringLiteral("1"));
     if (platform == Platform::xvfb) {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("DISPLAY"), XServer::shared()->display());
+        environment.insert(QStringLiteral("DISPLAY"), sharedXServer()->display());
     } else {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     }
@@ -217,7 +163,7 @@ double median(std::vector<double> values)
 
 void BM_RunnerToFirstPaintedWindow(benchmark::State &state, Platform platform, Cache cache)
 {
-    if (platform == Platform::xvfb && !XServer::shared()) {
+    if (platform == Platform::xvfb && !sharedXServer()) {
         state.SkipWithError("Xvfb is not installed");
         return;
     }
