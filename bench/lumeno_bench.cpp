@@ -30,6 +30,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "bench/support/loop_beat.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -299,29 +301,12 @@ void EndlessDownload(benchmark::State &state)
     endless.connectivityState = LumenoConnectivityState::full;
     runEventsFor(200);
 
-    // A beat every millisecond: a gap between two is the time the loop was held up.
-    QElapsedTimer beat;
-    qint64 lastBeat = 0;
-    qint64 longest = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = beat.elapsed();
-        longest = std::max(longest, now - lastBeat);
-        lastBeat = now;
-    });
-    const auto startBeat = [&] {
-        beat.start();
-        lastBeat = 0;
-        longest = 0;
-        ticker.start();
-    };
+    tavrel::bench::LoopBeat beat;
     // The same beat with nothing to do: what the machine itself holds the loop up.
-    startBeat();
+    beat.start();
     runEventsFor(3000);
-    ticker.stop();
-    const qint64 idleLongestMs = longest;
+    beat.stop();
+    const qint64 idleLongestMs = beat.longestMs();
 
     double peakGrowth = 0;
     double retained = 0;
@@ -330,17 +315,17 @@ void EndlessDownload(benchmark::State &state)
         notices.last.reset();
         const double before = residentMib("VmRSS:");
         resetPeak();
-        startBeat();
+        beat.start();
         app.store->dispatch(downloadShowfile(endless));
         const bool ended = waitFor([&] { return notices.last.has_value(); }, 180000);
-        ticker.stop();
+        beat.stop();
         if (!ended || *notices.last != "An error occured. Unable to download showfile") {
             state.SkipWithError(ended ? notices.last->c_str() : "the download did not end");
             return;
         }
         peakGrowth = std::max(peakGrowth, residentMib("VmHWM:") - before);
         retained = std::max(retained, residentMib("VmRSS:") - before);
-        longestBlockMs = std::max(longestBlockMs, longest);
+        longestBlockMs = std::max(longestBlockMs, beat.longestMs());
     }
     state.counters["peak_growth_MiB"] = peakGrowth;
     state.counters["retained_MiB"] = retained;

@@ -28,6 +28,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "bench/support/loop_beat.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -209,33 +211,16 @@ void ManyDevicesFound(benchmark::State &state)
     screen->show();
     auto *table = screen->findChild<QTableWidget *>(QStringLiteral("lumenos.table"));
 
-    // A beat every millisecond: a gap between two is the time the loop was held up.
-    QElapsedTimer beat;
-    qint64 lastBeat = 0;
-    qint64 longest = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = beat.elapsed();
-        longest = std::max(longest, now - lastBeat);
-        lastBeat = now;
-    });
-    const auto startBeat = [&] {
-        beat.start();
-        lastBeat = 0;
-        longest = 0;
-        ticker.start();
-    };
-    startBeat();
+    tavrel::bench::LoopBeat beat;
+    beat.start();
     waitFor([] { return false; }, 2000);
-    ticker.stop();
-    const qint64 idleLongest = longest;
+    beat.stop();
+    const qint64 idleLongest = beat.longestMs();
 
     qint64 longestBlock = 0;
     int fullRows = kDevices;
     for (auto _ : state) {
-        startBeat();
+        beat.start();
         app.store->dispatch(startLumenoDiscovery());
         waitFor([&] { return app.store->state()->connectedLumenosState->isSearching; });
         // Every row shows its fully known device, or the search ran out (30 s) before.
@@ -247,8 +232,8 @@ void ManyDevicesFound(benchmark::State &state)
                         table->item(kDevices - 1, 2)->text() == QLatin1String("Into the Woods"));
             },
             60000);
-        ticker.stop();
-        longestBlock = std::max(longestBlock, longest);
+        beat.stop();
+        longestBlock = std::max(longestBlock, beat.longestMs());
         fullRows = std::min(fullRows, fullRowsShown(*table));
         state.PauseTiming();
         app.store->dispatch(stopLumenoDiscovery());
