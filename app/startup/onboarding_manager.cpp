@@ -1,5 +1,6 @@
 #include "app/startup/onboarding_manager.h"
 
+#include "core/files/commit_whole.h"
 #include "core/logging/log_files.h"
 
 #include <QFile>
@@ -64,7 +65,7 @@ QFuture<void> OnboardingManager::setOnboardedFlag() const
     std::error_code ignored;
     std::filesystem::create_directories(m_statusFile.parent_path(), ignored);
     QSaveFile file(qtPath(m_statusFile));
-    if (!file.open(QIODevice::WriteOnly) || file.write(kOnboardedMarker) < 0 || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(kOnboardedMarker) < 0 || !commitWhole(file))
         throw std::runtime_error("The onboarding status could not be written to " +
                                  m_statusFile.string() + ": " + file.errorString().toStdString());
     return QtFuture::makeReadyFuture();

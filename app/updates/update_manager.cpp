@@ -4,6 +4,7 @@
 #include "app/updates/update_transfer.h"
 #include "core/async/background_work.h"
 #include "core/async/future_awaiter.h"
+#include "core/files/commit_whole.h"
 #include "core/logging/logging_manager.h"
 #include "core/storage/storage.h"
 #include "tavrel_update_settings.h"
@@ -367,7 +368,7 @@ Task<DownloadResult> UpdateManager::downloadUpdatePackage(UpdateManifestModel ma
     QSaveFile manifestFile(qtPath(package->manifestFilePath));
     const QByteArray manifestText = QByteArray::fromStdString(manifest.toJson());
     if (!manifestFile.open(QIODevice::WriteOnly) ||
-        manifestFile.write(manifestText) != manifestText.size() || !manifestFile.commit()) {
+        manifestFile.write(manifestText) != manifestText.size() || !commitWhole(manifestFile)) {
         log().info("Error occurred whilst downloading update file.",
                    manifestFile.errorString().toStdString());
         // Without its manifest no later check could use it.
@@ -457,7 +458,7 @@ Task<void> UpdateManager::executeUpdate()
     QSaveFile status(qtPath(m_options.statusFile));
     const QByteArray versionText = QByteArray::fromStdString(version);
     if (!status.open(QIODevice::WriteOnly) || status.write(versionText) != versionText.size() ||
-        !status.commit()) {
+        !commitWhole(status)) {
         const std::string message =
             "The update status file could not be written: " + status.errorString().toStdString();
         log().severe(message);

@@ -1,6 +1,7 @@
 #include "core/image_compressor/thumbnails.h"
 
 #include "core/async/background_work.h"
+#include "core/files/commit_whole.h"
 #include "core/image_compressor/compression_config.h"
 #include "core/image_compressor/image_codec.h"
 #include "core/image_compressor/image_processing_error.h"
@@ -37,7 +38,7 @@ void writeThumbnail(const ThumbnailPicture &picture, const std::filesystem::path
         codec::encodeRgba(picture.bytes, QSize(picture.width, picture.height), ImageType::png, 100);
     // Written under a temporary name and renamed, so a failed write leaves no half thumbnail.
     QSaveFile out(toQString(file));
-    if (!out.open(QIODevice::WriteOnly) || out.write(png) != png.size() || !out.commit())
+    if (!out.open(QIODevice::WriteOnly) || out.write(png) != png.size() || !commitWhole(out))
         throw std::filesystem::filesystem_error("Could not write the thumbnail: " +
                                                     out.errorString().toStdString(),
                                                 file, std::make_error_code(std::errc::io_error));

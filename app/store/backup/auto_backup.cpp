@@ -2,6 +2,7 @@
 
 #include "core/async/background_work.h"
 #include "core/async/clock.h"
+#include "core/files/commit_whole.h"
 #include "core/logging/log_fallback.h"
 
 #include <QFile>
@@ -100,7 +101,7 @@ void AutoBackup::writeStatusFile(bool flag)
     // changes in a row can never land in the other order.
     QSaveFile file(qPath(m_statusFile));
     const QByteArray text = QByteArray(kStatusPrefix) + (flag ? "true" : "false");
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !commitWhole(file))
         throw std::runtime_error("The backup status file " + m_statusFile.string() +
                                  " could not be written: " + file.errorString().toStdString());
 }

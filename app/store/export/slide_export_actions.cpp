@@ -12,6 +12,7 @@
 #include "app/store/store.h"
 #include "core/async/background_work.h"
 #include "core/async/future_awaiter.h"
+#include "core/files/commit_whole.h"
 #include "core/logging/log_fallback.h"
 #include "core/slide_export/slide_file_names.h"
 #include "core/storage/storage.h"
@@ -250,7 +251,7 @@ void writeLastExportSettings(const Storage &storage, const LastOrvantExportSetti
     QSaveFile file(QString::fromStdString(path.string()));
     const std::string text = settings.toJson();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit())
+        file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !commitWhole(file))
         throw std::runtime_error(file.errorString().toStdString());
 }
 

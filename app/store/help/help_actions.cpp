@@ -7,6 +7,7 @@
 #include "app/store/store.h"
 #include "assets/guide_assets.h"
 #include "core/async/future_awaiter.h"
+#include "core/files/commit_whole.h"
 #include "core/logging/log_fallback.h"
 #include "core/logging/logging_manager.h"
 
@@ -121,7 +122,8 @@ ExternalDocLaunch launchExternalDoc(UrlLauncher *launcher, const std::string &as
     const QString target =
         QDir(folder).filePath(QFileInfo(QString::fromStdString(assetPath)).fileName());
     QSaveFile copy(target);
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.commit()) {
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() ||
+        !commitWhole(copy)) {
         warnHelp(QStringLiteral("Unable to write Doc bytes to Target file location ") + target,
                  copy.errorString());
         return {};

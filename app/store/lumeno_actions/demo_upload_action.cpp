@@ -7,6 +7,7 @@
 #include "app/store/required_services.h"
 #include "app/store/store.h"
 #include "assets/demo_show_asset.h"
+#include "core/files/commit_whole.h"
 #include "core/logging/log_fallback.h"
 #include "core/logging/logging_manager.h"
 #include "core/storage/storage.h"
@@ -43,7 +44,7 @@ void copyDemoShow(const fs::path &target)
         throw std::runtime_error(std::string("The resource ") + kDemoShowAsset +
                                  " could not be read");
     QSaveFile file(QString::fromStdString(target.string()));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !commitWhole(file))
         throw std::runtime_error("The file " + target.string() +
                                  " could not be written: " + file.errorString().toStdString());
 }

@@ -16,6 +16,7 @@
 #include "core/async/delay.h"
 #include "core/async/future_awaiter.h"
 #include "core/async/qt_clock.h"
+#include "core/files/commit_whole.h"
 #include "core/logging/log_fallback.h"
 #include "core/logging/logging_manager.h"
 #include "core/storage/showfile_reading.h"
@@ -258,9 +259,6 @@ void copyReplacing(const fs::path &source, const fs::path &target)
         if (out.write(piece) != piece.size())
             writeError = out.errorString();
     }
-    // What is still buffered fails here, not in commit(), which would not say so (a full disk).
-    if (writeError.isEmpty() && !out.flush())
-        writeError = out.errorString();
     const bool readFailed = in.error() != QFileDevice::NoError;
     // Cancelling replaces the reason with its own: it is taken before.
     if (!writeError.isEmpty() || readFailed)
@@ -270,7 +268,7 @@ void copyReplacing(const fs::path &source, const fs::path &target)
                                  " could not be read: " + in.errorString().toStdString());
     if (!writeError.isEmpty())
         throw ShowfileSaveError(target, writeError);
-    if (!out.commit())
+    if (!commitWhole(out))
         throw ShowfileSaveError(target, out.errorString());
 }
 

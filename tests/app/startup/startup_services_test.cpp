@@ -1,6 +1,7 @@
 // The instance folder, the launch arguments as they are forwarded, and the first-run flag.
 #include "app/startup/onboarding_manager.h"
 #include "app/startup/single_instance.h"
+#include "support/file_size_limit.h"
 #include "support/scoped_environment.h"
 
 #include <QDir>
@@ -244,6 +245,16 @@ TEST_F(OnboardingTest, AcceptingWritesExactlyTheMarker)
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "v1.2.5-complete");
     EXPECT_TRUE(manager.isOnboarded().result());
+}
+
+TEST_F(OnboardingTest, AMarkerCutShortByAFullDiskFailsAndLeavesNoFile)
+{
+    const OnboardingManager manager(statusFile());
+    {
+        const testing::FileSizeLimit limit(4);
+        EXPECT_THROW(manager.setOnboardedFlag(), std::runtime_error);
+    }
+    EXPECT_FALSE(fs::exists(statusFile()));
 }
 
 TEST(OnboardingManager, TheInstanceExistsOnlyAfterInitialize)

@@ -9,6 +9,7 @@
 #include "core/async/future_awaiter.h"
 #include "core/logging/logging_manager.h"
 #include "showfile_test_support.h"
+#include "support/file_size_limit.h"
 #include "support/log_tail.h"
 
 #include <QFile>
@@ -118,6 +119,20 @@ TEST_F(StatusFileTest, AFailedWriteReachesTheCallerWithTheFlagCached)
     AutoBackup backup(clock, statusFile() / "no-such-folder" / "status");
     EXPECT_THROW(backup.setUnsavedChangesStatus(false), std::runtime_error);
     EXPECT_FALSE(backup.getUnsavedChangesStatus());
+}
+
+TEST_F(StatusFileTest, AStatusCutShortByAFullDiskReachesTheCallerAndLeavesTheOldOne)
+{
+    writeText(statusFile(), "unsavedChanges=true");
+    AutoBackup backup(clock, statusFile());
+    {
+        // The few bytes of the status stay buffered until the commit, where they fail.
+        const FileSizeLimit limit(8);
+        EXPECT_THROW(backup.setUnsavedChangesStatus(false), std::runtime_error);
+    }
+    EXPECT_EQ(readText(statusFile()), "unsavedChanges=true");
+    AutoBackup next(clock, statusFile());
+    EXPECT_TRUE(next.getUnsavedChangesStatus());
 }
 
 // The timer on its own: restarted by every start, held while paused, retried after a failure.

@@ -235,6 +235,21 @@ TEST_F(SlideExportActionsTest, AFolderThatCannotBeWrittenEndsWithTheErrorNotice)
     EXPECT_TRUE(errors.entries.empty());
 }
 
+TEST_F(SlideExportActionsTest, AFullDiskEndsWithTheErrorNoticeAndNoPictureCutShort)
+{
+    useSlides({boxSlide("a", 0, "Intro"), boxSlide("b", 1, "Two")});
+    std::ofstream(folder() / "001_Intro.jpeg") << "the picture of the last export";
+    {
+        const FileSizeLimit limit(4096);
+        exportTo(folder());
+    }
+    EXPECT_EQ(window.notices.messages(), std::vector<std::string>{"An unknown error occurred"});
+    EXPECT_EQ(bytesOf(folder() / "001_Intro.jpeg"), "the picture of the last export");
+    // No picture fits under the limit: none is written, and nothing is left beside them.
+    EXPECT_EQ(filesIn(folder()), (std::set<std::string>{"001_Intro.jpeg"}));
+    EXPECT_FALSE(fs::exists(storage().getOrvantLastExportSettingsFile()));
+}
+
 // Clearing a folder that cannot be listed names the folder, and nothing is exported into it.
 TEST_F(SlideExportActionsTest, AFolderThatCannotBeListedForClearingIsNamedAndNothingExported)
 {

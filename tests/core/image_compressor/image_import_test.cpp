@@ -5,6 +5,7 @@
 #include "core/image_compressor/thumbnails.h"
 
 #include "image_fixtures.h"
+#include "support/file_size_limit.h"
 
 #include <QTemporaryDir>
 
@@ -233,6 +234,16 @@ TEST_F(ThumbnailTest, WriteFailuresAndMismatchedListsAreErrors)
     const auto writeError = awaitError(createThumbnail(good, dir() / "no-such-folder" / "t"));
     EXPECT_NE(errorMessage<fs::filesystem_error>(writeError).find("Could not write the thumbnail"),
               std::string::npos);
+
+    // A thumbnail stays buffered until its commit, where a full disk makes it fail.
+    std::exception_ptr fullDisk;
+    {
+        const testing::FileSizeLimit limit(64);
+        fullDisk = awaitError(createThumbnail(good, dir() / "small"));
+    }
+    EXPECT_NE(errorMessage<fs::filesystem_error>(fullDisk).find("Could not write the thumbnail"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(dir() / "small.png"));
 
     const auto listError = awaitError(createThumbnails({good, good}, {dir() / "x"}));
     EXPECT_NE(errorMessage<std::invalid_argument>(listError).find("one target per file"),
