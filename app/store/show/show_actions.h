@@ -135,7 +135,7 @@ struct DuplicatePreset
 {
     static constexpr std::string_view kName = "DuplicatePreset";
     std::string presetId;
-    // The copy's uid; a new one is drawn when empty.
+    // The copy's uid, drawn by the dispatcher; nothing happens when empty.
     std::string newPresetId = {};
 };
 
@@ -175,7 +175,7 @@ struct UpdateAssignment
 struct AddSubtitleField
 {
     static constexpr std::string_view kName = "AddSubtitleField";
-    // The new field's uid; a new one is drawn when empty.
+    // The new field's uid, drawn by the dispatcher; nothing happens when empty.
     std::string newFieldId = {};
 };
 
