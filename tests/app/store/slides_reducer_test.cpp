@@ -494,8 +494,9 @@ TEST(SlidesStateReducer, EditsLeftUndoneForAMissingSlideOrParentAreLoggedByTheMi
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(slidesEditWarning(*state, row.action), row.warning);
-        if (!row.warning.empty())
+        if (!row.warning.empty()) {
             EXPECT_EQ(reduceSlides(state, row.action), state);
+        }
 
         auto start = std::make_shared<AppState>(*AppState::initial());
         start->slidesState = state;
