@@ -59,7 +59,7 @@ SubtitlesViewModel buildSubtitlesViewModel(const AppState &state,
         selectSubtitleFieldValues(state, state.configEditorState->selectedActorRef);
     for (const auto &field : state.showState->subtitlesFields)
         viewModel.fields.push_back(*field.value);
-    viewModel.onAddField = connector.dispatcher([] { return AddSubtitleField{}; });
+    viewModel.onAddField = connector.dispatcher([] { return AddSubtitleField{getUid()}; });
     viewModel.onDeleteField = [&connector, context](const std::string &fieldId) {
         connector.dispatch(removeSubtitleField(context, fieldId));
     };
@@ -198,7 +198,7 @@ void addShowSetupPresetActions(ShowSetupViewModel &viewModel,
         connector.dispatch(removePreset(context, presetId));
     };
     viewModel.onDuplicatePreset = [&connector](const std::string &presetId) {
-        connector.dispatch(DuplicatePreset{presetId});
+        connector.dispatch(DuplicatePreset{presetId, getUid()});
     };
     viewModel.onPresetNameChanged = [&connector](const std::string &name) {
         connector.dispatch(UpdatePresetName{selection(connector).selectedPresetId, name});

@@ -2,12 +2,24 @@
 
 #include "app/store/middleware/async_action_runner.h"
 #include "app/store/middleware/autobackup_middleware.h"
+#include "app/store/middleware/reducer_log_middleware.h"
 #include "app/store/middleware/tour_trigger_middleware.h"
+#include "core/logging/logging_manager.h"
 
 #include <stdexcept>
 #include <string>
 
 namespace tavrel {
+
+namespace {
+
+void logEditorWarning(std::string_view warning)
+{
+    if (LoggingManager::isInitialized())
+        LoggingManager::instance().editor().warning(warning);
+}
+
+} // namespace
 
 AppStore makeAppStore(AppStoreServices services)
 {
@@ -15,9 +27,8 @@ AppStore makeAppStore(AppStoreServices services)
         throw std::invalid_argument("makeAppStore needs a clock");
     auto replay = std::make_shared<ReplayMiddleware>(services.onNothingToUndo);
     std::vector<Middleware> middleware{
-        tourTriggerMiddleware(),
-        autobackupMiddleware(),
-        replayMiddleware(replay),
+        tourTriggerMiddleware(),  autobackupMiddleware(),
+        replayMiddleware(replay), reducerLogMiddleware(logEditorWarning),
         asyncActionRunner,
     };
     if (!services.onAsyncError)

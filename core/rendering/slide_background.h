@@ -2,7 +2,6 @@
 
 #include "core/models/color_model.h"
 #include "core/models/media_refs.h"
-#include "core/models/ordered_map.h"
 #include "core/rendering/render_scale.h"
 #include "core/rendering/slide_image_source.h"
 #include "core/slides/slide_model.h"
@@ -18,8 +17,6 @@ class QPainter;
 namespace tavrel {
 
 struct RenderCaches;
-
-using SlideMap = OrderedMap<std::string, SlideModel>;
 
 inline constexpr Argb kOpaqueWhite = 0xffffffff;
 

@@ -6,6 +6,7 @@
 #include "core/models/color_model.h"
 #include "core/models/json_fields.h"
 #include "core/models/media_refs.h"
+#include "core/models/ordered_map.h"
 
 #include <cstdint>
 #include <string>
@@ -40,5 +41,8 @@ struct SlideModel
 
     friend bool operator==(const SlideModel &, const SlideModel &) = default;
 };
+
+// Slides by uid, in insertion order; the deck's order is each slide's index.
+using SlideMap = OrderedMap<std::string, SlideModel>;
 
 } // namespace tavrel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/store/common_actions.h"
 #include "core/models/identities.h"
 #include "core/models/preset_model.h"
 
@@ -19,13 +20,6 @@ struct SelectTrack
 {
     static constexpr std::string_view kName = "SelectTrack";
     TrackRef trackRef;
-};
-
-// Selects the preset and empties the nested presets; the editor's container modes end.
-struct SelectPreset
-{
-    static constexpr std::string_view kName = "SelectPreset";
-    std::string presetId;
 };
 
 // The nested presets become the uids of `presets`, in their order.

@@ -46,16 +46,6 @@ struct SlideEditorEscape
     static constexpr std::string_view kName = "SlideEditorEscape";
 };
 
-// Editor: the container receives elements (add-items mode). Slides: when all three are given,
-// the listed top-level elements of the slide become the container's last children.
-struct EnterContainerizationMode
-{
-    static constexpr std::string_view kName = "EnterContainerizationMode";
-    ElementRef containerId;
-    ElementRefSet elementIds;
-    std::string slideId;
-};
-
 struct ExitContainerizationMode
 {
     static constexpr std::string_view kName = "ExitContainerizationMode";

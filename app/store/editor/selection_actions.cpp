@@ -1,6 +1,7 @@
 #include "app/store/editor/selection_actions.h"
 
 #include "app/store/app_state.h"
+#include "app/store/common_actions.h"
 #include "app/store/editor/editor_actions.h"
 #include "app/store/slides/slides_actions.h"
 #include "app/store/store.h"

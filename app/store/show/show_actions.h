@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/store/common_actions.h"
 #include "core/models/actor_index.h"
 #include "core/models/actor_model.h"
 #include "core/models/identities.h"
@@ -18,26 +19,11 @@ namespace tavrel {
 // The show setup's edits of artists, tracks, their lists, presets and subtitle fields. None of
 // them can be undone. Several also change the setup selection (configEditorState).
 
-// Adds the artist with a list entry at insertIndex (a valid index); the artist becomes selected.
-struct AddNewActor
-{
-    static constexpr std::string_view kName = "AddNewActor";
-    ActorModel actor;
-    std::int64_t insertIndex = 0;
-};
-
 // Adds the artists with one list entry each at the end.
 struct AddNewActors
 {
     static constexpr std::string_view kName = "AddNewActors";
     std::vector<ActorModel> actors;
-};
-
-// Removes the artist, its list entries and its assignments in every preset.
-struct RemoveActor
-{
-    static constexpr std::string_view kName = "RemoveActor";
-    ActorRef actorRef;
 };
 
 // An empty name becomes "Unnamed Artist".
@@ -62,30 +48,6 @@ struct ReorderActor
     static constexpr std::string_view kName = "ReorderActor";
     std::int64_t oldIndex = 0;
     std::int64_t newIndex = 0;
-};
-
-// Adds the track, maps its internal title and inserts its list entry; the track becomes selected.
-struct AddNewTrack
-{
-    static constexpr std::string_view kName = "AddNewTrack";
-    TrackModel track;
-    std::int64_t insertIndex = 0;
-};
-
-// A copy of the source track under newTrackRef with a unique internal title; it becomes selected.
-struct DuplicateTrack
-{
-    static constexpr std::string_view kName = "DuplicateTrack";
-    TrackRef sourceTrackRef;
-    TrackRef newTrackRef;
-    std::int64_t insertIndex = 0;
-};
-
-// Removes the track, its internal-title mapping, its list entry and its assignments.
-struct RemoveTrack
-{
-    static constexpr std::string_view kName = "RemoveTrack";
-    TrackRef trackRef;
 };
 
 // Sets the public title.
@@ -168,27 +130,13 @@ struct UpdateActorDividerTitle
     std::string title;
 };
 
-// Adds the preset, which becomes selected.
-struct AddNewPreset
-{
-    static constexpr std::string_view kName = "AddNewPreset";
-    PresetModel preset;
-};
-
 // Adds a copy with a new uid and the name followed by " Copy".
 struct DuplicatePreset
 {
     static constexpr std::string_view kName = "DuplicatePreset";
     std::string presetId;
-    // The copy's uid; a new one is drawn when empty.
+    // The copy's uid, drawn by the dispatcher; nothing happens when empty.
     std::string newPresetId = {};
-};
-
-// Removes the preset; if it was selected, no preset is selected.
-struct RemovePreset
-{
-    static constexpr std::string_view kName = "RemovePreset";
-    std::string presetId;
 };
 
 // An empty name becomes "Untitled".
@@ -227,7 +175,7 @@ struct UpdateAssignment
 struct AddSubtitleField
 {
     static constexpr std::string_view kName = "AddSubtitleField";
-    // The new field's uid; a new one is drawn when empty.
+    // The new field's uid, drawn by the dispatcher; nothing happens when empty.
     std::string newFieldId = {};
 };
 

@@ -4,7 +4,6 @@
 #include "app/store/reducer_table.h"
 #include "app/store/show/show_actions.h"
 #include "core/models/copy_with.h"
-#include "core/models/get_uid.h"
 #include "core/storage/imported_show_data.h"
 
 #include <algorithm>
@@ -199,8 +198,10 @@ ShowStatePtr duplicatePreset(const ShowStatePtr &state, const DuplicatePreset &a
     const PresetModel *source = findPreset(*state, action.presetId);
     if (!source)
         return state;
+    if (action.newPresetId.empty())
+        return state;
     PresetModel copy = *source;
-    copy.uid = action.newPresetId.empty() ? getUid() : action.newPresetId;
+    copy.uid = action.newPresetId;
     copy.name = source->name + " Copy";
     if (state->presets.contains(copy.uid))
         return state; // a copy must not replace another preset
@@ -511,11 +512,10 @@ ShowStatePtr removeSubtitleField(const ShowStatePtr &state, const RemoveSubtitle
 
 ShowStatePtr addSubtitleField(const ShowStatePtr &state, const AddSubtitleField &action)
 {
-    const std::string uid = action.newFieldId.empty() ? getUid() : action.newFieldId;
-    if (state->subtitlesFields.contains(uid))
+    if (action.newFieldId.empty() || state->subtitlesFields.contains(action.newFieldId))
         return state;
     return edited(state, [&](ShowState &s) {
-        s.subtitlesFields = createSubtitleField(s.subtitlesFields, uid);
+        s.subtitlesFields = createSubtitleField(s.subtitlesFields, action.newFieldId);
     });
 }
 

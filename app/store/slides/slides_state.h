@@ -1,15 +1,11 @@
 #pragma once
 
-#include "core/models/ordered_map.h"
 #include "core/slides/slide_model.h"
 
 #include <memory>
 #include <string>
 
 namespace tavrel {
-
-// Slides by uid, in insertion order; the deck's order is each slide's index.
-using SlideMap = OrderedMap<std::string, SlideModel>;
 
 // The slides of the open show.
 struct SlidesState

@@ -10,7 +10,6 @@
 #include "app/utils/element_grouping.h"
 #include "app/utils/element_property_updates.h"
 #include "app/utils/element_tree.h"
-#include "core/logging/logging_manager.h"
 #include "core/models/copy_with.h"
 #include "core/rendering/layout_block.h"
 #include "core/storage/imported_show_data.h"
@@ -33,12 +32,6 @@ std::span<const ElementRef> spanOf(const ElementRefSet &refs)
 const SlideModel *findSlide(const SlidesState &state, const std::string &id)
 {
     return id.empty() ? nullptr : state.slides.find(id);
-}
-
-void warn(std::string_view message)
-{
-    if (LoggingManager::isInitialized())
-        LoggingManager::instance().editor().warning(message);
 }
 
 SlidesStatePtr withSlides(SlideMap slides)
@@ -245,15 +238,11 @@ SlidesStatePtr alignElementsHandler(const SlidesStatePtr &state, const AlignElem
         return withElements(state, action.slideId, *slide,
                             replaceExisting(slide->elements, aligned));
     }
-    if (!slide) {
-        warn("rootElements collection was null in AlignElements action");
+    if (!slide)
         return state;
-    }
     const ElementMap::ValuePtr parent = retrieveLayoutElement(slide->elements, action.parentId);
-    if (!parent) {
-        warn("parentElement was null in AlignElements action");
+    if (!parent)
         return state;
-    }
     const ElementMap *children = childrenOf(parent->child);
     if (!children || action.elements.empty())
         return state;
@@ -282,10 +271,8 @@ SlidesStatePtr distributeElements(const SlidesStatePtr &state, const DistributeE
                             Always::yes);
     }
     const ElementMap::ValuePtr parent = retrieveLayoutElement(slide->elements, action.parentId);
-    if (!parent) {
-        warn("parentElement was null in DistributeElements action");
+    if (!parent)
         return state;
-    }
     const ElementMap *children = childrenOf(parent->child);
     if (!children)
         return state;

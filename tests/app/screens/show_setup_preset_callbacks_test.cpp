@@ -115,5 +115,16 @@ TEST_F(ShowSetupPresetCallbacksTest, AddDuplicateAndRemoveGoThroughTheirActions)
     EXPECT_EQ(focusReturns, 2);
 }
 
+TEST_F(ShowSetupPresetCallbacksTest, EachAddedSubtitleFieldGetsAUidOfItsOwn)
+{
+    viewModel.subtitlesViewModel.onAddField();
+    viewModel.subtitlesViewModel.onAddField();
+    const auto &fields = state().showState->subtitlesFields;
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_FALSE(fields.keyAt(0).empty());
+    EXPECT_NE(fields.keyAt(0), fields.keyAt(1));
+    EXPECT_EQ(fields.valueAt(1).fieldName, "Subtitle 2");
+}
+
 } // namespace
 } // namespace tavrel::testing

@@ -221,8 +221,8 @@ TEST(ShowStateReducer, EditsPresets)
     EXPECT_EQ(copy.uid, "m2");
     EXPECT_EQ(copy.name, "Matinee Copy");
     EXPECT_EQ(copy.castChange, state->presets.at("matinee").castChange);
-    const ShowStatePtr drawn = reduceShow(state, DuplicatePreset{"matinee"});
-    EXPECT_EQ(drawn->presets.keys().back().size(), 36u) << "a new random uid";
+    EXPECT_EQ(reduceShow(state, DuplicatePreset{"matinee"}), state)
+        << "the reducer draws no uid of its own";
     EXPECT_EQ(reduceShow(state, DuplicatePreset{"matinee", "evening"}), state)
         << "a copy never replaces another preset";
 
@@ -474,10 +474,13 @@ TEST(ShowStateReducer, EditsSubtitleFields)
     EXPECT_EQ(added->subtitlesFields.keys(), (std::vector<std::string>{"f1", "f2", "f3"}));
     EXPECT_EQ(added->subtitlesFields.at("f3").fieldName, "Subtitle 3");
     EXPECT_EQ(added->subtitlesFields.at("f3").uid, "f3");
-    const ShowStatePtr drawn = reduceShow(ShowState::initial(), AddSubtitleField{});
-    ASSERT_EQ(drawn->subtitlesFields.size(), 1u);
-    EXPECT_EQ(drawn->subtitlesFields.valueAt(0).fieldName, "Subtitle 1");
-    EXPECT_EQ(drawn->subtitlesFields.keyAt(0).size(), 36u);
+    const ShowStatePtr first = reduceShow(ShowState::initial(), AddSubtitleField{"first"});
+    ASSERT_EQ(first->subtitlesFields.size(), 1u);
+    EXPECT_EQ(first->subtitlesFields.valueAt(0).fieldName, "Subtitle 1");
+    EXPECT_EQ(first->subtitlesFields.keyAt(0), "first");
+    const ShowStatePtr empty = ShowState::initial();
+    EXPECT_EQ(reduceShow(empty, AddSubtitleField{}), empty)
+        << "the reducer draws no uid of its own";
 }
 
 TEST(ShowStateReducer, AnArtistEditThroughTheRootReducerChangesTheShowSliceAlone)
