@@ -171,8 +171,8 @@ TEST_F(AddNewArtistDialogTest, TheButtonsOverThePhotoReadOnAWhitePhoto)
     QWidget *picker = shown(host, "headshotPicker");
     ASSERT_NE(picker, nullptr);
     // As large as the picker, so the photo reaches its corners, where the buttons are.
-    const std::filesystem::path white = std::filesystem::path(folder.path().toStdString()) /
-                                        "white.png";
+    const std::filesystem::path white =
+        std::filesystem::path(folder.path().toStdString()) / "white.png";
     QImage image(picker->size(), QImage::Format_RGB32);
     image.fill(Qt::white);
     ASSERT_TRUE(image.save(QString::fromStdString(white.string())));
