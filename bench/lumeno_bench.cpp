@@ -31,6 +31,7 @@
 #include <QTimer>
 
 #include "bench/support/loop_beat.h"
+#include "support/wait_until.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,6 +46,11 @@ using tavrel::bench::residentMib;
 
 namespace fs = std::filesystem;
 using namespace tavrel;
+using tavrel::testing::waitUntil;
+
+// Device start-up, searches and downloads are slow; a benchmark waits for them far longer than a
+// test.
+constexpr std::chrono::seconds kLongWait{60};
 
 bool inNamespace()
 {
@@ -56,17 +62,6 @@ void runEventsFor(int milliseconds)
     QEventLoop loop;
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-bool waitFor(const std::function<bool()> &done, int timeoutMs = 60000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
-    }
-    return true;
 }
 
 QTemporaryDir &scratch()
@@ -87,11 +82,13 @@ QProcess &fakeDevice()
         const fs::path log = scratchPath() / "device.log";
         p->start(QStringLiteral(TAVREL_FAKE_LUMENO_DEVICE),
                  {"--address", "127.0.0.2", "--log", QString::fromStdString(log.string())});
-        waitFor([&] {
-            std::ifstream in(log);
-            return std::string(std::istreambuf_iterator<char>(in), {}).find("READY") !=
-                   std::string::npos;
-        });
+        waitUntil(
+            [&] {
+                std::ifstream in(log);
+                return std::string(std::istreambuf_iterator<char>(in), {}).find("READY") !=
+                       std::string::npos;
+            },
+            kLongWait);
         return p;
     }();
     return *process;
@@ -139,7 +136,7 @@ void Upload(benchmark::State &state)
         std::optional<std::string> error;
         uploadInto(lumenoUri("127.0.0.2", "/upload"), file, done, error)
             .start([](std::exception_ptr) {}, &scope);
-        waitFor([&] { return done; });
+        waitUntil([&] { return done; }, kLongWait);
         if (error) {
             state.SkipWithError(error->c_str());
             return;
@@ -223,14 +220,17 @@ void PublicationToRow(benchmark::State &state)
         QProcess service;
         service.start("avahi-publish", {"-s", "-H", "bench-device.local",
                                         QString::fromStdString(name), "_http._tcp", "80"});
-        const bool found = waitFor([&] {
-            const LumenoDeviceModel *row =
-                app.store->state()->connectedLumenosState->lumenos.find("127.0.0.2");
-            return row && row->deviceName == name;
-        });
+        const bool found = waitUntil(
+            [&] {
+                const LumenoDeviceModel *row =
+                    app.store->state()->connectedLumenosState->lumenos.find("127.0.0.2");
+                return row && row->deviceName == name;
+            },
+            kLongWait);
         const qint64 end = clockNow.nsecsElapsed();
         // The two browsers hear Avahi in no fixed order: the row can come first.
-        const bool resolved = found && waitFor([&] { return resolvedAt.contains(name); }, 5000);
+        const bool resolved =
+            found && waitUntil([&] { return resolvedAt.contains(name); }, std::chrono::seconds(5));
         if (!found || !resolved) {
             state.SkipWithError(found ? "Avahi's own browser did not see the device"
                                       : "the device was not listed");
@@ -276,11 +276,13 @@ void EndlessDownload(benchmark::State &state)
         p->start(QStringLiteral(TAVREL_FAKE_LUMENO_DEVICE),
                  {"--address", "127.0.0.3", "--log", QString::fromStdString(log.string()),
                   "--download-mode", "endless"});
-        waitFor([&] {
-            std::ifstream in(log);
-            return std::string(std::istreambuf_iterator<char>(in), {}).find("READY") !=
-                   std::string::npos;
-        });
+        waitUntil(
+            [&] {
+                std::ifstream in(log);
+                return std::string(std::istreambuf_iterator<char>(in), {}).find("READY") !=
+                       std::string::npos;
+            },
+            kLongWait);
         return p;
     }();
     (void)device;
@@ -317,7 +319,8 @@ void EndlessDownload(benchmark::State &state)
         resetPeak();
         beat.start();
         app.store->dispatch(downloadShowfile(endless));
-        const bool ended = waitFor([&] { return notices.last.has_value(); }, 180000);
+        const bool ended =
+            waitUntil([&] { return notices.last.has_value(); }, std::chrono::minutes(3));
         beat.stop();
         if (!ended || *notices.last != "An error occured. Unable to download showfile") {
             state.SkipWithError(ended ? notices.last->c_str() : "the download did not end");

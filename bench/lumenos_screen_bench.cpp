@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include "bench/support/loop_beat.h"
+#include "support/wait_until.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,23 +43,17 @@
 namespace {
 
 using namespace tavrel;
+using tavrel::testing::waitUntil;
+
+// Device start-up, searches and downloads are slow; a benchmark waits for them far longer than a
+// test.
+constexpr std::chrono::seconds kLongWait{60};
 
 constexpr int kDevices = 200;
 
 std::string addressOf(int device)
 {
     return "127.0.1." + std::to_string(device + 1);
-}
-
-bool waitFor(const std::function<bool()> &done, int timeoutMs = 60000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
-    }
-    return true;
 }
 
 // Every device's probe answer, from its own address, on a thread of its own.
@@ -213,7 +208,7 @@ void ManyDevicesFound(benchmark::State &state)
 
     tavrel::bench::LoopBeat beat;
     beat.start();
-    waitFor([] { return false; }, 2000);
+    waitUntil([] { return false; }, std::chrono::seconds(2));
     beat.stop();
     const qint64 idleLongest = beat.longestMs();
 
@@ -222,22 +217,24 @@ void ManyDevicesFound(benchmark::State &state)
     for (auto _ : state) {
         beat.start();
         app.store->dispatch(startLumenoDiscovery());
-        waitFor([&] { return app.store->state()->connectedLumenosState->isSearching; });
+        waitUntil([&] { return app.store->state()->connectedLumenosState->isSearching; },
+                  kLongWait);
         // Every row shows its fully known device, or the search ran out (30 s) before.
-        waitFor(
+        waitUntil(
             [&] {
                 return !app.store->state()->connectedLumenosState->isSearching ||
                        (allFull(*app.store) && table->rowCount() == kDevices &&
                         table->item(kDevices - 1, 2) &&
                         table->item(kDevices - 1, 2)->text() == QLatin1String("Into the Woods"));
             },
-            60000);
+            kLongWait);
         beat.stop();
         longestBlock = std::max(longestBlock, beat.longestMs());
         fullRows = std::min(fullRows, fullRowsShown(*table));
         state.PauseTiming();
         app.store->dispatch(stopLumenoDiscovery());
-        waitFor([&] { return !app.store->state()->connectedLumenosState->isSearching; });
+        waitUntil([&] { return !app.store->state()->connectedLumenosState->isSearching; },
+                  kLongWait);
         state.ResumeTiming();
     }
     state.counters["longest_block_ms"] = double(longestBlock);
