@@ -76,6 +76,16 @@ AlertContent folderNotClearedAlert(const std::string &folder)
                         true};
 }
 
+AlertContent folderGoneAlert(const std::string &folder)
+{
+    return AlertContent{"",
+                        "The folder \"" + folder +
+                            "\" no longer exists, so no slides were exported. Please choose "
+                            "another folder.",
+                        {"Okay"},
+                        true};
+}
+
 std::optional<ShutdownConfirmationDialogResult>
 shutdownConfirmationResult(std::optional<int> pressedButton)
 {
