@@ -7,6 +7,7 @@
 #include "app/shortcut_activators/shortcut_area.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace tavrel {
@@ -29,6 +30,20 @@ std::function<void()> callIfSet(std::function<void()> callback)
         if (callback)
             callback();
     };
+}
+
+// The first control in the focus chain that Tab would reach inside area; null when none.
+QWidget *firstControlOf(QWidget *area)
+{
+    if (!area)
+        return nullptr;
+    for (QWidget *widget = area->nextInFocusChain(); widget && widget != area;
+         widget = widget->nextInFocusChain()) {
+        if (area->isAncestorOf(widget) && widget->isVisible() && widget->isEnabled() &&
+            (widget->focusPolicy() & Qt::TabFocus))
+            return widget;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -143,8 +158,17 @@ void ShowSetupBase::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_focusedOnce) {
         m_focusedOnce = true;
-        setFocus(Qt::OtherFocusReason);
+        // The page's first control, so Return and Space act without a Tab first; the frame
+        // itself when the page has none. Either way the frame's shortcuts act.
+        QWidget *first = firstControlOf(m_pageWidget);
+        focusOnArrival(first ? first : this);
     }
+}
+
+void ShowSetupBase::keyPressEvent(QKeyEvent *event)
+{
+    if (!pressFocusedButtonOnReturn(this, event))
+        QWidget::keyPressEvent(event);
 }
 
 } // namespace tavrel
