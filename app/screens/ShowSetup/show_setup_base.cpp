@@ -6,6 +6,7 @@
 #include "app/shortcut_activators/global_shortcuts.h"
 #include "app/shortcut_activators/shortcut_area.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QVBoxLayout>
@@ -32,15 +33,16 @@ std::function<void()> callIfSet(std::function<void()> callback)
     };
 }
 
-// The first control in the focus chain that Tab would reach inside area; null when none.
-QWidget *firstControlOf(QWidget *area)
+// The first button in the focus chain that Tab would reach inside area; null when none. Never a
+// text field: it would take Delete from the frame's shortcut.
+QWidget *firstButtonOf(QWidget *area)
 {
     if (!area)
         return nullptr;
     for (QWidget *widget = area->nextInFocusChain(); widget && widget != area;
          widget = widget->nextInFocusChain()) {
         if (area->isAncestorOf(widget) && widget->isVisible() && widget->isEnabled() &&
-            (widget->focusPolicy() & Qt::TabFocus))
+            (widget->focusPolicy() & Qt::TabFocus) && qobject_cast<QAbstractButton *>(widget))
             return widget;
     }
     return nullptr;
@@ -158,9 +160,9 @@ void ShowSetupBase::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_focusedOnce) {
         m_focusedOnce = true;
-        // The page's first control, so Return and Space act without a Tab first; the frame
+        // The page's first button, so Return and Space act without a Tab first; the frame
         // itself when the page has none. Either way the frame's shortcuts act.
-        QWidget *first = firstControlOf(m_pageWidget);
+        QWidget *first = firstButtonOf(m_pageWidget);
         focusOnArrival(first ? first : this);
     }
 }
