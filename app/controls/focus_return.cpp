@@ -1,6 +1,8 @@
 #include "app/controls/focus_return.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -52,6 +54,30 @@ void giveFocusBack(QWidget *field)
         dialog->setFocus(Qt::OtherFocusReason);
     else if (!focusScreenShortcutOwner(field))
         field->clearFocus();
+}
+
+void focusOnArrival(QWidget *target)
+{
+    if (!target)
+        return;
+    if (QWidget *focused = QApplication::focusWidget();
+        focused && focused->window() == target->window() && isInDialog(focused))
+        return;
+    target->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    target->setFocus(Qt::OtherFocusReason);
+}
+
+bool pressFocusedButtonOnReturn(QWidget *area, QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    auto *focused = qobject_cast<QPushButton *>(QApplication::focusWidget());
+    if (!focused || !area->isAncestorOf(focused))
+        return false;
+    event->accept();
+    if (!event->isAutoRepeat() && focused->isEnabled() && !focused->isCheckable())
+        focused->click();
+    return true;
 }
 
 } // namespace tavrel

@@ -2,6 +2,7 @@
 
 #include "app/shortcut_activators/shortcut_owner.h"
 
+class QKeyEvent;
 class QWidget;
 
 namespace tavrel {
@@ -15,5 +16,13 @@ void returnFocusAfterCommit(QWidget *owner);
 // Takes the focus from a field at once, as a click elsewhere would: to the dialog card or
 // overlay the field is in, else to the owner of the screen's shortcuts, else nowhere.
 void giveFocusBack(QWidget *field);
+
+// A screen that has just come up starts on target, with its focus ring showing as after Tab, so
+// Return and Space act at once; a dialog that holds the focus keeps it.
+void focusOnArrival(QWidget *target);
+
+// The buttons are no default buttons, so Return comes up to the screen: it presses the push
+// button inside area that holds the focus, as Space does. True when the key was taken.
+bool pressFocusedButtonOnReturn(QWidget *area, QKeyEvent *event);
 
 } // namespace tavrel

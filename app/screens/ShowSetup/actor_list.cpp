@@ -51,7 +51,8 @@ QPushButton *toolButton(const QString &text, theme::ButtonVariant variant, const
                         QWidget *parent)
 {
     QPushButton *button = controls::themedButton(text, name, variant, parent);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab; a click leaves the focus where it was, on the frame's shortcuts.
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 

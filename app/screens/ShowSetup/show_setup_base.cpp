@@ -6,7 +6,9 @@
 #include "app/shortcut_activators/global_shortcuts.h"
 #include "app/shortcut_activators/shortcut_area.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace tavrel {
@@ -29,6 +31,21 @@ std::function<void()> callIfSet(std::function<void()> callback)
         if (callback)
             callback();
     };
+}
+
+// The first button in the focus chain that Tab would reach inside area; null when none. Never a
+// text field: it would take Delete from the frame's shortcut.
+QWidget *firstButtonOf(QWidget *area)
+{
+    if (!area)
+        return nullptr;
+    for (QWidget *widget = area->nextInFocusChain(); widget && widget != area;
+         widget = widget->nextInFocusChain()) {
+        if (area->isAncestorOf(widget) && widget->isVisible() && widget->isEnabled() &&
+            (widget->focusPolicy() & Qt::TabFocus) && qobject_cast<QAbstractButton *>(widget))
+            return widget;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -143,8 +160,17 @@ void ShowSetupBase::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_focusedOnce) {
         m_focusedOnce = true;
-        setFocus(Qt::OtherFocusReason);
+        // The page's first button, so Return and Space act without a Tab first; the frame
+        // itself when the page has none. Either way the frame's shortcuts act.
+        QWidget *first = firstButtonOf(m_pageWidget);
+        focusOnArrival(first ? first : this);
     }
+}
+
+void ShowSetupBase::keyPressEvent(QKeyEvent *event)
+{
+    if (!pressFocusedButtonOnReturn(this, event))
+        QWidget::keyPressEvent(event);
 }
 
 } // namespace tavrel

@@ -1,5 +1,6 @@
 #include "app/screens/splash/splash_screen.h"
 
+#include "app/controls/focus_return.h"
 #include "app/controls/guarded_call.h"
 #include "app/controls/themed_widgets.h"
 #include "app/screens/splash/relative_time.h"
@@ -106,8 +107,9 @@ QWidget *SplashScreen::buildButtons()
     auto *files = new QHBoxLayout;
     files->setContentsMargins(24, 24, 24, 24);
     files->setSpacing(24);
-    files->addWidget(button(QStringLiteral("New Show"), QStringLiteral("splash.newShow"),
-                            theme::ButtonVariant::outlined, m_viewModel.onNewShow, buttons));
+    m_newShowButton = button(QStringLiteral("New Show"), QStringLiteral("splash.newShow"),
+                             theme::ButtonVariant::outlined, m_viewModel.onNewShow, buttons);
+    files->addWidget(m_newShowButton);
     files->addWidget(button(QStringLiteral("Open Show"), QStringLiteral("splash.openShow"),
                             theme::ButtonVariant::outlined, m_viewModel.onOpenShow, buttons));
     column->addLayout(files);
@@ -225,6 +227,7 @@ void SplashScreen::setReady()
     effect->setOpacity(0);
     m_buttons->setGraphicsEffect(effect);
     m_fade->setCurrentWidget(m_buttons);
+    focusOnArrival(m_newShowButton);
     auto *fadeIn = new QPropertyAnimation(effect, "opacity", m_buttons);
     fadeIn->setDuration(kFadeMilliseconds);
     fadeIn->setEasingCurve(QEasingCurve::InOutCubic);
@@ -238,17 +241,8 @@ void SplashScreen::setReady()
 
 void SplashScreen::keyPressEvent(QKeyEvent *event)
 {
-    // The buttons are no default buttons, so Return comes up here: it presses the one the focus
-    // is on, as Space does and as in the dialogs.
-    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    auto *focused = qobject_cast<QPushButton *>(QApplication::focusWidget());
-    if (!isReturn || !focused || !isAncestorOf(focused)) {
+    if (!pressFocusedButtonOnReturn(this, event))
         QWidget::keyPressEvent(event);
-        return;
-    }
-    event->accept();
-    if (!event->isAutoRepeat() && focused->isEnabled() && !focused->isCheckable())
-        focused->click();
 }
 
 void SplashScreen::resizeEvent(QResizeEvent *event)

@@ -62,6 +62,7 @@ private:
     QWidget *m_buttons = nullptr;
     QWidget *m_recovery = nullptr;
     QLabel *m_finding = nullptr;
+    QPushButton *m_newShowButton = nullptr;
     QPushButton *m_demoButton = nullptr;
     QPushButton *m_lumenosButton = nullptr;
     bool m_finishQueued = false;

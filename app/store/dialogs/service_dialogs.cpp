@@ -56,24 +56,35 @@ AlertContent replaceShowFileAlert(const std::string &fileName)
                         true};
 }
 
+namespace {
+
+// A note about a folder the user chose, with one button "Okay"; a press outside closes it.
+AlertContent folderNote(std::string text)
+{
+    return AlertContent{"", std::move(text), {"Okay"}, true};
+}
+
+} // namespace
+
 AlertContent folderUnreadableAlert(const std::string &folder)
 {
-    return AlertContent{"",
-                        "The folder \"" + folder +
-                            "\" could not be read. Please check that it still exists and that "
-                            "you are allowed to open it.",
-                        {"Okay"},
-                        true};
+    return folderNote("The folder \"" + folder +
+                      "\" could not be read. Please check that it still exists and that you are "
+                      "allowed to open it.");
 }
 
 AlertContent folderNotClearedAlert(const std::string &folder)
 {
-    return AlertContent{"",
-                        "Not every picture in the folder \"" + folder +
-                            "\" could be deleted, so no slides were exported. Please check that "
-                            "you are allowed to change the folder.",
-                        {"Okay"},
-                        true};
+    return folderNote("Not every picture in the folder \"" + folder +
+                      "\" could be deleted, so no slides were exported. Please check that you "
+                      "are allowed to change the folder.");
+}
+
+AlertContent folderGoneAlert(const std::string &folder)
+{
+    return folderNote("The folder \"" + folder +
+                      "\" no longer exists, so no slides were exported. Please choose another "
+                      "folder.");
 }
 
 std::optional<ShutdownConfirmationDialogResult>

@@ -33,6 +33,8 @@ AlertContent replaceShowFileAlert(const std::string &fileName);
 AlertContent folderUnreadableAlert(const std::string &folder);
 // Slides not exported because the folder's earlier pictures could not all be deleted.
 AlertContent folderNotClearedAlert(const std::string &folder);
+// The export folder is no longer there: nothing was exported.
+AlertContent folderGoneAlert(const std::string &folder);
 
 // The button index of the shutdown question as its result; none when dismissed.
 std::optional<ShutdownConfirmationDialogResult>

@@ -22,6 +22,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -77,9 +78,9 @@ std::vector<SlideModel> slidesInDeckOrder(const AppState &state)
     return slides;
 }
 
-// Runs the export under its progress dialog; false when any slide failed, which is logged. The
-// dialog is closed on every path.
-Task<bool> runSlideExport(Store &store, SlideExportRequest request)
+// Runs the export under its progress dialog; the reason when a slide failed, which is logged.
+// The dialog is closed on every path.
+Task<std::optional<std::string>> runSlideExport(Store &store, SlideExportRequest request)
 {
     std::unique_ptr<SlideExportProgress> progress;
     if (SlideExportDialogs *dialogs = store.services().slideExportDialogs) {
@@ -98,17 +99,17 @@ Task<bool> runSlideExport(Store &store, SlideExportRequest request)
                      });
     watcher.setFuture(running);
 
-    bool exported = false;
+    std::optional<std::string> failure;
     try {
         co_await awaited(running);
-        exported = true;
     } catch (const std::exception &error) {
         logWarning("An error occured when export slides to image files.", error.what());
+        failure = error.what();
     }
     watcher.disconnect();
     if (progress)
         progress->close();
-    co_return exported;
+    co_return failure;
 }
 
 void rememberSettings(Store &store, const SlideExportPreDialogResult &options,
@@ -282,12 +283,23 @@ Task<void> exportSlidesToImagesTask(Store &store)
             co_return;
     }
 
+    // The folder may have gone while the options were open.
+    std::error_code missing;
+    if (!fs::exists(*chosen, missing) && !missing) {
+        Task<std::optional<int>> telling = showAlert(store, folderGoneAlert(*chosen));
+        co_await std::move(telling);
+        co_return;
+    }
+
     SlideExportRequest request = slideExportRequest(*store.state(), *options, *chosen);
     request.images = services.slideImages;
-    Task<bool> exporting = runSlideExport(store, std::move(request));
-    const bool exported = co_await std::move(exporting);
-    if (!exported) {
-        showErrorSnackbar(services.notices, "An unknown error occurred");
+    Task<std::optional<std::string>> exporting = runSlideExport(store, std::move(request));
+    const std::optional<std::string> failure = co_await std::move(exporting);
+    if (failure) {
+        if (services.notices)
+            services.notices->show(Notice{NoticeKind::error,
+                                          "The slides could not be exported. " + *failure,
+                                          std::chrono::seconds(8)});
         co_return;
     }
     showSuccessSnackbar(services.notices, "Slides exported successfully.");

@@ -6,6 +6,7 @@
 #include "app/store/app_state.h"
 #include "app/store/async/waiting_dialog.h"
 #include "app/store/backup/auto_backup.h"
+#include "app/store/backup/unsaved_status.h"
 #include "app/store/common_actions.h"
 #include "app/store/dialogs/service_dialogs.h"
 #include "app/store/file/file_actions.h"
@@ -62,10 +63,9 @@ void discardEarlierBackup(Store &store)
 // After a successful open or save the show on disk is the show in the store.
 void markSaved(Store &store)
 {
-    if (AutoBackup *autoBackup = store.services().autoBackup) {
-        autoBackup->setUnsavedChangesStatus(false);
+    markNoUnsavedChanges(store);
+    if (AutoBackup *autoBackup = store.services().autoBackup)
         autoBackup->stopPeriodicBackups();
-    }
     discardEarlierBackup(store);
 }
 
@@ -199,10 +199,9 @@ openShowfileGivingManifest(Store &store, OpenShowfileSource source,
     if (openedFrom == OpenedFrom::backup) {
         // Unsaved until saved somewhere, so a crash before that offers the backup again; the
         // backup already holds this show, so no new one is due.
-        if (AutoBackup *autoBackup = services.autoBackup) {
-            autoBackup->setUnsavedChangesStatus(true);
+        markUnsavedChanges(store);
+        if (AutoBackup *autoBackup = services.autoBackup)
             autoBackup->stopPeriodicBackups();
-        }
         co_return imported;
     }
     // The dispatches above marked the show changed; it is the file's show.
@@ -332,10 +331,9 @@ Task<void> recoverBackup(Store &store, std::string showName, std::function<void(
         ManifestModel manifest = store.state()->fileState->manifest;
         manifest.fileName = opened->fileName;
         store.dispatch(UpdateCurrentFileDetails{std::move(manifest), std::string()});
-        if (AutoBackup *autoBackup = store.services().autoBackup) {
-            autoBackup->setUnsavedChangesStatus(true);
+        markUnsavedChanges(store);
+        if (AutoBackup *autoBackup = store.services().autoBackup)
             autoBackup->startPeriodicBackups();
-        }
     }
     if (leaveStartScreen)
         leaveStartScreen();
@@ -435,6 +433,7 @@ Task<void> createShowfile(Store &store)
     co_await awaited(std::move(clearing));
     discardEarlierBackup(store);
     store.dispatch(CreateNewShowFile{});
+    markUnsavedChanges(store);
 }
 
 AsyncAction openShowfile()

@@ -2,6 +2,7 @@
 
 #include "app/store/app_state.h"
 #include "app/store/backup/auto_backup.h"
+#include "app/store/backup/unsaved_status.h"
 #include "app/store/file/show_file_writing.h"
 #include "core/async/clock.h"
 #include "core/logging/logging_manager.h"
@@ -28,11 +29,6 @@ QFuture<FileWriteResult> writeBackup(Store &store)
     manifest.modified = manifestTimestamp(store.clock().currentDateTime());
     return storage->writeCurrentShowToArchive(
         showWriteArguments(*state, std::move(manifest), storage->getBackupFile(), *storage));
-}
-
-void logStatusFailure(const std::exception &error)
-{
-    logWarning("The unsaved-changes status could not be written", error.what());
 }
 
 // The writer installed in AutoBackup belongs to the store whose middleware installed it: when
@@ -69,12 +65,9 @@ Middleware autobackupMiddleware()
         next(action);
         if (store.state()->slidesState == slides && store.state()->showState == show)
             return;
-        try {
-            autoBackup->setUnsavedChangesStatus(true);
-        } catch (const std::exception &error) {
-            // Nobody waits for this write; the flag is cached all the same.
-            logStatusFailure(error);
-        }
+        // A show being opened or started sets the flag itself once the store holds it.
+        if (!autoBackup->isPaused())
+            markUnsavedChanges(store);
         autoBackup->startPeriodicBackups();
     };
 }

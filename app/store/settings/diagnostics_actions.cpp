@@ -28,10 +28,16 @@ Task<void> saveLogs(Store &store)
     QFuture<std::filesystem::path> exporting = services.exportLogs(std::filesystem::path(*chosen));
     Task<std::filesystem::path> waiting = showGeneralWaitingDialog(
         store, std::move(exporting), "Saving log files", services.minimumDurations.savingLogs);
+    std::exception_ptr failure;
     try {
         co_await std::move(waiting);
     } catch (...) {
-        logSevere("Saving the diagnostic logs failed.", std::current_exception());
+        failure = std::current_exception();
+    }
+    if (failure) {
+        logSevere("Saving the diagnostic logs failed.", failure);
+        showErrorSnackbar(services.notices,
+                          "The log files could not be saved. " + describeException(failure));
         co_return;
     }
     if (services.notices)

@@ -443,5 +443,31 @@ TEST_F(FirstRunSplashTest, StrayTabsAndSpacesOnTheAgreementNeverQuit)
     EXPECT_EQ(m_flagWrites, 0);
 }
 
+// After the agreement the start buttons, and after New Show the setup page, start with a control
+// holding the focus: Return acts at once, with no Tab first, and the shortcuts act beside it.
+TEST_F(FirstRunSplashTest, AfterTheAgreementReturnStartsANewShowAndReturnAgainAddsAnArtist)
+{
+    ASSERT_TRUE(eventuallyAdvancing([&] { return shown("dialog.onboarding") != nullptr; }));
+    agreeToEveryPage();
+    ASSERT_TRUE(eventually([&] { return buttonsShown(); }));
+    ASSERT_TRUE(eventually([&] { return QApplication::focusWidget() == shown("splash.newShow"); }));
+
+    press(Qt::Key_Return);
+    ASSERT_TRUE(eventuallyAdvancing([&] { return homeShown() && shown("setup.frame"); }));
+    EXPECT_EQ(state().navState->primaryRoute, PrimaryRoute::setup);
+    ASSERT_TRUE(
+        eventually([&] { return QApplication::focusWidget() == shown("setup.artists.new"); }));
+
+    press(Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return focusInside("dialog.addNewArtist"); }));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(eventually([&] { return !shown("dialog.addNewArtist"); }));
+    ASSERT_TRUE(eventually([&] { return focusInside("setup.frame"); }));
+
+    // Ctrl+N reaches the frame's shortcut from the button as from the frame.
+    press(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(eventually([&] { return focusInside("dialog.addNewArtist"); }));
+}
+
 } // namespace
 } // namespace tavrel::testing

@@ -55,9 +55,9 @@ protected:
     {
         click("home.rail.setup");
         ASSERT_TRUE(shown("setup.frame"));
-        // The frame takes the focus when it is shown, so the shortcuts work without a click.
-        ASSERT_TRUE(
-            eventually([&] { return QApplication::focusWidget() == shown("setup.frame"); }));
+        // The page's first control takes the focus when the frame is shown, so the shortcuts
+        // work without a click.
+        ASSERT_TRUE(eventually([&] { return focusInFrame(); }));
     }
 
     bool focusInFrame() const

@@ -48,7 +48,8 @@ TEST_F(DiagnosticsActionsTest, TheLogsGoToTheChosenZipUnderTheirDialogThenANotic
     EXPECT_EQ(window.notices.messages(), std::vector<std::string>{"Log files saved"});
 }
 
-TEST_F(DiagnosticsActionsTest, ACancelledPanelOrAFailedExportShowsNoNotice)
+// A cancelled panel shows nothing; a failed export is told with its reason, never as saved.
+TEST_F(DiagnosticsActionsTest, ACancelledPanelShowsNoNoticeAndAFailedExportTellsWhy)
 {
     window.filePanels.queueSavePath(std::nullopt);
     dispatchAndDrive(saveDiagnosticLogs());
@@ -61,7 +62,9 @@ TEST_F(DiagnosticsActionsTest, ACancelledPanelOrAFailedExportShowsNoNotice)
     EXPECT_EQ(exported.size(), 1u);
     ASSERT_EQ(window.waitingDialogs.records->size(), 1u);
     EXPECT_TRUE(window.waitingDialogs.records->front().closedAt);
-    EXPECT_TRUE(window.notices.messages().empty());
+    EXPECT_EQ(window.notices.messages(),
+              std::vector<std::string>{"The log files could not be saved. disk full"});
+    EXPECT_EQ(window.notices.shown.front().notice.kind, NoticeKind::error);
 }
 
 } // namespace

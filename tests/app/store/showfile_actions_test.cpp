@@ -1,3 +1,4 @@
+#include "app/store/backup/unsaved_status.h"
 #include "app/store/common_actions.h"
 #include "app/store/file/opened_file_actions.h"
 #include "app/store/file/showfile_actions.h"
@@ -262,6 +263,41 @@ TEST_F(ShowfileActionsTest, AnExistingFileIsOnlyReplacedByASuccessfulWrite)
     EXPECT_FALSE(run(saveShowfileAs(store())));
     std::ifstream in(file);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier content");
+}
+
+// A status file that cannot be written (here a folder stands in its place) must not turn a save
+// or an open that worked into a failure; the change that then cannot be marked as unsaved is
+// told to the user, once per change from saved to unsaved.
+TEST_F(ShowfileActionsTest, AnUnwritableStatusFileLeavesSavesAndOpensStandingAndTellsOfChanges)
+{
+    const fs::path status = storage().getBackupStatusFile();
+    fs::remove(status);
+    fs::create_directories(status / "blocked");
+    const std::vector<std::string> failed{kUnsavedStatusFailedMessage};
+
+    ASSERT_TRUE(saveAs(scratch() / "Gala"));
+    EXPECT_EQ(window.notices.messages(), std::vector<std::string>{"Show Saved"});
+    EXPECT_TRUE(window.dialogs.alerts.empty());
+    EXPECT_EQ(state().fileState->currentFilePath, (scratch() / "Gala.tavrel").string());
+    EXPECT_FALSE(autoBackup().isPeriodicBackupRunning());
+
+    window.notices.shown.clear();
+    moveBox(400);
+    moveBox(500);
+    EXPECT_EQ(window.notices.messages(), failed);
+    EXPECT_EQ(window.notices.shown[0].notice.kind, NoticeKind::error);
+    EXPECT_TRUE(autoBackup().isPeriodicBackupRunning());
+
+    window.notices.shown.clear();
+    ASSERT_TRUE(openFile(scratch() / "Gala.tavrel"));
+    EXPECT_EQ(window.notices.messages(), std::vector<std::string>{"Show File Loaded"});
+    EXPECT_EQ(state().fileState->currentFilePath, (scratch() / "Gala.tavrel").string());
+    EXPECT_FALSE(autoBackup().isPeriodicBackupRunning());
+
+    window.notices.shown.clear();
+    moveBox(300);
+    EXPECT_EQ(window.notices.messages(), failed);
+    EXPECT_TRUE(errors.entries.empty());
 }
 
 TEST_F(ShowfileActionsTest, OpeningAValidFileLoadsItsShowFontsAndName)

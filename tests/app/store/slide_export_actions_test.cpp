@@ -219,6 +219,46 @@ TEST_F(SlideExportActionsTest, SlidesDuplicatedToNamesAtTheLimitAreExportedAgain
     }
 }
 
+// The error notice of a failed export: what failed and why, never "done".
+::testing::AssertionResult tellsTheFailureWithItsReason(const std::string &message,
+                                                        const std::string &reason)
+{
+    const std::string start = "The slides could not be exported. ";
+    if (message.starts_with(start) && message.find(reason) != std::string::npos)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the notice reads \"" << message << '"';
+}
+
+// A folder removed after it was chosen, with or without clearing it first: the user is told it
+// is gone, nothing is written or created, and the folder is not remembered.
+TEST_F(SlideExportActionsTest, AFolderRemovedAfterChoosingItIsNamedAndNothingExported)
+{
+    useSlides({boxSlide("a", 0, "Intro")});
+    const LastOrvantExportSettingsModel before = lastSettings();
+    for (const bool clearing : {false, true}) {
+        SCOPED_TRACE(clearing);
+        window.dialogs.alerts.clear();
+        fs::create_directories(folder());
+        exportDialogs.queueExport([this, clearing](SlideExportPreDialogResult &result) {
+            result.clearExisting = clearing;
+            fs::remove_all(folder());
+        });
+        window.dialogs.queueAlertAnswer(0);
+        exportTo(folder());
+
+        ASSERT_EQ(window.dialogs.alerts.size(), 1u);
+        EXPECT_EQ(window.dialogs.alerts[0].content.text,
+                  "The folder \"" + folder().string() +
+                      "\" no longer exists, so no slides were exported. Please choose another "
+                      "folder.");
+        EXPECT_FALSE(fs::exists(folder()));
+        EXPECT_TRUE(exportDialogs.progressDialogs.empty());
+        EXPECT_TRUE(window.notices.shown.empty());
+        EXPECT_EQ(lastSettings(), before);
+    }
+    EXPECT_TRUE(errors.entries.empty());
+}
+
 TEST_F(SlideExportActionsTest, AFolderThatCannotBeWrittenEndsWithTheErrorNotice)
 {
     useSlides({boxSlide("a", 0, "Intro"), boxSlide("b", 1, "Two")});
@@ -228,7 +268,8 @@ TEST_F(SlideExportActionsTest, AFolderThatCannotBeWrittenEndsWithTheErrorNotice)
 
     ASSERT_EQ(exportDialogs.progressDialogs.size(), 1u);
     EXPECT_FALSE(exportDialogs.progressDialogs.front()->open);
-    EXPECT_EQ(window.notices.messages(), std::vector<std::string>{"An unknown error occurred"});
+    ASSERT_EQ(window.notices.shown.size(), 1u);
+    EXPECT_TRUE(tellsTheFailureWithItsReason(window.notices.messages()[0], "Not a directory"));
     EXPECT_EQ(window.notices.shown.front().notice.kind, NoticeKind::error);
     EXPECT_EQ(lastSettings(), before);
     EXPECT_FALSE(fs::exists(storage().getOrvantLastExportSettingsFile()));
@@ -243,7 +284,8 @@ TEST_F(SlideExportActionsTest, AFullDiskEndsWithTheErrorNoticeAndNoPictureCutSho
         const FileSizeLimit limit(4096);
         exportTo(folder());
     }
-    EXPECT_EQ(window.notices.messages(), std::vector<std::string>{"An unknown error occurred"});
+    ASSERT_EQ(window.notices.shown.size(), 1u);
+    EXPECT_TRUE(tellsTheFailureWithItsReason(window.notices.messages()[0], "File too large"));
     EXPECT_EQ(bytesOf(folder() / "001_Intro.jpeg"), "the picture of the last export");
     // No picture fits under the limit: none is written, and nothing is left beside them.
     EXPECT_EQ(filesIn(folder()), (std::set<std::string>{"001_Intro.jpeg"}));

@@ -275,7 +275,10 @@ TEST_F(ShowSetupFrameTest, SameAsInternalLeavesTheFocusWithTheFrame)
     window.show();
     auto *same = window.find<QAbstractButton>("setup.tracks.sameAsInternal");
     ASSERT_NE(same, nullptr);
-    ASSERT_EQ(focus(), frame);
+    // The page starts on its first button, inside the frame.
+    QWidget *held = focus();
+    ASSERT_TRUE(held == frame || frame->isAncestorOf(held));
+    ASSERT_NE(held, same);
     window.click(same);
     // The store now holds equal titles, which turns the button off.
     ShowSetupViewModel vm = log.viewModel();
