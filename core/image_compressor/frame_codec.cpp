@@ -15,6 +15,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 namespace tavrel::codec {
@@ -106,26 +107,45 @@ bool shrinkQuarter(const uchar *from, qsizetype fromStride, QSize to, uchar *out
         const uchar *const r3 = r2 + fromStride;
         uchar *const line = out + qsizetype(y) * width * 4;
 #if defined(__SSE2__)
-        // Four source pixels of four rows give one output pixel.
+        // Four source pixels of four rows give one output pixel; two output pixels at a time,
+        // the rows fetched ahead as the frame is far larger than any cache.
         const __m128i zero = _mm_setzero_si128();
+        const uchar *const rows[4] = {r0, r1, r2, r3};
         __m128i alphas = _mm_set1_epi16(short(kOpaqueSum));
-        for (int x = 0; x < width; ++x) {
-            __m128i low = zero;
-            __m128i high = zero;
-            for (const uchar *row : {r0, r1, r2, r3}) {
-                const __m128i four =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + 16 * x));
-                low = _mm_add_epi16(low, _mm_unpacklo_epi8(four, zero));
-                high = _mm_add_epi16(high, _mm_unpackhi_epi8(four, zero));
+        int x = 0;
+        const auto columnSums = [&](int pixel, int row) {
+            const __m128i four =
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[row] + 16 * pixel));
+            return _mm_add_epi16(_mm_unpacklo_epi8(four, zero), _mm_unpackhi_epi8(four, zero));
+        };
+        for (; x + 1 < width; x += 2) {
+            for (const uchar *row : rows)
+                _mm_prefetch(reinterpret_cast<const char *>(row + 16 * x + 512), _MM_HINT_T0);
+            __m128i first = columnSums(x, 0);
+            __m128i second = columnSums(x + 1, 0);
+            for (int row = 1; row < 4; ++row) {
+                first = _mm_add_epi16(first, columnSums(x, row));
+                second = _mm_add_epi16(second, columnSums(x + 1, row));
             }
-            __m128i sums = _mm_add_epi16(low, high);
-            sums = _mm_add_epi16(sums, _mm_srli_si128(sums, 8));
+            const __m128i sums =
+                _mm_add_epi16(_mm_unpacklo_epi64(first, second), _mm_unpackhi_epi64(first, second));
             alphas = _mm_and_si128(alphas, sums);
-            const __m128i bytes = _mm_packus_epi16(roundedSixteenths(sums), zero);
-            const int pixel = _mm_cvtsi128_si32(bytes);
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(line + 4 * x),
+                             _mm_packus_epi16(roundedSixteenths(sums), zero));
+        }
+        for (; x < width; ++x) {
+            __m128i sums = columnSums(x, 0);
+            for (int row = 1; row < 4; ++row)
+                sums = _mm_add_epi16(sums, columnSums(x, row));
+            sums = _mm_add_epi16(sums, _mm_srli_si128(sums, 8));
+            // The upper half repeats the pixel, so the alpha check below sees it in both.
+            sums = _mm_unpacklo_epi64(sums, sums);
+            alphas = _mm_and_si128(alphas, sums);
+            const int pixel = _mm_cvtsi128_si32(_mm_packus_epi16(roundedSixteenths(sums), zero));
             std::memcpy(line + 4 * x, &pixel, sizeof pixel);
         }
-        opaque = opaque && (_mm_extract_epi16(alphas, 3) & 0xffff) == int(kOpaqueSum);
+        opaque = opaque && (_mm_extract_epi16(alphas, 3) & 0xffff) == int(kOpaqueSum) &&
+                 (_mm_extract_epi16(alphas, 7) & 0xffff) == int(kOpaqueSum);
 #else
         for (int x = 0; x < width; ++x) {
             for (int c = 0; c < 4; ++c) {

@@ -70,7 +70,7 @@ TEST(FrameCodecTest, ShrinkingByQuartersTellsASingleSeeThroughPixel)
                                     reinterpret_cast<uchar *>(shrunk.data()));
     };
     // 254 among fifteen 255s still averages to 255; the frame is not opaque all the same.
-    for (const QPoint pixel : {QPoint(0, 0), QPoint(19, 11), QPoint(9, 6)}) {
+    for (const QPoint pixel : {QPoint(0, 0), QPoint(19, 11), QPoint(9, 6), QPoint(6, 1)}) {
         QByteArray source = opaqueNoise(from, stride, 7);
         source[pixel.y() * stride + 4 * pixel.x() + 3] = char(254);
         EXPECT_FALSE(shrink(source)) << pixel.x();
