@@ -72,12 +72,14 @@ QThreadPool &exportThreads()
     return pool;
 }
 
-// The slides of a show share their pictures, so the export keeps them as drawn at their place:
-// at the export scale a background alone is as large as a frame, hence room for a few.
+// The slides of a show share their pictures and repeat their texts, so the export keeps them as
+// drawn at their place: at the export scale a background alone is as large as a frame, hence
+// room for a few; a shadow of a line of text is a few megabytes.
 RenderCacheLimits exportCacheLimits()
 {
     RenderCacheLimits limits;
     limits.placedPictureBytes = std::size_t(512) * 1024 * 1024;
+    limits.placedShadowBytes = std::size_t(256) * 1024 * 1024;
     return limits;
 }
 
