@@ -20,6 +20,7 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -94,6 +95,9 @@ struct ExportRun
     std::shared_ptr<SlideExportTimings> timings;
     SharedSlideImages images;
     RenderCaches caches{exportCacheLimits()};
+    // Taken by the first slide that OpenCV shrinks: the workers keep the cores busy already.
+    std::once_flag serialOnce;
+    std::optional<codec::SerialResizing> serialResizing;
     QPromise<void> promise;
     std::atomic<std::size_t> nextJob{0};
     std::atomic<int> activeWorkers{0};
@@ -213,6 +217,7 @@ QByteArray encodeFrame(ExportRun &run, QImage &frame, QByteArray &shrunk, Clock:
         opaque = isOpaqueFrame(frame);
     }
     if (!shrinkDone) {
+        std::call_once(run.serialOnce, [&run] { run.serialResizing.emplace(); });
         if (!opaque)
             toStraightRgba8888(frame);
         const QByteArray pixels = QByteArray::fromRawData(
