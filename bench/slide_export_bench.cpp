@@ -1,18 +1,23 @@
 // The slide image export of a 30-slide deck of busy slides (photos, shadows, containers) at the
 // export scale: every slide rendered at 7680 x 4320, shrunk to 1920 x 1080, encoded and written,
 // with the share of each stage reported as counters (summed over the threads, so they add up to
-// more than the wall time when the stages overlap).
+// more than the wall time when the stages overlap). The machine's load is reported with each
+// figure, and each run with several workers reports its parallel efficiency against the one
+// worker run before it: one worker's time over the workers times their time.
 
 #include "bench/support/busy_slide.h"
 #include "core/slide_export/slide_file_names.h"
 #include "core/slide_export/slide_image_export.h"
 
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <stdlib.h>
 #include <sys/resource.h>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 
 using namespace tavrel;
@@ -30,6 +35,16 @@ double processCpuSeconds()
     const auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
+
+// The mean number of runnable threads over the last minute, all users of the machine.
+double loadAverage()
+{
+    double load = 0.0;
+    return getloadavg(&load, 1) == 1 ? load : -1.0;
+}
+
+// Wall seconds per deck of the one worker run, once it has run.
+double oneWorkerSeconds = 0.0;
 
 SlideExportRequest busyDeck(const std::filesystem::path &directory)
 {
@@ -59,13 +74,26 @@ void BM_ExportBusyDeck(benchmark::State &state)
     QTemporaryDir folder;
     SlideExportRequest request = busyDeck(folder.path().toStdString());
     request.parallelSlides = int(state.range(0));
+    const int workers =
+        request.parallelSlides > 0 ? request.parallelSlides : QThread::idealThreadCount();
     auto timings = std::make_shared<SlideExportTimings>();
+    const double loadBefore = loadAverage();
     const double cpuBefore = processCpuSeconds();
+    const auto wallBefore = std::chrono::steady_clock::now();
     for (auto _ : state) {
         QFuture<void> running = exportSlideImages(request, timings);
         running.waitForFinished();
     }
     const double runs = double(state.iterations());
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count() / runs;
+    state.counters["workers"] = workers;
+    state.counters["load_before"] = loadBefore;
+    state.counters["load_after"] = loadAverage();
+    if (workers == 1)
+        oneWorkerSeconds = seconds;
+    else if (oneWorkerSeconds > 0.0)
+        state.counters["parallel_efficiency"] = oneWorkerSeconds / (workers * seconds);
     // On a machine shared with other work the wall time says little; this says what a deck costs.
     state.counters["cpu_s_per_deck"] = (processCpuSeconds() - cpuBefore) / runs;
     const double total =
@@ -79,12 +107,13 @@ void BM_ExportBusyDeck(benchmark::State &state)
     state.counters["encode_ms"] = double(timings->encodeNs) / runs / 1e6;
     state.counters["write_ms"] = double(timings->writeNs) / runs / 1e6;
 }
-// Slides in hand at once: 0 is one per core, as the application exports.
+// Slides in hand at once: 0 is one per core, as the application exports. One worker first, the
+// base of the efficiency of the others.
 BENCHMARK(BM_ExportBusyDeck)
     ->ArgName("parallel")
-    ->Arg(0)
-    ->Arg(8)
     ->Arg(1)
+    ->Arg(8)
+    ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);

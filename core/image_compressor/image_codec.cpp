@@ -42,7 +42,13 @@ int interpolationNumber(Resampling resampling)
 // The module sits beside the library or program that holds this code (installed, beside the
 // application library); else it is looked for by name, on the run path of the build tree's
 // programs.
-TavrelResizeFunction loadResizeModule(std::string &failure)
+struct ResizeModule
+{
+    TavrelResizeFunction resize = nullptr;
+    TavrelHoldSerialFunction holdSerial = nullptr;
+};
+
+ResizeModule loadResizeModule(std::string &failure)
 {
     std::vector<std::string> candidates;
     Dl_info self{};
@@ -60,24 +66,36 @@ TavrelResizeFunction loadResizeModule(std::string &failure)
             failure = ::dlerror();
             continue;
         }
-        if (void *entry = ::dlsym(module, kTavrelResizeSymbol))
-            return reinterpret_cast<TavrelResizeFunction>(entry);
-        failure = path + " has no " + kTavrelResizeSymbol;
+        void *resize = ::dlsym(module, kTavrelResizeSymbol);
+        void *holdSerial = ::dlsym(module, kTavrelHoldSerialSymbol);
+        if (resize && holdSerial)
+            return {reinterpret_cast<TavrelResizeFunction>(resize),
+                    reinterpret_cast<TavrelHoldSerialFunction>(holdSerial)};
+        failure = path + " has no " + (resize ? kTavrelHoldSerialSymbol : kTavrelResizeSymbol);
         ::dlclose(module);
     }
-    return nullptr;
+    return {};
 }
 
 // Loaded once, on the first call, by whichever thread scales first.
+const ResizeModule &resizeModule(std::string **failure = nullptr)
+{
+    static std::string failed;
+    static const ResizeModule module = loadResizeModule(failed);
+    if (failure)
+        *failure = &failed;
+    return module;
+}
+
 TavrelResizeFunction resizeFunction()
 {
-    static std::string failure;
-    static const TavrelResizeFunction function = loadResizeModule(failure);
-    if (!function)
+    std::string *failure = nullptr;
+    const ResizeModule &module = resizeModule(&failure);
+    if (!module.resize)
         throw ImageCompressorError("The picture could not be scaled: the resampling module did "
                                    "not load (" +
-                                   failure + ").");
-    return function;
+                                   *failure + ").");
+    return module.resize;
 }
 
 DecodeResult decodeFailure()
@@ -399,6 +417,19 @@ QSize targetSize(QSize source, std::optional<int> targetWidth, std::optional<int
     }
     // A very wide or tall picture must not shrink to nothing.
     return QSize(std::max(w, 1), std::max(h, 1));
+}
+
+SerialResizing::SerialResizing()
+{
+    // Without the module nothing resizes at all; resizeRgba reports why.
+    if (const TavrelHoldSerialFunction hold = resizeModule().holdSerial)
+        hold(1);
+}
+
+SerialResizing::~SerialResizing()
+{
+    if (const TavrelHoldSerialFunction hold = resizeModule().holdSerial)
+        hold(-1);
 }
 
 QByteArray resizeRgba(const QByteArray &pixels, QSize from, QSize to, Resampling resampling)

@@ -42,6 +42,17 @@ bool isTruncatedGif(const QByteArray &bytes);
 // whole number (never below 1); no side given keeps the source size.
 QSize targetSize(QSize source, std::optional<int> targetWidth, std::optional<int> targetHeight);
 
+// While one lives, resizeRgba works on the calling thread alone, not in OpenCV's pool of a
+// thread per core: for callers that keep every core busy themselves. Process-wide.
+class SerialResizing final
+{
+public:
+    SerialResizing();
+    ~SerialResizing();
+    SerialResizing(const SerialResizing &) = delete;
+    SerialResizing &operator=(const SerialResizing &) = delete;
+};
+
 // Resamples RGBA pixels of `from` to `to`. Throws ImageCompressorError on bad input.
 QByteArray resizeRgba(const QByteArray &pixels, QSize from, QSize to, Resampling resampling);
 

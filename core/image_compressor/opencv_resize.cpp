@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <mutex>
 
 namespace {
 
@@ -50,5 +51,19 @@ tavrel_resize_rgba(const unsigned char *from, int fromWidth, int fromHeight, uns
         // cv::Exception, or memory running out.
         copyError(failure.what(), error, errorSize);
         return 1;
+    }
+}
+
+extern "C" __attribute__((visibility("default"))) void tavrel_resize_hold_serial(int change)
+{
+    static std::mutex mutex;
+    static int holders = 0;
+    static int threadsBefore = 0;
+    const std::lock_guard lock(mutex);
+    if (change > 0 && holders++ == 0) {
+        threadsBefore = cv::getNumThreads();
+        cv::setNumThreads(1);
+    } else if (change < 0 && holders > 0 && --holders == 0) {
+        cv::setNumThreads(threadsBefore);
     }
 }

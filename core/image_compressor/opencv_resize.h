@@ -13,5 +13,12 @@ extern "C" int tavrel_resize_rgba(const unsigned char *from, int fromWidth, int 
                                   unsigned char *to, int toWidth, int toHeight, int interpolation,
                                   char *error, std::size_t errorSize);
 
+// Adds (1) or removes (-1) a holder of serial resizing: while there is one, OpenCV resizes on
+// the calling thread alone instead of its pool of a thread per core, for callers that keep every
+// core busy themselves. Process-wide, as OpenCV's thread count is.
+extern "C" void tavrel_resize_hold_serial(int change);
+
 inline constexpr const char *kTavrelResizeSymbol = "tavrel_resize_rgba";
+inline constexpr const char *kTavrelHoldSerialSymbol = "tavrel_resize_hold_serial";
 using TavrelResizeFunction = decltype(&tavrel_resize_rgba);
+using TavrelHoldSerialFunction = decltype(&tavrel_resize_hold_serial);

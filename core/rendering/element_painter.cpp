@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <mutex>
 #include <numbers>
 #include <stdexcept>
@@ -40,6 +41,16 @@ ShrunkPictureCache *shrunkPicturesOf(const PaintContext &context)
 LargeGlyphCache *largeGlyphsOf(const PaintContext &context)
 {
     return context.caches ? &context.caches->largeGlyphs : nullptr;
+}
+
+// The shadow `make` lays onto the device, or the same one kept from an earlier paint.
+QImage placedShadow(const PaintContext &context, const ShadowMask &mask, unsigned int argb,
+                    const PlacedShadowCache::Placement &placement, QPoint *origin,
+                    const std::function<QImage(QPoint *)> &make)
+{
+    if (!context.caches)
+        return make(origin);
+    return context.caches->placedShadows.get(mask, argb, placement, origin, make);
 }
 
 InstalledFontFamilies *fontFamiliesOf(const PaintContext &context)
@@ -156,9 +167,13 @@ void paintTextShadow(QPainter &painter, const LaidOutText &text, const QPointF &
         if (painter.hasClipping())
             bounds &=
                 device.mapRect(painter.clipBoundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
+        const QRectF target = device.mapRect(covered);
         QPoint corner;
-        const QImage shadow = colorizeShadowOnto(blurred, style.shadowColor,
-                                                 device.mapRect(covered), bounds, &corner, buffer);
+        const QImage shadow = placedShadow(
+            context, blurred, style.shadowColor, PlacedShadowCache::onto(target, bounds), &corner,
+            [&](QPoint *at) {
+                return colorizeShadowOnto(blurred, style.shadowColor, target, bounds, at, buffer);
+            });
         useDevicePixels(painter);
         drawScratchImage(painter, corner, shadow);
     } else if (painter.device()) {
@@ -169,8 +184,12 @@ void paintTextShadow(QPainter &painter, const LaidOutText &text, const QPointF &
                                         device;
         const QRect bounds = reachableDevicePixels(painter);
         QPoint corner;
-        const QImage shadow = colorizeShadowTransformed(blurred, style.shadowColor, maskToDevice,
-                                                        bounds, &corner, buffer);
+        const QImage shadow = placedShadow(
+            context, blurred, style.shadowColor,
+            PlacedShadowCache::transformed(maskToDevice, bounds), &corner, [&](QPoint *at) {
+                return colorizeShadowTransformed(blurred, style.shadowColor, maskToDevice, bounds,
+                                                 at, buffer);
+            });
         useDevicePixels(painter);
         drawScratchImage(painter, corner, shadow);
     }

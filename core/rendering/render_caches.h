@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/rendering/image_drawing.h"
+#include "core/rendering/shadow_blur.h"
 #include "core/rendering/text_layout.h"
 
 #include <cstddef>
@@ -17,6 +18,8 @@ struct RenderCacheLimits
     // Pictures kept as drawn at their place on the frame; none by default, as only painting one
     // set of slides again and again, as the export does, gains from them.
     std::size_t placedPictureBytes = 0;
+    // Blurred text shadows kept as laid onto the frame; none by default, for the same reason.
+    std::size_t placedShadowBytes = 0;
 };
 
 // What the renderer keeps from one paint to the next. Each view that paints slides (the editor's
@@ -28,7 +31,7 @@ struct RenderCaches
     explicit RenderCaches(const RenderCacheLimits &limits = {})
         : shrunkPictures(limits.shrunkPictureBytes, limits.shrunkPictureCount),
           placedPictures(limits.placedPictureBytes, limits.shrunkPictureCount),
-          largeGlyphs(limits.largeGlyphBytes)
+          largeGlyphs(limits.largeGlyphBytes), placedShadows(limits.placedShadowBytes)
     {}
     RenderCaches(const RenderCaches &) = delete;
     RenderCaches &operator=(const RenderCaches &) = delete;
@@ -36,6 +39,7 @@ struct RenderCaches
     ShrunkPictureCache shrunkPictures;
     ShrunkPictureCache placedPictures;
     LargeGlyphCache largeGlyphs;
+    PlacedShadowCache placedShadows;
     InstalledFontFamilies fontFamilies;
 };
 

@@ -1,5 +1,7 @@
 #include "core/rendering/shadow_blur.h"
 
+#include <QHashFunctions>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -319,6 +321,79 @@ QImage colorizeShadowTransformed(const ShadowMask &mask, unsigned int argb,
         }
     }
     return result;
+}
+
+PlacedShadowCache::Placement PlacedShadowCache::onto(const QRectF &target, const QRect &bounds)
+{
+    return Placement{
+        false, {target.x(), target.y(), target.width(), target.height(), 0.0, 0.0}, bounds};
+}
+
+PlacedShadowCache::Placement PlacedShadowCache::transformed(const QTransform &maskToDevice,
+                                                            const QRect &bounds)
+{
+    return Placement{true,
+                     {maskToDevice.m11(), maskToDevice.m12(), maskToDevice.m21(),
+                      maskToDevice.m22(), maskToDevice.dx(), maskToDevice.dy()},
+                     bounds};
+}
+
+QImage PlacedShadowCache::get(const ShadowMask &mask, unsigned int argb, const Placement &placement,
+                              QPoint *origin, const std::function<QImage(QPoint *)> &make)
+{
+    if (m_budgetBytes == 0)
+        return make(origin);
+    const std::size_t hash = qHashBits(mask.alpha.data(), mask.alpha.size(),
+                                       qHashMulti(0, mask.width, mask.height, argb));
+    const auto matches = [&](const Entry &entry) {
+        return entry.hash == hash && entry.width == mask.width && entry.height == mask.height &&
+               entry.argb == argb && entry.placement == placement && entry.alpha == mask.alpha;
+    };
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto it = std::find_if(m_entries.begin(), m_entries.end(), matches);
+        if (it != m_entries.end()) {
+            m_entries.splice(m_entries.begin(), m_entries, it);
+            if (origin)
+                *origin = it->origin;
+            return it->image;
+        }
+    }
+    // Made outside the lock: the other threads go on painting meanwhile.
+    QPoint corner;
+    QImage made = make(&corner);
+    if (origin)
+        *origin = corner;
+    const std::size_t size = std::size_t(made.sizeInBytes()) + mask.alpha.size();
+    if (made.isNull() || size > m_budgetBytes)
+        return made;
+    QImage kept = made.copy();
+    if (kept.isNull())
+        return made;
+    const std::lock_guard lock(m_mutex);
+    if (std::find_if(m_entries.begin(), m_entries.end(), matches) != m_entries.end())
+        return kept; // another thread made it meanwhile
+    m_entries.push_front(
+        Entry{hash, mask.width, mask.height, mask.alpha, argb, placement, kept, corner});
+    m_bytes += size;
+    while (m_bytes > m_budgetBytes) {
+        const Entry &last = m_entries.back();
+        m_bytes -= std::size_t(last.image.sizeInBytes()) + last.alpha.size();
+        m_entries.pop_back();
+    }
+    return kept;
+}
+
+std::size_t PlacedShadowCache::bytes() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_bytes;
+}
+
+std::size_t PlacedShadowCache::count() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_entries.size();
 }
 
 } // namespace tavrel

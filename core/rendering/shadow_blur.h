@@ -5,7 +5,12 @@
 #include <QRectF>
 #include <QTransform>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <list>
+#include <mutex>
 #include <vector>
 
 namespace tavrel {
@@ -40,5 +45,57 @@ QImage colorizeShadowOnto(const ShadowMask &mask, unsigned int argb, const QRect
 QImage colorizeShadowTransformed(const ShadowMask &mask, unsigned int argb,
                                  const QTransform &maskToDevice, const QRect &bounds,
                                  QPoint *origin, std::vector<std::uint32_t> &buffer);
+
+// Shadows laid onto the device as colorizeShadowOnto and colorizeShadowTransformed make them,
+// kept for the next paint that asks for the same shadow at the same place: the slides of a deck
+// repeat their texts where they stood, and the export paints them one after the other. A shadow
+// is the same one only for the same blurred mask (text, style and scale), colour, placement and
+// bounds. Safe to share between threads; what it keeps stays within its budget, and a budget of
+// 0 keeps nothing.
+class PlacedShadowCache final
+{
+public:
+    explicit PlacedShadowCache(std::size_t budgetBytes = 0) : m_budgetBytes(budgetBytes) {}
+    PlacedShadowCache(const PlacedShadowCache &) = delete;
+    PlacedShadowCache &operator=(const PlacedShadowCache &) = delete;
+
+    // Where a shadow lands: the target rectangle of colorizeShadowOnto, or the transform of
+    // colorizeShadowTransformed.
+    struct Placement
+    {
+        bool transformed = false;
+        std::array<double, 6> values{};
+        QRect bounds;
+        bool operator==(const Placement &) const = default;
+    };
+    static Placement onto(const QRectF &target, const QRect &bounds);
+    static Placement transformed(const QTransform &maskToDevice, const QRect &bounds);
+
+    // The shadow kept for these, or the one `make` gives (an image valid until the next call,
+    // and its origin), kept when it fits.
+    QImage get(const ShadowMask &mask, unsigned int argb, const Placement &placement,
+               QPoint *origin, const std::function<QImage(QPoint *)> &make);
+
+    std::size_t bytes() const;
+    std::size_t count() const;
+
+private:
+    struct Entry
+    {
+        std::size_t hash;
+        int width;
+        int height;
+        std::vector<std::uint8_t> alpha;
+        unsigned int argb;
+        Placement placement;
+        QImage image;
+        QPoint origin;
+    };
+
+    const std::size_t m_budgetBytes;
+    mutable std::mutex m_mutex;
+    std::list<Entry> m_entries;
+    std::size_t m_bytes = 0;
+};
 
 } // namespace tavrel

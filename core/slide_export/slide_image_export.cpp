@@ -1,5 +1,6 @@
 #include "core/slide_export/slide_image_export.h"
 
+#include "core/image_compressor/frame_codec.h"
 #include "core/image_compressor/image_codec.h"
 #include "core/rendering/render_caches.h"
 #include "core/rendering/slide_image_source.h"
@@ -19,6 +20,7 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -71,12 +73,14 @@ QThreadPool &exportThreads()
     return pool;
 }
 
-// The slides of a show share their pictures, so the export keeps them as drawn at their place:
-// at the export scale a background alone is as large as a frame, hence room for a few.
+// The slides of a show share their pictures and repeat their texts, so the export keeps them as
+// drawn at their place: at the export scale a background alone is as large as a frame, hence
+// room for a few; a shadow of a line of text is a few megabytes.
 RenderCacheLimits exportCacheLimits()
 {
     RenderCacheLimits limits;
     limits.placedPictureBytes = std::size_t(512) * 1024 * 1024;
+    limits.placedShadowBytes = std::size_t(256) * 1024 * 1024;
     return limits;
 }
 
@@ -91,6 +95,9 @@ struct ExportRun
     std::shared_ptr<SlideExportTimings> timings;
     SharedSlideImages images;
     RenderCaches caches{exportCacheLimits()};
+    // Taken by the first slide that OpenCV shrinks: the workers keep the cores busy already.
+    std::once_flag serialOnce;
+    std::optional<codec::SerialResizing> serialResizing;
     QPromise<void> promise;
     std::atomic<std::size_t> nextJob{0};
     std::atomic<int> activeWorkers{0};
@@ -185,16 +192,50 @@ bool isOpaqueFrame(const QImage &frame)
     return true;
 }
 
-// B, G, R, A to R, G, B, A.
-void swapRedAndBlue(QByteArray &pixels)
+// Whether the frame is shrunk by the export's own averaging, which reads the frame in place.
+bool shrinksByQuarters(const SlideExportRequest &request, const QImage &frame)
 {
-    auto *p = reinterpret_cast<std::uint32_t *>(pixels.data());
-    const qsizetype count = pixels.size() / 4;
-    for (qsizetype i = 0; i < count; ++i)
-        p[i] = (p[i] & 0xff00ff00) | ((p[i] >> 16) & 0xff) | ((p[i] & 0xff) << 16);
+    return request.interpolation == ImageInterpolationType::average &&
+           frame.size() == request.outputSize * 4;
 }
 
-void exportOne(ExportRun &run, const SlideExportJob &job, Player &player, QImage &frame)
+// Shrinks and encodes the frame. An opaque frame's premultiplied pixels are its straight ones,
+// and the resampler treats the four channels alike: the frame is shrunk as painted and encoded
+// from its own byte order. Any other frame is made straight RGBA first, as its shrinking needs.
+QByteArray encodeFrame(ExportRun &run, QImage &frame, QByteArray &shrunk, Clock::time_point &mark)
+{
+    const SlideExportRequest &request = run.request;
+    const QSize size = request.outputSize;
+    bool opaque = false;
+    bool shrinkDone = false;
+    if (shrinksByQuarters(request, frame)) {
+        shrunk.resize(qsizetype(size.width()) * size.height() * 4);
+        opaque = codec::shrinkQuarter(frame.constBits(), frame.bytesPerLine(), size,
+                                      reinterpret_cast<uchar *>(shrunk.data()));
+        shrinkDone = opaque;
+    } else {
+        opaque = isOpaqueFrame(frame);
+    }
+    if (!shrinkDone) {
+        std::call_once(run.serialOnce, [&run] { run.serialResizing.emplace(); });
+        if (!opaque)
+            toStraightRgba8888(frame);
+        const QByteArray pixels = QByteArray::fromRawData(
+            reinterpret_cast<const char *>(frame.constBits()), frame.sizeInBytes());
+        shrunk = codec::resizeRgba(pixels, frame.size(), size,
+                                   codec::resamplingFor(request.interpolation));
+        if (!opaque)
+            frame.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied); // painted over next
+    }
+    run.timings->shrinkNs += nanosecondsSince(mark);
+    if (!opaque)
+        return codec::encodeRgba(shrunk, size, ImageType::jpeg, request.quality);
+    return codec::encodeOpaqueBgraJpeg(reinterpret_cast<const uchar *>(shrunk.constData()),
+                                       qsizetype(size.width()) * 4, size, request.quality);
+}
+
+void exportOne(ExportRun &run, const SlideExportJob &job, Player &player, QImage &frame,
+               QByteArray &shrunk)
 {
     const SlideExportRequest &request = run.request;
     Clock::time_point mark = Clock::now();
@@ -204,28 +245,8 @@ void exportOne(ExportRun &run, const SlideExportJob &job, Player &player, QImage
         throw SlideExportError(describe(job) + " could not be rendered: no memory for a frame of " +
                                std::to_string(int(request.player.renderSize.width())) + " by " +
                                std::to_string(int(request.player.renderSize.height())) + ".");
-    // An opaque frame's premultiplied pixels are its straight ones, and the resampler treats the
-    // four channels alike: the frame is shrunk as painted and only the small picture's bytes are
-    // swapped. Any other frame is made straight RGBA first, as its shrinking needs.
-    const bool opaque = isOpaqueFrame(frame);
-    if (!opaque)
-        toStraightRgba8888(frame);
     run.timings->renderNs += nanosecondsSince(mark);
-
-    QByteArray shrunk;
-    {
-        const QByteArray pixels = QByteArray::fromRawData(
-            reinterpret_cast<const char *>(frame.constBits()), frame.sizeInBytes());
-        shrunk = codec::resizeRgba(pixels, frame.size(), request.outputSize,
-                                   codec::resamplingFor(request.interpolation));
-    }
-    if (opaque)
-        swapRedAndBlue(shrunk);
-    else
-        frame.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied); // painted over next
-    run.timings->shrinkNs += nanosecondsSince(mark);
-    const QByteArray jpeg =
-        codec::encodeRgba(shrunk, request.outputSize, ImageType::jpeg, request.quality);
+    const QByteArray jpeg = encodeFrame(run, frame, shrunk, mark);
     run.timings->encodeNs += nanosecondsSince(mark);
 
     std::string name;
@@ -280,7 +301,9 @@ void finishRun(ExportRun &run)
 void work(const std::shared_ptr<ExportRun> &run)
 {
     Player player = run->request.player;
+    // Painted over and written over for every slide, so no slide pays for fresh pages.
     QImage frame;
+    QByteArray shrunk;
     for (;;) {
         if (run->failed || run->promise.isCanceled())
             break;
@@ -289,7 +312,7 @@ void work(const std::shared_ptr<ExportRun> &run)
             break;
         const SlideExportJob &job = run->request.jobs[position];
         try {
-            exportOne(*run, job, player, frame);
+            exportOne(*run, job, player, frame, shrunk);
             markWritten(*run, position);
         } catch (const SlideExportError &) {
             fail(*run, std::current_exception());

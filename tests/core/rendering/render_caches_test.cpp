@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace tavrel;
 using namespace tavrel::testing;
 
@@ -180,5 +182,130 @@ TEST(RenderCaches, PaintsTheSamePixelsWithOrWithoutCaches)
         ASSERT_FALSE(uncached.isNull());
         EXPECT_TRUE(first == uncached);
         EXPECT_TRUE(second == uncached);
+    }
+}
+
+namespace {
+
+// One shadowed line at the same place on every slide; the slides differ in the shadow's colour,
+// blur and offset, in the text and in the element's turn.
+SlideMap shadowSlides()
+{
+    struct Row
+    {
+        const char *uid;
+        const char *text;
+        Argb color;
+        double blur;
+        double offset;
+        double rotation;
+    };
+    const std::vector<Row> rows = {
+        {"plain", "Tonight: Juliet", kBlue, 4.0, 3.0, 0.0},
+        {"colour", "Tonight: Juliet", kRed, 4.0, 3.0, 0.0},
+        {"blur", "Tonight: Juliet", kBlue, 9.0, 3.0, 0.0},
+        {"offset", "Tonight: Juliet", kBlue, 4.0, 5.0, 0.0},
+        {"text", "Tonight: Romeo", kBlue, 4.0, 3.0, 0.0},
+        {"turned", "Tonight: Juliet", kBlue, 4.0, 3.0, 0.1},
+        {"turned more", "Tonight: Juliet", kBlue, 4.0, 3.0, 0.2},
+    };
+    SlideMap slides;
+    for (const Row &row : rows) {
+        TextElementModel shadowed = text(row.text, 40.0, TextAlign::left);
+        shadowed.style.shadowColor = row.color;
+        shadowed.style.shadowBlurRadius = row.blur;
+        shadowed.style.shadowYOffset = row.offset;
+        LayoutElementModel line = element("t", shadowed, 100, 100, 900, 200);
+        line.rotation = row.rotation;
+        SlideModel slide;
+        slide.uid = row.uid;
+        slide.backgroundColor = kWhite;
+        slide.elements = mapOf({line});
+        slides.insert(slide.uid, slide);
+    }
+    return slides;
+}
+
+RenderCacheLimits shadowLimits(std::size_t bytes)
+{
+    RenderCacheLimits limits;
+    limits.placedShadowBytes = bytes;
+    return limits;
+}
+
+} // namespace
+
+TEST(RenderCaches, ShadowsKeptAtTheirPlacePaintTheRightShadowForEachStyleAndScale)
+{
+    // Every slide painted once into the cache and once from it, after the others: a shadow of
+    // another colour, blur, offset, text, turn or scale is never taken for it.
+    const SlideMap slides = shadowSlides();
+    RenderCaches caches(shadowLimits(std::size_t(256) * 1024 * 1024));
+    std::size_t shadows = 0;
+    for (const double scale : {1.0, 2.5, 4.0}) {
+        Player player;
+        player.slides = slides;
+        player.renderScale = scale;
+        player.renderSize = player.slideSize.toSize() * scale;
+        for (int round = 0; round < 2; ++round) {
+            for (const auto &[uid, slide] : slides) {
+                SCOPED_TRACE(uid + " at " + std::to_string(scale));
+                player.currentSlideId = uid;
+                const QImage uncached = renderPlayerImage(player, nullptr);
+                ASSERT_FALSE(uncached.isNull());
+                EXPECT_TRUE(renderPlayerImage(player, nullptr, {}, {}, &caches) == uncached);
+                if (round == 0) {
+                    EXPECT_EQ(caches.placedShadows.count(), ++shadows);
+                }
+            }
+        }
+        EXPECT_EQ(caches.placedShadows.count(), shadows);
+    }
+}
+
+TEST(RenderCaches, ShadowsAreMadeOnceForThreadsPaintingTogether)
+{
+    const SlideMap slides = shadowSlides();
+    Player player;
+    player.slides = slides;
+    player.currentSlideId = "plain";
+    player.renderScale = 4.0;
+    player.renderSize = player.slideSize.toSize() * 4.0;
+    const QImage uncached = renderPlayerImage(player, nullptr);
+    RenderCaches caches(shadowLimits(std::size_t(256) * 1024 * 1024));
+    std::vector<QImage> frames(6);
+    std::vector<std::thread> threads;
+    for (QImage &frame : frames)
+        threads.emplace_back([&] { frame = renderPlayerImage(player, nullptr, {}, {}, &caches); });
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const QImage &frame : frames)
+        EXPECT_TRUE(frame == uncached);
+    EXPECT_EQ(caches.placedShadows.count(), 1u);
+}
+
+TEST(RenderCaches, ShadowsKeptStayWithinTheBudget)
+{
+    const SlideMap slides = shadowSlides();
+    Player player;
+    player.slides = slides;
+    player.renderScale = 4.0;
+    player.renderSize = player.slideSize.toSize() * 4.0;
+    // None kept without a budget, as the editor's views have none; one shadow at the export's
+    // scale is more than 1 MB, so a budget of 3 MB holds at most two of the seven.
+    struct Row
+    {
+        std::size_t budget;
+        std::size_t mostKept;
+    };
+    for (const Row &row : {Row{0, 0}, Row{std::size_t(3) * 1024 * 1024, 2}}) {
+        RenderCaches caches(shadowLimits(row.budget));
+        for (const auto &[uid, slide] : slides) {
+            player.currentSlideId = uid;
+            const QImage uncached = renderPlayerImage(player, nullptr);
+            EXPECT_TRUE(renderPlayerImage(player, nullptr, {}, {}, &caches) == uncached) << uid;
+            EXPECT_LE(caches.placedShadows.bytes(), row.budget);
+            EXPECT_LE(caches.placedShadows.count(), row.mostKept);
+        }
     }
 }

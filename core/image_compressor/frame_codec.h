@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSize>
+#include <QtGlobal>
+
+// The slide export's own path from a painted frame to its JPEG: the frame's pixels are read in
+// place, in the painter's byte order, with no copy, byte swap or thread pool of their own. Both
+// give exactly the bytes of resizeRgba and encodeRgba, which stay the general path.
+namespace tavrel::codec {
+
+// Shrinks 4-byte pixels to a quarter of each side: every output byte is the mean of its 4 x 4
+// source bytes, halves rounded to even, as resizeRgba's average gives at that ratio. `from` holds
+// 4 * to.height() rows of 16 * to.width() bytes, `fromStride` bytes apart; `to` rows are
+// 4 * to.width() bytes, packed. Returns whether every fourth byte (the alpha of B, G, R, A and
+// R, G, B, A pixels) was 255 in all source pixels.
+bool shrinkQuarter(const uchar *from, qsizetype fromStride, QSize to, uchar *out);
+
+// Encodes opaque pixels stored B, G, R, A (the alpha ignored) as JPEG: the bytes encodeRgba
+// writes for the same picture in R, G, B, A. Rows are `stride` bytes apart. Throws
+// ImageCompressorError when libjpeg refuses the picture or the quality lies outside 1 to 100.
+QByteArray encodeOpaqueBgraJpeg(const uchar *pixels, qsizetype stride, QSize size, int quality);
+
+} // namespace tavrel::codec
