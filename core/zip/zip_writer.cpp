@@ -688,6 +688,17 @@ fs::path writtenPath(const fs::path &target, std::error_code &ec)
 
 } // namespace
 
+void ZipWriter::loadLibrary()
+{
+    try {
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_error_fini(&error);
+    } catch (const ZipError &) {
+        // Reported by the archive that needs the library.
+    }
+}
+
 std::vector<fs::path> ZipWriter::leftoverTemporaries(const fs::path &target)
 {
     std::error_code ec;

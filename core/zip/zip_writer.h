@@ -73,6 +73,11 @@ public:
     // writer is spent.
     void commit();
 
+    // Loads the zip library, which is loaded with the first archive otherwise, so a commit that
+    // comes later need not wait for it. Never throws: a library that cannot be loaded fails the
+    // first archive's calls as before.
+    static void loadLibrary();
+
     // The temporary files that commits into `target` cut off by a crash left beside it (beside
     // the file a link points to, where commit writes): plain files only, never folders or links.
     // Never throws; an unreadable folder gives none.
