@@ -296,7 +296,8 @@ private:
 
 // The archive file as libzip's write target. libzip hands over its data in 8 KiB pieces and a
 // stdio file passes them on page by page; gathered into large writes, the kernel's page cache
-// costs a fraction as much per byte.
+// costs a fraction as much per byte. What is written is sent on to the disk every few MiB, so
+// the disk writes while the rest is packed and the final fsync waits only for the tail.
 class ArchiveFileTarget final
 {
 public:
@@ -322,6 +323,7 @@ public:
 
 private:
     static constexpr std::size_t kBufferBytes = 1024 * 1024;
+    static constexpr std::uint64_t kWritebackBytes = 8 * 1024 * 1024;
 
     zip_int64_t fail(int zipCode, int systemCode)
     {
@@ -345,6 +347,12 @@ private:
         }
         m_bufferStart += m_buffer.size();
         m_buffer.clear();
+        // Only starts the writing; fsync reports its errors.
+        if (m_bufferStart >= m_writtenBack + kWritebackBytes) {
+            ::sync_file_range(m_fd, off_t(m_writtenBack), off_t(m_bufferStart - m_writtenBack),
+                              SYNC_FILE_RANGE_WRITE);
+            m_writtenBack = m_bufferStart;
+        }
         return true;
     }
 
@@ -353,7 +361,7 @@ private:
         m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd < 0)
             return fail(ZIP_ER_TMPOPEN, errno);
-        m_bufferStart = m_size = 0;
+        m_bufferStart = m_size = m_writtenBack = 0;
         m_buffer.clear();
         return 0;
     }
@@ -457,6 +465,8 @@ private:
     std::vector<char> m_buffer;
     std::uint64_t m_bufferStart = 0; // where the buffer's first byte goes in the file
     std::uint64_t m_size = 0;
+    std::uint64_t m_writtenBack = 0; // sent to the disk before this offset
+
     zip_error_t m_error;
 };
 
