@@ -258,15 +258,21 @@ std::vector<HeldMediaFile> stageShowfile(const WriteCurrentShowArguments &show,
     });
 
     std::vector<StagedCopy> &copies = plan.copies();
+    const std::size_t heldCount = std::min(budget, copies.size());
     for (std::size_t i = 0; i < copies.size(); ++i)
-        copies[i].hold = i < budget;
-    QtConcurrent::blockingMap(copies, [](StagedCopy &copy) {
+        copies[i].hold = i < heldCount;
+    const auto stage = [](StagedCopy &copy) {
         try {
             holdOrCopy(copy, copy.hold);
         } catch (...) {
             copy.error = std::current_exception();
         }
-    });
+    };
+    // Holding a file is one open: hundreds of them one after the other on this thread take a
+    // fraction of the time they take spread over the pool's threads, which must start first and
+    // then compete with the documents' writer. The copies, which move bytes, run on the pool.
+    std::for_each(copies.begin(), copies.begin() + std::ptrdiff_t(heldCount), stage);
+    QtConcurrent::blockingMap(copies.begin() + std::ptrdiff_t(heldCount), copies.end(), stage);
     try {
         waitForResult(documents);
     } catch (...) {

@@ -125,7 +125,8 @@ std::vector<ImageRef> extractImageRefs(const SlideModel &slide);
 // and font the records name is held open and returned for compressShowfileWorker, or linked or
 // copied into the staging folder (copyToStagingDir) when the process can hold no more files open.
 // A missing thumbnail is logged and left out; any other failure is thrown (the first, after every
-// file has been handled). Blocking; files are opened on the global pool.
+// file has been handled). Blocking; files are held on the calling thread, copied on the global
+// pool.
 [[nodiscard]] std::vector<HeldMediaFile> stageShowfile(const WriteCurrentShowArguments &show,
                                                        const ShowStoragePaths &source,
                                                        const ShowStoragePaths &staging);
