@@ -152,7 +152,6 @@ HeldFile::HeldFile(const fs::path &file)
         throw fs::filesystem_error("Could not open the file", file,
                                    std::error_code(code, std::generic_category()));
     }
-    m_path = fs::path("/proc/self/fd") / std::to_string(m_fd);
 }
 
 HeldFile::~HeldFile()
@@ -178,8 +177,8 @@ void compressShowfileWorker(const CompressShowfileParameters &parameters)
         writer.addDirectoryTree(folder, name, showfileEntryCompression);
         for (const HeldMediaFile *media : held) {
             if (media->folder == name)
-                writer.addFile(name + "/" + media->fileName, media->file->path(),
-                               showfileEntryCompression(media->fileName));
+                writer.addOpenFile(name + "/" + media->fileName, media->file->fd(),
+                                   showfileEntryCompression(media->fileName));
         }
     }
     for (const fs::path &file : staged.files()) {

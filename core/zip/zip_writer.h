@@ -58,6 +58,9 @@ public:
     // The file is read at commit(); the entry keeps its modification time and permission bits.
     void addFile(const std::string &entryName, const std::filesystem::path &sourcePath,
                  ZipCompression compression);
+    // The same for a file the caller holds open and keeps open until commit() returns: it is
+    // read from its start without moving the descriptor's offset, and never closed here.
+    void addOpenFile(const std::string &entryName, int fd, ZipCompression compression);
     void addBytes(const std::string &entryName, QByteArray data, ZipCompression compression);
     // A folder entry; the trailing "/" is added when missing.
     void addDirectoryEntry(const std::string &entryName);
