@@ -60,6 +60,15 @@ class ZipWriterTest : public ::testing::Test
 protected:
     QTemporaryDir m_dir;
     fs::path m_root = tempPath(m_dir);
+
+    // An archive at target for a failed write to leave alone; gives its bytes.
+    static QByteArray writeOldArchive(const fs::path &target)
+    {
+        ZipWriter writer(target);
+        writer.addBytes("manifest.json", "old", ZipCompression::deflated());
+        writer.commit();
+        return fileBytes(target);
+    }
 };
 
 TEST_F(ZipWriterTest, WritesEntriesInOrderWithTheirCompressionAndUtf8Names)
@@ -281,12 +290,7 @@ TEST_F(ZipWriterTest, OpenFilesArePackedWholeAndLeftAsTheyWere)
 TEST_F(ZipWriterTest, OpenFileThatIsNoLongerOpenFailsTheWriteAndKeepsTheOldFile)
 {
     const fs::path target = m_root / "show.tavrel";
-    {
-        ZipWriter writer(target);
-        writer.addBytes("manifest.json", "old", ZipCompression::deflated());
-        writer.commit();
-    }
-    const QByteArray before = fileBytes(target);
+    const QByteArray before = writeOldArchive(target);
     writeFile(m_root / "photo.jpg", std::string(200'000, 'p'));
     const int fd = ::open((m_root / "photo.jpg").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
@@ -350,12 +354,7 @@ TEST_F(ZipWriterTest, EmptyArchiveIsAValidFile)
 TEST_F(ZipWriterTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile)
 {
     const fs::path target = m_root / "show.tavrel";
-    {
-        ZipWriter writer(target);
-        writer.addBytes("manifest.json", "old", ZipCompression::deflated());
-        writer.commit();
-    }
-    const QByteArray before = fileBytes(target);
+    const QByteArray before = writeOldArchive(target);
 
     {
         ZipWriter writer(target);
