@@ -1,13 +1,16 @@
 // Saving and opening a show of 300 headshots (about 250 KB each), their thumbnails and 100
 // slides, process against process: storage_bench_child (the program's own storage code) beside
 // Info-ZIP's `zip` and `unzip` on the same show. Each iteration runs every side once, one after
-// the other, so the sides share the machine's state; the iteration time is ours, the others'
-// are counters.
+// the other, so the sides share the machine's state; the iteration time is our process's, the
+// others' are counters. Our process also loads Qt and every library the storage code links,
+// which a save or an opening in the running program does not pay: the child times its save or
+// opening itself, and the ratios are given both ways, with the machine's load over the run.
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -79,6 +82,29 @@ ProcessRun runProcess(const std::vector<std::string> &arguments, const fs::path 
     return run;
 }
 
+// The numbers the child printed last, one a line, after what logging printed before them.
+std::vector<double> lastNumbers(const std::string &output, std::size_t count)
+{
+    std::vector<double> numbers(count);
+    std::size_t end = output.size();
+    while (end > 0 && output[end - 1] == '\n')
+        --end;
+    for (std::size_t i = count; i-- > 0;) {
+        const std::size_t lineStart = output.find_last_of('\n', end - 1);
+        const std::size_t from = lineStart == std::string::npos ? 0 : lineStart + 1;
+        numbers[i] = std::stod(output.substr(from, end - from));
+        end = from == 0 ? 0 : from - 1;
+    }
+    return numbers;
+}
+
+void countLoad(benchmark::State &state)
+{
+    double load[1] = {0};
+    if (::getloadavg(load, 1) == 1)
+        state.counters["load_1min"] = load[0];
+}
+
 struct Fixture
 {
     QTemporaryDir scratch;
@@ -110,6 +136,8 @@ void BM_SaveProcesses(benchmark::State &state)
     const fs::path zipStored = f.root / "out" / "zip6n.zip";
     fs::create_directories(f.root / "out");
     double oursSeconds = 0;
+    double oursTotal = 0;
+    double oursSaveTotal = 0; // inside the process
     double zip6Seconds = 0;
     double zipStoredSeconds = 0;
     double ddSeconds = 0;
@@ -119,9 +147,11 @@ void BM_SaveProcesses(benchmark::State &state)
     const std::vector<std::function<void()>> sides{
         [&] {
             fs::remove(ours);
-            oursSeconds =
-                runProcess({f.child.string(), "save", f.temp.string(), ours.string()}, f.root)
-                    .seconds;
+            const ProcessRun save =
+                runProcess({f.child.string(), "save", f.temp.string(), ours.string()}, f.root);
+            oursSeconds = save.seconds;
+            oursTotal += save.seconds;
+            oursSaveTotal += lastNumbers(save.output, 1)[0];
         },
         [&] {
             fs::remove(zip6);
@@ -159,6 +189,10 @@ void BM_SaveProcesses(benchmark::State &state)
     state.counters["zip6_ms"] = zip6Seconds / n * 1e3;
     state.counters["zip6n_sync_ms"] = zipStoredSeconds / n * 1e3;
     state.counters["dd_fsync_ms"] = ddSeconds / n * 1e3;
+    state.counters["save_ms"] = oursSaveTotal / n * 1e3;
+    state.counters["save_vs_dd"] = oursSaveTotal / ddSeconds;
+    state.counters["process_vs_dd"] = oursTotal / ddSeconds;
+    countLoad(state);
     state.counters["archive_MB"] = double(fs::file_size(ours)) / 1e6;
     state.counters["zip6n_archive_MB"] = double(fs::file_size(zipStored)) / 1e6;
 }
@@ -169,6 +203,8 @@ void BM_OpenProcesses(benchmark::State &state)
     Fixture &f = fixture();
     const fs::path unzipped = f.root / "unzipped";
     double unzipSeconds = 0;
+    double oursTotal = 0;
+    double oursOpenTotal = 0; // inside the process
     double oursPeak = 0;
     double oursGrowth = 0;
     double unzipPeak = 0;
@@ -179,12 +215,11 @@ void BM_OpenProcesses(benchmark::State &state)
         const ProcessRun open =
             runProcess({f.child.string(), "open", f.temp.string(), f.showfile.string()}, f.root);
         state.SetIterationTime(open.seconds);
+        oursTotal += open.seconds;
         oursPeak = std::max(oursPeak, open.peakMiB);
-        // The last line; logging prints the log file's path first.
-        const std::size_t lastLine = open.output.find_last_of('\n', open.output.size() - 2);
-        oursGrowth = std::max(oursGrowth, std::stod(open.output.substr(
-                                              lastLine == std::string::npos ? 0 : lastLine + 1)) /
-                                              1024.0);
+        const std::vector<double> printed = lastNumbers(open.output, 2);
+        oursOpenTotal += printed[0];
+        oursGrowth = std::max(oursGrowth, printed[1] / 1024.0);
         const ProcessRun unzip =
             runProcess({"unzip", "-q", "-o", f.showfile.string(), "-d", unzipped.string()}, f.root);
         unzipSeconds += unzip.seconds;
@@ -192,6 +227,10 @@ void BM_OpenProcesses(benchmark::State &state)
     }
     const double n = double(state.iterations());
     state.counters["unzip_ms"] = unzipSeconds / n * 1e3;
+    state.counters["open_ms"] = oursOpenTotal / n * 1e3;
+    state.counters["open_vs_unzip"] = oursOpenTotal / unzipSeconds;
+    state.counters["process_vs_unzip"] = oursTotal / unzipSeconds;
+    countLoad(state);
     state.counters["peak_MiB"] = oursPeak;
     state.counters["growth_MiB"] = oursGrowth;
     state.counters["unzip_peak_MiB"] = unzipPeak;

@@ -152,7 +152,6 @@ HeldFile::HeldFile(const fs::path &file)
         throw fs::filesystem_error("Could not open the file", file,
                                    std::error_code(code, std::generic_category()));
     }
-    m_path = fs::path("/proc/self/fd") / std::to_string(m_fd);
 }
 
 HeldFile::~HeldFile()
@@ -178,8 +177,8 @@ void compressShowfileWorker(const CompressShowfileParameters &parameters)
         writer.addDirectoryTree(folder, name, showfileEntryCompression);
         for (const HeldMediaFile *media : held) {
             if (media->folder == name)
-                writer.addFile(name + "/" + media->fileName, media->file->path(),
-                               showfileEntryCompression(media->fileName));
+                writer.addOpenFile(name + "/" + media->fileName, media->file->fd(),
+                                   showfileEntryCompression(media->fileName));
         }
     }
     for (const fs::path &file : staged.files()) {
@@ -258,15 +257,21 @@ std::vector<HeldMediaFile> stageShowfile(const WriteCurrentShowArguments &show,
     });
 
     std::vector<StagedCopy> &copies = plan.copies();
+    const std::size_t heldCount = std::min(budget, copies.size());
     for (std::size_t i = 0; i < copies.size(); ++i)
-        copies[i].hold = i < budget;
-    QtConcurrent::blockingMap(copies, [](StagedCopy &copy) {
+        copies[i].hold = i < heldCount;
+    const auto stage = [](StagedCopy &copy) {
         try {
             holdOrCopy(copy, copy.hold);
         } catch (...) {
             copy.error = std::current_exception();
         }
-    });
+    };
+    // Holding a file is one open: hundreds of them one after the other on this thread take a
+    // fraction of the time they take spread over the pool's threads, which must start first and
+    // then compete with the documents' writer. The copies, which move bytes, run on the pool.
+    std::for_each(copies.begin(), copies.begin() + std::ptrdiff_t(heldCount), stage);
+    QtConcurrent::blockingMap(copies.begin() + std::ptrdiff_t(heldCount), copies.end(), stage);
     try {
         waitForResult(documents);
     } catch (...) {

@@ -55,7 +55,7 @@ struct WriteCurrentShowArguments
     OrderedMap<TrackRef, TrackModel> tracks;
 };
 
-// A file held open: what it held when opened stays readable under path() whatever replaces or
+// A file held open: what it held when opened stays readable through fd() whatever replaces or
 // removes its name meanwhile. Closed when destroyed.
 class HeldFile final
 {
@@ -66,12 +66,10 @@ public:
     HeldFile(const HeldFile &) = delete;
     HeldFile &operator=(const HeldFile &) = delete;
 
-    // A name that opens the held file itself (under /proc/self/fd).
-    const std::filesystem::path &path() const { return m_path; }
+    int fd() const { return m_fd; }
 
 private:
     int m_fd = -1;
-    std::filesystem::path m_path;
 };
 
 // A media file of the show held by the save from staging until it is packed, in place of a link
@@ -125,7 +123,8 @@ std::vector<ImageRef> extractImageRefs(const SlideModel &slide);
 // and font the records name is held open and returned for compressShowfileWorker, or linked or
 // copied into the staging folder (copyToStagingDir) when the process can hold no more files open.
 // A missing thumbnail is logged and left out; any other failure is thrown (the first, after every
-// file has been handled). Blocking; files are opened on the global pool.
+// file has been handled). Blocking; files are held on the calling thread, copied on the global
+// pool.
 [[nodiscard]] std::vector<HeldMediaFile> stageShowfile(const WriteCurrentShowArguments &show,
                                                        const ShowStoragePaths &source,
                                                        const ShowStoragePaths &staging);

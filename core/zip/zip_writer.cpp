@@ -32,10 +32,17 @@ struct PlannedEntry
     enum class Kind { File, Bytes, Directory };
     Kind kind;
     std::string name;
-    fs::path source;
+    fs::path source; // for an open file, a name that opens it
     QByteArray data;
     ZipCompression compression;
+    int fd = -1; // an open file, the caller's
 };
+
+// A name that opens the file behind a descriptor of this process, for libzip's file source.
+fs::path descriptorPath(int fd)
+{
+    return fs::path("/proc/self/fd") / std::to_string(fd);
+}
 
 bool isValidUtf8(const std::string &text)
 {
@@ -88,12 +95,14 @@ class StoredBlocksSource final
 {
 public:
     // libzip reads the entries one at a time, so the sources of one archive share the buffer
-    // they read their files into.
-    static zip_source_t *fromFile(zip_t *za, const fs::path &path, const struct stat &st,
+    // they read their files into. An open file (fd >= 0) is read where it is, from its start,
+    // and left open; otherwise path is opened for the reading.
+    static zip_source_t *fromFile(zip_t *za, const fs::path &path, int fd, const struct stat &st,
                                   std::vector<char> *buffer)
     {
         auto *state = new StoredBlocksSource(std::uint64_t(st.st_size), st.st_mtime);
         state->m_path = path;
+        state->m_givenFd = fd;
         state->m_buffer = buffer;
         return state->attach(za);
     }
@@ -135,7 +144,7 @@ private:
 
     void closeFile()
     {
-        if (m_fd >= 0)
+        if (m_fd >= 0 && m_fd != m_givenFd)
             ::close(m_fd);
         m_fd = -1;
     }
@@ -156,9 +165,12 @@ private:
         m_bufferAt = m_bufferEnd = 0;
         if (m_path.empty())
             return 0;
-        do {
+        m_fd = m_givenFd;
+        while (m_fd < 0) {
             m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
-        } while (m_fd < 0 && errno == EINTR);
+            if (m_fd < 0 && errno != EINTR)
+                break;
+        }
         if (m_fd < 0)
             return fail(ZIP_ER_OPEN, errno);
         struct stat st
@@ -183,12 +195,14 @@ private:
                 std::size_t(std::min<std::uint64_t>(m_buffer->size(), m_size - m_read));
             ssize_t got;
             do {
-                got = ::read(m_fd, m_buffer->data(), toRead);
+                got = ::pread(m_fd, m_buffer->data(), toRead, off_t(m_read));
             } while (got < 0 && errno == EINTR);
             if (got <= 0)
                 return {nullptr, 0};
             m_bufferAt = 0;
             m_bufferEnd = std::size_t(got);
+            // One call over the whole read costs less than one per piece handed to libzip.
+            m_crc = crc32_z(m_crc, reinterpret_cast<const Bytef *>(m_buffer->data()), m_bufferEnd);
         }
         return {m_buffer->data() + m_bufferAt, std::min(wanted, m_bufferEnd - m_bufferAt)};
     }
@@ -223,8 +237,9 @@ private:
             if (!data)
                 return fail(ZIP_ER_READ, errno ? errno : EIO);
             std::memcpy(out + written, data, n);
-            m_crc = crc32_z(m_crc, reinterpret_cast<const Bytef *>(data), n);
-            if (!m_path.empty())
+            if (m_path.empty())
+                m_crc = crc32_z(m_crc, reinterpret_cast<const Bytef *>(data), n);
+            else
                 m_bufferAt += n;
             m_read += n;
             m_blockLeft -= n;
@@ -281,6 +296,7 @@ private:
     QByteArray m_memory;
     std::uint64_t m_size;
     time_t m_mtime;
+    int m_givenFd = -1;
     int m_fd = -1;
     std::vector<char> *m_buffer = nullptr;
     std::size_t m_bufferAt = 0;
@@ -296,7 +312,8 @@ private:
 
 // The archive file as libzip's write target. libzip hands over its data in 8 KiB pieces and a
 // stdio file passes them on page by page; gathered into large writes, the kernel's page cache
-// costs a fraction as much per byte.
+// costs a fraction as much per byte. What is written is sent on to the disk every few MiB, so
+// the disk writes while the rest is packed and the final fsync waits only for the tail.
 class ArchiveFileTarget final
 {
 public:
@@ -322,6 +339,7 @@ public:
 
 private:
     static constexpr std::size_t kBufferBytes = 1024 * 1024;
+    static constexpr std::uint64_t kWritebackBytes = 8 * 1024 * 1024;
 
     zip_int64_t fail(int zipCode, int systemCode)
     {
@@ -345,6 +363,12 @@ private:
         }
         m_bufferStart += m_buffer.size();
         m_buffer.clear();
+        // Only starts the writing; fsync reports its errors.
+        if (m_bufferStart >= m_writtenBack + kWritebackBytes) {
+            ::sync_file_range(m_fd, off_t(m_writtenBack), off_t(m_bufferStart - m_writtenBack),
+                              SYNC_FILE_RANGE_WRITE);
+            m_writtenBack = m_bufferStart;
+        }
         return true;
     }
 
@@ -353,7 +377,7 @@ private:
         m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd < 0)
             return fail(ZIP_ER_TMPOPEN, errno);
-        m_bufferStart = m_size = 0;
+        m_bufferStart = m_size = m_writtenBack = 0;
         m_buffer.clear();
         return 0;
     }
@@ -457,6 +481,8 @@ private:
     std::vector<char> m_buffer;
     std::uint64_t m_bufferStart = 0; // where the buffer's first byte goes in the file
     std::uint64_t m_size = 0;
+    std::uint64_t m_writtenBack = 0; // sent to the disk before this offset
+
     zip_error_t m_error;
 };
 
@@ -534,14 +560,16 @@ struct ZipWriter::Impl
         for (const PlannedEntry &entry : entries) {
             if (entry.kind != PlannedEntry::Kind::File)
                 continue;
-            const int fd = ::open(entry.source.c_str(), O_RDONLY | O_CLOEXEC);
+            const int fd =
+                entry.fd >= 0 ? entry.fd : ::open(entry.source.c_str(), O_RDONLY | O_CLOEXEC);
             if (fd < 0)
                 throwErrno(ZipErrorKind::FileSystem, "Could not read " + entry.source.string());
             struct stat st
             {
             };
             const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-            ::close(fd);
+            if (fd != entry.fd)
+                ::close(fd);
             if (!regular)
                 throw ZipError(ZipErrorKind::FileSystem,
                                "Could not read " + entry.source.string() + ": not a file");
@@ -600,12 +628,14 @@ struct ZipWriter::Impl
             struct stat st
             {
             };
-            if (isFile && storedBlocks && ::stat(entry.source.c_str(), &st) != 0)
+            if (isFile && storedBlocks &&
+                (entry.fd >= 0 ? ::fstat(entry.fd, &st) : ::stat(entry.source.c_str(), &st)) != 0)
                 throwErrno(ZipErrorKind::FileSystem, "Could not read " + entry.source.string());
 
             zip_source_t *source = nullptr;
             if (storedBlocks)
-                source = isFile ? StoredBlocksSource::fromFile(za, entry.source, st, &readBuffer)
+                source = isFile ? StoredBlocksSource::fromFile(za, entry.source, entry.fd, st,
+                                                               &readBuffer)
                                 : StoredBlocksSource::fromBytes(za, entry.data);
             else if (isFile)
                 source = zip_source_file(za, entry.source.c_str(), 0, -1);
@@ -650,6 +680,11 @@ void ZipWriter::addFile(const std::string &entryName, const fs::path &sourcePath
     m_impl->add({PlannedEntry::Kind::File, entryName, sourcePath, {}, compression});
 }
 
+void ZipWriter::addOpenFile(const std::string &entryName, int fd, ZipCompression compression)
+{
+    m_impl->add({PlannedEntry::Kind::File, entryName, descriptorPath(fd), {}, compression, fd});
+}
+
 void ZipWriter::addBytes(const std::string &entryName, QByteArray data, ZipCompression compression)
 {
     m_impl->add({PlannedEntry::Kind::Bytes, entryName, {}, std::move(data), compression});
@@ -687,6 +722,17 @@ fs::path writtenPath(const fs::path &target, std::error_code &ec)
 }
 
 } // namespace
+
+void ZipWriter::loadLibrary()
+{
+    try {
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_error_fini(&error);
+    } catch (const ZipError &) {
+        // Reported by the archive that needs the library.
+    }
+}
 
 std::vector<fs::path> ZipWriter::leftoverTemporaries(const fs::path &target)
 {

@@ -58,6 +58,9 @@ public:
     // The file is read at commit(); the entry keeps its modification time and permission bits.
     void addFile(const std::string &entryName, const std::filesystem::path &sourcePath,
                  ZipCompression compression);
+    // The same for a file the caller holds open and keeps open until commit() returns: it is
+    // read from its start without moving the descriptor's offset, and never closed here.
+    void addOpenFile(const std::string &entryName, int fd, ZipCompression compression);
     void addBytes(const std::string &entryName, QByteArray data, ZipCompression compression);
     // A folder entry; the trailing "/" is added when missing.
     void addDirectoryEntry(const std::string &entryName);
@@ -72,6 +75,11 @@ public:
     // without entries is written as a valid empty archive. Throws ZipError; once called, the
     // writer is spent.
     void commit();
+
+    // Loads the zip library, which is loaded with the first archive otherwise, so a commit that
+    // comes later need not wait for it. Never throws: a library that cannot be loaded fails the
+    // first archive's calls as before.
+    static void loadLibrary();
 
     // The temporary files that commits into `target` cut off by a crash left beside it (beside
     // the file a link points to, where commit writes): plain files only, never folders or links.

@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QProcess>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -58,6 +60,15 @@ class ZipWriterTest : public ::testing::Test
 protected:
     QTemporaryDir m_dir;
     fs::path m_root = tempPath(m_dir);
+
+    // An archive at target for a failed write to leave alone; gives its bytes.
+    static QByteArray writeOldArchive(const fs::path &target)
+    {
+        ZipWriter writer(target);
+        writer.addBytes("manifest.json", "old", ZipCompression::deflated());
+        writer.commit();
+        return fileBytes(target);
+    }
 };
 
 TEST_F(ZipWriterTest, WritesEntriesInOrderWithTheirCompressionAndUtf8Names)
@@ -220,6 +231,78 @@ TEST_F(ZipWriterTest, StoredBlocksAreDeflateEntriesThatReadBackByteIdentical)
     EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardOutput().toStdString();
 }
 
+// A file held open is packed whole from its start, whatever its descriptor's offset and its name
+// became meanwhile; the descriptor stays the caller's, open and where it was.
+TEST_F(ZipWriterTest, OpenFilesArePackedWholeAndLeftAsTheyWere)
+{
+    struct Row
+    {
+        const char *name;
+        ZipCompression compression;
+        qsizetype size;
+        bool removedBeforeCommit;
+    };
+    const Row rows[] = {
+        {"headshots/a.jpg", ZipCompression::storedBlocks(), 3 * 65535 + 7, false},
+        {"headshots/b.jpg", ZipCompression::storedBlocks(), 600 * 1024, true},
+        {"fonts/c.ttf", ZipCompression::deflated(), 70 * 1024, true},
+        {"images/empty.png", ZipCompression::storedBlocks(), 0, false},
+    };
+    std::mt19937 random(9);
+    std::vector<int> fds;
+    std::vector<QByteArray> contents;
+    const fs::path target = m_root / "show.tavrel";
+    ZipWriter writer(target);
+    for (const Row &row : rows) {
+        QByteArray bytes(row.size, '\0');
+        for (char &byte : bytes)
+            byte = char(random());
+        const fs::path source = m_root / "src" / fs::path(row.name).filename();
+        writeFile(source, bytes.toStdString());
+        const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ::lseek(fd, off_t(row.size / 2), SEEK_SET);
+        writer.addOpenFile(row.name, fd, row.compression);
+        if (row.removedBeforeCommit)
+            fs::remove(source);
+        fds.push_back(fd);
+        contents.push_back(bytes);
+    }
+    writer.commit();
+
+    ZipReader reader = ZipReader::fromBytes(fileBytes(target));
+    const std::vector<EntryStat> stats = statEntries(target);
+    ASSERT_EQ(stats.size(), std::size(rows));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        EXPECT_EQ(stats[i].name, rows[i].name);
+        EXPECT_EQ(stats[i].method, ZIP_CM_DEFLATE);
+        EXPECT_EQ(reader.readEntry(rows[i].name, 1 << 20), contents[i]);
+        EXPECT_EQ(::lseek(fds[i], 0, SEEK_CUR), off_t(rows[i].size / 2)) << "still open, not moved";
+        ::close(fds[i]);
+    }
+    QProcess unzip;
+    unzip.start("unzip", {"-tq", QString::fromStdString(target.string())});
+    ASSERT_TRUE(unzip.waitForFinished(60'000));
+    EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardOutput().toStdString();
+}
+
+TEST_F(ZipWriterTest, OpenFileThatIsNoLongerOpenFailsTheWriteAndKeepsTheOldFile)
+{
+    const fs::path target = m_root / "show.tavrel";
+    const QByteArray before = writeOldArchive(target);
+    writeFile(m_root / "photo.jpg", std::string(200'000, 'p'));
+    const int fd = ::open((m_root / "photo.jpg").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ZipWriter writer(target);
+    writer.addBytes("manifest.json", "new", ZipCompression::deflated());
+    writer.addOpenFile("headshots/photo.jpg", fd, ZipCompression::storedBlocks());
+    ::close(fd);
+    EXPECT_THROW(writer.commit(), ZipError);
+    EXPECT_EQ(fileBytes(target), before);
+    EXPECT_EQ(namesIn(m_root), (std::vector<std::string>{"photo.jpg", "show.tavrel"}));
+}
+
 TEST_F(ZipWriterTest, ReplacingKeepsTheTargetsPermissionsAndDropsOldEntries)
 {
     const fs::path target = m_root / "show.tavrel";
@@ -271,12 +354,7 @@ TEST_F(ZipWriterTest, EmptyArchiveIsAValidFile)
 TEST_F(ZipWriterTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile)
 {
     const fs::path target = m_root / "show.tavrel";
-    {
-        ZipWriter writer(target);
-        writer.addBytes("manifest.json", "old", ZipCompression::deflated());
-        writer.commit();
-    }
-    const QByteArray before = fileBytes(target);
+    const QByteArray before = writeOldArchive(target);
 
     {
         ZipWriter writer(target);
