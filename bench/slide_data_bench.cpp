@@ -1,4 +1,4 @@
-// Reading and writing "slidedata.json" for decks of 25 to 300 slides of 40 elements each. Time
+// Reading and writing "slidedata.json" for decks of 25 to 600 slides of 40 elements each. Time
 // per element should stay flat as the deck grows.
 
 #include "core/elements/layout_element_model.h"
@@ -107,13 +107,13 @@ void BM_ReadSlideData(benchmark::State &state)
     setCounters(state, text.size());
 }
 
-// Records to text: toMap, then compact dump.
+// Records to text, as a save writes them.
 void BM_WriteSlideData(benchmark::State &state)
 {
     const SlideDataModel data = makeDeck(static_cast<std::size_t>(state.range(0)));
     std::size_t bytes = 0;
     for (auto _ : state) {
-        std::string text = json::dump(data.toMap());
+        std::string text = data.toText();
         bytes = text.size();
         benchmark::DoNotOptimize(text);
     }

@@ -128,43 +128,65 @@ int addFontFile(const QString &path)
     return QFontDatabase::addApplicationFont(path);
 }
 
+// Each family is registered on its own the first time it is needed: the first text of a slide
+// waits for its own faces and the fallback's, not for all thirty families.
 struct Registry
 {
-    std::once_flag once;
-    // Lower-case built-in name -> the family Qt knows it by.
-    std::map<QString, QString> faces;
+    explicit Registry(std::size_t count) : once(count), faces(count) {}
+    std::vector<std::once_flag> once;
+    // The family Qt knows each entry by, once registered; nullopt when none of its files could be.
+    std::vector<std::optional<QString>> faces;
 };
 
 Registry &registry()
 {
-    static Registry instance;
+    static Registry instance(families().size());
     return instance;
 }
 
-void registerAll(Registry &into)
+std::optional<QString> registerFamily(const Family &family)
 {
-    for (const Family &family : families()) {
-        const QString face = QString::fromLatin1(family.face);
-        QStringList failed;
-        bool registered = false;
-        for (const QString &path : filesOf(family)) {
-            const int id = addFontFile(path);
-            if (id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(face))
-                registered = true;
-            else
-                failed.push_back(path);
-        }
-        if (registered)
-            into.faces.emplace(QString::fromLatin1(family.name).toLower(), face);
-        if (!failed.isEmpty() || !registered) {
-            const std::string message =
-                "A face of the built-in font " + std::string(family.name) +
-                (registered ? " could not be registered; its texts use another face of it."
-                            : " could not be registered; its texts are drawn in the fallback.");
-            logWarning(message, failed.isEmpty() ? std::string("no font file")
-                                                 : failed.join(QStringLiteral(", ")).toStdString());
-        }
+    const QString face = QString::fromLatin1(family.face);
+    QStringList failed;
+    bool registered = false;
+    for (const QString &path : filesOf(family)) {
+        const int id = addFontFile(path);
+        if (id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(face))
+            registered = true;
+        else
+            failed.push_back(path);
     }
+    if (!failed.isEmpty() || !registered) {
+        const std::string message =
+            "A face of the built-in font " + std::string(family.name) +
+            (registered ? " could not be registered; its texts use another face of it."
+                        : " could not be registered; its texts are drawn in the fallback.");
+        logWarning(message, failed.isEmpty() ? std::string("no font file")
+                                             : failed.join(QStringLiteral(", ")).toStdString());
+    }
+    return registered ? std::optional<QString>(face) : std::nullopt;
+}
+
+// The faces of families()[index], registering them on first use; concurrent callers wait for
+// the first.
+const std::optional<QString> &registeredFamily(std::size_t index)
+{
+    Registry &fonts = registry();
+    std::call_once(fonts.once[index],
+                   [&] { fonts.faces[index] = registerFamily(families()[index]); });
+    return fonts.faces[index];
+}
+
+// Lower-case built-in name -> its index in families().
+const std::map<QString, std::size_t> &indexByName()
+{
+    static const std::map<QString, std::size_t> names = [] {
+        std::map<QString, std::size_t> result;
+        for (std::size_t i = 0; i < families().size(); ++i)
+            result.emplace(QString::fromLatin1(families()[i].name).toLower(), i);
+        return result;
+    }();
+    return names;
 }
 
 } // namespace
@@ -182,18 +204,20 @@ const QStringList &builtInFontFamilies()
 
 void registerBuiltInFonts()
 {
-    Registry &fonts = registry();
-    std::call_once(fonts.once, [&] { registerAll(fonts); });
+    // The fallback first, as every text may need it.
+    const std::size_t count = families().size();
+    for (std::size_t i = 0; i < count; ++i)
+        registeredFamily((i + count - 1) % count);
 }
 
 std::optional<QString> builtInFaceFamily(const QString &name)
 {
-    registerBuiltInFonts();
-    const std::map<QString, QString> &faces = registry().faces;
-    const auto it = faces.find(name.toLower());
-    if (it == faces.end())
+    // The fallback is the last entry; a text in any family may need it.
+    registeredFamily(families().size() - 1);
+    const auto it = indexByName().find(name.toLower());
+    if (it == indexByName().end())
         return std::nullopt;
-    return it->second;
+    return registeredFamily(it->second);
 }
 
 } // namespace tavrel

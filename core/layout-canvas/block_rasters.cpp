@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace tavrel {
@@ -20,8 +21,6 @@ namespace {
 // of 2, a background picture) is not kept: painting the part of it that is repainted costs less
 // than the picture's memory.
 constexpr qint64 kMaxRasterPixels = 1920LL * 1080LL;
-// Scratch memory beyond this is given back after each picture.
-constexpr std::size_t kKeptScratchPixels = 1024u * 1024u;
 // Pictures asked for once that are remembered: a few frames of a gesture's blocks.
 constexpr std::size_t kMaxAsked = 16;
 
@@ -31,7 +30,7 @@ bool isFinite(const QPointF &point)
 }
 
 // The smallest rectangle holding every pixel that is not transparent; empty when none is.
-QRect inkOf(const std::vector<std::uint32_t> &pixels, const QSize &size)
+QRect inkOf(const std::uint32_t *pixels, const QSize &size)
 {
     const int width = size.width();
     int top = size.height();
@@ -39,7 +38,7 @@ QRect inkOf(const std::vector<std::uint32_t> &pixels, const QSize &size)
     int left = width;
     int right = -1;
     for (int y = 0; y < size.height(); ++y) {
-        const std::uint32_t *row = pixels.data() + std::size_t(y) * std::size_t(width);
+        const std::uint32_t *row = pixels + std::size_t(y) * std::size_t(width);
         int first = 0;
         while (first < width && row[first] == 0u)
             ++first;
@@ -123,29 +122,39 @@ std::optional<BlockRasters::Raster> BlockRasters::make(const Key &key, const Lay
     Raster raster{key, QImage(), pixels.topLeft()};
     if (pixels.isEmpty())
         return raster;
-    // Drawn on scratch memory and kept as far as it has ink: the reach of a text is generous,
-    // and fresh memory costs more to touch than the drawing.
-    thread_local std::vector<std::uint32_t> scratch;
-    scratch.assign(std::size_t(pixels.width()) * std::size_t(pixels.height()), 0u);
-    QImage drawn(reinterpret_cast<uchar *>(scratch.data()), pixels.width(), pixels.height(),
-                 qsizetype(pixels.width()) * 4, QImage::Format_ARGB32_Premultiplied);
+    // Drawn straight on the picture's own memory, which calloc takes zeroed from the system
+    // without writing it: fresh memory costs more to touch than the drawing (a photo's picture
+    // is drawn once, in the first paint). Kept whole when its ink fills most of it, else as far
+    // as it has ink: the reach of a text is generous.
+    const std::size_t count = std::size_t(pixels.width()) * std::size_t(pixels.height());
+    auto *memory = static_cast<std::uint32_t *>(std::calloc(count, sizeof(std::uint32_t)));
+    if (!memory)
+        return std::nullopt;
+    QImage drawn(
+        reinterpret_cast<uchar *>(memory), pixels.width(), pixels.height(),
+        qsizetype(pixels.width()) * 4, QImage::Format_ARGB32_Premultiplied,
+        [](void *data) { std::free(data); }, memory);
+    if (drawn.isNull()) {
+        std::free(memory);
+        return std::nullopt;
+    }
     {
         QPainter onPicture(&drawn);
         onPicture.setTransform(QTransform(key.deviceScaleX, 0.0, 0.0, key.deviceScaleY,
                                           key.phaseX - pixels.x(), key.phaseY - pixels.y()));
         paintBlock(onPicture, atCorner, context);
     }
-    const QRect ink = inkOf(scratch, pixels.size());
-    if (!ink.isEmpty()) {
-        raster.image = drawn.copy(ink);
-        if (raster.image.isNull())
-            return std::nullopt;
-        raster.offset += ink.topLeft();
+    const QRect ink = inkOf(memory, pixels.size());
+    if (ink.isEmpty())
+        return raster;
+    if (4 * std::size_t(ink.width()) * std::size_t(ink.height()) >= 3 * count) {
+        raster.image = std::move(drawn);
+        return raster;
     }
-    if (scratch.capacity() > kKeptScratchPixels) {
-        scratch.clear();
-        scratch.shrink_to_fit();
-    }
+    raster.image = drawn.copy(ink);
+    if (raster.image.isNull())
+        return std::nullopt;
+    raster.offset += ink.topLeft();
     return raster;
 }
 

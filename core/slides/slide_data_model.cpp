@@ -5,10 +5,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_set>
 
 namespace tavrel {
+
+namespace {
+
+void refuseSharedUid(std::unordered_set<std::string_view> &written, const SlideModel &slide)
+{
+    if (!written.insert(slide.uid).second)
+        throw JsonWriteError("Two slides share the uid \"" + slide.uid + "\"");
+}
+
+} // namespace
 
 Json SlideDataModel::toMap() const
 {
@@ -18,14 +29,40 @@ Json SlideDataModel::toMap() const
     written.reserve(slides.size());
     for (const auto &entry : slides) {
         const SlideModel &slide = *entry.value;
-        if (!written.insert(slide.uid).second)
-            throw JsonWriteError("Two slides share the uid \"" + slide.uid + "\"");
+        refuseSharedUid(written, slide);
         json::appendNew(slidesMap, slide.uid, slide.toMap());
     }
     Json map = Json::object();
     json::appendNew(map, "slides", std::move(slidesMap));
     json::appendNew(map, "slideOrientation", convertSlideOrientation(slideOrientation));
     return map;
+}
+
+std::string SlideDataModel::toText() const
+{
+    std::string text = "{\"slides\":{";
+    std::unordered_set<std::string_view> written;
+    written.reserve(slides.size());
+    std::size_t done = 0;
+    for (const auto &entry : slides) {
+        const SlideModel &slide = *entry.value;
+        refuseSharedUid(written, slide);
+        const std::string key = json::dump(Json(slide.uid));
+        const std::string body = json::dump(slide.toMap());
+        const std::size_t after = text.size() + key.size() + body.size() + 2;
+        // Room for the rest at the mean size so far, so the text is not copied at every doubling.
+        if (after > text.capacity())
+            text.reserve(std::max(2 * text.capacity(), after / (done + 1) * (slides.size() + 1)));
+        if (done++ > 0)
+            text += ',';
+        text += key;
+        text += ':';
+        text += body;
+    }
+    text += "},\"slideOrientation\":";
+    text += json::dump(Json(convertSlideOrientation(slideOrientation)));
+    text += '}';
+    return text;
 }
 
 SlideDataModel SlideDataModel::fromMap(const Json &map, std::vector<ReassignedSlideUid> *reassigned)

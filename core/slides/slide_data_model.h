@@ -32,6 +32,10 @@ struct SlideDataModel
     // same uid would write one key twice and lose one of them on reading, so that fails with
     // JsonWriteError instead.
     Json toMap() const;
+    // The compact text of toMap(), byte for byte, built one slide at a time: a tree of the whole
+    // deck is several times the size of its text and makes writing a large deck slower per slide.
+    // Fails as toMap() does, and with JsonWriteError on text that is not valid UTF-8.
+    std::string toText() const;
     // Each member of "slides" keeps its key. A slide whose uid a slide before it holds already
     // gets a fresh uid (and the fresh uid as key where its key was the shared uid), so the deck
     // can be written again without losing it; each such change is added to reassigned. Fails

@@ -249,7 +249,7 @@ std::vector<HeldMediaFile> stageShowfile(const WriteCurrentShowArguments &show,
         writeWholeFile(staging.playbackState, "{}");
         writeWholeFile(staging.manifest, json::dump(show.manifest.toMap()));
         const SlideDataModel slideData{show.slides, show.slideOrientation};
-        writeWholeFile(staging.slideData, json::dump(slideData.toMap()));
+        writeWholeFile(staging.slideData, slideData.toText());
         const ShowDataModel showData{show.tracks,        show.trackRefsByName, show.actors,
                                      show.presets,       show.actorIndex,      show.trackIndex,
                                      show.subtitleFields};

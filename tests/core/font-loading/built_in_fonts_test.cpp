@@ -182,6 +182,24 @@ TEST(BuiltInFonts, NamesAreFoundWhateverTheirCase)
     EXPECT_EQ(builtInFaceFamily(QString()), std::nullopt);
 }
 
+// The first text of a slide waits for its own family and the fallback, not for all of them.
+TEST(BuiltInFonts, ALookUpRegistersItsFamilyAndTheFallbackOnly)
+{
+    if (QFontDatabase::hasFamily(QStringLiteral("Cinzel")))
+        GTEST_SKIP() << "an earlier test in this process registered every family";
+    EXPECT_EQ(builtInFaceFamily(QString(kMissingFamily)), std::nullopt);
+    EXPECT_TRUE(QFontDatabase::hasFamily(QString(kFallbackFontFamily)))
+        << "a name that is not built in is drawn in the fallback";
+    EXPECT_FALSE(QFontDatabase::hasFamily(QStringLiteral("Lobster")));
+    EXPECT_EQ(builtInFaceFamily(QStringLiteral("lobster")), QStringLiteral("Lobster"));
+    EXPECT_TRUE(QFontDatabase::hasFamily(QStringLiteral("Lobster")));
+    EXPECT_FALSE(QFontDatabase::hasFamily(QStringLiteral("Lobster Two")));
+    EXPECT_FALSE(QFontDatabase::hasFamily(QStringLiteral("Cinzel")));
+    registerBuiltInFonts();
+    EXPECT_TRUE(QFontDatabase::hasFamily(QStringLiteral("Cinzel")));
+    EXPECT_EQ(builtInFaceFamily(QStringLiteral("Cinzel")), QStringLiteral("Cinzel"));
+}
+
 // A slide as a show file stores it: a Lobster title over a Cinzel bold line, black on white.
 SlideModel slideNaming(const std::string &uid, const std::string &title,
                        const std::string &subtitle)

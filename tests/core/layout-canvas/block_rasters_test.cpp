@@ -278,6 +278,35 @@ TEST(BlockRastersTest, OnlyPicturesOfShownViewsAreKept)
     EXPECT_EQ(rasters.bytes(), 0u);
 }
 
+// A text reaches far beyond its few letters; its picture keeps their pixels only, and paints
+// like the block all the same.
+TEST(BlockRastersTest, APictureKeepsLittleMoreThanItsInk)
+{
+    RenderCaches caches;
+    const PaintContext context = contextAt(1.0, caches);
+    TextElementStyle style;
+    style.fontSize = 20.0;
+    style.alignment = TextAlign::left;
+    LayoutBlock text = block("t", 10, 10, 400, 200);
+    text.child = makeView(TextElement::make(QStringLiteral("i"), style));
+    BlockRasters rasters;
+    Surface fromPicture(1.0);
+    {
+        QPainter painter(&fromPicture.image);
+        ASSERT_TRUE(rasters.paint(painter, text, context));
+    }
+    ASSERT_EQ(rasters.count(), 1u);
+    EXPECT_GT(rasters.bytes(), 0u);
+    EXPECT_LT(rasters.bytes(), 400u * 200u * 4u / 20u);
+    Surface direct(1.0);
+    {
+        QPainter painter(&direct.image);
+        paintBlock(painter, text, context);
+    }
+    EXPECT_LE(worstDifference(fromPicture.image, direct.image), 2);
+    EXPECT_GT(inkOf(direct.image), 0);
+}
+
 TEST(BlockRastersTest, TheBudgetDropsTheLeastRecentlyUsedPictures)
 {
     RenderCaches caches;

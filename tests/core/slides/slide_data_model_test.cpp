@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace tavrel;
 using tavrel::testing::keysOf;
 using tavrel::testing::messageOf;
@@ -179,6 +181,95 @@ TEST(SlideDataModel, RoundTripThroughText)
         readSlideData(R"({"slides": {}, "slideOrientation": "landscape"})");
     EXPECT_TRUE(empty.slides.empty());
     EXPECT_EQ(json::dump(empty.toMap()), R"({"slides":{},"slideOrientation":"landscape"})");
+}
+
+// The text a save writes is the tree's compact dump, byte for byte, whatever the deck holds.
+TEST(SlideDataModel, TextIsTheDumpOfTheMap)
+{
+    using tavrel::testing::element;
+    const auto slideOf = [](std::string uid, std::vector<LayoutElementModel> elements = {}) {
+        SlideModel slide;
+        slide.uid = std::move(uid);
+        slide.elements = tavrel::testing::mapOf(elements);
+        return slide;
+    };
+    const auto deckOf = [](std::vector<std::pair<std::string, SlideModel>> slides,
+                           SlideOrientation orientation = SlideOrientation::landscape) {
+        SlideDataModel data;
+        data.slideOrientation = orientation;
+        for (auto &[key, slide] : slides)
+            data.slides.insert(key, std::move(slide));
+        return data;
+    };
+    TextElementModel styled{"Tonight \"{ROLE}\" \\ is\n\tplayed by \x01\x1f\x7f", {}};
+    styled.style.fontFamily = "Über Sans — 丸ゴ 🎭";
+    styled.style.fontSize = 100.0;
+    styled.style.shadowXOffset = -0.0;
+    styled.style.shadowYOffset = 1e-7;
+    styled.style.shadowBlurRadius = 1e21;
+    GroupElementModel group;
+    group.children = tavrel::testing::mapOf(
+        {element("g/a", HeadshotElementModel{TrackRef{"t"}}, 0.1, 0.2),
+         element("g/b", ImageElementModel{ImageRef{"i", ".png"}}, 1.0 / 3.0, 2e-300)});
+    ContainerElementModel container;
+    container.children = tavrel::testing::mapOf(
+        {element("c/x", ActorElementModel{TrackRef{"t"}, 0x80ff0000, "field"}),
+         element("c/y", TrackElementModel{TrackRef{"t\u00e9"}, 0})});
+    SlideModel busy = slideOf("busy", {element("text", styled, 100.0, 1e15, 1e16, 123456.789),
+                                       element("g", group), element("c", container),
+                                       element("shape", ShapeElementModel{}), element("blank")});
+    busy.index = std::numeric_limits<std::int64_t>::min();
+    busy.name = "Act \"II\"\r\n\b\f/";
+    busy.backgroundRef = ImageRef{"bg", ".jpg"};
+    busy.backgroundFileName = "Ünïcødé";
+    busy.backgroundColor = 0xffffffff;
+    busy.usePreviousBackground = true;
+    busy.holdTime = 0.5;
+
+    struct Row
+    {
+        const char *what;
+        SlideDataModel data;
+    };
+    const std::vector<Row> rows{
+        {"no slides", deckOf({})},
+        {"one empty slide", deckOf({{"s", slideOf("s")}}, SlideOrientation::portrait)},
+        {"slides in map order, not sorted",
+         deckOf({{"z", slideOf("z")}, {"a", slideOf("a")}, {"m", slideOf("m")}},
+                SlideOrientation::portraitInverted)},
+        {"keys that are not the uids", deckOf({{"old", slideOf("new")}, {"x", slideOf("y")}})},
+        {"uids to escape", deckOf({{"q", slideOf("\"quoted\" \\ \x02")}, {"u", slideOf("ünï 🎭")}},
+                                  SlideOrientation::landscape)},
+        {"every kind of element", deckOf({{"busy", busy}, {"s", slideOf("s")}})},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(row.data.toText(), json::dump(row.data.toMap()));
+    }
+
+    // Many slides of unequal size, so the text outgrows what the first ones foretold.
+    std::vector<std::pair<std::string, SlideModel>> many;
+    for (int i = 0; i < 300; ++i) {
+        SlideModel slide = i % 50 == 0 ? busy : slideOf("");
+        slide.uid = "slide-" + std::to_string(i);
+        many.emplace_back(slide.uid, std::move(slide));
+    }
+    const SlideDataModel large = deckOf(std::move(many));
+    EXPECT_EQ(large.toText(), json::dump(large.toMap()));
+
+    // What the tree cannot write, the text does not write either.
+    const SlideDataModel shared = deckOf({{"a", slideOf("same")}, {"b", slideOf("same")}});
+    EXPECT_THROW(shared.toText(), JsonWriteError);
+    for (const char *invalid : {"bad \xff uid", "cut \xe2\x82"}) {
+        SCOPED_TRACE(invalid);
+        EXPECT_THROW(deckOf({{"s", slideOf(invalid)}}).toText(), JsonWriteError);
+        SlideModel named = slideOf("s");
+        named.name = invalid;
+        EXPECT_THROW(deckOf({{"s", named}}).toText(), JsonWriteError);
+    }
+    SlideModel endless = slideOf("s");
+    endless.holdTime = std::numeric_limits<double>::infinity();
+    EXPECT_THROW(deckOf({{"s", endless}}).toText(), JsonWriteError);
 }
 
 TEST(SlideDataModel, Failures)
