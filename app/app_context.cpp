@@ -1,5 +1,7 @@
 #include "app/app_context.h"
 
+#include "app/effects/backup/auto_backup.h"
+#include "app/effects/export/slide_export_actions.h"
 #include "app/main_window.h"
 #include "app/presentation/qt_document_dialogs.h"
 #include "app/presentation/qt_font_dialogs.h"
@@ -15,8 +17,6 @@
 #include "app/services/qt_url_launcher.h"
 #include "app/services/qt_waiting_dialogs.h"
 #include "app/services/show_slide_images.h"
-#include "app/store/backup/auto_backup.h"
-#include "app/store/export/slide_export_actions.h"
 #include "app/store/orvant_settings/orvant_settings_actions.h"
 #include "core/async/qt_clock.h"
 #include "core/image_compressor/image_compressor.h"

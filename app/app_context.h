@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/containers/splash_screen_container.h"
-#include "app/store/app_store.h"
+#include "app/effects/app_store.h"
 #include "app/store/app_store_services.h"
 
 #include <QFuture>

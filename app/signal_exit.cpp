@@ -1,6 +1,6 @@
 #include "app/signal_exit.h"
 
-#include "app/store/backup/auto_backup.h"
+#include "app/effects/backup/auto_backup.h"
 #include "core/async/clock.h"
 #include "core/logging/logging_manager.h"
 

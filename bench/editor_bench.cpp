@@ -2,8 +2,8 @@
 // one element edit from the dispatch to the painted frame, and a slide opened to its first
 // painted frame. Run with QT_SCALE_FACTOR=2 for a device pixel ratio of 2.
 #include "app/containers/slide_editor_container.h"
+#include "app/effects/app_store.h"
 #include "app/screens/editor/slide_editor.h"
-#include "app/store/app_store.h"
 #include "app/store/editor/editor_actions.h"
 #include "app/store/slides/slides_actions.h"
 #include "app/store/store.h"

@@ -5,9 +5,9 @@
 //
 // Then one 100-megapixel photo imported as a slide background and as an image element's picture,
 // with the peak memory the import adds to the process.
+#include "app/effects/app_store.h"
+#include "app/effects/media/headshot_actions.h"
 #include "app/store/app_state.h"
-#include "app/store/app_store.h"
-#include "app/store/media/headshot_actions.h"
 #include "bench/support/process_memory.h"
 #include "core/image_compressor/compression_config.h"
 #include "core/image_compressor/image_compressor.h"

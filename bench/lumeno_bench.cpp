@@ -7,13 +7,13 @@
 // length, full speed) until the program refuses it at its limit, with the peak memory it adds
 // over the idle process and the longest time the event loop was held up.
 
+#include "app/effects/app_store.h"
+#include "app/effects/lumeno_actions/lumeno_device_actions.h"
 #include "app/lumeno/avahi_dnssd_browser.h"
 #include "app/lumeno/lumeno_discovery.h"
 #include "app/lumeno/lumeno_http.h"
 #include "app/services/notices.h"
 #include "app/store/app_state.h"
-#include "app/store/app_store.h"
-#include "app/store/lumeno_actions/lumeno_device_actions.h"
 #include "app/store/store.h"
 #include "bench/support/process_memory.h"
 #include "bench/support/scratch_logging.h"

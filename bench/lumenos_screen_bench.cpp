@@ -7,12 +7,12 @@
 // full_rows, the rows that showed a fully known device by then.
 
 #include "app/containers/lumenos_screen_container.h"
+#include "app/effects/app_store.h"
+#include "app/effects/lumeno_actions/lumeno_device_actions.h"
 #include "app/lumeno/lumeno_discovery.h"
 #include "app/lumeno/lumeno_probe.h"
 #include "app/lumeno/service_browser.h"
 #include "app/store/app_state.h"
-#include "app/store/app_store.h"
-#include "app/store/lumeno_actions/lumeno_device_actions.h"
 #include "app/store/store.h"
 #include "core/async/qt_clock.h"
 

@@ -5,9 +5,9 @@
 // QT_SCALE_FACTOR=2 for a device pixel ratio of 2.
 #include "app/containers/slide_editor_container.h"
 #include "app/controls/property_field.h"
+#include "app/effects/app_store.h"
 #include "app/screens/editor/properties/element_properties.h"
 #include "app/screens/editor/slide_editor.h"
-#include "app/store/app_store.h"
 #include "app/store/editor/editor_actions.h"
 #include "app/store/element_ref_set.h"
 #include "app/store/slides/slides_actions.h"

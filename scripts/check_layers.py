@@ -13,6 +13,10 @@ Three rules keep the map of folders and targets plain:
 - a target's sources lie in its folder, or in a folder below it that makes no target of its own;
 - nothing in core/ includes a file of app/, whatever the targets link;
 - no project target links itself, directly or through others.
+One keeps the store pure: the store target (the state, the actions, the reducers) links none of
+the libraries that do work (storage, fonts, the service interfaces, the slide export, start-up),
+and its files include no header of theirs, even where a lower library links one; the effects
+above the store use them.
 And one keeps background work in one place: outside core/async, the program's code never calls
 QtConcurrent::run; it goes through the runners there, which hand a worker's exception back as it
 was thrown.
@@ -41,6 +45,11 @@ CONCURRENT_RUN = re.compile(r"\bQtConcurrent::run\b")
 # The program's code, checked for direct calls of QtConcurrent::run; the async kit may make them.
 RUNNER_FREE_FOLDERS = ("core", "app", "runner")
 ASYNC_FOLDER = os.path.join("core", "async")
+# The pure targets and the libraries that do work, which they may neither link nor include.
+PURE_TARGETS = {
+    "tavrel_store": ("tavrel_storage", "tavrel_fonts", "tavrel_service_api", "tavrel_services",
+                     "tavrel_slide_export", "tavrel_startup"),
+}
 
 
 class Target:
@@ -248,6 +257,18 @@ def architecture_drift(targets, source_dir, readme):
     return found
 
 
+def impure_links(targets):
+    """Links of a pure target to a library that does work."""
+    found = []
+    for name, forbidden in sorted(PURE_TARGETS.items()):
+        if name not in targets:
+            continue
+        for linked in sorted(set(targets[name].links) & set(forbidden)):
+            found.append(f"{name} links {linked}: the store stays pure, its effects use "
+                         f"{linked}")
+    return found
+
+
 def direct_concurrent_runs(source_dir):
     """Calls of QtConcurrent::run in the program's code outside the async kit."""
     async_dir = os.path.join(source_dir, ASYNC_FOLDER)
@@ -360,6 +381,13 @@ def main():
             if header is None or not header.startswith(source_dir + os.sep):
                 continue  # generated (moc output, the version header) or a system header
             header_owners = owners(header)
+            impure = header_owners & set(PURE_TARGETS.get(target, ())) - {target}
+            if impure:
+                where = os.path.relpath(path, source_dir)
+                what = os.path.relpath(header, source_dir)
+                violations.add(f"{where}:{number}: {target} includes {what} of "
+                               f"{', '.join(sorted(impure))}: the store stays pure")
+                continue
             if shared(header):
                 # A helper shared in a folder: for the targets made there or linking one of them.
                 if target in header_owners or header_owners & allowed[target]:
@@ -375,6 +403,7 @@ def main():
 
     violations.update(misplaced_sources(targets, source_dir))
     violations.update(link_cycles(targets))
+    violations.update(impure_links(targets))
     violations.update(direct_concurrent_runs(source_dir))
     if args.readme:
         violations.update(architecture_drift(targets, source_dir,

@@ -1,8 +1,8 @@
 #include "app/containers/file_manager_container.h"
 
+#include "app/effects/export/slide_export_actions.h"
+#include "app/effects/file/showfile_actions.h"
 #include "app/screens/file_manager/file_manager.h"
-#include "app/store/export/slide_export_actions.h"
-#include "app/store/file/showfile_actions.h"
 
 #include <QVBoxLayout>
 

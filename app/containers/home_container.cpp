@@ -6,15 +6,15 @@
 #include "app/containers/show_setup_container.h"
 #include "app/containers/slide_editor_container.h"
 #include "app/containers/tour_container.h"
+#include "app/effects/close/application_close.h"
+#include "app/effects/export/slide_export_actions.h"
+#include "app/effects/file/showfile_actions.h"
+#include "app/effects/help/help_actions.h"
+#include "app/effects/nav/change_primary_route.h"
+#include "app/effects/window/zoom_to_fit.h"
 #include "app/screens/home/destinations.h"
 #include "app/screens/home/home.h"
 #include "app/screens/placeholder/placeholder_screen.h"
-#include "app/store/close/application_close.h"
-#include "app/store/export/slide_export_actions.h"
-#include "app/store/file/showfile_actions.h"
-#include "app/store/help/help_actions.h"
-#include "app/store/nav/change_primary_route.h"
-#include "app/store/window/zoom_to_fit.h"
 
 #include <QVBoxLayout>
 

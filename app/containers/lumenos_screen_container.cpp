@@ -1,9 +1,9 @@
 #include "app/containers/lumenos_screen_container.h"
 
+#include "app/effects/lumeno_actions/demo_upload_action.h"
+#include "app/effects/lumeno_actions/lumeno_device_actions.h"
 #include "app/screens/lumenos/lumenos_screen.h"
 #include "app/services/url_launcher.h"
-#include "app/store/lumeno_actions/demo_upload_action.h"
-#include "app/store/lumeno_actions/lumeno_device_actions.h"
 
 #include <QVBoxLayout>
 

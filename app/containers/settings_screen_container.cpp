@@ -1,12 +1,12 @@
 #include "app/containers/settings_screen_container.h"
 
+#include "app/effects/help/help_actions.h"
+#include "app/effects/settings/diagnostics_actions.h"
+#include "app/effects/updates/update_actions.h"
 #include "app/screens/settings/settings_screen.h"
 #include "app/services/document_dialogs.h"
 #include "app/services/shell_dialogs.h"
 #include "app/services/url_launcher.h"
-#include "app/store/help/help_actions.h"
-#include "app/store/settings/diagnostics_actions.h"
-#include "app/store/updates/update_actions.h"
 #include "tavrel_version.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "app/containers/tour_container.h"
 
+#include "app/effects/tour/tour_navigation.h"
 #include "app/screens/tour/tour_manager.h"
-#include "app/store/tour/tour_navigation.h"
 #include "app/store/tour/tour_steps.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/storage/imported_show_data.h"
+#include "core/slides/imported_show_data.h"
 
 #include <filesystem>
 #include <functional>

@@ -3,7 +3,7 @@
 #include "core/enum-converters/enum_words.h"
 #include "core/models/manifest_model.h"
 #include "core/models/media_refs.h"
-#include "core/storage/imported_show_data.h"
+#include "core/slides/imported_show_data.h"
 #include "core/storage/showfile_migration_hook.h"
 #include "core/storage/showfile_reading.h"
 #include "core/storage/showfile_validation.h"

@@ -219,6 +219,47 @@ class CheckLayersTest(unittest.TestCase):
         _, lines = self.run_check(readme_text="# Project\n\nNo table here.\n")
         self.assertIn('README.md: no table under "### Architecture"', lines)
 
+    def test_the_pure_store_neither_links_nor_includes_the_libraries_that_do_work(self):
+        # The store, the libraries it may not use, and a lower library that links one of them.
+        store = ("tavrel_store", "STATIC_LIBRARY", "app/store", "store.cpp", "{links}", "")
+        doers = [(name, "STATIC_LIBRARY", f"core/{name}", f"{name}.h", "", "")
+                 for name in ("tavrel_storage", "tavrel_fonts", "tavrel_service_api",
+                              "tavrel_services", "tavrel_slide_export", "tavrel_startup")]
+        render = ("tavrel_render", "STATIC_LIBRARY", "core/tavrel_render", "render.h",
+                  "tavrel_fonts", "")
+        effects = ("tavrel_effects", "STATIC_LIBRARY", "app/effects", "effects.cpp",
+                   "tavrel_store|tavrel_storage|tavrel_slide_export", "")
+        headers = {f"core/{name}/{name}.h": "" for name, *_ in doers}
+        headers.update({"core/tavrel_render/render.h": "", "app/effects/effects.cpp": ""})
+        cases = [
+            ("lower libraries only", "low|tavrel_render", "", []),
+            ("the storage", "low|tavrel_storage", "",
+             ["tavrel_store links tavrel_storage: the store stays pure, its effects use "
+              "tavrel_storage"]),
+            ("privately, the service interfaces and start-up",
+             "$<LINK_ONLY:tavrel_service_api>|tavrel_startup", "",
+             ["tavrel_store links tavrel_service_api: the store stays pure, its effects use "
+              "tavrel_service_api",
+              "tavrel_store links tavrel_startup: the store stays pure, its effects use "
+              "tavrel_startup"]),
+            ("the slide export and the services' hosts", "tavrel_slide_export|tavrel_services",
+             "", ["tavrel_store links tavrel_services: the store stays pure, its effects use "
+                  "tavrel_services",
+                  "tavrel_store links tavrel_slide_export: the store stays pure, its effects use "
+                  "tavrel_slide_export"]),
+            # Reachable through the renderer, so only this rule stops it.
+            ("a font header through the renderer", "tavrel_render",
+             '#include "core/tavrel_fonts/tavrel_fonts.h"\n',
+             ["app/store/store.cpp:1: tavrel_store includes core/tavrel_fonts/tavrel_fonts.h "
+              "of tavrel_fonts: the store stays pure"]),
+        ]
+        for name, links, text, expected in cases:
+            with self.subTest(name):
+                targets = [(store[0], store[1], store[2], store[3], links, store[5]), render,
+                           effects] + doers
+                _, lines = self.run_check({**headers, "app/store/store.cpp": text}, targets)
+                self.assertEqual([line for line in lines if "stays pure" in line], expected)
+
     def test_background_work_goes_through_the_async_kit(self):
         kit = [("async", "STATIC_LIBRARY", "core/async", "runner.h", "", "")]
         runs = "QFuture<int> f() { return QtConcurrent::run([] { return 1; }); }\n"

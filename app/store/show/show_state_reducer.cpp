@@ -4,7 +4,7 @@
 #include "app/store/reducer_table.h"
 #include "app/store/show/show_actions.h"
 #include "core/models/copy_with.h"
-#include "core/storage/imported_show_data.h"
+#include "core/slides/imported_show_data.h"
 
 #include <algorithm>
 #include <optional>

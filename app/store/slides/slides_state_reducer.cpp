@@ -12,7 +12,7 @@
 #include "app/utils/element_tree.h"
 #include "core/models/copy_with.h"
 #include "core/rendering/layout_block.h"
-#include "core/storage/imported_show_data.h"
+#include "core/slides/imported_show_data.h"
 
 #include <algorithm>
 #include <span>

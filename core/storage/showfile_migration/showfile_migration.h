@@ -3,7 +3,7 @@
 #include "core/elements/element_map.h"
 #include "core/elements/element_ref.h"
 #include "core/elements/layout_element_child.h"
-#include "core/storage/imported_show_data.h"
+#include "core/slides/imported_show_data.h"
 
 #include <filesystem>
 #include <functional>

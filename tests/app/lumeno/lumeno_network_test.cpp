@@ -1,15 +1,15 @@
 // The discovery and the device actions against real Avahi and fake devices of ours, inside the
 // network namespace that tests/scripts/lumeno_namespace.sh makes.
 
+#include "app/effects/close/application_close.h"
+#include "app/effects/lumeno_actions/lumeno_device_actions.h"
+#include "app/effects/showfile_test_support.h"
 #include "app/lumeno/avahi_dnssd_browser.h"
 #include "app/lumeno/lumeno_discovery.h"
 #include "app/lumeno/lumeno_http.h"
 #include "app/store/app_state.h"
-#include "app/store/close/application_close.h"
 #include "app/store/connected_lumenos/connected_lumenos_actions.h"
 #include "app/store/file/file_actions.h"
-#include "app/store/lumeno_actions/lumeno_device_actions.h"
-#include "app/store/showfile_test_support.h"
 #include "core/logging/logging_manager.h"
 #include "lumeno_namespace_support.h"
 #include "support/log_tail.h"

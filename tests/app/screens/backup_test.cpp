@@ -2,8 +2,8 @@
 #include "app_window_fixture.h"
 #include "show_files.h"
 
+#include "app/effects/backup/auto_backup.h"
 #include "app/signal_exit.h"
-#include "app/store/backup/auto_backup.h"
 #include "app/store/editor/editor_actions.h"
 #include "app/store/slides/slides_actions.h"
 #include "core/async/background_work.h"

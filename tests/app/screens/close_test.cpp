@@ -1,8 +1,8 @@
 // Closing the window: the question about unsaved changes, the shutdown dialog and the exit.
 #include "app_window_fixture.h"
 
-#include "app/store/backup/auto_backup.h"
-#include "app/store/dialogs/service_dialogs.h"
+#include "app/effects/backup/auto_backup.h"
+#include "app/effects/dialogs/service_dialogs.h"
 
 #include <QApplication>
 #include <QSignalSpy>

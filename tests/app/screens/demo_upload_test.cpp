@@ -1,10 +1,10 @@
 #include "app_window_fixture.h"
 #include "zip_entries.h"
 
+#include "app/effects/lumeno_actions/demo_upload_action.h"
+#include "app/effects/splash/splash_actions.h"
 #include "app/screens/lumenos/lumenos_screen.h"
 #include "app/store/connected_lumenos/connected_lumenos_actions.h"
-#include "app/store/lumeno_actions/demo_upload_action.h"
-#include "app/store/splash/splash_actions.h"
 #include "assets/demo_show_asset.h"
 #include "core/storage/storage.h"
 

@@ -4,8 +4,8 @@
 #include "read_only_folder.h"
 #include "show_files.h"
 
-#include "app/store/backup/auto_backup.h"
-#include "app/store/file/showfile_actions.h"
+#include "app/effects/backup/auto_backup.h"
+#include "app/effects/file/showfile_actions.h"
 #include "app/store/slides/slides_actions.h"
 #include "core/async/background_work.h"
 #include "core/storage/storage.h"

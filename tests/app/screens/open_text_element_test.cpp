@@ -4,7 +4,7 @@
 #include "open_text_fixture.h"
 
 #include "app/controls/properties_drawer.h"
-#include "app/store/backup/auto_backup.h"
+#include "app/effects/backup/auto_backup.h"
 #include "app/store/editor/editor_actions.h"
 #include "core/layout-canvas/overflow_marks.h"
 #include "core/rendering/element_painter.h"

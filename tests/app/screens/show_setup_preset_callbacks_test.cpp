@@ -1,5 +1,5 @@
 #include "app/containers/show_setup_container.h"
-#include "app/store/app_store.h"
+#include "app/effects/app_store.h"
 #include "app/store/show/show_actions.h"
 #include "support/fake_clock.h"
 #include "support/scripted_preset_dialogs.h"

@@ -5,7 +5,7 @@
 #include "show_files.h"
 #include "slide_editor_fixture.h"
 
-#include "app/store/file/showfile_actions.h"
+#include "app/effects/file/showfile_actions.h"
 #include "core/storage/storage.h"
 #include "support/widget_lookup.h"
 

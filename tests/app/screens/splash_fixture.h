@@ -4,7 +4,7 @@
 #include "show_files.h"
 
 #include "app/containers/splash_screen_container.h"
-#include "app/store/backup/auto_backup.h"
+#include "app/effects/backup/auto_backup.h"
 #include "core/storage/storage.h"
 #include "support/broken_show_files.h"
 

@@ -5,10 +5,10 @@
 #include "splash_fixture.h"
 
 #include "app/containers/splash_screen_container.h"
+#include "app/effects/backup/auto_backup.h"
+#include "app/effects/file/showfile_actions.h"
 #include "app/screens/splash/relative_time.h"
 #include "app/screens/splash/splash_screen.h"
-#include "app/store/backup/auto_backup.h"
-#include "app/store/file/showfile_actions.h"
 #include "core/storage/storage.h"
 #include "support/broken_show_files.h"
 #include "support/wait_until.h"

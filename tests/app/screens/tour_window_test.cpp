@@ -2,10 +2,10 @@
 // with the very controls its cards name, its boxes over those controls, and its end.
 #include "app_window_fixture.h"
 
+#include "app/effects/splash/splash_actions.h"
 #include "app/screens/tour/tour_manager.h"
 #include "app/store/config_editor/config_editor_actions.h"
 #include "app/store/editor/editor_actions.h"
-#include "app/store/splash/splash_actions.h"
 #include "core/layout-canvas/layout_canvas.h"
 #include "support/widget_lookup.h"
 

@@ -1,7 +1,7 @@
 // The demonstration show the build writes, opened as the program opens it.
 #include "app_window_fixture.h"
 
-#include "app/store/file/showfile_actions.h"
+#include "app/effects/file/showfile_actions.h"
 #include "assets/demo_show_asset.h"
 #include "core/elements/multi_child_element_models.h"
 #include "core/elements/simple_element_models.h"

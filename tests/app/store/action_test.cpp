@@ -1,6 +1,6 @@
+#include "app/effects/async/async_action.h"
 #include "app/store/action.h"
 #include "app/store/actions.h"
-#include "app/store/async/async_action.h"
 #include "app/store/reducer_table.h"
 
 #include <gtest/gtest.h>

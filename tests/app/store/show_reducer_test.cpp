@@ -1,7 +1,7 @@
 #include "app/store/show/show_state_reducer.h"
 
 #include "app/store/actions.h"
-#include "core/storage/imported_show_data.h"
+#include "core/slides/imported_show_data.h"
 #include "slice_identity.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,12 @@
 #include "app/store/slides/slides_state_reducer.h"
 
 #include "app/store/actions.h"
-#include "app/store/middleware/reducer_log_middleware.h"
-#include "app/store/slides/slides_edit_warnings.h"
 #include "app/utils/element_ops_test_support.h"
 #include "app/utils/element_tree.h"
 #include "core/rendering/layout_block.h"
-#include "core/storage/imported_show_data.h"
+#include "core/slides/imported_show_data.h"
 #include "slice_identity.h"
+#include "slides_test_deck.h"
 #include "store_test_support.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +17,7 @@
 
 using namespace tavrel;
 using namespace tavrel::ops_testing;
+using namespace tavrel::testing;
 
 namespace {
 
@@ -27,42 +27,6 @@ ElementRefSet refSet(std::initializer_list<std::string_view> paths)
     for (std::string_view path : paths)
         set.insert(eref(path));
     return set;
-}
-
-SlideModel slide(const std::string &uid, std::int64_t index, ElementMap elements = {})
-{
-    SlideModel s;
-    s.uid = uid;
-    s.index = index;
-    s.name = "Slide " + uid;
-    s.elements = std::move(elements);
-    return s;
-}
-
-// t, the group g (g/a and the group g/h holding g/h/x and g/h/y), the container c and the rotated
-// shape r; g on the slide at (100, 100), 100 x 110.
-ElementMap editedElements()
-{
-    return mapOf({
-        box("t", 0, 0, 100, 50, TextElementModel{"Hello", {}}),
-        group("g", 100, 100,
-              {box("g/a", 0, 0, 50, 50),
-               group("g/h", 50, 50, {box("g/h/x", 0, 0, 20, 20), box("g/h/y", 30, 40, 20, 20)})}),
-        container("c", 500, 0, 400, 300, {box("c/i1", 0, 0, 300, 100), box("c/i2", 0, 0, 300, 100)},
-                  Axis::vertical),
-        box("r", 700, 500, 400, 200, ShapeElementModel{}, 0.5),
-    });
-}
-
-// Five slides, index 0 to 4; "s1" holds the element tree being edited.
-SlidesStatePtr deck()
-{
-    auto state = std::make_shared<SlidesState>();
-    for (int i = 0; i < 5; ++i) {
-        const std::string uid = "s" + std::to_string(i);
-        state->slides.insert(uid, slide(uid, i, i == 1 ? editedElements() : ElementMap{}));
-    }
-    return state;
 }
 
 SlidesStatePtr reduceSlides(const SlidesStatePtr &state, const Action &action)
@@ -87,11 +51,6 @@ void expectOtherSlidesShared(const SlidesState &before, const SlidesState &after
             EXPECT_EQ(after.slides.ptr(entry.key), entry.value) << entry.key;
         }
     }
-}
-
-const ElementMap &elementsOf(const SlidesStatePtr &state, const std::string &uid = "s1")
-{
-    return state->slides.at(uid).elements;
 }
 
 } // namespace
@@ -459,55 +418,4 @@ TEST(SlidesStateReducer, AnElementEditThroughTheRootReducerChangesTheSlidesSlice
     tavrel::testing::expectOnlyChanged(*before, *after, {tavrel::testing::Slice::slides});
     expectOtherSlidesShared(*before->slidesState, *after->slidesState);
     EXPECT_EQ(slideRect(elementsOf(after->slidesState), "g/h/x"), QRectF(155, 155, 20, 20));
-}
-
-TEST(SlidesStateReducer, EditsLeftUndoneForAMissingSlideOrParentAreLoggedByTheMiddleware)
-{
-    const SlidesStatePtr state = deck();
-    const LayoutElementModel t = elementsOf(state).at(eref("t"));
-    const struct
-    {
-        const char *name;
-        Action action;
-        std::string_view warning;
-    } rows[] = {
-        {"align in a missing slide",
-         AlignElements{"nope", {t}, ElementAlignmentAction::left, eref("g")},
-         "rootElements collection was null in AlignElements action"},
-        {"align in a missing parent",
-         AlignElements{"s1", {t}, ElementAlignmentAction::left, eref("zz")},
-         "parentElement was null in AlignElements action"},
-        {"distribute in a missing parent",
-         DistributeElements{"s1", ElementDistributeAction::fromLeft, {eref("t")}, eref("zz")},
-         "parentElement was null in DistributeElements action"},
-        {"align at the top level of a missing slide",
-         AlignElements{"nope", {t}, ElementAlignmentAction::left, {}},
-         {}},
-        {"distribute of no existing element",
-         DistributeElements{"s1", ElementDistributeAction::fromLeft, {eref("x")}, eref("zz")},
-         {}},
-        {"align in an existing parent",
-         AlignElements{
-             "s1", {at(elementsOf(state), "g/a")}, ElementAlignmentAction::left, eref("g")},
-         {}},
-    };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(slidesEditWarning(*state, row.action), row.warning);
-        if (!row.warning.empty()) {
-            EXPECT_EQ(reduceSlides(state, row.action), state);
-        }
-
-        auto start = std::make_shared<AppState>(*AppState::initial());
-        start->slidesState = state;
-        std::vector<std::string> logged;
-        tavrel::testing::FakeClock clock;
-        Store store(
-            start, appStateReducer,
-            {reducerLogMiddleware([&](std::string_view warning) { logged.emplace_back(warning); })},
-            tavrel::testing::servicesWith(clock));
-        store.dispatch(row.action);
-        EXPECT_EQ(logged, row.warning.empty() ? std::vector<std::string>{}
-                                              : std::vector<std::string>{std::string(row.warning)});
-    }
 }

@@ -1,5 +1,5 @@
 #include "app/containers/show_setup_container.h"
-#include "app/store/app_store.h"
+#include "app/effects/app_store.h"
 #include "app/store/nav/nav_actions.h"
 #include "app/store/slides/slides_actions.h"
 #include "setup_screens_test_support.h"

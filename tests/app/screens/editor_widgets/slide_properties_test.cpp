@@ -3,16 +3,16 @@
 #include "app/controls/color/color_select_dialog.h"
 #include "app/controls/color/color_selector.h"
 #include "app/controls/property_field.h"
+#include "app/effects/editor/tool_slide_actions.h"
 #include "app/screens/editor/properties/slide_background_properties.h"
 #include "app/services/dialog_host.h"
 #include "app/store/editor/editor_actions.h"
-#include "app/store/editor/tool_slide_actions.h"
-#include "app/store/middleware/replay_actions.h"
+#include "app/store/replay_actions.h"
 #include "app/store/slides/slides_actions.h"
 #include "core/theme/theme.h"
 #include "editor_widgets_test_support.h"
 #include "support/scripted_services.h"
-#include "tests/app/store/showfile_test_support.h"
+#include "tests/app/effects/showfile_test_support.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -4,11 +4,11 @@
 #include "app/screens/slide_editor_fixture.h"
 
 #include "app/controls/property_field.h"
+#include "app/effects/app_store.h"
 #include "app/screens/editor/properties/element_properties.h"
-#include "app/store/app_store.h"
 #include "app/store/editor/editor_actions.h"
 #include "app/store/element_ref_set.h"
-#include "app/store/middleware/replay_actions.h"
+#include "app/store/replay_actions.h"
 #include "app/store/slides/slides_actions.h"
 #include "drawer_fixtures.h"
 #include "support/widget_lookup.h"

@@ -1,0 +1,468 @@
+#include "app/effects/file/showfile_actions.h"
+
+#include "app/effects/async/waiting_dialog.h"
+#include "app/effects/backup/auto_backup.h"
+#include "app/effects/backup/unsaved_status.h"
+#include "app/effects/dialogs/service_dialogs.h"
+#include "app/effects/file/show_file_writing.h"
+#include "app/effects/nav/change_primary_route.h"
+#include "app/effects/required_services.h"
+#include "app/services/app_dialogs.h"
+#include "app/services/file_panels.h"
+#include "app/services/notices.h"
+#include "app/store/app_state.h"
+#include "app/store/common_actions.h"
+#include "app/store/file/file_actions.h"
+#include "app/store/fonts/fonts_actions.h"
+#include "app/store/store.h"
+#include "core/async/future_awaiter.h"
+#include "core/logging/log_fallback.h"
+#include "core/models/get_uid.h"
+#include "core/slides/imported_show_data.h"
+#include "core/storage/storage.h"
+
+#include "tavrel_version.h"
+
+#include <QFile>
+
+#include <exception>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace tavrel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char *kShowfileExtension = ".tavrel";
+
+Storage &storageOf(Store &store)
+{
+    return storageFor(store, "The show-file actions");
+}
+
+void showNotice(Store &store, NoticeKind kind, std::string message)
+{
+    if (Notices *notices = store.services().notices)
+        notices->show(Notice{kind, std::move(message)});
+}
+
+// The backup on disk holds older work than the show now open, or other work: it must never be
+// offered as what a crash lost. Queued behind any backup still being written.
+void discardEarlierBackup(Store &store)
+{
+    if (Storage *storage = store.services().storage)
+        storage->discardBackupFile();
+}
+
+// After a successful open or save the show on disk is the show in the store.
+void markSaved(Store &store)
+{
+    markNoUnsavedChanges(store);
+    if (AutoBackup *autoBackup = store.services().autoBackup)
+        autoBackup->stopPeriodicBackups();
+    discardEarlierBackup(store);
+}
+
+// Where an open reads from: the backup being recovered is the only copy of its show until that
+// show is saved somewhere.
+enum class OpenedFrom { showFile, backup };
+
+// The loading step's outcome: a refusal text, or the show read from the file.
+struct LoadedShowfile
+{
+    std::optional<std::string> refusal;
+    ImportedShowData show;
+};
+
+// Only a manifest naming a newer file version says so; anything else that is refused is an
+// invalid file to the user.
+const char *refusalText(const ShowfileValidationResult &validation)
+{
+    return validation.reason == ShowfileValidationFailReason::incompatiableFileVersion
+               ? kNewerShowfileMessage
+               : kInvalidShowfileMessage;
+}
+
+Task<LoadedShowfile> readShowfile(Storage &storage, OpenShowfileSource source)
+{
+    QFuture<ShowfileValidationResult> validating =
+        source.sourceByteData ? storage.validateShowfile(*source.sourceByteData)
+                              : storage.validateShowfile(*source.sourceFile);
+    const ShowfileValidationResult validation = co_await awaited(std::move(validating));
+    if (!validation.isValid)
+        co_return LoadedShowfile{refusalText(validation), {}};
+    // A file is unpacked where it lies, without a copy of it in memory.
+    QFuture<ImportedShowData> loading = source.sourceByteData
+                                            ? storage.loadArchivedShowfile(*source.sourceByteData)
+                                            : storage.loadArchivedShowfile(*source.sourceFile);
+    ImportedShowData show = co_await awaited(std::move(loading));
+    co_return LoadedShowfile{std::nullopt, std::move(show)};
+}
+
+// A file that cannot be read, or whose documents cannot (broken JSON, an entry packed in a way
+// the zip reader lacks), is refused like an invalid one: the storage has left the active show
+// as it was. The cause goes to the log.
+Task<LoadedShowfile> loadShowfile(Storage &storage, OpenShowfileSource source)
+{
+    std::exception_ptr error;
+    try {
+        Task<LoadedShowfile> reading = readShowfile(storage, std::move(source));
+        LoadedShowfile loaded = co_await std::move(reading);
+        co_return loaded;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    logWarning("The show file could not be read.", describeException(error));
+    co_return LoadedShowfile{kInvalidShowfileMessage, {}};
+}
+
+// The fonts the loading dialog registered, as the manifest lists them, in the dialog's order.
+Task<std::vector<FontModel>> loadRequiredFonts(Store &store, std::vector<FontModel> required)
+{
+    AppDialogs *dialogs = store.services().dialogs;
+    if (required.empty() || !dialogs)
+        co_return std::vector<FontModel>{};
+    std::map<std::string, FontModel> byUid;
+    for (const FontModel &font : required)
+        byUid.emplace(font.ref.uid, font);
+    QFuture<std::optional<LoadingFontsDialogResult>> closed =
+        dialogs->showLoadingFontsDialog(std::move(required));
+    std::optional<LoadingFontsDialogResult> result;
+    try {
+        result = co_await awaited(std::move(closed));
+    } catch (...) {
+        // The dialog closed with no fonts; the show opens all the same and the error is logged.
+        store.reportAsyncError("LoadingFontsDialog", std::current_exception());
+    }
+    std::vector<FontModel> loaded;
+    if (result) {
+        for (const std::string &uid : result->loadedFontUids) {
+            if (const auto found = byUid.find(uid); found != byUid.end())
+                loaded.push_back(found->second);
+        }
+    }
+    co_return loaded;
+}
+
+// openShowfileFrom, giving the opened file's own manifest (before its name and demonstration
+// flag are set), or nullopt when nothing was opened.
+Task<std::optional<ManifestModel>>
+openShowfileGivingManifest(Store &store, OpenShowfileSource source,
+                           OpenedFrom openedFrom = OpenedFrom::showFile)
+{
+    if (source.sourceByteData && source.sourceFile)
+        throw std::invalid_argument(
+            "You cannot provide the targetFile and byteData parameters at the same time");
+    const AppStoreServices &services = store.services();
+    if (!source.sourceByteData && !source.sourceFile) {
+        if (!services.filePanels)
+            co_return std::nullopt;
+        QFuture<FileResult> choosing =
+            services.filePanels->showOpenFileDialog({kShowFileType}, "Open");
+        const FileResult chosen = co_await awaited(std::move(choosing));
+        if (!chosen.result || !chosen.path)
+            co_return std::nullopt;
+        source.sourceFile = fs::path(*chosen.path);
+    }
+    Storage &storage = storageOf(store);
+
+    // Until the store holds the new show, the active show's files are not the store's show.
+    const AutoBackup::Pause pause = AutoBackup::pause(services.autoBackup);
+    Task<LoadedShowfile> loading = loadShowfile(storage, source);
+    Task<LoadedShowfile> waiting = showGeneralWaitingDialog(store, std::move(loading), "Loading...",
+                                                            services.minimumDurations.loading);
+    LoadedShowfile loaded = co_await std::move(waiting);
+    if (loaded.refusal) {
+        showNotice(store, NoticeKind::plainWithErrorIcon, *loaded.refusal);
+        co_return std::nullopt;
+    }
+
+    const ManifestModel imported = loaded.show.manifest;
+    Task<std::vector<FontModel>> fontsLoading = loadRequiredFonts(store, imported.requiredFonts);
+    std::vector<FontModel> fonts = co_await std::move(fontsLoading);
+
+    store.dispatch(
+        ImportShowData{std::make_shared<const ImportedShowData>(std::move(loaded.show))});
+    ManifestModel manifest = imported;
+    manifest.fileName = source.sourceFile ? source.sourceFile->stem().string() : std::string();
+    manifest.isDemoShow = source.isDemoShow;
+    store.dispatch(UpdateCurrentFileDetails{
+        std::move(manifest), source.sourceFile ? source.sourceFile->string() : std::string()});
+    store.dispatch(SetLoadedFonts{std::move(fonts)});
+    showNotice(store, NoticeKind::plain, "Show File Loaded");
+    if (openedFrom == OpenedFrom::backup) {
+        // Unsaved until saved somewhere, so a crash before that offers the backup again; the
+        // backup already holds this show, so no new one is due.
+        markUnsavedChanges(store);
+        if (AutoBackup *autoBackup = services.autoBackup)
+            autoBackup->stopPeriodicBackups();
+        co_return imported;
+    }
+    // The dispatches above marked the show changed; it is the file's show.
+    markSaved(store);
+    co_return imported;
+}
+
+// A write that fails before packing (a medium missing from the active show, the staging folder)
+// is a failed save to the user too: it is logged and the save-error dialog follows, instead of
+// the busy dialog closing without a word.
+Task<FileWriteResult> writeUnderSavingDialog(Store &store, WriteCurrentShowArguments arguments)
+{
+    QFuture<FileWriteResult> writing =
+        storageOf(store).writeCurrentShowToArchive(std::move(arguments));
+    Task<FileWriteResult> waiting = showGeneralWaitingDialog(
+        store, std::move(writing), "Saving...", store.services().minimumDurations.saving);
+    std::exception_ptr error;
+    try {
+        FileWriteResult result = co_await std::move(waiting);
+        co_return result;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    store.reportAsyncError("writeCurrentShowToArchive", error);
+    co_return FileWriteResult{false, describeException(error)};
+}
+
+// The file created as the save-as target goes again when the write fails.
+void removeCreatedPlaceholder(const fs::path &file)
+{
+    std::error_code ec;
+    if (fs::is_regular_file(file, ec) && fs::file_size(file, ec) == 0)
+        fs::remove(file, ec);
+}
+
+// The manifest fields every save writes alike. Its fonts stay the show's own: a font this
+// machine could not load is still the show's.
+void stampSaveFields(ManifestModel &manifest)
+{
+    manifest.fileVersion = kCurrentShowFileVersion;
+    manifest.createdByVersion = kApplicationVersion;
+}
+
+// Names the fonts a save left out; the setup page lists them all the same.
+std::string leftOutFontsMessage(const std::vector<std::string> &families)
+{
+    std::string names;
+    for (std::size_t i = 0; i < families.size(); ++i) {
+        if (i > 0)
+            names += i + 1 == families.size() ? " and " : ", ";
+        names += '"' + families[i] + '"';
+    }
+    if (families.size() == 1)
+        return "The font " + names +
+               " has no file in this show and was left out of the saved file.";
+    return "The fonts " + names +
+           " have no files in this show and were left out of the saved file.";
+}
+
+// The end of a save: the save-error dialog after a failed write; after a good one the
+// "Show Saved" notice, then one naming the fonts the file lacks, and the show on disk is the
+// store's.
+Task<bool> finishSave(Store &store, bool written, const std::vector<std::string> &leftOutFonts)
+{
+    if (!written) {
+        Task<void> telling = showFileSaveErrorDialog(store);
+        co_await std::move(telling);
+        co_return false;
+    }
+    showNotice(store, NoticeKind::plain, "Show Saved");
+    if (!leftOutFonts.empty())
+        showNotice(store, NoticeKind::plainWithErrorIcon, leftOutFontsMessage(leftOutFonts));
+    markSaved(store);
+    co_return true;
+}
+
+Task<void> openShowfileThenEditor(Store &store)
+{
+    Task<bool> asking = showUnsavedChangesDialog(store);
+    if (!co_await std::move(asking))
+        co_return;
+    try {
+        Task<bool> opening = openShowfileFrom(store, OpenShowfileSource{});
+        co_await std::move(opening);
+    } catch (...) {
+        store.dispatch(changePrimaryRoute(PrimaryRoute::editor));
+        throw;
+    }
+    store.dispatch(changePrimaryRoute(PrimaryRoute::editor));
+}
+
+Task<void> createNewShowfileAfterQuestion(Store &store)
+{
+    Task<std::optional<int>> asking = showAlert(store, startNewShowAlert());
+    const std::optional<int> pressed = co_await std::move(asking);
+    if (pressed != 1)
+        co_return;
+    Task<void> creating = createShowfile(store);
+    co_await std::move(creating);
+}
+
+Task<void> recoverBackup(Store &store, std::string showName, std::function<void()> leaveStartScreen)
+{
+    OpenShowfileSource source;
+    source.sourceFile = storageOf(store).getBackupFile();
+    Task<std::optional<ManifestModel>> opening =
+        openShowfileGivingManifest(store, source, OpenedFrom::backup);
+    const std::optional<ManifestModel> opened = co_await std::move(opening);
+    // Its notice has said why; nothing was recovered, so nothing is to be saved, and the start
+    // screen stays with its other ways in.
+    if (!opened)
+        co_return;
+
+    Task<std::optional<int>> telling = showAlert(store, showRecoveredAlert(showName));
+    co_await std::move(telling);
+    Task<bool> saving = saveShowfileAs(store, showName + "_RECOVERED" + kShowfileExtension);
+    bool saved = false;
+    std::exception_ptr saveError;
+    try {
+        saved = co_await std::move(saving);
+    } catch (...) {
+        saveError = std::current_exception();
+    }
+    if (!saved) {
+        // The backup file is no place to save to (the next backup overwrites it): the show has
+        // no file and keeps its unsaved changes until it is saved somewhere.
+        ManifestModel manifest = store.state()->fileState->manifest;
+        manifest.fileName = opened->fileName;
+        store.dispatch(UpdateCurrentFileDetails{std::move(manifest), std::string()});
+        markUnsavedChanges(store);
+        if (AutoBackup *autoBackup = store.services().autoBackup)
+            autoBackup->startPeriodicBackups();
+    }
+    if (leaveStartScreen)
+        leaveStartScreen();
+    if (saveError)
+        std::rethrow_exception(saveError);
+}
+
+} // namespace
+
+Task<bool> openShowfileFrom(Store &store, OpenShowfileSource source)
+{
+    Task<std::optional<ManifestModel>> opening =
+        openShowfileGivingManifest(store, std::move(source));
+    const std::optional<ManifestModel> opened = co_await std::move(opening);
+    co_return opened.has_value();
+}
+
+Task<bool> saveShowfile(Store &store)
+{
+    const AppStatePtr state = store.state();
+    const std::string path = state->fileState->currentFilePath;
+    std::error_code ec;
+    if (path.empty() || !fs::exists(fs::path(path), ec)) {
+        Task<bool> savingAs = saveShowfileAs(store);
+        co_return co_await std::move(savingAs);
+    }
+    ManifestModel manifest = state->fileState->manifest;
+    manifest.modified = manifestTimestamp(store.clock().currentDateTime());
+    stampSaveFields(manifest);
+
+    const std::vector<std::string> leftOutFonts = fontsWithoutFile(manifest, storageOf(store));
+    Task<FileWriteResult> writing = writeUnderSavingDialog(
+        store, showWriteArguments(*state, std::move(manifest), path, storageOf(store)));
+    const FileWriteResult result = co_await std::move(writing);
+    Task<bool> finishing = finishSave(store, result.success, leftOutFonts);
+    co_return co_await std::move(finishing);
+}
+
+Task<bool> saveShowfileAs(Store &store, std::optional<std::string> suggestedName)
+{
+    FilePanels *panels = store.services().filePanels;
+    if (!panels)
+        co_return false;
+    QFuture<std::optional<std::string>> choosing =
+        panels->showSaveFileDialog({kShowFileType}, std::move(suggestedName));
+    const std::optional<std::string> chosen = co_await awaited(std::move(choosing));
+    if (!chosen)
+        co_return false;
+    fs::path file(*chosen);
+    file.replace_extension(kShowfileExtension);
+
+    // The panel asked before replacing the file it gave; a file it never named is asked about
+    // here, or another show would be written over without a word.
+    std::error_code ec;
+    if (file != fs::path(*chosen) && fs::exists(file, ec)) {
+        Task<std::optional<int>> asking =
+            showAlert(store, replaceShowFileAlert(file.filename().string()));
+        if (co_await std::move(asking) != 1)
+            co_return false;
+    }
+
+    // An existing file stays as it is until the write replaces it.
+    bool createdHere = false;
+    if (!fs::exists(file, ec)) {
+        QFile placeholder(QString::fromStdString(file.string()));
+        createdHere = placeholder.open(QIODevice::WriteOnly);
+    }
+
+    const AppStatePtr state = store.state();
+    const QDateTime now = store.clock().currentDateTime();
+    ManifestModel manifest = state->fileState->manifest;
+    manifest.modified = "";
+    manifest.created = manifestTimestamp(now);
+    if (manifest.showId.empty())
+        manifest.showId = getUid();
+    manifest.fileName = file.stem().string();
+    manifest.isDemoShow = false;
+    stampSaveFields(manifest);
+
+    const std::vector<std::string> leftOutFonts = fontsWithoutFile(manifest, storageOf(store));
+    Task<FileWriteResult> writing =
+        writeUnderSavingDialog(store, showWriteArguments(*state, manifest, file, storageOf(store)));
+    const FileWriteResult result = co_await std::move(writing);
+    if (result.success)
+        store.dispatch(UpdateCurrentFileDetails{std::move(manifest), file.string()});
+    else if (createdHere)
+        removeCreatedPlaceholder(file);
+    Task<bool> finishing = finishSave(store, result.success, leftOutFonts);
+    co_return co_await std::move(finishing);
+}
+
+Task<void> createShowfile(Store &store)
+{
+    // The storage clears the files while the store still holds the old show.
+    const AutoBackup::Pause pause = AutoBackup::pause(store.services().autoBackup);
+    QFuture<void> clearing = storageOf(store).deleteActiveShow();
+    co_await awaited(std::move(clearing));
+    discardEarlierBackup(store);
+    store.dispatch(CreateNewShowFile{});
+    markUnsavedChanges(store);
+}
+
+AsyncAction openShowfile()
+{
+    return AsyncAction{"openShowfile", openShowfileThenEditor};
+}
+
+AsyncAction saveShowfileAction()
+{
+    return asyncAction("saveShowfile", saveShowfile);
+}
+
+AsyncAction saveShowfileAsAction()
+{
+    return asyncAction("saveShowfileAs", [](Store &store) { return saveShowfileAs(store); });
+}
+
+AsyncAction createNewShowfile()
+{
+    return AsyncAction{"createNewShowfile", createNewShowfileAfterQuestion};
+}
+
+AsyncAction recoverShowfile(std::string showName, std::function<void()> leaveStartScreen)
+{
+    return AsyncAction{"recoverShowfile",
+                       [showName = std::move(showName),
+                        leaveStartScreen = std::move(leaveStartScreen)](Store &store) {
+                           return recoverBackup(store, showName, leaveStartScreen);
+                       }};
+}
+
+} // namespace tavrel
