@@ -74,6 +74,18 @@ fs::path scratchPath()
     return fs::path(scratch().path().toStdString());
 }
 
+// The fake device writes "READY" to its log once it listens.
+void waitForReadyLine(const fs::path &log)
+{
+    waitUntil(
+        [&] {
+            std::ifstream in(log);
+            return std::string(std::istreambuf_iterator<char>(in), {}).find("READY") !=
+                   std::string::npos;
+        },
+        kLongWait);
+}
+
 // The fake device of the tests at 127.0.0.2, started once.
 QProcess &fakeDevice()
 {
@@ -82,13 +94,7 @@ QProcess &fakeDevice()
         const fs::path log = scratchPath() / "device.log";
         p->start(QStringLiteral(TAVREL_FAKE_LUMENO_DEVICE),
                  {"--address", "127.0.0.2", "--log", QString::fromStdString(log.string())});
-        waitUntil(
-            [&] {
-                std::ifstream in(log);
-                return std::string(std::istreambuf_iterator<char>(in), {}).find("READY") !=
-                       std::string::npos;
-            },
-            kLongWait);
+        waitForReadyLine(log);
         return p;
     }();
     return *process;
@@ -276,13 +282,7 @@ void EndlessDownload(benchmark::State &state)
         p->start(QStringLiteral(TAVREL_FAKE_LUMENO_DEVICE),
                  {"--address", "127.0.0.3", "--log", QString::fromStdString(log.string()),
                   "--download-mode", "endless"});
-        waitUntil(
-            [&] {
-                std::ifstream in(log);
-                return std::string(std::istreambuf_iterator<char>(in), {}).find("READY") !=
-                       std::string::npos;
-            },
-            kLongWait);
+        waitForReadyLine(log);
         return p;
     }();
     (void)device;
