@@ -1,6 +1,7 @@
 #include "core/rendering/image_drawing.h"
 
 #include "core/rendering/coverage_fill.h"
+#include "core/rendering/pixel_buffers.h"
 
 #include <QPainter>
 
@@ -22,10 +23,22 @@ std::size_t bytesOf(const QImage &image)
     return static_cast<std::size_t>(std::max<qsizetype>(0, image.sizeInBytes()));
 }
 
+// Marks an opaque picture as without alpha, so the painter copies it instead of blending it:
+// the same bytes either way.
+void markOpaque(QImage &image)
+{
+    if ((image.format() == QImage::Format_ARGB32 ||
+         image.format() == QImage::Format_ARGB32_Premultiplied) &&
+        isEveryPixelOpaque(image))
+        image.reinterpretAsFormat(QImage::Format_RGB32);
+}
+
 QImage shrink(const QImage &image, const QSize &size, bool smooth)
 {
-    return image.scaled(size, Qt::IgnoreAspectRatio,
-                        smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
+    QImage shrunk = image.scaled(size, Qt::IgnoreAspectRatio,
+                                 smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
+    markOpaque(shrunk);
+    return shrunk;
 }
 
 } // namespace
@@ -74,7 +87,7 @@ QImage ShrunkPictureCache::getPlaced(const QImage &image, const QPainter &painte
             return it->image;
         }
     }
-    QImage tile(size, QImage::Format_ARGB32_Premultiplied);
+    QImage tile = allocateImage(size.width(), size.height(), QImage::Format_ARGB32_Premultiplied);
     if (tile.isNull())
         return {};
     tile.fill(Qt::transparent);
@@ -84,6 +97,7 @@ QImage ShrunkPictureCache::getPlaced(const QImage &image, const QPainter &painte
         tilePainter.setTransform(device * QTransform::fromTranslate(-left, -top));
         tilePainter.drawImage(target, image);
     }
+    markOpaque(tile);
     keep(Entry{image.cacheKey(), size, false, tile, placed, hints});
     return tile;
 }

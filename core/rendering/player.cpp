@@ -2,11 +2,10 @@
 
 #include "core/rendering/coverage_fill.h"
 #include "core/rendering/material_icons.h"
+#include "core/rendering/pixel_buffers.h"
 
 #include <QPainter>
 #include <QTransform>
-
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -122,29 +121,6 @@ void toRgba8888InPlace(QImage &image)
     image.reinterpretAsFormat(QImage::Format_RGBA8888);
 }
 
-void freeFrame(void *pixels)
-{
-    std::free(pixels);
-}
-
-// A frame's pixels, aligned for huge pages: a fresh 4-times frame otherwise costs some 30,000
-// page faults before the first pixel is painted.
-QImage allocateLargeFrame(int width, int height, QImage::Format format)
-{
-    constexpr std::size_t kHugePage = 2u * 1024u * 1024u;
-    const std::size_t bytesPerLine = static_cast<std::size_t>(width) * 4u;
-    const std::size_t bytes = bytesPerLine * static_cast<std::size_t>(height);
-    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void *pixels = std::aligned_alloc(kHugePage, rounded);
-    if (!pixels)
-        return {};
-#ifdef MADV_HUGEPAGE
-    madvise(pixels, rounded, MADV_HUGEPAGE);
-#endif
-    return QImage(static_cast<uchar *>(pixels), width, height, static_cast<qsizetype>(bytesPerLine),
-                  format, freeFrame, pixels);
-}
-
 // An image of the size in whole pixels, or a null one.
 QImage allocateFrame(const QSizeF &size, QImage::Format format)
 {
@@ -156,7 +132,7 @@ QImage allocateFrame(const QSizeF &size, QImage::Format format)
         height > std::numeric_limits<int>::max())
         return {};
     if (width * height >= 4'000'000.0 && QImage::toPixelFormat(format).bitsPerPixel() == 32)
-        return allocateLargeFrame(static_cast<int>(width), static_cast<int>(height), format);
+        return allocateLargeImage(static_cast<int>(width), static_cast<int>(height), format);
     return QImage(static_cast<int>(width), static_cast<int>(height), format);
 }
 

@@ -1,5 +1,7 @@
 #include "core/rendering/shadow_blur.h"
 
+#include "core/rendering/pixel_buffers.h"
+
 #include <QHashFunctions>
 
 #include <algorithm>
@@ -367,7 +369,7 @@ QImage PlacedShadowCache::get(const ShadowMask &mask, unsigned int argb, const P
     const std::size_t size = std::size_t(made.sizeInBytes()) + mask.alpha.size();
     if (made.isNull() || size > m_budgetBytes)
         return made;
-    QImage kept = made.copy();
+    QImage kept = copyImage(made);
     if (kept.isNull())
         return made;
     const std::lock_guard lock(m_mutex);

@@ -2,6 +2,7 @@
 
 #include "core/image_compressor/frame_codec.h"
 #include "core/image_compressor/image_codec.h"
+#include "core/rendering/pixel_buffers.h"
 #include "core/rendering/render_caches.h"
 #include "core/rendering/slide_image_source.h"
 #include "core/slide_export/slide_file_names.h"
@@ -165,33 +166,6 @@ void writeFile(const std::filesystem::path &file, const QByteArray &bytes)
     }
 }
 
-// Whether every pixel of a premultiplied frame is opaque; the painted slides nearly always are.
-// Two pixels at a time, as the build does not vectorise this by itself.
-bool isOpaqueFrame(const QImage &frame)
-{
-    const uchar *const bits = frame.constBits();
-    const int width = frame.width();
-    const int pairs = width / 2;
-    constexpr std::uint64_t kAlphas = 0xff000000ff000000u;
-    for (int y = 0; y < frame.height(); ++y) {
-        const uchar *line = bits + y * frame.bytesPerLine();
-        std::uint64_t alphas = kAlphas;
-        for (int i = 0; i < pairs; ++i) {
-            std::uint64_t two;
-            std::memcpy(&two, line + 8 * i, sizeof two);
-            alphas &= two;
-        }
-        if (width % 2 != 0) {
-            std::uint32_t last;
-            std::memcpy(&last, line + 4 * (width - 1), sizeof last);
-            alphas &= 0xffffffff00000000u | last;
-        }
-        if ((alphas & kAlphas) != kAlphas)
-            return false;
-    }
-    return true;
-}
-
 // Whether the frame is shrunk by the export's own averaging, which reads the frame in place.
 bool shrinksByQuarters(const SlideExportRequest &request, const QImage &frame)
 {
@@ -214,7 +188,7 @@ QByteArray encodeFrame(ExportRun &run, QImage &frame, QByteArray &shrunk, Clock:
                                       reinterpret_cast<uchar *>(shrunk.data()));
         shrinkDone = opaque;
     } else {
-        opaque = isOpaqueFrame(frame);
+        opaque = isEveryPixelOpaque(frame);
     }
     if (!shrinkDone) {
         std::call_once(run.serialOnce, [&run] { run.serialResizing.emplace(); });

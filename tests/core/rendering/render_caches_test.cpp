@@ -309,3 +309,83 @@ TEST(RenderCaches, ShadowsKeptStayWithinTheBudget)
         }
     }
 }
+
+namespace {
+
+// The photo with a clear stripe every seventh column and a half-clear band across.
+QImage withTransparency(const QImage &opaque)
+{
+    QImage image = opaque.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (x % 7 == 0)
+                line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), 0);
+            else if (y >= 40 && y < 60)
+                line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), 128);
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+TEST(RenderCaches, OpaquePicturesKeptAreCopiedOntoTheFrameWithTheSamePixels)
+{
+    // A picture filling a frame of 320 x 180 over a colour that shows wherever it is not
+    // opaque: shrunk much (a quarter), placed smaller, at its size and larger, on whole and on
+    // fractional pixels. Only an opaque copy that fills its pixels may be copied, not blended.
+    const QImage photo16x9 = photo(256, 3).copy(0, 0, 256, 144);
+    struct Row
+    {
+        const char *name;
+        QImage picture;
+        bool opaque;
+    };
+    const std::vector<Row> rows = {
+        {"opaque", photo16x9, true},
+        {"opaque with an alpha channel", photo16x9.convertToFormat(QImage::Format_ARGB32), true},
+        {"premultiplied opaque", photo16x9.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+         true},
+        {"with transparency", withTransparency(photo16x9), false},
+    };
+    const QRectF box(0, 0, 320, 180);
+    for (const Row &row : rows) {
+        for (const double scale : {0.25, 0.5, 1.0, 1.37, 2.0, 4.0}) {
+            SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(scale));
+            const QSize frameSize(int(std::ceil(320 * scale)), int(std::ceil(180 * scale)));
+            const auto paint = [&](ShrunkPictureCache *shrunk, ShrunkPictureCache *placed) {
+                QImage frame = canvas(frameSize.width(), frameSize.height(), kGreen);
+                QPainter painter(&frame);
+                painter.scale(scale, scale);
+                drawImageContained(painter, row.picture, box, ImageFilterQuality::none, shrunk,
+                                   placed);
+                return frame;
+            };
+            ShrunkPictureCache shrunk;
+            ShrunkPictureCache placed(512 * kMegabyte);
+            const QImage uncached = paint(nullptr, nullptr);
+            EXPECT_TRUE(paint(&shrunk, &placed) == uncached);
+            EXPECT_TRUE(paint(&shrunk, &placed) == uncached);
+            ASSERT_EQ(shrunk.count() + placed.count(), 1u);
+
+            // The kept copy, taken as the paint took it.
+            QImage kept;
+            if (scale == 0.25) {
+                kept = shrunk.get(row.picture, frameSize, false);
+            } else {
+                QImage frame(frameSize, QImage::Format_ARGB32_Premultiplied);
+                QPainter painter(&frame);
+                painter.scale(scale, scale);
+                QPoint topLeft;
+                kept = placed.getPlaced(row.picture, painter, box, topLeft);
+            }
+            EXPECT_EQ(shrunk.count() + placed.count(), 1u) << "not the copy the paint kept";
+            if (!row.opaque) {
+                EXPECT_TRUE(kept.hasAlphaChannel());
+            } else if (scale != 1.37) {
+                EXPECT_FALSE(kept.hasAlphaChannel());
+            }
+        }
+    }
+}
