@@ -425,7 +425,7 @@ void Storage::swapIntoActiveShow(const fs::path &incoming)
     }
     // One atomic exchange where the file system offers it: at no moment is there no active show.
     if (::renameat2(AT_FDCWD, incoming.c_str(), AT_FDCWD, active.c_str(), RENAME_EXCHANGE) == 0) {
-        fs::remove_all(incoming, ec);
+        removeOldShowLater(incoming);
         return;
     }
     const fs::path previous = m_appPaths.keptRoot / (std::string(kPreviousShowPrefix) + getUid());
@@ -436,8 +436,17 @@ void Storage::swapIntoActiveShow(const fs::path &incoming)
         fs::rename(previous, active, ec);
         throw;
     }
-    // What fails to go now goes at the next load.
-    fs::remove_all(previous, ec);
+    removeOldShowLater(previous);
+}
+
+void Storage::removeOldShowLater(const fs::path &folder)
+{
+    // The new show is in place, so the opening is done: the old one goes after it, in the queue
+    // every later storage task waits behind. What fails to go now goes at the next load.
+    runInQueue(*m_serialPool, [folder] {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    });
 }
 
 void Storage::restoreInterruptedSwap()

@@ -171,6 +171,7 @@ private:
     ImportedShowData migrate(const ShowStoragePaths &show, ImportedShowData data);
     ImportedShowData loadArchivedShowfileNow(DecompressShowfileParameters source);
     void swapIntoActiveShow(const std::filesystem::path &incoming);
+    void removeOldShowLater(const std::filesystem::path &folder);
     void removeLeftoverShowFolders();
     void restoreInterruptedSwap();
     void adoptEarlierBackup();

@@ -20,7 +20,8 @@ using namespace zipdetail;
 
 namespace {
 
-constexpr std::size_t kChunkBytes = 64 * 1024;
+// Large enough that a typical headshot goes to its file in one write.
+constexpr std::size_t kChunkBytes = 256 * 1024;
 
 ZipErrorKind kindOfOpenError(int code)
 {

@@ -34,9 +34,11 @@ protected:
         return filesBelow(active().root);
     }
 
-    // Every folder beside the active show other than the fixed working folders.
-    std::vector<std::string> strayFolders() const
+    // Every folder beside the active show other than the fixed working folders, once the
+    // storage has done what it queued (a replaced show is removed after the open).
+    std::vector<std::string> strayFolders()
     {
+        await(storage().whenIdle());
         std::vector<std::string> stray;
         const std::set<std::string> fixed{"active", "backup",   "archive", "showExport",
                                           "temp",   "settings", "update",  "storage.lock"};
@@ -45,6 +47,15 @@ protected:
                 stray.push_back(entry.path().filename().string());
         }
         return stray;
+    }
+
+    // A show of one headshot in the active folder, to be saved as Tonight.tavrel.
+    WriteCurrentShowArguments saveOneHeadshotShow()
+    {
+        writeBytes(active().headshots / "photo-1.jpg", sampleBytes(1, 300'000));
+        writeBytes(active().thumbs / "photo-1.png", sampleBytes(2));
+        return makeShow({ImageRef{"photo-1", ".jpg"}}, {makeSlide("s1", 0)}, {},
+                        temporaryDirectory() / "Tonight.tavrel");
     }
 
     void SetUp() override
@@ -456,11 +467,7 @@ TEST_F(ShowfileReadingTest, ADownloadGivesOnlyItsTopLevelShowFileWithinTheLimit)
 
 TEST_F(ShowfileReadingTest, ShowFileOpensFromTheFileItselfAsFromItsBytes)
 {
-    writeBytes(active().headshots / "photo-1.jpg", sampleBytes(1, 300'000));
-    writeBytes(active().thumbs / "photo-1.png", sampleBytes(2));
-    const WriteCurrentShowArguments show =
-        makeShow({ImageRef{"photo-1", ".jpg"}}, {makeSlide("s1", 0)}, {},
-                 temporaryDirectory() / "Tonight.tavrel");
+    const WriteCurrentShowArguments show = saveOneHeadshotShow();
     ASSERT_EQ(await(storage().writeCurrentShowToArchive(show)), (FileWriteResult{true, ""}));
 
     const ImportedShowData fromBytes =
@@ -479,6 +486,33 @@ TEST_F(ShowfileReadingTest, ShowFileOpensFromTheFileItselfAsFromItsBytes)
                  ZipError);
     EXPECT_EQ(filesBelow(active().root), filesFromBytes);
     EXPECT_TRUE(strayFolders().empty());
+}
+
+// The show an open replaces is removed after the open, in the storage's queue: opens and a save
+// queued behind one another each find the show the one before left, and nothing else remains.
+TEST_F(ShowfileReadingTest, ReplacedShowGoesAfterTheOpenAndTheOpenedShowStays)
+{
+    const WriteCurrentShowArguments show = saveOneHeadshotShow();
+    ASSERT_EQ(await(storage().writeCurrentShowToArchive(show)), (FileWriteResult{true, ""}));
+    await(storage().loadArchivedShowfile(show.targetFile));
+    const std::map<std::string, QByteArray> opened = filesBelow(active().root);
+    putPreviousShow();
+
+    WriteCurrentShowArguments again = show;
+    again.targetFile = temporaryDirectory() / "Again.tavrel";
+    QFuture<ImportedShowData> first = storage().loadArchivedShowfile(show.targetFile);
+    QFuture<ImportedShowData> second = storage().loadArchivedShowfile(show.targetFile);
+    QFuture<FileWriteResult> save = storage().writeCurrentShowToArchive(again);
+    await(first);
+    await(second);
+    EXPECT_EQ(await(save), (FileWriteResult{true, ""}));
+
+    EXPECT_TRUE(strayFolders().empty());
+    EXPECT_EQ(filesBelow(active().root), opened);
+    putPreviousShow();
+    await(storage().loadArchivedShowfile(again.targetFile));
+    EXPECT_TRUE(strayFolders().empty());
+    EXPECT_EQ(filesBelow(active().root), opened) << "the save packed the opened show whole";
 }
 
 } // namespace
