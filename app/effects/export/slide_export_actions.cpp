@@ -277,18 +277,18 @@ Task<void> exportSlidesToImagesTask(Store &store)
     if (!options)
         co_return;
 
-    if (options->clearExisting) {
-        Task<bool> clearing = clearFolderFirst(store, *chosen);
-        if (!co_await std::move(clearing))
-            co_return;
-    }
-
-    // The folder may have gone while the options were open.
+    // The folder may have gone while the options were open: said before any progress shows.
     std::error_code missing;
     if (!fs::exists(*chosen, missing) && !missing) {
         Task<std::optional<int>> telling = showAlert(store, folderGoneAlert(*chosen));
         co_await std::move(telling);
         co_return;
+    }
+
+    if (options->clearExisting) {
+        Task<bool> clearing = clearFolderFirst(store, *chosen);
+        if (!co_await std::move(clearing))
+            co_return;
     }
 
     SlideExportRequest request = slideExportRequest(*store.state(), *options, *chosen);

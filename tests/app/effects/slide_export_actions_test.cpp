@@ -230,7 +230,8 @@ TEST_F(SlideExportActionsTest, SlidesDuplicatedToNamesAtTheLimitAreExportedAgain
 }
 
 // A folder removed after it was chosen, with or without clearing it first: the user is told it
-// is gone, nothing is written or created, and the folder is not remembered.
+// is gone before any progress shows, nothing is written or created, and the folder is not
+// remembered.
 TEST_F(SlideExportActionsTest, AFolderRemovedAfterChoosingItIsNamedAndNothingExported)
 {
     useSlides({boxSlide("a", 0, "Intro")});
@@ -253,6 +254,7 @@ TEST_F(SlideExportActionsTest, AFolderRemovedAfterChoosingItIsNamedAndNothingExp
                       "folder.");
         EXPECT_FALSE(fs::exists(folder()));
         EXPECT_TRUE(exportDialogs.progressDialogs.empty());
+        EXPECT_TRUE(window.waitingDialogs.records->empty());
         EXPECT_TRUE(window.notices.shown.empty());
         EXPECT_EQ(lastSettings(), before);
     }
