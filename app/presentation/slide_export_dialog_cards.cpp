@@ -227,6 +227,8 @@ QVBoxLayout *SlideExportPreDialog::buildContent(const QString &prefix)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The column draws no ring: the keys start on its first control, where one shows.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setFixedSize(kContentWidth, kContentHeight);
     auto *content = new QWidget(m_scroll);
     auto *column = new QVBoxLayout(content);

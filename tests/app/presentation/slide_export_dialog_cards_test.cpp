@@ -2,7 +2,10 @@
 #include "app/controls/lumeno_link_button.h"
 #include "app/presentation/qt_slide_export_dialogs.h"
 #include "app/presentation/slide_export_dialog_cards.h"
+#include "core/theme/contrast.h"
+#include "core/theme/theme.h"
 #include "setup_dialogs_test_support.h"
+#include "support/painted_contrast.h"
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
@@ -31,6 +34,9 @@ std::vector<SlideModel> threeSlides()
 class SlideExportDialogsTest : public SetupDialogsTest
 {
 protected:
+    // As the program draws them: the focus ring is the theme's.
+    static void SetUpTestSuite() { theme::applyTheme(*qApp); }
+
     void SetUp() override
     {
         SetupDialogsTest::SetUp();
@@ -113,6 +119,24 @@ TEST_F(SlideExportDialogsTest, OpensWithTheLastSettingsAndExportsThem)
     expected.disabledSlideIds = {"b", "deleted-slide"};
     EXPECT_EQ(*result, expected);
     EXPECT_EQ(host->cardCount(), 0);
+}
+
+// The keys start on the first control, and its ring shows where they are: Tab moving them on
+// changes what it paints at 3:1.
+TEST_F(SlideExportDialogsTest, TheFirstControlStartsWithTheFocusAndShowsItsRing)
+{
+    auto future = open();
+    QWidget *first = QApplication::focusWidget();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->objectName(), kPre + ".quality.slider");
+    const QImage focused = first->grab().toImage();
+    QTest::keyClick(first, Qt::Key_Tab);
+    drainEvents();
+    ASSERT_NE(QApplication::focusWidget(), first);
+    EXPECT_GE(strongestChange(focused, first->grab().toImage(), focused.rect()),
+              theme::kControlContrast);
+    click(kPre + ".buttons.negative");
+    EXPECT_EQ(outcomeOf(future), std::nullopt);
 }
 
 TEST_F(SlideExportDialogsTest, ARememberedQualityIsClampedAndSnappedToTheSlider)
