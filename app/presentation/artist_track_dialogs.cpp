@@ -27,8 +27,9 @@ std::string textOf(const QLineEdit *field)
 
 } // namespace
 
-AddNewArtistDialog::AddNewArtistDialog(FilePanels &panels, OnClose onClose, QWidget *parent)
-    : SetupDialogCard(std::move(onClose), parent)
+AddNewArtistDialog::AddNewArtistDialog(FilePanels &panels, AddNewArtistDialogResult typed,
+                                       OnClose onClose, QWidget *parent)
+    : SetupDialogCard(std::move(onClose), parent), m_file(std::move(typed.headshotFile))
 {
     setObjectName("dialog.addNewArtist");
     fillMaximumSize({1000, 512});
@@ -47,11 +48,13 @@ AddNewArtistDialog::AddNewArtistDialog(FilePanels &panels, OnClose onClose, QWid
     m_name = new QLineEdit(nameBox);
     m_name->setObjectName("dialog.addNewArtist.name");
     m_name->setPlaceholderText("Name");
+    m_name->setText(QString::fromStdString(typed.name));
     nameColumn->addWidget(m_name, 0, Qt::AlignVCenter);
     row->addWidget(nameBox, 1);
     row->addStretch();
     m_picker = new HeadshotPicker(panels, this);
     m_picker->setFixedWidth(512);
+    m_picker->setFile(m_file);
     row->addWidget(m_picker);
     column->addLayout(row, 1);
 

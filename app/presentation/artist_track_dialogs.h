@@ -23,7 +23,9 @@ class AddNewArtistDialog final : public SetupDialogCard<AddNewArtistDialogResult
     Q_OBJECT
 
 public:
-    AddNewArtistDialog(FilePanels &panels, OnClose onClose, QWidget *parent = nullptr);
+    // typed: the name and photo it starts with.
+    AddNewArtistDialog(FilePanels &panels, AddNewArtistDialogResult typed, OnClose onClose,
+                       QWidget *parent = nullptr);
 
     const std::optional<std::filesystem::path> &chosenFile() const { return m_file; }
 

@@ -17,10 +17,11 @@ void QtSetupDialogs::setHost(DialogHost *host)
     m_host = host;
 }
 
-QFuture<std::optional<AddNewArtistDialogResult>> QtSetupDialogs::showAddNewArtistDialog()
+QFuture<std::optional<AddNewArtistDialogResult>>
+QtSetupDialogs::showAddNewArtistDialog(AddNewArtistDialogResult typed)
 {
-    return showDialogCard<AddNewArtistDialogResult>(m_host, [this](auto onClose) {
-        return new AddNewArtistDialog(m_panels, std::move(onClose));
+    return showDialogCard<AddNewArtistDialogResult>(m_host, [&](auto onClose) {
+        return new AddNewArtistDialog(m_panels, std::move(typed), std::move(onClose));
     });
 }
 

@@ -20,7 +20,8 @@ public:
     // nullptr: no window mounted.
     void setHost(DialogHost *host);
 
-    QFuture<std::optional<AddNewArtistDialogResult>> showAddNewArtistDialog() override;
+    QFuture<std::optional<AddNewArtistDialogResult>>
+    showAddNewArtistDialog(AddNewArtistDialogResult typed) override;
     QFuture<std::optional<AddNewTrackDialogResult>>
     showAddNewTrackDialog(std::set<std::string> existingInternalTitles) override;
     QFuture<std::optional<bool>> showDeleteActorDialog(std::string name) override;

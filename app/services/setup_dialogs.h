@@ -22,7 +22,10 @@ class SetupDialogs
 public:
     virtual ~SetupDialogs() = default;
 
-    virtual QFuture<std::optional<AddNewArtistDialogResult>> showAddNewArtistDialog() = 0;
+    // typed: what the dialog starts with, the name and photo given before when that photo could
+    // not be stored; empty for a new artist.
+    virtual QFuture<std::optional<AddNewArtistDialogResult>>
+    showAddNewArtistDialog(AddNewArtistDialogResult typed) = 0;
     virtual QFuture<std::optional<AddNewTrackDialogResult>>
     showAddNewTrackDialog(std::set<std::string> existingInternalTitles) = 0;
     // name: the artist's name.

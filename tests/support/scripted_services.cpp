@@ -346,9 +346,11 @@ void ScriptedFilePanels::queueOpenFile(std::optional<std::string> path)
     m_openFiles.push_back(std::move(path));
 }
 
-QFuture<std::optional<AddNewArtistDialogResult>> ScriptedSetupDialogs::showAddNewArtistDialog()
+QFuture<std::optional<AddNewArtistDialogResult>>
+ScriptedSetupDialogs::showAddNewArtistDialog(AddNewArtistDialogResult typed)
 {
-    calls.push_back({"addNewArtist", {}});
+    calls.push_back(
+        {"addNewArtist", {typed.name, typed.headshotFile ? typed.headshotFile->string() : ""}});
     return readyFuture(takeFront(m_artists, std::optional<AddNewArtistDialogResult>()));
 }
 

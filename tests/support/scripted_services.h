@@ -240,7 +240,7 @@ struct SetupDialogCall
     // "renameSubtitleField", "deleteSubtitleField".
     std::string dialog;
     // What the dialog was given, in parameter order; a set or a list of separators adds its
-    // titles one by one.
+    // titles one by one, the artist dialog's typed values their name and photo ("" for none).
     std::vector<std::string> arguments;
 };
 
@@ -249,7 +249,8 @@ struct SetupDialogCall
 class ScriptedSetupDialogs final : public SetupDialogs
 {
 public:
-    QFuture<std::optional<AddNewArtistDialogResult>> showAddNewArtistDialog() override;
+    QFuture<std::optional<AddNewArtistDialogResult>>
+    showAddNewArtistDialog(AddNewArtistDialogResult typed) override;
     QFuture<std::optional<AddNewTrackDialogResult>>
     showAddNewTrackDialog(std::set<std::string> existingInternalTitles) override;
     QFuture<std::optional<bool>> showDeleteActorDialog(std::string name) override;

@@ -66,19 +66,25 @@ Task<void> addNewActorFromDialog(Store &store, ViewContext context)
     SetupDialogs *dialogs = store.services().setupDialogs;
     if (!dialogs)
         co_return;
-    QFuture<std::optional<AddNewArtistDialogResult>> closed = dialogs->showAddNewArtistDialog();
-    const std::optional<AddNewArtistDialogResult> result = co_await awaited(std::move(closed));
-    if (!result)
-        co_return;
-
     ActorModel actor;
     actor.ref = ActorRef{getUid()};
-    const std::string headshotUid = getUid();
-    if (result->headshotFile) {
-        Task<bool> importing = importHeadshot(store, headshotUid, *result->headshotFile);
-        if (!co_await std::move(importing))
+    std::optional<AddNewArtistDialogResult> result = AddNewArtistDialogResult{};
+    // A photo that cannot be stored opens the dialog again with what was typed: only the photo
+    // has to be chosen again.
+    while (true) {
+        QFuture<std::optional<AddNewArtistDialogResult>> closed =
+            dialogs->showAddNewArtistDialog(std::move(*result));
+        result = co_await awaited(std::move(closed));
+        if (!result)
             co_return;
-        actor.headshotRef = ImageRef{headshotUid, kHeadshotExtension};
+        if (!result->headshotFile)
+            break;
+        const std::string headshotUid = getUid();
+        Task<bool> importing = importHeadshot(store, headshotUid, *result->headshotFile);
+        if (co_await std::move(importing)) {
+            actor.headshotRef = ImageRef{headshotUid, kHeadshotExtension};
+            break;
+        }
     }
     actor.name = result->name.empty() ? "Unnamed Artist" : result->name;
     const std::int64_t position = actorInsertIndex(*store.state());

@@ -38,11 +38,11 @@ protected:
         return file;
     }
 
-    fs::path textFile(const std::string &name)
+    fs::path textFile(const std::string &name, const std::string &text = "Act one, scene two")
     {
         fs::create_directories(scratch() / "photos");
         const fs::path file = scratch() / "photos" / name;
-        std::ofstream(file) << "Act one, scene two";
+        std::ofstream(file) << text;
         return file;
     }
 
@@ -285,6 +285,7 @@ TEST_F(SetupActionsTest, ANewArtistsPhotoIsStoredUnderProcessingPhotoForAtLeastO
     EXPECT_TRUE(window.notices.shown.empty());
 }
 
+// The dialog opens again with the name and photo given; dismissed, it adds nothing.
 TEST_F(SetupActionsTest, APhotoThatCannotBeStoredAddsNoArtistAndSaysWhy)
 {
     struct Case
@@ -296,16 +297,22 @@ TEST_F(SetupActionsTest, APhotoThatCannotBeStoredAddsNoArtistAndSaysWhy)
     const std::vector<Case> cases = {
         {"undecodable", textFile("notes.jpg"),
          "Image was unable to be decoded. Please ensure it is a valid image file."},
+        {"empty", textFile("blank.jpg", ""),
+         "Image was unable to be decoded. Please ensure it is a valid image file."},
         {"missing", scratch() / "photos" / "missing.jpg",
          "An unknown error occured. Please try again."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         window.notices.shown.clear();
+        window.setupDialogs.calls.clear();
         window.setupDialogs.queueArtist(AddNewArtistDialogResult{"Ann", c.file});
         dispatchAndDrive(addNewActor(context()));
 
         EXPECT_TRUE(state().showState->actors.empty());
+        ASSERT_EQ(dialogNames(), (std::vector<std::string>{"addNewArtist", "addNewArtist"}));
+        EXPECT_EQ(window.setupDialogs.calls[0].arguments, (std::vector<std::string>{"", ""}));
+        EXPECT_EQ(lastDialog().arguments, (std::vector<std::string>{"Ann", c.file.string()}));
         EXPECT_EQ(errorNotices(), std::vector<std::string>{c.notice});
         EXPECT_EQ(window.waitingDialogs.openCount(), 0u);
         EXPECT_GE(window.notices.shown[0].shownAt, *window.waitingDialogs.records->back().closedAt);
@@ -315,6 +322,25 @@ TEST_F(SetupActionsTest, APhotoThatCannotBeStoredAddsNoArtistAndSaysWhy)
          {storage().activeShowPaths().headshots, storage().activeShowPaths().thumbs})
         EXPECT_TRUE(!fs::exists(folder) || fs::is_empty(folder)) << folder;
     EXPECT_TRUE(errors.entries.empty());
+}
+
+TEST_F(SetupActionsTest, AnotherPhotoChosenAfterOneThatCannotBeStoredMakesTheArtist)
+{
+    const fs::path notes = textFile("notes.jpg");
+    window.setupDialogs.queueArtist(AddNewArtistDialogResult{"Ann Lee", notes});
+    window.setupDialogs.queueArtist(AddNewArtistDialogResult{"Ann Lee", photo("ann.jpg")});
+    dispatchAndDrive(addNewActor(context()));
+
+    ASSERT_EQ(state().showState->actors.size(), 1u);
+    const ActorModel &ann = state().showState->actors.valueAt(0);
+    EXPECT_EQ(ann.name, "Ann Lee");
+    ASSERT_FALSE(ann.headshotRef.isEmpty());
+    EXPECT_TRUE(fs::exists(headshotFile(ann.headshotRef)));
+    EXPECT_EQ(lastDialog().arguments, (std::vector<std::string>{"Ann Lee", notes.string()}));
+    EXPECT_EQ(errorNotices(),
+              std::vector<std::string>{
+                  "Image was unable to be decoded. Please ensure it is a valid image file."});
+    EXPECT_EQ(focusReturns, 1);
 }
 
 TEST_F(SetupActionsTest, ADuplicateHasItsOwnPhotoFilesAndComesRightAfterTheOriginal)

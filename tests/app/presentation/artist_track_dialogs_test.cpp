@@ -38,7 +38,7 @@ protected:
 
 TEST_F(AddNewArtistDialogTest, CreateReturnsTheTypedNameAndTheChosenPhoto)
 {
-    QFuture<std::optional<AddNewArtistDialogResult>> future = dialogs.showAddNewArtistDialog();
+    QFuture<std::optional<AddNewArtistDialogResult>> future = dialogs.showAddNewArtistDialog({});
     QWidget *card = shown(host, "dialog.addNewArtist");
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(shown<QLabel>(card, "dialog.addNewArtist.title")->text(), "Create new Artist");
@@ -67,7 +67,7 @@ TEST_F(AddNewArtistDialogTest, CreateReturnsTheTypedNameAndTheChosenPhoto)
 
 TEST_F(AddNewArtistDialogTest, EnterCreatesWithAnEmptyNameAndNoPhoto)
 {
-    QFuture<std::optional<AddNewArtistDialogResult>> future = dialogs.showAddNewArtistDialog();
+    QFuture<std::optional<AddNewArtistDialogResult>> future = dialogs.showAddNewArtistDialog({});
     pressEnter();
     const std::optional<AddNewArtistDialogResult> result = outcomeOf(future);
     ASSERT_TRUE(result);
@@ -78,7 +78,7 @@ TEST_F(AddNewArtistDialogTest, EnterCreatesWithAnEmptyNameAndNoPhoto)
 
 TEST_F(AddNewArtistDialogTest, ClearForgetsTheChosenPhoto)
 {
-    QFuture<std::optional<AddNewArtistDialogResult>> future = dialogs.showAddNewArtistDialog();
+    QFuture<std::optional<AddNewArtistDialogResult>> future = dialogs.showAddNewArtistDialog({});
     type("Ben");
     panels.queueOpenFile(photo.string());
     click("headshotPicker.choose");
@@ -91,11 +91,40 @@ TEST_F(AddNewArtistDialogTest, ClearForgetsTheChosenPhoto)
     EXPECT_EQ(result->headshotFile, std::nullopt);
 }
 
+// Opened again after its photo could not be stored: the name as typed, the photo shown as
+// unsupported, and only the photo to change.
+TEST_F(AddNewArtistDialogTest, OpenedWithWhatWasTypedItKeepsItUntilThePhotoIsChanged)
+{
+    const std::filesystem::path notes =
+        std::filesystem::path(folder.path().toStdString()) / "notes.jpg";
+    QFile text(QString::fromStdString(notes.string()));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("Act one");
+    text.close();
+    QFuture<std::optional<AddNewArtistDialogResult>> future =
+        dialogs.showAddNewArtistDialog({"Ada Quill", notes});
+    QWidget *card = shown(host, "dialog.addNewArtist");
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(shown<QLineEdit>(card, "dialog.addNewArtist.name")->text(), "Ada Quill");
+    EXPECT_NE(shown(card, "headshotPicker.unsupported"), nullptr);
+    EXPECT_EQ(button("headshotPicker.choose"), nullptr);
+
+    panels.queueOpenFile(photo.string());
+    click("headshotPicker.change");
+    EXPECT_EQ(shown(card, "headshotPicker.unsupported"), nullptr);
+    click("dialog.addNewArtist.affirmative");
+    const std::optional<AddNewArtistDialogResult> result = outcomeOf(future);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->name, "Ada Quill");
+    EXPECT_EQ(result->headshotFile, photo);
+}
+
 TEST_F(AddNewArtistDialogTest, CancelAndAPressOutsideCloseWithoutAResult)
 {
     for (const bool byCancel : {true, false}) {
         SCOPED_TRACE(byCancel);
-        QFuture<std::optional<AddNewArtistDialogResult>> future = dialogs.showAddNewArtistDialog();
+        QFuture<std::optional<AddNewArtistDialogResult>> future =
+            dialogs.showAddNewArtistDialog({});
         type("Ada");
         if (byCancel)
             click("dialog.addNewArtist.negative");
@@ -148,7 +177,7 @@ bool looksBlue(const QColor &color)
 // The preview shows the photo as it will be imported: upright, whatever way the camera stored it.
 TEST_F(AddNewArtistDialogTest, ThePreviewShowsAPhotoTurnedByItsExifOrientationUpright)
 {
-    QFuture<std::optional<AddNewArtistDialogResult>> future = dialogs.showAddNewArtistDialog();
+    QFuture<std::optional<AddNewArtistDialogResult>> future = dialogs.showAddNewArtistDialog({});
     for (const int orientation : {1, 3, 6}) {
         SCOPED_TRACE(orientation);
         panels.queueOpenFile(turnedPhoto(folder, orientation).string());
@@ -167,7 +196,7 @@ TEST_F(AddNewArtistDialogTest, ThePreviewShowsAPhotoTurnedByItsExifOrientationUp
 // "Clear" and "Change" lie over the photo; their labels read at 4.5:1 on a white photo too.
 TEST_F(AddNewArtistDialogTest, TheButtonsOverThePhotoReadOnAWhitePhoto)
 {
-    QFuture<std::optional<AddNewArtistDialogResult>> future = dialogs.showAddNewArtistDialog();
+    QFuture<std::optional<AddNewArtistDialogResult>> future = dialogs.showAddNewArtistDialog({});
     QWidget *picker = shown(host, "headshotPicker");
     ASSERT_NE(picker, nullptr);
     // As large as the picker, so the photo reaches its corners, where the buttons are.
@@ -194,7 +223,7 @@ TEST_F(AddNewArtistDialogTest, TheButtonsOverThePhotoReadOnAWhitePhoto)
 // "Clear", where Return would drop the photo. Every button shows where the focus is.
 TEST_F(AddNewArtistDialogTest, TheKeysLandOnCreateAfterAChoiceAndOnTheNameAfterAClear)
 {
-    QFuture<std::optional<AddNewArtistDialogResult>> future = dialogs.showAddNewArtistDialog();
+    QFuture<std::optional<AddNewArtistDialogResult>> future = dialogs.showAddNewArtistDialog({});
     type("Ada");
     const auto focusRing = [](QWidget *widget, const std::function<void()> &focus) {
         const QImage plain = widget->grab().toImage();
@@ -287,7 +316,7 @@ TEST_F(AddNewArtistDialogTest, APhotoChosenInThePanelsOwnWindowGivesTheKeysBackO
     PanelInItsOwnWindow panel;
     QtSetupDialogs withPanel{panel};
     withPanel.setHost(host);
-    QFuture<std::optional<AddNewArtistDialogResult>> future = withPanel.showAddNewArtistDialog();
+    QFuture<std::optional<AddNewArtistDialogResult>> future = withPanel.showAddNewArtistDialog({});
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(focusedName(), "headshotPicker.choose");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
@@ -480,7 +509,7 @@ TEST(SetupDialogsWithoutHost, FinishAtOnceWithoutAResult)
 {
     ScriptedFilePanels panels;
     QtSetupDialogs dialogs(panels);
-    EXPECT_EQ(outcomeOf(dialogs.showAddNewArtistDialog()), std::nullopt);
+    EXPECT_EQ(outcomeOf(dialogs.showAddNewArtistDialog({})), std::nullopt);
     EXPECT_EQ(outcomeOf(dialogs.showDeleteTrackDialog("Finale")), std::nullopt);
     EXPECT_EQ(outcomeOf(dialogs.showReorderActorDividersDialog({{"d1", "Leads"}})), std::nullopt);
 }
