@@ -9,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QVBoxLayout>
 
 namespace tavrel {
@@ -18,25 +20,31 @@ namespace {
 constexpr int kSpaceBelowChild = 8;
 constexpr int kIndicatorSize = 20;
 
-// The clickable header row; its labels paint themselves. It takes no focus, so opening a
-// section never ends an edit in a field.
+// The clickable header row; its labels paint themselves. A click takes no focus, so opening a
+// section never ends an edit in a field; Tab reaches it, and Space opens or closes it.
 class PanelHeader final : public QAbstractButton
 {
 public:
     explicit PanelHeader(QWidget *parent) : QAbstractButton(parent)
     {
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        if (!underMouse())
-            return;
-        QColor hover = theme::colors().onSurface;
-        hover.setAlphaF(0.04f);
-        QPainter(this).fillRect(rect(), hover);
+        QPainter painter(this);
+        if (underMouse()) {
+            QColor hover = theme::colors().onSurface;
+            hover.setAlphaF(0.04f);
+            painter.fillRect(rect(), hover);
+        }
+        if (hasFocus()) {
+            QStyleOptionFocusRect ring;
+            ring.initFrom(this);
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &ring, &painter, this);
+        }
     }
 };
 

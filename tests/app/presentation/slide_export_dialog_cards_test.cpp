@@ -237,6 +237,40 @@ TEST_F(SlideExportDialogsTest, TheSlideChecklistIncludesAndExcludesSlides)
     EXPECT_EQ(result->disabledSlideIds, (OrderedSet<std::string>{"a", "b"}));
 }
 
+// Without a mouse: Tab reaches the section's header, which shows its ring, Space opens it, and
+// the slides' boxes follow it.
+TEST_F(SlideExportDialogsTest, TheKeysAloneOpenTheIncludedSlidesAndExcludeOne)
+{
+    auto future = open();
+    QAbstractButton *header = part<ExpandingPanel>(".includedSlides")->header();
+    const QImage before = header->grab().toImage();
+    const auto pressTab = [] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        drainEvents();
+    };
+    for (int i = 0; i < 8 && QApplication::focusWidget() != header; ++i)
+        pressTab();
+    ASSERT_EQ(QApplication::focusWidget(), header);
+    EXPECT_GE(strongestChange(before, header->grab().toImage(), before.rect()),
+              theme::kControlContrast);
+
+    QTest::keyClick(header, Qt::Key_Space);
+    drainEvents();
+    EXPECT_TRUE(part<ExpandingPanel>(".includedSlides")->isExpanded());
+    pressTab();
+    EXPECT_EQ(QApplication::focusWidget(), box("slideEnableSelector.all"));
+    pressTab();
+    EXPECT_EQ(QApplication::focusWidget(), box("slideEnableSelector.slide.a"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    drainEvents();
+    EXPECT_EQ(excludedText(), "1 excluded");
+
+    click(kPre + ".buttons.affirmative");
+    const auto result = outcomeOf(future);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->slideIds, (std::vector<std::string>{"b", "c"}));
+}
+
 TEST_F(SlideExportDialogsTest, AClickOnAnOptionsTextTogglesItsBoxUnlessTheBoxIsDisabled)
 {
     LastOrvantExportSettingsModel settings;
