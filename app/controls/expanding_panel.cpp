@@ -9,8 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOption>
 #include <QVBoxLayout>
 
 namespace tavrel {
@@ -40,11 +38,7 @@ protected:
             hover.setAlphaF(0.04f);
             painter.fillRect(rect(), hover);
         }
-        if (hasFocus()) {
-            QStyleOptionFocusRect ring;
-            ring.initFrom(this);
-            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &ring, &painter, this);
-        }
+        theme::paintFocusRing(painter, this);
     }
 };
 

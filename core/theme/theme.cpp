@@ -6,8 +6,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontDatabase>
+#include <QPainter>
 #include <QPalette>
 #include <QStyle>
+#include <QStyleOption>
+#include <QWidget>
 
 #include <array>
 #include <iterator>
@@ -400,6 +403,15 @@ void applyTheme(QApplication &app, FontFaces faces)
     app.setPalette(darkPalette());
     app.setFont(font(TextStyle::bodyMedium));
     app.setStyleSheet(styleSheet());
+}
+
+void paintFocusRing(QPainter &painter, const QWidget *widget)
+{
+    if (!widget->hasFocus())
+        return;
+    QStyleOptionFocusRect ring;
+    ring.initFrom(widget);
+    widget->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &ring, &painter, widget);
 }
 
 } // namespace tavrel::theme

@@ -6,6 +6,7 @@
 
 class QAbstractButton;
 class QApplication;
+class QPainter;
 class QWidget;
 
 namespace tavrel::theme {
@@ -103,6 +104,10 @@ void setOnPhotoLook(QAbstractButton *button);
 // A line edit with this property set to "none" draws neither frame nor background: it sits
 // inside a box that draws its own outline.
 inline constexpr const char *kFieldFrameProperty = "fieldFrame";
+
+// For a widget that paints itself: the style's focus ring around it while it holds the focus
+// (drawn, as for the style's own controls, once the keyboard has moved the focus).
+void paintFocusRing(QPainter &painter, const QWidget *widget);
 
 // The Poppins faces: the two the start screen draws with (regular, and medium for its buttons),
 // or all of them.

@@ -5,6 +5,7 @@
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -150,6 +151,9 @@ void HoverActionListTile::setSelected(bool selected)
 void HoverActionListTile::setOnTap(std::function<void()> onTap)
 {
     m_onTap = std::move(onTap);
+    // Tab reaches a row that does something, and Space or Return taps it; a click leaves the
+    // focus where it was, on the frame's shortcuts.
+    setFocusPolicy(m_onTap ? Qt::TabFocus : Qt::NoFocus);
 }
 
 void HoverActionListTile::setActions(QList<QWidget *> actions)
@@ -196,9 +200,30 @@ void HoverActionListTile::mouseReleaseEvent(QMouseEvent *event)
                         rect().contains(event->position().toPoint());
     m_pressed = false;
     event->accept();
+    if (tapped)
+        tap();
+}
+
+void HoverActionListTile::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (event->modifiers() != Qt::NoModifier && event->modifiers() != Qt::KeypadModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    tap();
+}
+
+void HoverActionListTile::tap()
+{
     // A copy: the tap may apply a view model that replaces the callback.
     const std::function<void()> onTap = m_onTap;
-    if (tapped && onTap)
+    if (onTap)
         controls::callGuarded("setup list row", onTap);
 }
 
@@ -210,6 +235,7 @@ void HoverActionListTile::paintEvent(QPaintEvent *)
         painter.fillRect(rect(), withAlpha(c.primary, 0.16f));
     else if (m_hovering)
         painter.fillRect(rect(), withAlpha(c.onSurface, 0.04f));
+    theme::paintFocusRing(painter, this);
 }
 
 void HoverActionListTile::setHovering(bool hovering)

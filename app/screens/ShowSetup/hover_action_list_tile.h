@@ -40,7 +40,8 @@ public:
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
 
-    // Called on a click on the row outside its actions.
+    // Called on a click on the row outside its actions, and on Space or Return while it holds the
+    // focus (Tab reaches a row that has one).
     void setOnTap(std::function<void()> onTap);
 
     // The row takes ownership; views of the previous list that are not in the new one are
@@ -55,9 +56,11 @@ protected:
     void leaveEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void tap();
     void setHovering(bool hovering);
     void updateTitleColor();
     void updateHeight();

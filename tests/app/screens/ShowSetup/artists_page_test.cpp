@@ -10,7 +10,9 @@
 #include "app/screens/ShowSetup/setup_row_list.h"
 #include "app/screens/ShowSetup/show_setup_base.h"
 #include "app/screens/ShowSetup/small_icon_button.h"
+#include "core/theme/contrast.h"
 #include "core/theme/theme.h"
+#include "support/painted_contrast.h"
 #include "support/scripted_services.h"
 #include "support/wait_until.h"
 #include "support/widget_lookup.h"
@@ -435,6 +437,44 @@ TEST_F(ArtistsPageTest, SeparatorRowsAreNotSelectableAndPassTheirTitleAndPlace)
     click(action("d2", "edit"));
     click(action("d1", "delete"));
     EXPECT_EQ(log, (std::vector<std::string>{"editDivider Stage Crew 0", "deleteDivider Band 2"}));
+}
+
+// Without a mouse: Tab reaches the artists' rows, not the separators', each showing its ring,
+// and Space or Return selects the artist; a click on a row leaves the focus where it was.
+TEST_F(ArtistsPageTest, TheKeysReachAnArtistsRowAndSelectIt)
+{
+    show.addActor("a1", "Ada");
+    show.addDivider("d1", "Band");
+    show.addActor("a2", "Bea");
+    applyNow();
+    const auto tab = [this] {
+        QTest::keyClick(&window, Qt::Key_Tab);
+        drainEvents();
+    };
+
+    click(row("a1"), QPoint(60, 10));
+    EXPECT_FALSE(row("a1")->hasFocus());
+    log.clear();
+    const QImage before = row("a2")->grab().toImage();
+    std::vector<std::string> reached;
+    for (int i = 0; i < 12 && reached.size() < 3; ++i) {
+        tab();
+        QWidget *focused = QApplication::focusWidget();
+        if (focused == row("a1") || focused == row("a2") || focused == row("d1"))
+            reached.push_back(focused->objectName().toStdString());
+        if (focused == row("a2"))
+            break;
+    }
+    EXPECT_EQ(reached, (std::vector<std::string>{"setup.artists.row.a1", "setup.artists.row.a2"}));
+    ASSERT_EQ(QApplication::focusWidget(), row("a2"));
+    EXPECT_GE(testing::strongestChange(before, row("a2")->grab().toImage(), before.rect()),
+              theme::kControlContrast);
+
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        QTest::keyClick(row("a2"), key);
+        drainEvents();
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"select a2", "select a2"}));
 }
 
 TEST_F(ArtistsPageTest, ArtistRowButtonsAndDragReportTheirArtist)
