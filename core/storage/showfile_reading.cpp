@@ -47,6 +47,13 @@ Record readRecord(const fs::path &file, Read read, Default makeDefault)
     return document.is_null() ? makeDefault() : read(document);
 }
 
+// The zip layer ends a file-system error with the system's reason, after the last ": ".
+std::string systemReasonOf(const std::string &text)
+{
+    const std::size_t separator = text.rfind(": ");
+    return separator == std::string::npos ? text : text.substr(separator + 2);
+}
+
 } // namespace
 
 void decompressShowfileWorker(const DecompressShowfileParameters &parameters)
@@ -54,7 +61,17 @@ void decompressShowfileWorker(const DecompressShowfileParameters &parameters)
     const ZipReader archive = parameters.sourceFilePath
                                   ? ZipReader::fromFile(*parameters.sourceFilePath)
                                   : ZipReader::fromBytes(parameters.sourceByteData);
-    archive.extractTo(parameters.targetDirPath);
+    try {
+        archive.extractTo(parameters.targetDirPath);
+    } catch (const ZipError &error) {
+        // While unpacking, the zip layer's file-system errors are the target's alone (a source
+        // that fails to read gives a damaged entry): the file may well be sound.
+        if (error.kind() != ZipErrorKind::FileSystem)
+            throw;
+        throw StorageException(StorageErrorKind::notWritten,
+                               std::string("The show file could not be unpacked: ") + error.what(),
+                               systemReasonOf(error.what()));
+    }
 }
 
 QFuture<void> decompressShowfile(DecompressShowfileParameters parameters)

@@ -23,7 +23,8 @@ struct DecompressShowfileParameters
 
 // Unpacks a show file into targetDirPath (created with its parents). The zip layer skips entries
 // that would land outside the folder or are links, and refuses archives it cannot read safely:
-// ZipError. Blocking; runs on a worker.
+// ZipError. A file that cannot be written there (a full disk, a closed folder) is a
+// StorageException of kind notWritten. Blocking; runs on a worker.
 void decompressShowfileWorker(const DecompressShowfileParameters &parameters);
 // decompressShowfileWorker as one call on a background worker.
 QFuture<void> decompressShowfile(DecompressShowfileParameters parameters);

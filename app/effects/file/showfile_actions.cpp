@@ -20,6 +20,7 @@
 #include "core/models/get_uid.h"
 #include "core/slides/imported_show_data.h"
 #include "core/storage/storage.h"
+#include "core/storage/storage_exception.h"
 
 #include "tavrel_version.h"
 
@@ -105,9 +106,23 @@ Task<LoadedShowfile> readShowfile(Storage &storage, OpenShowfileSource source)
     co_return LoadedShowfile{std::nullopt, std::move(show)};
 }
 
+// Only files that could not be written say so; every other failure is the file's to the user.
+std::string loadFailureText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const StorageException &storageError) {
+        if (storageError.kind() == StorageErrorKind::notWritten)
+            return showNotWrittenMessage(storageError.reason());
+    } catch (...) {
+    }
+    return kInvalidShowfileMessage;
+}
+
 // A file that cannot be read, or whose documents cannot (broken JSON, an entry packed in a way
-// the zip reader lacks), is refused like an invalid one: the storage has left the active show
-// as it was. The cause goes to the log.
+// the zip reader lacks), is refused like an invalid one; one whose files the disk cannot take
+// says that instead. Either way the storage has left the active show as it was. The cause goes
+// to the log.
 Task<LoadedShowfile> loadShowfile(Storage &storage, OpenShowfileSource source)
 {
     std::exception_ptr error;
@@ -119,7 +134,7 @@ Task<LoadedShowfile> loadShowfile(Storage &storage, OpenShowfileSource source)
         error = std::current_exception();
     }
     logWarning("The show file could not be read.", describeException(error));
-    co_return LoadedShowfile{kInvalidShowfileMessage, {}};
+    co_return LoadedShowfile{loadFailureText(error), {}};
 }
 
 // The fonts the loading dialog registered, as the manifest lists them, in the dialog's order.
@@ -342,6 +357,12 @@ Task<void> recoverBackup(Store &store, std::string showName, std::function<void(
 }
 
 } // namespace
+
+std::string showNotWrittenMessage(const std::string &reason)
+{
+    return "The show could not be opened because its files could not be written to disk: " +
+           reason + ".";
+}
 
 Task<bool> openShowfileFrom(Store &store, OpenShowfileSource source)
 {

@@ -27,12 +27,15 @@ inline constexpr const char *kInvalidShowfileMessage =
     "File invalid. Please ensure you selected the correct file and try again.";
 inline constexpr const char *kNewerShowfileMessage =
     "This file was created with a newer version of Tavrel, please update your current version.";
+// A sound show file whose files the disk or the folder would not take; reason is the system's.
+std::string showNotWrittenMessage(const std::string &reason);
 
 // Opens a show file into the store under "Loading...": validates it, unpacks it into the active
 // show, registers its fonts and replaces the show in the store; afterwards there are no unsaved
 // changes, and the backup file, which holds other work, is removed. True when a show was loaded;
 // false when the panel was cancelled or the file refused: one notice says why, also for a file that
-// cannot be read or unpacked or whose documents cannot be read (the cause is logged). The open show
+// cannot be read or unpacked or whose documents cannot be read (the cause is logged), and one
+// whose files could not be written gives showNotWrittenMessage. The open show
 // stays as it was. Giving both bytes and a file is a caller error (std::invalid_argument). No
 // backup is written while it runs.
 Task<bool> openShowfileFrom(Store &store, OpenShowfileSource source);

@@ -9,6 +9,7 @@
 #include "core/zip/zip_writer.h"
 #include "showfile_test_support.h"
 #include "support/broken_show_files.h"
+#include "support/file_size_limit.h"
 
 #include "tavrel_version.h"
 
@@ -411,6 +412,42 @@ TEST_F(ShowfileActionsTest, RefusedFilesGiveTheirNoticeAndKeepTheOpenShowWhole)
         EXPECT_EQ(store().state(), before);
         EXPECT_EQ(activeFiles(), filesBefore);
     }
+}
+
+// A sound show file whose headshot does not fit on the disk is not an invalid file: the notice says
+// the disk would not take it and why, and the open show stays whole.
+TEST_F(ShowfileActionsTest, AShowTheDiskCannotTakeSaysSoAndKeepsTheOpenShow)
+{
+    const fs::path open = writeShowFile("Open");
+    ASSERT_TRUE(openFile(open));
+    const AppStatePtr before = store().state();
+    const fs::path activeShowData = storage().activeShowPaths().showData;
+    const QByteArray showDataBefore = readWholeFile(activeShowData);
+
+    const fs::path large = scratch() / "Large.tavrel";
+    {
+        const ZipReader reader = ZipReader::fromFile(open);
+        ZipWriter writer(large);
+        for (const ZipEntryInfo &info : reader.entries()) {
+            if (!info.isDirectory)
+                writer.addBytes(info.name, reader.readEntry(info.name, info.size).value(),
+                                compressionForFileName(info.name));
+        }
+        writer.addBytes("headshots/photo.jpg", QByteArray(256 * 1024, 'p'),
+                        ZipCompression::deflated());
+        writer.commit();
+    }
+    window.notices.shown.clear();
+    {
+        const FileSizeLimit fullDisk(64 * 1024);
+        EXPECT_FALSE(openFile(large));
+    }
+    ASSERT_EQ(window.notices.shown.size(), 1u);
+    EXPECT_EQ(window.notices.shown[0].notice.message, showNotWrittenMessage("File too large"));
+    EXPECT_EQ(window.notices.shown[0].notice.kind, NoticeKind::plainWithErrorIcon);
+    EXPECT_EQ(store().state(), before);
+    EXPECT_EQ(readWholeFile(activeShowData), showDataBefore);
+    EXPECT_FALSE(fs::exists(storage().activeShowPaths().headshots / "photo.jpg"));
 }
 
 // Whichever way it is opened (the start screen's Open is a window test), a show file whose manifest
