@@ -2,6 +2,7 @@
 
 #include "app/effects/backup/auto_backup.h"
 #include "app/effects/export/slide_export_actions.h"
+#include "app/effects/help/help_actions.h"
 #include "app/main_window.h"
 #include "app/presentation/qt_document_dialogs.h"
 #include "app/presentation/qt_font_dialogs.h"
@@ -67,8 +68,6 @@ AppContext::AppContext(AppContextOptions options)
     m_shellDialogs = std::make_unique<QtShellDialogs>(urlLauncher);
     m_documentDialogs = std::make_unique<QtDocumentDialogs>();
     m_slideExportDialogs = std::make_unique<QtSlideExportDialogs>();
-    m_slideExportDialogs->setOnOpenUrl(
-        [urlLauncher](const QUrl &url) { urlLauncher->openUrl(url); });
     m_autoBackup = std::make_unique<AutoBackup>(*m_clock, m_storage->getBackupStatusFile());
     // Before the store: the store's actions leave the splash screen through it.
     m_window = std::make_unique<MainWindow>(*m_clock);
@@ -105,6 +104,10 @@ AppContext::AppContext(AppContextOptions options)
     services.updateManager = options.updateManager;
     m_appStore = makeAppStore(std::move(services));
     m_appStore.store->dispatch(SetOrvantLastExportSettings{readLastExportSettings(*m_storage)});
+    // The export dialogs live in the window, which goes before the store.
+    m_slideExportDialogs->setOnOpenUrl([store = m_appStore.store.get()](const QUrl &url) {
+        store->dispatch(openExternalUrl(url));
+    });
 
     m_dialogs->setHost(&m_window->dialogHost());
     m_setupDialogs->setHost(&m_window->dialogHost());

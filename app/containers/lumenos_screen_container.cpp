@@ -1,5 +1,6 @@
 #include "app/containers/lumenos_screen_container.h"
 
+#include "app/effects/help/help_actions.h"
 #include "app/effects/lumeno_actions/demo_upload_action.h"
 #include "app/effects/lumeno_actions/lumeno_device_actions.h"
 #include "app/screens/lumenos/lumenos_screen.h"
@@ -32,8 +33,10 @@ LumenosViewModel buildLumenosViewModel(const AppState &state,
     viewModel.onUploadDemoShow = [&connector](const LumenoDeviceModel &device) {
         connector.dispatch(uploadDemoShowfile(device));
     };
-    if (UrlLauncher *launcher = connector.store().services().urlLauncher)
-        viewModel.onOpenUrl = [launcher](const QUrl &url) { launcher->openUrl(url); };
+    if (connector.store().services().urlLauncher)
+        viewModel.onOpenUrl = [&connector](const QUrl &url) {
+            connector.dispatch(openExternalUrl(url));
+        };
     return viewModel;
 }
 

@@ -49,8 +49,10 @@ SettingsScreenViewModel buildSettingsScreenViewModel(const AppState &,
         viewModel.onViewLicenses = [documents] { documents->showLicensesPage(); };
     }
     viewModel.onSaveDiagnosticLogs = connector.dispatcher([] { return saveDiagnosticLogs(); });
-    if (UrlLauncher *launcher = services.urlLauncher)
-        viewModel.onOpenUrl = [launcher](const QUrl &url) { launcher->openUrl(url); };
+    if (services.urlLauncher)
+        viewModel.onOpenUrl = [&connector](const QUrl &url) {
+            connector.dispatch(openExternalUrl(url));
+        };
     return viewModel;
 }
 

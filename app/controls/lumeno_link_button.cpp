@@ -1,5 +1,6 @@
 #include "app/controls/lumeno_link_button.h"
 
+#include "app/controls/guarded_call.h"
 #include "core/theme/theme.h"
 
 namespace tavrel {
@@ -12,7 +13,8 @@ LumenoLinkButton::LumenoLinkButton(QWidget *parent)
     theme::setButtonVariant(this, theme::ButtonVariant::text);
     connect(this, &QPushButton::clicked, this, [this] {
         if (auto open = m_onOpenUrl)
-            open(QUrl(QString::fromLatin1(kLumenoInfoUrl)));
+            controls::callGuarded("Opening the Lumeno page failed",
+                                  [&] { open(QUrl(QString::fromLatin1(kLumenoInfoUrl))); });
     });
 }
 

@@ -58,14 +58,43 @@ bool makePrivateFolder(const QString &folder)
 
 constexpr const char *kGuideNotWrittenMessage = "The reference guide could not be opened.";
 
-AlertContent guideNotOpenedAlert(const QString &copy)
+// What the desktop was handed and no application of its took: the kind of thing, what it was and
+// where the user can find it without that application.
+AlertContent notOpenedAlert(const std::string &kind, const std::string &subject,
+                            const std::string &whereToFind)
 {
     return AlertContent{"",
-                        "No application for PDF documents could open the reference guide. It was "
-                        "saved as:\n" +
-                            copy.toStdString(),
+                        "No application for " + kind + " could open " + subject + ". " +
+                            whereToFind,
                         {"Okay"},
                         true};
+}
+
+AlertContent guideNotOpenedAlert(const QString &copy)
+{
+    return notOpenedAlert("PDF documents", "the reference guide",
+                          "It was saved as:\n" + copy.toStdString());
+}
+
+AlertContent linkNotOpenedAlert(const QUrl &url)
+{
+    // A mail link's subject and body are the program's own; the address is what the user needs.
+    if (url.scheme() == QLatin1String("mailto"))
+        return notOpenedAlert("e-mail", "the link", "Its address is:\n" + url.path().toStdString());
+    return notOpenedAlert("web pages", "the link",
+                          "Its address is:\n" + url.toDisplayString().toStdString());
+}
+
+Task<void> openUrlTelling(Store &store, QUrl url)
+{
+    UrlLauncher *launcher = store.services().urlLauncher;
+    // The launcher says false when the desktop has no application for the link.
+    if (!launcher || launcher->openUrl(url))
+        co_return;
+    warnHelp(QStringLiteral("No application opened the link ") + url.toDisplayString(),
+             QStringLiteral("the launcher refused it"));
+    Task<std::optional<int>> telling = showAlert(store, linkNotOpenedAlert(url));
+    co_await std::move(telling);
 }
 
 Task<void> viewDocs(Store &store, ViewContext context)
@@ -134,6 +163,12 @@ ExternalDocLaunch launchExternalDoc(UrlLauncher *launcher, const std::string &as
         warnHelp(QStringLiteral("No application opened the Doc at ") + target,
                  QStringLiteral("the launcher refused it"));
     return ExternalDocLaunch{target, opened};
+}
+
+AsyncAction openExternalUrl(QUrl url)
+{
+    return AsyncAction{"openExternalUrl",
+                       [url = std::move(url)](Store &store) { return openUrlTelling(store, url); }};
 }
 
 AsyncAction viewExternalDocs(ViewContext context)

@@ -4,6 +4,7 @@
 #include "app/services/view_context.h"
 
 #include <QString>
+#include <QUrl>
 
 #include <string>
 
@@ -31,6 +32,10 @@ struct ExternalDocLaunch
 // (made 0700; replacing an older copy) and hands the copy's file URL to the launcher. A step that
 // fails, or a folder there that is not the user's own, is logged on "GENERAL" and ends it.
 ExternalDocLaunch launchExternalDoc(UrlLauncher *launcher, const std::string &assetPath);
+
+// Hands url to the desktop; when no application takes it (no browser, no mail program), an alert
+// in the form of the guide's says so and gives the address.
+AsyncAction openExternalUrl(QUrl url);
 
 // The help dialog with the reference guides; ends when the dialog has closed, after telling the
 // user where a guide was written that no viewer opened, or that it could not be written.

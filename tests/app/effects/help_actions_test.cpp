@@ -182,6 +182,43 @@ TEST_F(HelpActionsTest, AGuideNoViewerOpensIsNamedWhereItWasWritten)
     EXPECT_TRUE(window.notices.shown.empty());
 }
 
+// A desktop without a browser or mail program: the link is named in the guide's words, the mail
+// link by its address alone; a link the desktop takes says nothing.
+TEST_F(HelpActionsTest, ALinkNoApplicationOpensIsNamedByItsAddress)
+{
+    const struct
+    {
+        const char *url;
+        bool opens;
+        std::optional<std::string> alert;
+    } rows[] = {
+        {"https://lumeno.example/info?from=orvant", false,
+         "No application for web pages could open the link. Its address is:\n"
+         "https://lumeno.example/info?from=orvant"},
+        {"mailto:support@tavrel.app?subject=Help&body=OS", false,
+         "No application for e-mail could open the link. Its address is:\nsupport@tavrel.app"},
+        {"https://lumeno.example/info", true, std::nullopt},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.url);
+        window.dialogs.alerts.clear();
+        window.urlLauncher.opened.clear();
+        window.urlLauncher.result = row.opens;
+        if (row.alert)
+            window.dialogs.queueAlertAnswer(0);
+        dispatchAndDrive(openExternalUrl(QUrl(QString::fromLatin1(row.url))));
+        EXPECT_EQ(window.urlLauncher.opened, std::vector<QUrl>{QUrl(QString::fromLatin1(row.url))});
+        if (!row.alert) {
+            EXPECT_TRUE(window.dialogs.alerts.empty());
+            continue;
+        }
+        ASSERT_EQ(window.dialogs.alerts.size(), 1u);
+        EXPECT_EQ(window.dialogs.alerts[0].content.text, *row.alert);
+        EXPECT_EQ(window.dialogs.alerts[0].content.buttons, std::vector<std::string>{"Okay"});
+    }
+    EXPECT_TRUE(window.notices.shown.empty());
+}
+
 // The shared temporary folder is anyone's: a docs folder planted there first must not receive the
 // guide that is then opened. The guide goes to a folder of the user's own, closed to others, and
 // one there that is not the user's is refused.

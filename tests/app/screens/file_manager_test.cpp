@@ -52,6 +52,28 @@ TEST_F(FileManagerTest, ANewShowReadsUntitledAndExportWaitsForASlide)
     EXPECT_TRUE(eventually([&] { return shown("fileManager.exportSlides")->isEnabled(); }));
 }
 
+// Export's Lumeno link on a desktop without a browser: the user is told, above the export.
+TEST_F(FileManagerTest, ALumenoLinkNoBrowserOpensIsNamedAboveTheExport)
+{
+    SlideModel slide;
+    slide.uid = "slide-1";
+    store().dispatch(AddNewSlide{slide});
+    ASSERT_TRUE(eventually([&] { return shown("fileManager.exportSlides")->isEnabled(); }));
+    m_panels.queueDirectory(folder().string());
+    click("fileManager.exportSlides");
+    ASSERT_TRUE(eventually([&] { return shown("lumenoSpiel.findOutMore") != nullptr; }));
+    m_urls.result = false;
+    click("lumenoSpiel.findOutMore");
+    ASSERT_EQ(m_urls.opened.size(), 1u);
+    ASSERT_TRUE(eventually([&] { return shown("dialog.alert") != nullptr; }));
+    EXPECT_EQ(textOf("dialog.alert.text"),
+              "No application for web pages could open the link. Its address is:\n" +
+                  m_urls.opened[0].toDisplayString());
+    pressAlertButton("Okay");
+    EXPECT_TRUE(eventually([&] { return !shown("dialog.alert"); }));
+    EXPECT_TRUE(shown("dialog.slideExportPre"));
+}
+
 TEST_F(FileManagerTest, SaveAsWithoutExtensionWritesAShowFileUnderSavingThenSaysSo)
 {
     SlideModel slide;

@@ -306,6 +306,19 @@ TEST_F(SettingsScreenTest, AGuideTheDesktopCannotOpenIsNamedWhereItWasWritten)
     EXPECT_TRUE(eventually([&] { return !shown(QStringLiteral("dialog.alert")); }));
 }
 
+TEST_F(SettingsScreenTest, AWebsiteTheDesktopCannotOpenIsNamedByItsAddress)
+{
+    m_urls.result = false;
+    click(QStringLiteral("settings.website"));
+    ASSERT_TRUE(eventually([&] { return shown(QStringLiteral("dialog.alert")) != nullptr; }));
+    EXPECT_EQ(
+        textOf(QStringLiteral("dialog.alert.text")),
+        QStringLiteral("No application for web pages could open the link. Its address is:\n") +
+            QUrl(QString::fromLatin1(kMakerWebsite)).toDisplayString());
+    pressAlertButton(QStringLiteral("Okay"));
+    EXPECT_TRUE(eventually([&] { return !shown(QStringLiteral("dialog.alert")); }));
+}
+
 TEST_F(SettingsScreenTest, APressOutsideTheHelpDialogClosesItWithoutOpeningAGuide)
 {
     click(QStringLiteral("home.appbar.help"));
