@@ -54,7 +54,9 @@ ShowSetupBase::ShowSetupBase(PageFactory makePage, QWidget *parent)
     : QWidget(parent), m_makePage(std::move(makePage))
 {
     setObjectName(QStringLiteral("setup.frame"));
-    setFocusPolicy(Qt::StrongFocus);
+    // Its keys act wherever the focus is inside it, and it draws no ring: a click on its
+    // background and a finished edit give it the focus, Tab never stops on it.
+    setFocusPolicy(Qt::ClickFocus);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace tavrel::testing {
 namespace {
 
@@ -309,6 +311,33 @@ TEST_F(SetupKeysTest, ControlDCopiesTheArtistAsTypedAndReturnPressesTheFocusedDe
     ASSERT_TRUE(eventuallyAdvancing([&] { return artistNames().size() == 1; }));
     EXPECT_EQ(artistNames(), std::vector<std::string>{"Anna Copy"});
     EXPECT_TRUE(eventually([&] { return focusInFrame(); }));
+}
+
+// The frame holds the keys but draws no ring, so Tab never stops on it; its keys still act on a
+// row reached with Tab.
+TEST_F(SetupKeysTest, TabNeverStopsOnTheFrameAndItsKeysActOnARowReachedWithTab)
+{
+    store().dispatch(AddNewActors{{ActorModel{ActorRef{"a"}, "Ann", {}, {}}}});
+    store().dispatch(SelectActor{ActorRef{"a"}});
+    openSetupPage("artists");
+    QWidget *frame = shown("setup.frame");
+    std::vector<QWidget *> stops;
+    for (int i = 0; i < 200; ++i) {
+        press(Qt::Key_Tab);
+        QWidget *focus = QApplication::focusWidget();
+        if (std::find(stops.begin(), stops.end(), focus) != stops.end())
+            break;
+        stops.push_back(focus);
+    }
+    EXPECT_EQ(std::count(stops.begin(), stops.end(), frame), 0);
+
+    QWidget *row = shown("setup.artists.row.a");
+    ASSERT_TRUE(row);
+    for (int i = 0; i < 200 && QApplication::focusWidget() != row; ++i)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), row);
+    press(Qt::Key_Delete);
+    EXPECT_TRUE(eventually([&] { return shown("dialog.deleteActor") != nullptr; }));
 }
 
 TEST_F(SetupKeysTest, AnotherRailDestinationStoresTheInternalTitleBeingTyped)
