@@ -346,13 +346,17 @@ DecodeResult decodeImageBytes(const QByteArray &bytes, const DecodeOptions &opti
             return decodeFailure();
 
         const QSize stored = reader.size();
-        // Qt checks its limit against the size it decodes to, which a reduced scale makes small;
-        // a tiny file may claim an enormous picture that libjpeg then fills in.
-        if (stored.isValid() && overAllocationLimit(stored))
-            return decodeFailure();
         QSize upright = stored;
         if (stored.isValid() && (reader.transformation() & QImageIOHandler::TransformationRotate90))
             upright = stored.transposed();
+        // Qt checks its limit against the size it decodes to, which a reduced scale makes small;
+        // a tiny file may claim an enormous picture that libjpeg then fills in.
+        if (stored.isValid() && overAllocationLimit(stored)) {
+            DecodeResult tooLarge = decodeFailure();
+            tooLarge.originalWidth = upright.width();
+            tooLarge.originalHeight = upright.height();
+            return tooLarge;
+        }
         if (jpeg && stored.isValid()) {
             const int denominator = jpegScaleDenominator(upright, options);
             // The scaled size is that of the picture as stored, before it is turned upright.

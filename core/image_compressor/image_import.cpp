@@ -12,13 +12,21 @@ namespace {
 
 constexpr const char *kNullImage = "Image decoding returned a null image.";
 
-QFuture<QByteArray> spinDownAndFail(ImageCompressor &compressor)
+QFuture<QByteArray> spinDownAndFail(ImageCompressor &compressor, const DecodeResult &decoded)
 {
     return compressor.spinDown().then(
-        []() -> QByteArray { throw ImageProcessingError(kNullImage); });
+        [error = decodingFailure(decoded, kNullImage)]() -> QByteArray { throw error; });
 }
 
 } // namespace
+
+ImageProcessingError decodingFailure(const DecodeResult &decoded, const std::string &message)
+{
+    if (decoded.originalWidth > 0 && decoded.originalHeight > 0)
+        return ImageProcessingError(
+            message, OversizedPicture{decoded.originalWidth, decoded.originalHeight});
+    return ImageProcessingError(message);
+}
 
 DecodeOptions headshotDecodeOptions()
 {
@@ -62,7 +70,7 @@ ImageOutputParameters headshotOutputParameters(const DecodeResult &decoded)
 QFuture<QByteArray> maybeCompressHeadshot(ImageCompressor &compressor, const DecodeResult &decoded)
 {
     if (!decoded.success)
-        return spinDownAndFail(compressor);
+        return spinDownAndFail(compressor, decoded);
     return compressImage(compressor, decoded, headshotOutputParameters(decoded));
 }
 
@@ -73,7 +81,7 @@ QFuture<QByteArray> maybeCompressImage(ImageCompressor &compressor, int maxHeigh
         .then(&compressor,
               [&compressor, maxHeight, maxWidth, imageType](const DecodeResult &decoded) {
                   if (!decoded.success)
-                      return spinDownAndFail(compressor);
+                      return spinDownAndFail(compressor, decoded);
                   // The size in the file decides, also for a picture decoded at a reduced scale.
                   const QSize original(decoded.originalWidth, decoded.originalHeight);
                   ImageOutputParameters parameters;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/image_compressor/image_processing_error.h"
 #include "core/image_compressor/image_types.h"
 
 #include <QByteArray>
 #include <QFuture>
+
+#include <string>
 
 namespace tavrel {
 
@@ -11,8 +14,12 @@ class ImageCompressor;
 
 // The helpers below run on the UI thread and wait for the compressor's worker; the caller owns
 // the compressor, has spun it up, and keeps it alive until their futures finish. On a decoding
-// failure they spin the compressor down before they fail with ImageProcessingError "Image
-// decoding returned a null image.".
+// failure they spin the compressor down before they fail with decodingFailure(decoded, "Image
+// decoding returned a null image.").
+
+// The error for a picture that did not decode: it names the picture's size when that alone
+// refused it.
+ImageProcessingError decodingFailure(const DecodeResult &decoded, const std::string &message);
 
 // Lets a headshot photo decode at a reduced scale that still leaves it at least 1080 high.
 DecodeOptions headshotDecodeOptions();

@@ -66,7 +66,8 @@ struct DecodeResult
     int height = 0;
     QByteArray bytes; // raw pixels as in ImageSourceData; empty on failure
     // The upright size of the picture in the file. It differs from width and height only when
-    // DecodeOptions let a JPEG decode at a reduced scale.
+    // DecodeOptions let a JPEG decode at a reduced scale. On a failure it is set only when the
+    // picture was refused for being too large to decode, and 0 otherwise.
     int originalWidth = 0;
     int originalHeight = 0;
 };

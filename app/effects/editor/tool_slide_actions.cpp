@@ -80,8 +80,8 @@ Task<void> importImage(Store &store)
     } catch (const StorageException &) {
         showErrorSnackbar(store.services().notices, kImportFailedMessage);
         co_return;
-    } catch (const ImageProcessingError &) {
-        showImageDecodingErrorSnackbar(store);
+    } catch (const ImageProcessingError &error) {
+        showImageDecodingErrorSnackbar(store, error);
         co_return;
     }
     store.dispatch(AddElement{store.state()->editorState->selectedSlideId,
@@ -166,8 +166,8 @@ Task<SlideModel> importBackground(Store &store, SlideModel slide, fs::path file)
     } catch (const StorageException &) {
         showErrorSnackbar(store.services().notices, kImportFailedMessage);
         co_return slide;
-    } catch (const ImageProcessingError &) {
-        showImageDecodingErrorSnackbar(store);
+    } catch (const ImageProcessingError &error) {
+        showImageDecodingErrorSnackbar(store, error);
         co_return slide;
     }
     slide.backgroundRef = ref;

@@ -284,8 +284,8 @@ Task<void> updateActorHeadshotTask(Store &store, fs::path file)
     } catch (const StorageException &) {
         showUnknownErrorSnackbar(store);
         co_return;
-    } catch (const ImageProcessingError &) {
-        showImageDecodingErrorSnackbar(store);
+    } catch (const ImageProcessingError &error) {
+        showImageDecodingErrorSnackbar(store, error);
         co_return;
     }
     store.dispatch(UpdateActorHeadshot{actor->ref, newRef});

@@ -55,8 +55,8 @@ Task<bool> importHeadshot(Store &store, std::string headshotUid, fs::path source
         imported = true;
     } catch (const StorageException &) {
         showUnknownErrorSnackbar(store);
-    } catch (const ImageProcessingError &) {
-        showImageDecodingErrorSnackbar(store);
+    } catch (const ImageProcessingError &error) {
+        showImageDecodingErrorSnackbar(store, error);
     }
     co_return imported;
 }

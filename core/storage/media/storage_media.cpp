@@ -107,7 +107,7 @@ FutureTask<QByteArray> headshotBytes(ImageCompressor &compressor, QByteArray byt
     const DecodeResult decoded =
         co_await awaited(compressor.decodeImage(bytes, headshotDecodeOptions()));
     if (!decoded.success)
-        throw ImageProcessingError("Failed to decode image.");
+        throw decodingFailure(decoded, "Failed to decode image.");
     if (decoded.originalHeight > headshotMaxHeight())
         co_return co_await awaited(maybeCompressHeadshot(compressor, decoded));
     co_return bytes;

@@ -3,6 +3,7 @@
 #include "app/effects/media/media_notices.h"
 #include "app/store/config_editor/config_editor_actions.h"
 #include "app/store/show/show_actions.h"
+#include "core/image_compressor/image_fixtures.h"
 #include "core/storage/media/storage_media.h"
 #include "showfile_test_support.h"
 #include "support/unreadable_folder.h"
@@ -327,10 +328,13 @@ TEST_F(HeadshotActionsTest, AHeadshotThatCannotBeImportedKeepsTheOldOne)
     {
         const char *label;
         fs::path source;
-        const char *notice;
+        std::string notice;
     };
+    const fs::path large = folder() / "large.jpg";
+    writeBytes(large, flatJpeg(20000, 20000));
     const std::vector<Row> rows = {
         {"does not decode", textFile("notes.jpg"), kImageDecodingErrorMessage},
+        {"too large to decode", large, imageTooLargeMessage(20000, 20000)},
         {"missing", folder() / "missing.jpg", kUnknownErrorMessage},
     };
     const ActorModel actor = selectedArtistWithPhoto();

@@ -5,6 +5,7 @@
 #include "app/effects/setup/track_actions.h"
 #include "app/store/config_editor/config_editor_actions.h"
 #include "app/store/show/show_actions.h"
+#include "core/image_compressor/image_fixtures.h"
 #include "showfile_test_support.h"
 
 #include <QImage>
@@ -299,6 +300,8 @@ TEST_F(SetupActionsTest, APhotoThatCannotBeStoredAddsNoArtistAndSaysWhy)
          "Image was unable to be decoded. Please ensure it is a valid image file."},
         {"empty", textFile("blank.jpg", ""),
          "Image was unable to be decoded. Please ensure it is a valid image file."},
+        {"too large to decode", textFile("large.jpg", flatJpeg(20000, 20000).toStdString()),
+         "Image is too large to be decoded (20000 x 20000 pixels). Please choose a smaller image."},
         {"missing", scratch() / "photos" / "missing.jpg",
          "An unknown error occured. Please try again."},
     };

@@ -3,6 +3,7 @@
 #include "app/store/editor/editor_actions.h"
 #include "app/store/replay_actions.h"
 #include "app/store/slides/slides_actions.h"
+#include "core/image_compressor/image_fixtures.h"
 #include "showfile_test_support.h"
 
 #include <QBuffer>
@@ -101,13 +102,17 @@ TEST_F(SlideBackgroundActionsTest, AChosenPictureIsStoredUnderTheShowsBackground
 TEST_F(SlideBackgroundActionsTest, APictureThatCannotBeStoredLeavesTheSlideAndSaysWhy)
 {
     std::ofstream(pictures() / "broken.png") << "\x01\x7f garbage, not a picture";
+    const QByteArray large = flatJpeg(20000, 16000);
+    std::ofstream(pictures() / "large.jpg", std::ios::binary)
+        .write(large.constData(), large.size());
     const struct
     {
         const char *name;
         fs::path file;
-        const char *message;
+        std::string message;
     } rows[] = {
         {"undecodable", pictures() / "broken.png", kImageDecodingErrorMessage},
+        {"too large to decode", pictures() / "large.jpg", imageTooLargeMessage(20000, 16000)},
         // The tool and slide actions' own wording, without a full stop.
         {"missing", pictures() / "gone.png", "An unknown error occured. Please try again"},
     };

@@ -308,9 +308,17 @@ TEST(ImageCodecTest, TheAllocationLimitHoldsForTheFullSizeOfAReducedDecode)
     };
     for (const DecodeOptions &options : reductions) {
         SCOPED_TRACE(options.minimumWidth.value_or(0));
-        EXPECT_FALSE(codec::decodeImageBytes(huge, options).success);
+        // Refused for its size alone, which it names so the user can be told.
+        const DecodeResult refused = codec::decodeImageBytes(huge, options);
+        EXPECT_FALSE(refused.success);
+        EXPECT_EQ(QSize(refused.originalWidth, refused.originalHeight), QSize(12000, 12000));
         EXPECT_FALSE(codec::decodeImageBytes(claiming, options).success);
     }
+    // A damaged picture names no size: it is not refused for being large.
+    const DecodeResult damaged = codec::decodeImageBytes(flatJpeg(400, 300, 10));
+    EXPECT_FALSE(damaged.success);
+    EXPECT_EQ(damaged.originalWidth, 0);
+    EXPECT_EQ(damaged.originalHeight, 0);
     // Within the limit, the same picture decodes at the reduced scale.
     const DecodeResult within = codec::decodeImageBytes(flatJpeg(11000, 11000), reductions[0]);
     ASSERT_TRUE(within.success);
