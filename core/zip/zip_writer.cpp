@@ -1,11 +1,11 @@
 #include "core/zip/zip_writer.h"
 
+#include "core/zip/zip_crc32.h"
 #include "core/zip/zip_internal.h"
 
 #include <QString>
 
 #include <zip.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -161,7 +161,7 @@ private:
         m_blockLeft = 0;
         m_headerLeft = 0;
         m_lastBlockStarted = false;
-        m_crc = crc32_z(0, nullptr, 0);
+        m_crc = 0;
         m_bufferAt = m_bufferEnd = 0;
         if (m_path.empty())
             return 0;
@@ -202,7 +202,7 @@ private:
             m_bufferAt = 0;
             m_bufferEnd = std::size_t(got);
             // One call over the whole read costs less than one per piece handed to libzip.
-            m_crc = crc32_z(m_crc, reinterpret_cast<const Bytef *>(m_buffer->data()), m_bufferEnd);
+            m_crc = zipCrc32(m_crc, m_buffer->data(), m_bufferEnd);
         }
         return {m_buffer->data() + m_bufferAt, std::min(wanted, m_bufferEnd - m_bufferAt)};
     }
@@ -238,7 +238,7 @@ private:
                 return fail(ZIP_ER_READ, errno ? errno : EIO);
             std::memcpy(out + written, data, n);
             if (m_path.empty())
-                m_crc = crc32_z(m_crc, reinterpret_cast<const Bytef *>(data), n);
+                m_crc = zipCrc32(m_crc, data, n);
             else
                 m_bufferAt += n;
             m_read += n;
@@ -306,7 +306,7 @@ private:
     unsigned char m_header[kHeaderBytes] = {};
     std::size_t m_headerLeft = 0;
     bool m_lastBlockStarted = false;
-    uLong m_crc = 0;
+    std::uint32_t m_crc = 0;
     zip_error_t m_error;
 };
 
