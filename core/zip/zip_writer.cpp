@@ -36,6 +36,9 @@ struct PlannedEntry
     QByteArray data;
     ZipCompression compression;
     int fd = -1; // an open file, the caller's
+    struct stat status
+    {
+    }; // a file's, taken when the commit checks it
 };
 
 // A name that opens the file behind a descriptor of this process, for libzip's file source.
@@ -337,8 +340,15 @@ public:
         return zip_source_function_create(&ArchiveFileTarget::callback, this, error);
     }
 
+    // How many local headers went out with the UTF-8 name flag set.
+    std::size_t markedLocalHeaders() const { return m_markedLocalHeaders; }
+
 private:
     static constexpr std::size_t kBufferBytes = 1024 * 1024;
+    static constexpr char kLocalHeaderMagic[4] = {'P', 'K', 3, 4};
+    static constexpr std::size_t kLocalHeaderBytes = 30;
+    static constexpr std::size_t kFlagsHighByte = 7; // of the general purpose flags at 6
+    static constexpr unsigned kUtf8NameFlagHighBit = 0x08;
     static constexpr std::uint64_t kWritebackBytes = 8 * 1024 * 1024;
 
     zip_int64_t fail(int zipCode, int systemCode)
@@ -374,6 +384,8 @@ private:
 
     zip_int64_t beginWrite()
     {
+        m_markedLocalHeaders = 0;
+        m_headerComes = false;
         m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd < 0)
             return fail(ZIP_ER_TMPOPEN, errno);
@@ -386,13 +398,19 @@ private:
     {
         if (m_buffer.size() + length > kBufferBytes && !flush())
             return -1;
-        if (length >= kBufferBytes) {
-            m_buffer.assign(data, data + length);
-            if (!flush())
-                return -1;
-        } else {
-            m_buffer.insert(m_buffer.end(), data, data + length);
+        const std::size_t at = m_buffer.size();
+        m_buffer.insert(m_buffer.end(), data, data + length);
+        // libzip seeks back only to write an entry's local header again once its data is out,
+        // with the CRC and sizes; its fixed part comes in one piece. The name flag is set there,
+        // while the header is still in memory, rather than in the file afterwards.
+        if (m_headerComes && length >= kLocalHeaderBytes &&
+            std::memcmp(data, kLocalHeaderMagic, sizeof kLocalHeaderMagic) == 0) {
+            m_buffer[at + kFlagsHighByte] |= char(kUtf8NameFlagHighBit);
+            ++m_markedLocalHeaders;
         }
+        m_headerComes = false;
+        if (m_buffer.size() >= kBufferBytes && !flush())
+            return -1;
         m_size = std::max(m_size, m_bufferStart + m_buffer.size());
         return zip_int64_t(length);
     }
@@ -405,6 +423,7 @@ private:
             zip_source_seek_compute_offset(m_bufferStart, m_size, data, length, &m_error);
         if (offset < 0)
             return -1;
+        m_headerComes = std::uint64_t(offset) < m_bufferStart;
         m_bufferStart = std::uint64_t(offset);
         return 0;
     }
@@ -482,6 +501,8 @@ private:
     std::uint64_t m_bufferStart = 0; // where the buffer's first byte goes in the file
     std::uint64_t m_size = 0;
     std::uint64_t m_writtenBack = 0; // sent to the disk before this offset
+    bool m_headerComes = false;      // the next write is a local header written again
+    std::size_t m_markedLocalHeaders = 0;
 
     zip_error_t m_error;
 };
@@ -555,19 +576,16 @@ struct ZipWriter::Impl
         }
     }
 
-    void checkSourcesReadable() const
+    void checkSourcesReadable()
     {
-        for (const PlannedEntry &entry : entries) {
+        for (PlannedEntry &entry : entries) {
             if (entry.kind != PlannedEntry::Kind::File)
                 continue;
             const int fd =
                 entry.fd >= 0 ? entry.fd : ::open(entry.source.c_str(), O_RDONLY | O_CLOEXEC);
             if (fd < 0)
                 throwErrno(ZipErrorKind::FileSystem, "Could not read " + entry.source.string());
-            struct stat st
-            {
-            };
-            const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+            const bool regular = ::fstat(fd, &entry.status) == 0 && S_ISREG(entry.status.st_mode);
             if (fd != entry.fd)
                 ::close(fd);
             if (!regular)
@@ -625,12 +643,7 @@ struct ZipWriter::Impl
             const bool storedBlocks =
                 deflate && entry.compression.level == ZipCompression::kStoredBlocksLevel;
             const bool isFile = entry.kind == PlannedEntry::Kind::File;
-            struct stat st
-            {
-            };
-            if (isFile && storedBlocks &&
-                (entry.fd >= 0 ? ::fstat(entry.fd, &st) : ::stat(entry.source.c_str(), &st)) != 0)
-                throwErrno(ZipErrorKind::FileSystem, "Could not read " + entry.source.string());
+            const struct stat &st = entry.status;
 
             zip_source_t *source = nullptr;
             if (storedBlocks)
@@ -663,7 +676,8 @@ struct ZipWriter::Impl
         if (zip_close(za) != 0)
             fail("Could not write " + target.string());
         handle.archive = nullptr;
-        markNamesUtf8(tmp);
+        markNamesUtf8(tmp, file.markedLocalHeaders() == entries.size() ? LocalHeaders::Marked
+                                                                       : LocalHeaders::Unmarked);
     }
 };
 
