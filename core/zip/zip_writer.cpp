@@ -10,12 +10,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <fcntl.h>
 #include <initializer_list>
+#include <mutex>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <unordered_set>
 #include <vector>
@@ -315,8 +319,10 @@ private:
 
 // The archive file as libzip's write target. libzip hands over its data in 8 KiB pieces and a
 // stdio file passes them on page by page; gathered into large writes, the kernel's page cache
-// costs a fraction as much per byte. What is written is sent on to the disk every few MiB, so
-// the disk writes while the rest is packed and the final fsync waits only for the tail.
+// costs a fraction as much per byte. The writes go out in their order on a thread of their own,
+// so the copying into the page cache overlaps the packing of what follows; a failed one fails
+// the next write libzip makes, or the commit. What is written is sent on to the disk every few
+// MiB, so the disk writes while the rest is packed and the final fsync waits only for the tail.
 class ArchiveFileTarget final
 {
 public:
@@ -327,6 +333,7 @@ public:
     }
     ~ArchiveFileTarget()
     {
+        stopWriting(Pending::Dropped);
         if (m_fd >= 0)
             ::close(m_fd);
         zip_error_fini(&m_error);
@@ -350,6 +357,8 @@ private:
     static constexpr std::size_t kFlagsHighByte = 7; // of the general purpose flags at 6
     static constexpr unsigned kUtf8NameFlagHighBit = 0x08;
     static constexpr std::uint64_t kWritebackBytes = 8 * 1024 * 1024;
+    // Enough to keep the writer busy without holding much of the archive in memory.
+    static constexpr std::size_t kMaxPending = 4;
 
     zip_int64_t fail(int zipCode, int systemCode)
     {
@@ -357,29 +366,97 @@ private:
         return -1;
     }
 
+    struct Piece
+    {
+        std::vector<char> bytes;
+        std::uint64_t offset = 0;
+    };
+    enum class Pending { Written, Dropped };
+
+    // Hands the buffer to the writing thread; false, with the error set, when a write failed.
     bool flush()
     {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_pending.size() < kMaxPending || m_writeErrno; });
+        if (m_writeErrno) {
+            fail(ZIP_ER_WRITE, m_writeErrno);
+            return false;
+        }
+        if (m_buffer.empty())
+            return true;
+        const std::uint64_t offset = m_bufferStart;
+        m_bufferStart += m_buffer.size();
+        m_pending.push_back({std::move(m_buffer), offset});
+        m_buffer.clear();
+        if (!m_spare.empty()) {
+            m_buffer = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
+        lock.unlock();
+        m_changed.notify_all();
+        m_buffer.reserve(kBufferBytes);
+        return true;
+    }
+
+    // On the writing thread.
+    void writeInOrder()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return !m_pending.empty() || m_stopping; });
+            if (m_pending.empty())
+                return;
+            Piece piece = std::move(m_pending.front());
+            m_pending.pop_front();
+            const bool skip = m_writeErrno != 0 || m_dropPending;
+            lock.unlock();
+            const int error = skip ? 0 : writePiece(piece);
+            lock.lock();
+            if (error && !m_writeErrno)
+                m_writeErrno = error;
+            piece.bytes.clear();
+            m_spare.push_back(std::move(piece.bytes));
+            m_changed.notify_all();
+        }
+    }
+
+    // On the writing thread: 0, or the errno of the failure.
+    int writePiece(const Piece &piece)
+    {
         std::size_t done = 0;
-        while (done < m_buffer.size()) {
-            const ssize_t n = ::pwrite(m_fd, m_buffer.data() + done, m_buffer.size() - done,
-                                       off_t(m_bufferStart + done));
+        while (done < piece.bytes.size()) {
+            const ssize_t n = ::pwrite(m_fd, piece.bytes.data() + done, piece.bytes.size() - done,
+                                       off_t(piece.offset + done));
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n <= 0) {
-                fail(ZIP_ER_WRITE, n < 0 ? errno : EIO);
-                return false;
-            }
+            if (n <= 0)
+                return n < 0 ? errno : EIO;
             done += std::size_t(n);
         }
-        m_bufferStart += m_buffer.size();
-        m_buffer.clear();
         // Only starts the writing; fsync reports its errors.
-        if (m_bufferStart >= m_writtenBack + kWritebackBytes) {
-            ::sync_file_range(m_fd, off_t(m_writtenBack), off_t(m_bufferStart - m_writtenBack),
+        const std::uint64_t end = piece.offset + piece.bytes.size();
+        if (end >= m_writtenBack + kWritebackBytes) {
+            ::sync_file_range(m_fd, off_t(m_writtenBack), off_t(end - m_writtenBack),
                               SYNC_FILE_RANGE_WRITE);
-            m_writtenBack = m_bufferStart;
+            m_writtenBack = end;
         }
-        return true;
+        return 0;
+    }
+
+    // Waits for the writing thread to write, or drop, what it was handed, and to end. The errno
+    // of a failed write, or 0.
+    int stopWriting(Pending pending)
+    {
+        if (!m_writer.joinable())
+            return m_writeErrno;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+            m_dropPending = pending == Pending::Dropped;
+        }
+        m_changed.notify_all();
+        m_writer.join();
+        return m_writeErrno;
     }
 
     zip_int64_t beginWrite()
@@ -391,6 +468,15 @@ private:
             return fail(ZIP_ER_TMPOPEN, errno);
         m_bufferStart = m_size = m_writtenBack = 0;
         m_buffer.clear();
+        m_pending.clear();
+        m_stopping = m_dropPending = false;
+        m_writeErrno = 0;
+        try {
+            m_writer = std::thread([this] { writeInOrder(); });
+        } catch (const std::system_error &error) {
+            rollbackWrite();
+            return fail(ZIP_ER_TMPOPEN, error.code().value());
+        }
         return 0;
     }
 
@@ -432,6 +518,8 @@ private:
     {
         if (!flush())
             return -1;
+        if (const int error = stopWriting(Pending::Written))
+            return fail(ZIP_ER_WRITE, error);
         const int fd = m_fd;
         m_fd = -1;
         if (::close(fd) != 0)
@@ -441,6 +529,7 @@ private:
 
     void rollbackWrite()
     {
+        stopWriting(Pending::Dropped);
         if (m_fd >= 0) {
             ::close(m_fd);
             m_fd = -1;
@@ -500,9 +589,18 @@ private:
     std::vector<char> m_buffer;
     std::uint64_t m_bufferStart = 0; // where the buffer's first byte goes in the file
     std::uint64_t m_size = 0;
-    std::uint64_t m_writtenBack = 0; // sent to the disk before this offset
+    std::uint64_t m_writtenBack = 0; // sent to the disk before this offset, by the writer
     bool m_headerComes = false;      // the next write is a local header written again
     std::size_t m_markedLocalHeaders = 0;
+
+    std::thread m_writer;
+    std::mutex m_mutex; // guards what follows
+    std::condition_variable m_changed;
+    std::deque<Piece> m_pending;
+    std::vector<std::vector<char>> m_spare; // written buffers, for reuse
+    bool m_stopping = false;
+    bool m_dropPending = false;
+    int m_writeErrno = 0; // of the first failed write
 
     zip_error_t m_error;
 };

@@ -7,12 +7,16 @@
 #include <QProcess>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <random>
 
 namespace tavrel {
@@ -301,6 +305,57 @@ TEST_F(ZipWriterTest, OpenFileThatIsNoLongerOpenFailsTheWriteAndKeepsTheOldFile)
     EXPECT_THROW(writer.commit(), ZipError);
     EXPECT_EQ(fileBytes(target), before);
     EXPECT_EQ(namesIn(m_root), (std::vector<std::string>{"photo.jpg", "show.tavrel"}));
+}
+
+// A full disk, met by the writes of the archive's media midway or by its very last bytes: the
+// commit fails and the archive that was there stays byte for byte, with no temporary beside it.
+TEST_F(ZipWriterTest, FullDiskFailsTheWriteAndKeepsTheOldFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system needs root";
+    const fs::path small = m_root / "small";
+    fs::create_directory(small);
+    if (::mount("tavrel-test", small.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4m,mode=0700") !=
+        0)
+        GTEST_SKIP() << "no tmpfs could be mounted: " << std::strerror(errno);
+    struct Unmount
+    {
+        fs::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{small};
+    const fs::path target = small / "show.tavrel";
+    const QByteArray before = writeOldArchive(target);
+    struct statvfs info
+    {
+    };
+    ASSERT_EQ(::statvfs(small.c_str(), &info), 0);
+    const auto freeBytes = qsizetype(info.f_bavail * info.f_frsize);
+
+    struct Row
+    {
+        const char *where;
+        qsizetype mediaBytes; // in stored blocks, 5 bytes of framing per 65535
+    };
+    const Row rows[] = {
+        {"midway", 2 * freeBytes},
+        {"at the end", freeBytes - 200},
+    };
+    std::mt19937 random(5);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.where);
+        QByteArray media(row.mediaBytes, '\0');
+        for (char &byte : media)
+            byte = char(random());
+        ZipWriter writer(target);
+        writer.addBytes("headshots/a.jpg", media.left(row.mediaBytes / 2),
+                        ZipCompression::storedBlocks());
+        writer.addBytes("headshots/b.jpg", media.mid(row.mediaBytes / 2),
+                        ZipCompression::storedBlocks());
+        writer.addBytes("manifest.json", "new", ZipCompression::deflated());
+        EXPECT_THROW(writer.commit(), ZipError);
+        EXPECT_EQ(fileBytes(target), before);
+        EXPECT_EQ(namesIn(small), std::vector<std::string>{"show.tavrel"});
+    }
 }
 
 TEST_F(ZipWriterTest, ReplacingKeepsTheTargetsPermissionsAndDropsOldEntries)
