@@ -1,22 +1,19 @@
 #include "core/zip/zip_reader.h"
 #include "core/zip/zip_writer.h"
 
+#include "core/zip/small_file_system.h"
 #include "core/zip/zip_test_support.h"
 
 #include <QFile>
 #include <QProcess>
 
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <random>
 
 namespace tavrel {
@@ -311,25 +308,14 @@ TEST_F(ZipWriterTest, OpenFileThatIsNoLongerOpenFailsTheWriteAndKeepsTheOldFile)
 // commit fails and the archive that was there stays byte for byte, with no temporary beside it.
 TEST_F(ZipWriterTest, FullDiskFailsTheWriteAndKeepsTheOldFile)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "mounting a small file system needs root";
     const fs::path small = m_root / "small";
     fs::create_directory(small);
-    if (::mount("tavrel-test", small.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4m,mode=0700") !=
-        0)
-        GTEST_SKIP() << "no tmpfs could be mounted: " << std::strerror(errno);
-    struct Unmount
-    {
-        fs::path at;
-        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
-    } unmount{small};
+    const SmallFileSystem disk(small, 4);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason();
     const fs::path target = small / "show.tavrel";
     const QByteArray before = writeOldArchive(target);
-    struct statvfs info
-    {
-    };
-    ASSERT_EQ(::statvfs(small.c_str(), &info), 0);
-    const auto freeBytes = qsizetype(info.f_bavail * info.f_frsize);
+    const auto freeBytes = qsizetype(disk.freeBytes());
 
     struct Row
     {
