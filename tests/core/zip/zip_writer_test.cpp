@@ -1,3 +1,4 @@
+#include "core/zip/zip_internal.h"
 #include "core/zip/zip_reader.h"
 #include "core/zip/zip_writer.h"
 
@@ -102,6 +103,42 @@ TEST_F(ZipWriterTest, WritesEntriesInOrderWithTheirCompressionAndUtf8Names)
     ZipReader reader = ZipReader::fromFile(m_root / "show.tavrel");
     EXPECT_EQ(reader.readEntry("manifest.json", 1000), QByteArray(R"({"fileVersion":4})"));
     EXPECT_EQ(reader.readEntry("headshots/photo.jpg", 10000), QByteArray(5000, 'j'));
+}
+
+// The writer relies on libzip writing each local header again after its data; where that does
+// not hold for every entry, the finished file's local headers are marked one by one.
+TEST_F(ZipWriterTest, NameFlagsOfAFinishedArchiveAreSetWhereTheyAreMissing)
+{
+    struct Row
+    {
+        zipdetail::LocalHeaders localHeaders;
+        bool localFlagSet;
+    };
+    for (const Row row : {Row{zipdetail::LocalHeaders::Unmarked, true},
+                          Row{zipdetail::LocalHeaders::Marked, false}}) {
+        SCOPED_TRACE(row.localFlagSet ? "local headers marked afterwards" : "central only");
+        const fs::path archive = m_root / "plain.zip";
+        fs::remove(archive);
+        int code = 0;
+        zip_t *za = zip_open(archive.c_str(), ZIP_CREATE, &code);
+        ASSERT_NE(za, nullptr);
+        for (const char *name : {"manifest.json", "thumbs/", "headshots/a.jpg"}) {
+            zip_source_t *source = zip_source_buffer(za, "x", 1, 0);
+            ASSERT_GE(zip_file_add(za, name, source, 0), 0);
+        }
+        ASSERT_EQ(zip_close(za), 0);
+        for (const HeaderFlags &flags : headerFlags(fileBytes(archive)))
+            ASSERT_FALSE((flags.centralFlags | flags.localFlags) & 0x0800) << flags.name;
+
+        zipdetail::markNamesUtf8(archive, row.localHeaders);
+        const std::vector<HeaderFlags> marked = headerFlags(fileBytes(archive));
+        ASSERT_EQ(marked.size(), 3u);
+        for (const HeaderFlags &flags : marked) {
+            SCOPED_TRACE(flags.name);
+            EXPECT_TRUE(flags.centralFlags & 0x0800);
+            EXPECT_EQ(bool(flags.localFlags & 0x0800), row.localFlagSet);
+        }
+    }
 }
 
 TEST_F(ZipWriterTest, FileEntriesKeepModificationTimeAndPermissions)
