@@ -466,7 +466,7 @@ private:
         m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd < 0)
             return fail(ZIP_ER_TMPOPEN, errno);
-        m_bufferStart = m_size = m_writtenBack = 0;
+        m_bufferStart = m_position = m_size = m_writtenBack = 0;
         m_buffer.clear();
         m_pending.clear();
         m_stopping = m_dropPending = false;
@@ -480,12 +480,22 @@ private:
         return 0;
     }
 
+    // Writes at the position. What falls inside the buffer is written there: libzip goes back
+    // after each entry to write its header again, and for all but large entries that header is
+    // still in the buffer, so the buffer goes out whole rather than once or twice per entry.
     zip_int64_t write(const char *data, std::size_t length)
     {
-        if (m_buffer.size() + length > kBufferBytes && !flush())
-            return -1;
-        const std::size_t at = m_buffer.size();
-        m_buffer.insert(m_buffer.end(), data, data + length);
+        const std::uint64_t bufferEnd = m_bufferStart + m_buffer.size();
+        const bool outside = m_position < m_bufferStart || m_position > bufferEnd;
+        if (outside || (m_position == bufferEnd && m_buffer.size() + length > kBufferBytes)) {
+            if (!flush())
+                return -1;
+            m_bufferStart = m_position;
+        }
+        const std::size_t at = std::size_t(m_position - m_bufferStart);
+        const std::size_t inside = std::min(length, m_buffer.size() - at);
+        std::memcpy(m_buffer.data() + at, data, inside);
+        m_buffer.insert(m_buffer.end(), data + inside, data + length);
         // libzip seeks back only to write an entry's local header again once its data is out,
         // with the CRC and sizes; its fixed part comes in one piece. The name flag is set there,
         // while the header is still in memory, rather than in the file afterwards.
@@ -495,22 +505,21 @@ private:
             ++m_markedLocalHeaders;
         }
         m_headerComes = false;
+        m_position += length;
+        m_size = std::max(m_size, m_position);
         if (m_buffer.size() >= kBufferBytes && !flush())
             return -1;
-        m_size = std::max(m_size, m_bufferStart + m_buffer.size());
         return zip_int64_t(length);
     }
 
     zip_int64_t seekWrite(void *data, std::size_t length)
     {
-        if (!flush())
-            return -1;
         const zip_int64_t offset =
-            zip_source_seek_compute_offset(m_bufferStart, m_size, data, length, &m_error);
+            zip_source_seek_compute_offset(m_position, m_size, data, length, &m_error);
         if (offset < 0)
             return -1;
-        m_headerComes = std::uint64_t(offset) < m_bufferStart;
-        m_bufferStart = std::uint64_t(offset);
+        m_headerComes = std::uint64_t(offset) < m_position;
+        m_position = std::uint64_t(offset);
         return 0;
     }
 
@@ -559,7 +568,7 @@ private:
         case ZIP_SOURCE_SEEK_WRITE:
             return self->seekWrite(data, std::size_t(length));
         case ZIP_SOURCE_TELL_WRITE:
-            return zip_int64_t(self->m_bufferStart + self->m_buffer.size());
+            return zip_int64_t(self->m_position);
         case ZIP_SOURCE_COMMIT_WRITE:
             return self->commitWrite();
         case ZIP_SOURCE_ROLLBACK_WRITE:
@@ -588,6 +597,7 @@ private:
     int m_fd = -1;
     std::vector<char> m_buffer;
     std::uint64_t m_bufferStart = 0; // where the buffer's first byte goes in the file
+    std::uint64_t m_position = 0;    // where the next write goes
     std::uint64_t m_size = 0;
     std::uint64_t m_writtenBack = 0; // sent to the disk before this offset, by the writer
     bool m_headerComes = false;      // the next write is a local header written again
