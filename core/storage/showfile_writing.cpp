@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -44,29 +45,48 @@ void collectImageRefs(const ElementMap &elements, std::vector<ImageRef> &refs)
     }
 }
 
-// One media file to hold for the save, and how that ended.
+// folder / name as text. A plain name is appended as it is: a path built and split into its
+// parts for each of a show's hundreds of media costs more than holding the file open.
+std::string joinedPath(const fs::path &folder, const std::string &name)
+{
+    if (name.empty() || name.find('/') != std::string::npos)
+        return (folder / name).native();
+    std::string joined;
+    joined.reserve(folder.native().size() + 1 + name.size());
+    joined += folder.native();
+    if (!joined.empty() && joined.back() != '/')
+        joined += '/';
+    joined += name;
+    return joined;
+}
+
+// One media file to hold for the save, and how that ended. The folders are the caller's.
 struct StagedCopy
 {
     enum class Kind { Required, Thumbnail };
-    fs::path source;
-    fs::path targetDirectory;
+    const fs::path *sourceFolder;
+    const fs::path *targetDirectory;
+    std::string fileName;
     Kind kind = Kind::Required;
     bool hold = false;                    // else linked or copied into targetDirectory
     std::shared_ptr<const HeldFile> held; // null when linked or copied
     std::exception_ptr error;
+
+    fs::path source() const { return fs::path(joinedPath(*sourceFolder, fileName)); }
 };
 
 class CopyPlan final
 {
 public:
-    // A ref with an empty uid names no file; a file named twice is held once.
-    void add(const fs::path &sourceFolder, const std::string &uid, const std::string &fileName,
+    // A ref with an empty uid names no file; a file named twice is held once. The folders must
+    // outlive the plan.
+    void add(const fs::path &sourceFolder, const std::string &uid, std::string fileName,
              const fs::path &targetDirectory, StagedCopy::Kind kind)
     {
-        if (uid.empty() || !m_seen.insert((targetDirectory / fileName).string()).second)
+        if (uid.empty() || !m_seen.insert(joinedPath(targetDirectory, fileName)).second)
             return;
         m_copies.push_back(
-            {sourceFolder / fileName, targetDirectory, kind, false, nullptr, nullptr});
+            {&sourceFolder, &targetDirectory, std::move(fileName), kind, false, nullptr, nullptr});
     }
     std::vector<StagedCopy> &copies() { return m_copies; }
 
@@ -100,7 +120,7 @@ void holdOrCopy(StagedCopy &copy, bool hold)
 {
     if (hold) {
         try {
-            copy.held = std::make_shared<const HeldFile>(copy.source);
+            copy.held = std::make_shared<const HeldFile>(copy.source());
             return;
         } catch (const fs::filesystem_error &error) {
             // Something beside the save took the descriptors meanwhile: a link instead.
@@ -109,7 +129,7 @@ void holdOrCopy(StagedCopy &copy, bool hold)
                 throw;
         }
     }
-    copyToStagingDir(copy.source, copy.targetDirectory);
+    copyToStagingDir(copy.source(), *copy.targetDirectory);
 }
 
 } // namespace
@@ -221,6 +241,42 @@ std::vector<HeldMediaFile> stageShowfile(const WriteCurrentShowArguments &show,
                                          const ShowStoragePaths &staging)
 {
     using Kind = StagedCopy::Kind;
+    // Counted before the documents' writers open their files.
+    const std::size_t budget = heldFileBudget();
+    // The documents are built and written, in two halves of about the same work, while the media
+    // are planned and held or copied.
+    QFuture<void> documents = runInBackground([&show, &staging] {
+        writeWholeFile(staging.playbackState, "{}");
+        writeWholeFile(staging.manifest, json::dump(show.manifest.toMap()));
+        const SlideDataModel slideData{show.slides, show.slideOrientation};
+        writeWholeFile(staging.slideData, slideData.toText());
+    });
+    QFuture<void> showDocument = runInBackground([&show, &staging] {
+        const ShowDataModel showData{show.tracks,        show.trackRefsByName, show.actors,
+                                     show.presets,       show.actorIndex,      show.trackIndex,
+                                     show.subtitleFields};
+        writeWholeFile(staging.showData, json::dump(showData.toMap()));
+    });
+    // Loading the zip library costs tens of milliseconds in a process that has read no archive
+    // yet; it loads while the show is staged. It holds the loader's lock, which a thread that
+    // starts must wait for, so it comes after the documents' threads.
+    runInBackground(&ZipWriter::loadLibrary);
+    // They read the show and write into staging: neither may outlive this call, however it ends.
+    struct FinishBeforeReturning
+    {
+        QFuture<void> &first, &second;
+        ~FinishBeforeReturning()
+        {
+            for (QFuture<void> *half : {&first, &second}) {
+                try {
+                    half->waitForFinished();
+                } catch (...) {
+                    // Taken from them below, or lost to the error already on its way.
+                }
+            }
+        }
+    } finishDocuments{documents, showDocument};
+
     CopyPlan plan;
     for (const auto &actor : show.actors) {
         const ImageRef &ref = actor.value->headshotRef;
@@ -241,21 +297,6 @@ std::vector<HeldMediaFile> stageShowfile(const WriteCurrentShowArguments &show,
     for (const FontModel &font : show.manifest.requiredFonts)
         plan.add(source.fonts, font.ref.uid, font.ref.basename(), staging.fonts, Kind::Required);
 
-    // Counted before the documents' writer opens its files.
-    const std::size_t budget = heldFileBudget();
-    // The documents are built and written while the media are held or copied.
-    std::exception_ptr documentsError;
-    QFuture<void> documents = runInBackground([&show, &staging] {
-        writeWholeFile(staging.playbackState, "{}");
-        writeWholeFile(staging.manifest, json::dump(show.manifest.toMap()));
-        const SlideDataModel slideData{show.slides, show.slideOrientation};
-        writeWholeFile(staging.slideData, slideData.toText());
-        const ShowDataModel showData{show.tracks,        show.trackRefsByName, show.actors,
-                                     show.presets,       show.actorIndex,      show.trackIndex,
-                                     show.subtitleFields};
-        writeWholeFile(staging.showData, json::dump(showData.toMap()));
-    });
-
     std::vector<StagedCopy> &copies = plan.copies();
     const std::size_t heldCount = std::min(budget, copies.size());
     for (std::size_t i = 0; i < copies.size(); ++i)
@@ -272,10 +313,15 @@ std::vector<HeldMediaFile> stageShowfile(const WriteCurrentShowArguments &show,
     // then compete with the documents' writer. The copies, which move bytes, run on the pool.
     std::for_each(copies.begin(), copies.begin() + std::ptrdiff_t(heldCount), stage);
     QtConcurrent::blockingMap(copies.begin() + std::ptrdiff_t(heldCount), copies.end(), stage);
-    try {
-        waitForResult(documents);
-    } catch (...) {
-        documentsError = std::current_exception();
+    // Both halves are waited for, whichever fails: the staging folder is emptied after a failure.
+    std::exception_ptr documentsError;
+    for (QFuture<void> *half : {&documents, &showDocument}) {
+        try {
+            waitForResult(*half);
+        } catch (...) {
+            if (!documentsError)
+                documentsError = std::current_exception();
+        }
     }
 
     std::exception_ptr firstThumbnailError;
@@ -311,8 +357,8 @@ std::vector<HeldMediaFile> stageShowfile(const WriteCurrentShowArguments &show,
     held.reserve(plan.copies().size());
     for (StagedCopy &copy : plan.copies()) {
         if (copy.held)
-            held.push_back({copy.targetDirectory.filename().string(),
-                            copy.source.filename().string(), std::move(copy.held)});
+            held.push_back({copy.targetDirectory->filename().string(),
+                            fs::path(copy.fileName).filename().string(), std::move(copy.held)});
     }
     return held;
 }

@@ -305,9 +305,6 @@ FileWriteResult Storage::writeShowNow(const WriteCurrentShowArguments &arguments
 {
     const Logger &log = storageLog();
     log.info("Preparing to write file to archived storage");
-    // Loading the zip library costs tens of milliseconds in a process that has read no archive
-    // yet; it loads while the show is staged.
-    runInBackground(&ZipWriter::loadLibrary);
 
     log.info("Creating Showfile Staging Directory");
     const ShowStoragePaths staging(showfileStagingDirectory());

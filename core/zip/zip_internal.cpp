@@ -253,7 +253,7 @@ std::optional<std::string> normalisedPath(std::string_view name)
     return path;
 }
 
-void markNamesUtf8(const fs::path &path)
+void markNamesUtf8(const fs::path &path, LocalHeaders localHeaders)
 {
     Fd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
     if (fd.get() < 0)
@@ -304,7 +304,7 @@ void markNamesUtf8(const fs::path &path)
         unsigned char *header = &directory[at];
         put16(header + 8, get16(header + 8) | kUtf8NameFlag);
         const std::uint32_t localOffset = get32(header + 42);
-        if (localOffset != 0xffffffff) {
+        if (localHeaders == LocalHeaders::Unmarked && localOffset != 0xffffffff) {
             unsigned char local[8];
             if (!readAt(fd.get(), local, sizeof local, localOffset) ||
                 get32(local) != kLocalHeaderSignature)

@@ -47,8 +47,10 @@ std::optional<std::vector<std::string>> safeSegments(std::string_view name);
 std::optional<std::string> normalisedPath(std::string_view name);
 
 // Sets the UTF-8 name flag of every entry of the finished archive at `path` (libzip sets it
-// only for non-ASCII names). Archives in Zip64 form are left as they are.
-void markNamesUtf8(const std::filesystem::path &path);
+// only for non-ASCII names): in the central directory, and in the local headers unless they
+// were all written with it. Archives in Zip64 form are left as they are.
+enum class LocalHeaders { Unmarked, Marked };
+void markNamesUtf8(const std::filesystem::path &path, LocalHeaders localHeaders);
 
 // The commands a source callback answers, as the bitmap ZIP_SOURCE_SUPPORTS asks for (what
 // libzip's variadic helper computes, without passing an enum through varargs).

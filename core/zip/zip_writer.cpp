@@ -1,21 +1,25 @@
 #include "core/zip/zip_writer.h"
 
+#include "core/zip/zip_crc32.h"
 #include "core/zip/zip_internal.h"
 
 #include <QString>
 
 #include <zip.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <fcntl.h>
 #include <initializer_list>
+#include <mutex>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <unordered_set>
 #include <vector>
@@ -36,6 +40,9 @@ struct PlannedEntry
     QByteArray data;
     ZipCompression compression;
     int fd = -1; // an open file, the caller's
+    struct stat status
+    {
+    }; // a file's, taken when the commit checks it
 };
 
 // A name that opens the file behind a descriptor of this process, for libzip's file source.
@@ -161,7 +168,7 @@ private:
         m_blockLeft = 0;
         m_headerLeft = 0;
         m_lastBlockStarted = false;
-        m_crc = crc32_z(0, nullptr, 0);
+        m_crc = 0;
         m_bufferAt = m_bufferEnd = 0;
         if (m_path.empty())
             return 0;
@@ -202,7 +209,7 @@ private:
             m_bufferAt = 0;
             m_bufferEnd = std::size_t(got);
             // One call over the whole read costs less than one per piece handed to libzip.
-            m_crc = crc32_z(m_crc, reinterpret_cast<const Bytef *>(m_buffer->data()), m_bufferEnd);
+            m_crc = zipCrc32(m_crc, m_buffer->data(), m_bufferEnd);
         }
         return {m_buffer->data() + m_bufferAt, std::min(wanted, m_bufferEnd - m_bufferAt)};
     }
@@ -238,7 +245,7 @@ private:
                 return fail(ZIP_ER_READ, errno ? errno : EIO);
             std::memcpy(out + written, data, n);
             if (m_path.empty())
-                m_crc = crc32_z(m_crc, reinterpret_cast<const Bytef *>(data), n);
+                m_crc = zipCrc32(m_crc, data, n);
             else
                 m_bufferAt += n;
             m_read += n;
@@ -306,14 +313,16 @@ private:
     unsigned char m_header[kHeaderBytes] = {};
     std::size_t m_headerLeft = 0;
     bool m_lastBlockStarted = false;
-    uLong m_crc = 0;
+    std::uint32_t m_crc = 0;
     zip_error_t m_error;
 };
 
 // The archive file as libzip's write target. libzip hands over its data in 8 KiB pieces and a
 // stdio file passes them on page by page; gathered into large writes, the kernel's page cache
-// costs a fraction as much per byte. What is written is sent on to the disk every few MiB, so
-// the disk writes while the rest is packed and the final fsync waits only for the tail.
+// costs a fraction as much per byte. The writes go out in their order on a thread of their own,
+// so the copying into the page cache overlaps the packing of what follows; a failed one fails
+// the next write libzip makes, or the commit. What is written is sent on to the disk every few
+// MiB, so the disk writes while the rest is packed and the final fsync waits only for the tail.
 class ArchiveFileTarget final
 {
 public:
@@ -324,6 +333,7 @@ public:
     }
     ~ArchiveFileTarget()
     {
+        stopWriting(Pending::Dropped);
         if (m_fd >= 0)
             ::close(m_fd);
         zip_error_fini(&m_error);
@@ -337,9 +347,18 @@ public:
         return zip_source_function_create(&ArchiveFileTarget::callback, this, error);
     }
 
+    // How many local headers went out with the UTF-8 name flag set.
+    std::size_t markedLocalHeaders() const { return m_markedLocalHeaders; }
+
 private:
     static constexpr std::size_t kBufferBytes = 1024 * 1024;
+    static constexpr char kLocalHeaderMagic[4] = {'P', 'K', 3, 4};
+    static constexpr std::size_t kLocalHeaderBytes = 30;
+    static constexpr std::size_t kFlagsHighByte = 7; // of the general purpose flags at 6
+    static constexpr unsigned kUtf8NameFlagHighBit = 0x08;
     static constexpr std::uint64_t kWritebackBytes = 8 * 1024 * 1024;
+    // Enough to keep the writer busy without holding much of the archive in memory.
+    static constexpr std::size_t kMaxPending = 4;
 
     zip_int64_t fail(int zipCode, int systemCode)
     {
@@ -347,65 +366,160 @@ private:
         return -1;
     }
 
+    struct Piece
+    {
+        std::vector<char> bytes;
+        std::uint64_t offset = 0;
+    };
+    enum class Pending { Written, Dropped };
+
+    // Hands the buffer to the writing thread; false, with the error set, when a write failed.
     bool flush()
     {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_pending.size() < kMaxPending || m_writeErrno; });
+        if (m_writeErrno) {
+            fail(ZIP_ER_WRITE, m_writeErrno);
+            return false;
+        }
+        if (m_buffer.empty())
+            return true;
+        const std::uint64_t offset = m_bufferStart;
+        m_bufferStart += m_buffer.size();
+        m_pending.push_back({std::move(m_buffer), offset});
+        m_buffer.clear();
+        if (!m_spare.empty()) {
+            m_buffer = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
+        lock.unlock();
+        m_changed.notify_all();
+        m_buffer.reserve(kBufferBytes);
+        return true;
+    }
+
+    // On the writing thread.
+    void writeInOrder()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return !m_pending.empty() || m_stopping; });
+            if (m_pending.empty())
+                return;
+            Piece piece = std::move(m_pending.front());
+            m_pending.pop_front();
+            const bool skip = m_writeErrno != 0 || m_dropPending;
+            lock.unlock();
+            const int error = skip ? 0 : writePiece(piece);
+            lock.lock();
+            if (error && !m_writeErrno)
+                m_writeErrno = error;
+            piece.bytes.clear();
+            m_spare.push_back(std::move(piece.bytes));
+            m_changed.notify_all();
+        }
+    }
+
+    // On the writing thread: 0, or the errno of the failure.
+    int writePiece(const Piece &piece)
+    {
         std::size_t done = 0;
-        while (done < m_buffer.size()) {
-            const ssize_t n = ::pwrite(m_fd, m_buffer.data() + done, m_buffer.size() - done,
-                                       off_t(m_bufferStart + done));
+        while (done < piece.bytes.size()) {
+            const ssize_t n = ::pwrite(m_fd, piece.bytes.data() + done, piece.bytes.size() - done,
+                                       off_t(piece.offset + done));
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n <= 0) {
-                fail(ZIP_ER_WRITE, n < 0 ? errno : EIO);
-                return false;
-            }
+            if (n <= 0)
+                return n < 0 ? errno : EIO;
             done += std::size_t(n);
         }
-        m_bufferStart += m_buffer.size();
-        m_buffer.clear();
         // Only starts the writing; fsync reports its errors.
-        if (m_bufferStart >= m_writtenBack + kWritebackBytes) {
-            ::sync_file_range(m_fd, off_t(m_writtenBack), off_t(m_bufferStart - m_writtenBack),
+        const std::uint64_t end = piece.offset + piece.bytes.size();
+        if (end >= m_writtenBack + kWritebackBytes) {
+            ::sync_file_range(m_fd, off_t(m_writtenBack), off_t(end - m_writtenBack),
                               SYNC_FILE_RANGE_WRITE);
-            m_writtenBack = m_bufferStart;
+            m_writtenBack = end;
         }
-        return true;
+        return 0;
+    }
+
+    // Waits for the writing thread to write, or drop, what it was handed, and to end. The errno
+    // of a failed write, or 0.
+    int stopWriting(Pending pending)
+    {
+        if (!m_writer.joinable())
+            return m_writeErrno;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+            m_dropPending = pending == Pending::Dropped;
+        }
+        m_changed.notify_all();
+        m_writer.join();
+        return m_writeErrno;
     }
 
     zip_int64_t beginWrite()
     {
+        m_markedLocalHeaders = 0;
+        m_headerComes = false;
         m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd < 0)
             return fail(ZIP_ER_TMPOPEN, errno);
-        m_bufferStart = m_size = m_writtenBack = 0;
+        m_bufferStart = m_position = m_size = m_writtenBack = 0;
         m_buffer.clear();
+        m_pending.clear();
+        m_stopping = m_dropPending = false;
+        m_writeErrno = 0;
+        try {
+            m_writer = std::thread([this] { writeInOrder(); });
+        } catch (const std::system_error &error) {
+            rollbackWrite();
+            return fail(ZIP_ER_TMPOPEN, error.code().value());
+        }
         return 0;
     }
 
+    // Writes at the position. What falls inside the buffer is written there: libzip goes back
+    // after each entry to write its header again, and for all but large entries that header is
+    // still in the buffer, so the buffer goes out whole rather than once or twice per entry.
     zip_int64_t write(const char *data, std::size_t length)
     {
-        if (m_buffer.size() + length > kBufferBytes && !flush())
-            return -1;
-        if (length >= kBufferBytes) {
-            m_buffer.assign(data, data + length);
+        const std::uint64_t bufferEnd = m_bufferStart + m_buffer.size();
+        const bool outside = m_position < m_bufferStart || m_position > bufferEnd;
+        if (outside || (m_position == bufferEnd && m_buffer.size() + length > kBufferBytes)) {
             if (!flush())
                 return -1;
-        } else {
-            m_buffer.insert(m_buffer.end(), data, data + length);
+            m_bufferStart = m_position;
         }
-        m_size = std::max(m_size, m_bufferStart + m_buffer.size());
+        const std::size_t at = std::size_t(m_position - m_bufferStart);
+        const std::size_t inside = std::min(length, m_buffer.size() - at);
+        std::memcpy(m_buffer.data() + at, data, inside);
+        m_buffer.insert(m_buffer.end(), data + inside, data + length);
+        // libzip seeks back only to write an entry's local header again once its data is out,
+        // with the CRC and sizes; its fixed part comes in one piece. The name flag is set there,
+        // while the header is still in memory, rather than in the file afterwards.
+        if (m_headerComes && length >= kLocalHeaderBytes &&
+            std::memcmp(data, kLocalHeaderMagic, sizeof kLocalHeaderMagic) == 0) {
+            m_buffer[at + kFlagsHighByte] |= char(kUtf8NameFlagHighBit);
+            ++m_markedLocalHeaders;
+        }
+        m_headerComes = false;
+        m_position += length;
+        m_size = std::max(m_size, m_position);
+        if (m_buffer.size() >= kBufferBytes && !flush())
+            return -1;
         return zip_int64_t(length);
     }
 
     zip_int64_t seekWrite(void *data, std::size_t length)
     {
-        if (!flush())
-            return -1;
         const zip_int64_t offset =
-            zip_source_seek_compute_offset(m_bufferStart, m_size, data, length, &m_error);
+            zip_source_seek_compute_offset(m_position, m_size, data, length, &m_error);
         if (offset < 0)
             return -1;
-        m_bufferStart = std::uint64_t(offset);
+        m_headerComes = std::uint64_t(offset) < m_position;
+        m_position = std::uint64_t(offset);
         return 0;
     }
 
@@ -413,6 +527,8 @@ private:
     {
         if (!flush())
             return -1;
+        if (const int error = stopWriting(Pending::Written))
+            return fail(ZIP_ER_WRITE, error);
         const int fd = m_fd;
         m_fd = -1;
         if (::close(fd) != 0)
@@ -422,6 +538,7 @@ private:
 
     void rollbackWrite()
     {
+        stopWriting(Pending::Dropped);
         if (m_fd >= 0) {
             ::close(m_fd);
             m_fd = -1;
@@ -451,7 +568,7 @@ private:
         case ZIP_SOURCE_SEEK_WRITE:
             return self->seekWrite(data, std::size_t(length));
         case ZIP_SOURCE_TELL_WRITE:
-            return zip_int64_t(self->m_bufferStart + self->m_buffer.size());
+            return zip_int64_t(self->m_position);
         case ZIP_SOURCE_COMMIT_WRITE:
             return self->commitWrite();
         case ZIP_SOURCE_ROLLBACK_WRITE:
@@ -480,8 +597,20 @@ private:
     int m_fd = -1;
     std::vector<char> m_buffer;
     std::uint64_t m_bufferStart = 0; // where the buffer's first byte goes in the file
+    std::uint64_t m_position = 0;    // where the next write goes
     std::uint64_t m_size = 0;
-    std::uint64_t m_writtenBack = 0; // sent to the disk before this offset
+    std::uint64_t m_writtenBack = 0; // sent to the disk before this offset, by the writer
+    bool m_headerComes = false;      // the next write is a local header written again
+    std::size_t m_markedLocalHeaders = 0;
+
+    std::thread m_writer;
+    std::mutex m_mutex; // guards what follows
+    std::condition_variable m_changed;
+    std::deque<Piece> m_pending;
+    std::vector<std::vector<char>> m_spare; // written buffers, for reuse
+    bool m_stopping = false;
+    bool m_dropPending = false;
+    int m_writeErrno = 0; // of the first failed write
 
     zip_error_t m_error;
 };
@@ -555,19 +684,16 @@ struct ZipWriter::Impl
         }
     }
 
-    void checkSourcesReadable() const
+    void checkSourcesReadable()
     {
-        for (const PlannedEntry &entry : entries) {
+        for (PlannedEntry &entry : entries) {
             if (entry.kind != PlannedEntry::Kind::File)
                 continue;
             const int fd =
                 entry.fd >= 0 ? entry.fd : ::open(entry.source.c_str(), O_RDONLY | O_CLOEXEC);
             if (fd < 0)
                 throwErrno(ZipErrorKind::FileSystem, "Could not read " + entry.source.string());
-            struct stat st
-            {
-            };
-            const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+            const bool regular = ::fstat(fd, &entry.status) == 0 && S_ISREG(entry.status.st_mode);
             if (fd != entry.fd)
                 ::close(fd);
             if (!regular)
@@ -625,12 +751,7 @@ struct ZipWriter::Impl
             const bool storedBlocks =
                 deflate && entry.compression.level == ZipCompression::kStoredBlocksLevel;
             const bool isFile = entry.kind == PlannedEntry::Kind::File;
-            struct stat st
-            {
-            };
-            if (isFile && storedBlocks &&
-                (entry.fd >= 0 ? ::fstat(entry.fd, &st) : ::stat(entry.source.c_str(), &st)) != 0)
-                throwErrno(ZipErrorKind::FileSystem, "Could not read " + entry.source.string());
+            const struct stat &st = entry.status;
 
             zip_source_t *source = nullptr;
             if (storedBlocks)
@@ -663,7 +784,8 @@ struct ZipWriter::Impl
         if (zip_close(za) != 0)
             fail("Could not write " + target.string());
         handle.archive = nullptr;
-        markNamesUtf8(tmp);
+        markNamesUtf8(tmp, file.markedLocalHeaders() == entries.size() ? LocalHeaders::Marked
+                                                                       : LocalHeaders::Unmarked);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "core/models/json_fields.h"
 #include "core/storage/showfile_writing.h"
 #include "core/storage/storage.h"
+#include "core/zip/small_file_system.h"
 #include "show_builders.h"
 #include "storage_test_support.h"
 
@@ -15,10 +16,8 @@
 #include <mutex>
 #include <set>
 
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -297,25 +296,12 @@ TEST_F(ShowfileWritingTest, ASaveDeletesTheTemporariesACrashLeftOfItsTarget)
 // give back what it took.
 TEST_F(ShowfileWritingTest, ASaveOnAFullDiskLeavesTheStagingFolderEmpty)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "mounting a small file system needs root";
     const fs::path small = temporaryDirectory() / "small";
     fs::create_directory(small);
-    if (::mount("tavrel-test", small.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=8m,mode=0700") !=
-        0)
-        GTEST_SKIP() << "no tmpfs could be mounted: " << std::strerror(errno);
-    struct Unmount
-    {
-        fs::path at;
-        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
-    } unmount{small};
-    const auto freeBytes = [&small] {
-        struct statvfs info
-        {
-        };
-        EXPECT_EQ(::statvfs(small.c_str(), &info), 0);
-        return std::uint64_t(info.f_bavail) * info.f_frsize;
-    };
+    const SmallFileSystem disk(small, 8);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason();
+    const auto freeBytes = [&disk] { return disk.freeBytes(); };
 
     std::shared_ptr<Storage> onSmallDisk = await(Storage::create(small));
     ASSERT_TRUE(onSmallDisk);

@@ -1,6 +1,8 @@
+#include "core/zip/zip_internal.h"
 #include "core/zip/zip_reader.h"
 #include "core/zip/zip_writer.h"
 
+#include "core/zip/small_file_system.h"
 #include "core/zip/zip_test_support.h"
 
 #include <QFile>
@@ -101,6 +103,42 @@ TEST_F(ZipWriterTest, WritesEntriesInOrderWithTheirCompressionAndUtf8Names)
     ZipReader reader = ZipReader::fromFile(m_root / "show.tavrel");
     EXPECT_EQ(reader.readEntry("manifest.json", 1000), QByteArray(R"({"fileVersion":4})"));
     EXPECT_EQ(reader.readEntry("headshots/photo.jpg", 10000), QByteArray(5000, 'j'));
+}
+
+// The writer relies on libzip writing each local header again after its data; where that does
+// not hold for every entry, the finished file's local headers are marked one by one.
+TEST_F(ZipWriterTest, NameFlagsOfAFinishedArchiveAreSetWhereTheyAreMissing)
+{
+    struct Row
+    {
+        zipdetail::LocalHeaders localHeaders;
+        bool localFlagSet;
+    };
+    for (const Row row : {Row{zipdetail::LocalHeaders::Unmarked, true},
+                          Row{zipdetail::LocalHeaders::Marked, false}}) {
+        SCOPED_TRACE(row.localFlagSet ? "local headers marked afterwards" : "central only");
+        const fs::path archive = m_root / "plain.zip";
+        fs::remove(archive);
+        int code = 0;
+        zip_t *za = zip_open(archive.c_str(), ZIP_CREATE, &code);
+        ASSERT_NE(za, nullptr);
+        for (const char *name : {"manifest.json", "thumbs/", "headshots/a.jpg"}) {
+            zip_source_t *source = zip_source_buffer(za, "x", 1, 0);
+            ASSERT_GE(zip_file_add(za, name, source, 0), 0);
+        }
+        ASSERT_EQ(zip_close(za), 0);
+        for (const HeaderFlags &flags : headerFlags(fileBytes(archive)))
+            ASSERT_FALSE((flags.centralFlags | flags.localFlags) & 0x0800) << flags.name;
+
+        zipdetail::markNamesUtf8(archive, row.localHeaders);
+        const std::vector<HeaderFlags> marked = headerFlags(fileBytes(archive));
+        ASSERT_EQ(marked.size(), 3u);
+        for (const HeaderFlags &flags : marked) {
+            SCOPED_TRACE(flags.name);
+            EXPECT_TRUE(flags.centralFlags & 0x0800);
+            EXPECT_EQ(bool(flags.localFlags & 0x0800), row.localFlagSet);
+        }
+    }
 }
 
 TEST_F(ZipWriterTest, FileEntriesKeepModificationTimeAndPermissions)
@@ -301,6 +339,46 @@ TEST_F(ZipWriterTest, OpenFileThatIsNoLongerOpenFailsTheWriteAndKeepsTheOldFile)
     EXPECT_THROW(writer.commit(), ZipError);
     EXPECT_EQ(fileBytes(target), before);
     EXPECT_EQ(namesIn(m_root), (std::vector<std::string>{"photo.jpg", "show.tavrel"}));
+}
+
+// A full disk, met by the writes of the archive's media midway or by its very last bytes: the
+// commit fails and the archive that was there stays byte for byte, with no temporary beside it.
+TEST_F(ZipWriterTest, FullDiskFailsTheWriteAndKeepsTheOldFile)
+{
+    const fs::path small = m_root / "small";
+    fs::create_directory(small);
+    const SmallFileSystem disk(small, 4);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason();
+    const fs::path target = small / "show.tavrel";
+    const QByteArray before = writeOldArchive(target);
+    const auto freeBytes = qsizetype(disk.freeBytes());
+
+    struct Row
+    {
+        const char *where;
+        qsizetype mediaBytes; // in stored blocks, 5 bytes of framing per 65535
+    };
+    const Row rows[] = {
+        {"midway", 2 * freeBytes},
+        {"at the end", freeBytes - 200},
+    };
+    std::mt19937 random(5);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.where);
+        QByteArray media(row.mediaBytes, '\0');
+        for (char &byte : media)
+            byte = char(random());
+        ZipWriter writer(target);
+        writer.addBytes("headshots/a.jpg", media.left(row.mediaBytes / 2),
+                        ZipCompression::storedBlocks());
+        writer.addBytes("headshots/b.jpg", media.mid(row.mediaBytes / 2),
+                        ZipCompression::storedBlocks());
+        writer.addBytes("manifest.json", "new", ZipCompression::deflated());
+        EXPECT_THROW(writer.commit(), ZipError);
+        EXPECT_EQ(fileBytes(target), before);
+        EXPECT_EQ(namesIn(small), std::vector<std::string>{"show.tavrel"});
+    }
 }
 
 TEST_F(ZipWriterTest, ReplacingKeepsTheTargetsPermissionsAndDropsOldEntries)
