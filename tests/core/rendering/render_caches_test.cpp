@@ -389,3 +389,39 @@ TEST(RenderCaches, OpaquePicturesKeptAreCopiedOntoTheFrameWithTheSamePixels)
         }
     }
 }
+
+TEST(RenderCaches, BlurredMasksAreKeptPerCoverageAndDeviation)
+{
+    // Two coverages of one size and three deviations: each pair blurs as blurCoverage does, from
+    // the cache or not, and a pair is kept once.
+    QImage left(60, 40, QImage::Format_ARGB32_Premultiplied);
+    left.fill(Qt::transparent);
+    QImage right = left;
+    {
+        QPainter painter(&left);
+        painter.fillRect(5, 5, 20, 30, Qt::black);
+    }
+    {
+        QPainter painter(&right);
+        painter.fillRect(35, 5, 20, 30, Qt::black);
+    }
+    BlurredMaskCache cache(kMegabyte);
+    for (int round = 0; round < 2; ++round) {
+        for (const QImage *coverage : {&left, &right}) {
+            for (const double sigma : {0.0, 1.5, 4.0}) {
+                SCOPED_TRACE((coverage == &left ? "left, sigma " : "right, sigma ") +
+                             std::to_string(sigma));
+                const ShadowMask expected = blurCoverage(*coverage, sigma);
+                const ShadowMask kept = cache.get(*coverage, sigma);
+                EXPECT_EQ(kept.width, expected.width);
+                EXPECT_EQ(kept.height, expected.height);
+                EXPECT_TRUE(kept.alpha == expected.alpha);
+            }
+        }
+        EXPECT_EQ(cache.count(), 6u);
+    }
+    // Without a budget nothing is kept.
+    BlurredMaskCache none;
+    EXPECT_TRUE(none.get(left, 1.5).alpha == blurCoverage(left, 1.5).alpha);
+    EXPECT_EQ(none.count(), 0u);
+}
