@@ -240,10 +240,11 @@ struct VariedSlide
     Player player;
 };
 
-VariedSlide variedSlide()
+VariedSlide variedSlide(QSize background)
 {
     VariedSlide varied;
-    varied.images.add(SlideImageKind::background, "back", noisePicture(500, 300, 1));
+    varied.images.add(SlideImageKind::background, "back",
+                      noisePicture(background.width(), background.height(), 1));
     varied.images.add(SlideImageKind::image, "photo", noisePicture(137, 91, 2));
     varied.images.add(SlideImageKind::image, "glass", noisePicture(64, 48, 3, true));
     varied.images.add(SlideImageKind::headshot, "face", noisePicture(300, 400, 4));
@@ -334,10 +335,6 @@ int firstRowThatDiffers(const QImage &whole, const QImage &band, int firstRow)
 // the whole frame (painted without caches), whatever the band's height.
 TEST(PlayerFrameBands, EveryBandHoldsTheRowsOfTheWholeFrame)
 {
-    const VariedSlide varied = variedSlide();
-    const QImage whole = renderPlayerFrame(varied.player, &varied.images);
-    ASSERT_EQ(whole.size(), QSize(7680, 4320));
-
     RenderCacheLimits kept;
     kept.placedPictureBytes = std::size_t(512) * 1024 * 1024;
     kept.placedShadowBytes = std::size_t(64) * 1024 * 1024;
@@ -347,30 +344,37 @@ TEST(PlayerFrameBands, EveryBandHoldsTheRowsOfTheWholeFrame)
         int rows;
         bool caches;
     };
-    for (const Case &c :
-         {Case{4, true}, Case{60, true}, Case{120, true}, Case{352, true}, Case{120, false}}) {
-        SCOPED_TRACE("bands of " + std::to_string(c.rows) + " rows" +
-                     (c.caches ? ", with caches" : ""));
-        RenderCaches caches(kept);
-        const PlayerFrameBands bands(varied.player, &varied.images, {},
-                                     c.caches ? &caches : nullptr);
-        ASSERT_EQ(bands.frameSize(), whole.size());
-        int count = 0;
-        for (int top = 0, end = 0; top < whole.height(); top = end, ++count) {
-            end = bands.bandEnd(top, c.rows, 4);
-            ASSERT_GT(end, top);
-            ASSERT_EQ((end - top) % 4 == 0, true) << "a band from " << top << " to " << end;
-            QImage band(whole.width(), end - top, QImage::Format_ARGB32_Premultiplied);
-            bands.paint(top, band);
-            ASSERT_EQ(firstRowThatDiffers(whole, band, top), -1)
-                << "in the band from " << top << " to " << end;
-        }
-        // Turned elements make some bands higher, not the whole frame one band; without room
-        // for the pictures laid as tiles the whole frame is.
-        if (c.caches) {
-            EXPECT_GT(count, 2);
-        } else {
-            EXPECT_EQ(count, 1);
+    // A background magnified by a fraction (14.4 times), and one by a whole number (16 times).
+    for (const QSize background : {QSize(500, 300), QSize(480, 270)}) {
+        const VariedSlide varied = variedSlide(background);
+        const QImage whole = renderPlayerFrame(varied.player, &varied.images);
+        ASSERT_EQ(whole.size(), QSize(7680, 4320));
+        for (const Case &c :
+             {Case{4, true}, Case{60, true}, Case{120, true}, Case{352, true}, Case{120, false}}) {
+            SCOPED_TRACE("a background of " + std::to_string(background.width()) +
+                         " pixels, bands of " + std::to_string(c.rows) + " rows" +
+                         (c.caches ? ", with caches" : ""));
+            RenderCaches caches(kept);
+            const PlayerFrameBands bands(varied.player, &varied.images, {},
+                                         c.caches ? &caches : nullptr);
+            ASSERT_EQ(bands.frameSize(), whole.size());
+            int count = 0;
+            for (int top = 0, end = 0; top < whole.height(); top = end, ++count) {
+                end = bands.bandEnd(top, c.rows, 4);
+                ASSERT_GT(end, top);
+                ASSERT_EQ((end - top) % 4, 0) << "a band from " << top << " to " << end;
+                QImage band(whole.width(), end - top, QImage::Format_ARGB32_Premultiplied);
+                bands.paint(top, band);
+                ASSERT_EQ(firstRowThatDiffers(whole, band, top), -1)
+                    << "in the band from " << top << " to " << end;
+            }
+            // Turned elements make some bands higher, not the whole frame one band; without room
+            // for the pictures laid as tiles the whole frame is.
+            if (c.caches) {
+                EXPECT_GT(count, 2);
+            } else {
+                EXPECT_EQ(count, 1);
+            }
         }
     }
 }
