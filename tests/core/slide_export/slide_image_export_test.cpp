@@ -1,3 +1,5 @@
+#include "core/elements/simple_element_models.h"
+#include "core/elements/text_element_models.h"
 #include "core/image_compressor/image_codec.h"
 #include "slide_export_test_support.h"
 #include "support/file_size_limit.h"
@@ -234,6 +236,58 @@ TEST_F(SlideImageExportTest, TheWrittenPictureIsTheRenderedSlideShrunkAndEncoded
         ASSERT_EQ(run(std::move(request)), "");
         EXPECT_TRUE(bytesOf(out / "001.jpeg") == expected);
     }
+}
+
+TEST_F(SlideImageExportTest, TurnedElementsAndScaledPicturesAreWrittenAsTheWholeFrameShrinks)
+{
+    // The frame is painted and shrunk a band at a time, the bands higher where a turned element
+    // stands: the picture is still the whole frame's, shrunk and encoded.
+    SlideModel slide = boxSlide("a", 0, "");
+    slide.backgroundRef = ImageRef{"stage", ".jpg"};
+    LayoutElementModel picture;
+    picture.uid = ElementRef::fromString("picture");
+    picture.xPos = 700.3;
+    picture.yPos = 150.6;
+    picture.width = 410.7;
+    picture.height = 333.1;
+    picture.rotation = 0.2;
+    picture.child = ImageElementModel{ImageRef{"photo", ".jpg"}};
+    slide.elements.insert(picture.uid, picture);
+    LayoutElementModel flat = picture;
+    flat.uid = ElementRef::fromString("flat");
+    flat.yPos = 640.25;
+    flat.rotation = 0.0;
+    slide.elements.insert(flat.uid, flat);
+    TextElementModel words;
+    words.text = "Tonight";
+    words.style.fontSize = 90.0;
+    words.style.shadowXOffset = 4.0;
+    words.style.shadowYOffset = 5.0;
+    words.style.shadowBlurRadius = 7.0;
+    LayoutElementModel line;
+    line.uid = ElementRef::fromString("line");
+    line.xPos = 1200.5;
+    line.yPos = 520.4;
+    line.width = 600.0;
+    line.height = 140.0;
+    line.rotation = -0.15;
+    line.child = words;
+    slide.elements.insert(line.uid, line);
+
+    GradientImages images;
+    SlideExportRequest request = requestFor({slide}, folder());
+    request.images = &images;
+    Player player = request.player;
+    player.currentSlideId = "a";
+    const QImage frame = renderPlayerImage(player, &images);
+    const QByteArray expected = codec::encodeRgba(
+        codec::resizeRgba(
+            QByteArray(reinterpret_cast<const char *>(frame.constBits()), frame.sizeInBytes()),
+            frame.size(), request.outputSize,
+            codec::resamplingFor(ImageInterpolationType::average)),
+        request.outputSize, ImageType::jpeg, request.quality);
+    ASSERT_EQ(run(std::move(request)), "");
+    EXPECT_TRUE(bytesOf(folder() / "001.jpeg") == expected);
 }
 
 // Counts how many threads are inside it at once.
