@@ -282,10 +282,12 @@ QByteArray paintAndEncode(ExportRun &run, const SlideExportJob &job, const Playe
     return encodeFrame(run, buffers.frame, buffers.shrunk, mark);
 }
 
-void exportOne(ExportRun &run, const SlideExportJob &job, Player &player, WorkerBuffers &buffers)
+void exportOne(ExportRun &run, const SlideExportJob &job, Player &player, WorkerBuffers &buffers,
+               bool firstOfWorker)
 {
     const SlideExportRequest &request = run.request;
-    Clock::time_point mark = Clock::now();
+    const Clock::time_point start = Clock::now();
+    Clock::time_point mark = start;
     player.currentSlideId = job.slideUid;
     const QByteArray jpeg = paintAndEncode(run, job, player, buffers, mark);
     run.timings->encodeNs += nanosecondsSince(mark);
@@ -305,6 +307,10 @@ void exportOne(ExportRun &run, const SlideExportJob &job, Player &player, Worker
                                error.what());
     }
     run.timings->writeNs += nanosecondsSince(mark);
+    const std::lock_guard lock(run.timings->slidesMutex);
+    run.timings->slides.push_back(
+        {firstOfWorker,
+         std::chrono::duration_cast<std::chrono::nanoseconds>(mark - start).count()});
 }
 
 void markWritten(ExportRun &run, std::size_t position)
@@ -343,7 +349,7 @@ void work(const std::shared_ptr<ExportRun> &run)
 {
     Player player = run->request.player;
     WorkerBuffers buffers;
-    for (;;) {
+    for (bool first = true;; first = false) {
         if (run->failed || run->promise.isCanceled())
             break;
         const std::size_t position = run->nextJob++;
@@ -351,7 +357,7 @@ void work(const std::shared_ptr<ExportRun> &run)
             break;
         const SlideExportJob &job = run->request.jobs[position];
         try {
-            exportOne(*run, job, player, buffers);
+            exportOne(*run, job, player, buffers, first);
             markWritten(*run, position);
         } catch (const SlideExportError &) {
             fail(*run, std::current_exception());
