@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace tavrel {
 
@@ -49,17 +50,8 @@ ShrunkPictureCache::ShrunkPictureCache(std::size_t budgetBytes, std::size_t capa
 
 QImage ShrunkPictureCache::get(const QImage &image, const QSize &size, bool smooth)
 {
-    std::lock_guard lock(m_mutex);
-    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-        if (it->key == image.cacheKey() && it->size == size && it->smooth == smooth &&
-            it->placed.isNull()) {
-            m_entries.splice(m_entries.begin(), m_entries, it);
-            return it->image;
-        }
-    }
-    QImage shrunk = shrink(image, size, smooth);
-    keep(Entry{image.cacheKey(), size, smooth, shrunk, {}, 0});
-    return shrunk;
+    return find(Key{image.cacheKey(), size, smooth, {}, 0},
+                [&] { return shrink(image, size, smooth); });
 }
 
 QImage ShrunkPictureCache::getPlaced(const QImage &image, const QPainter &painter,
@@ -79,27 +71,57 @@ QImage ShrunkPictureCache::getPlaced(const QImage &image, const QPainter &painte
     const QRectF placed = onDevice.translated(-left, -top);
     const QSize size{static_cast<int>(width), static_cast<int>(height)};
     const int hints = int(painter.renderHints());
-    std::lock_guard lock(m_mutex);
-    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-        if (it->key == image.cacheKey() && it->size == size && it->placed == placed &&
-            it->hints == hints) {
+    return find(Key{image.cacheKey(), size, false, placed, hints}, [&] {
+        QImage tile =
+            allocateImage(size.width(), size.height(), QImage::Format_ARGB32_Premultiplied);
+        if (tile.isNull())
+            return tile;
+        tile.fill(Qt::transparent);
+        {
+            QPainter tilePainter(&tile);
+            tilePainter.setRenderHints(QPainter::RenderHints(hints));
+            tilePainter.setTransform(device * QTransform::fromTranslate(-left, -top));
+            tilePainter.drawImage(target, image);
+        }
+        markOpaque(tile);
+        return tile;
+    });
+}
+
+QImage ShrunkPictureCache::find(const Key &key, const std::function<QImage()> &make)
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        const auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                                     [&](const Entry &entry) { return entry.key == key; });
+        if (it != m_entries.end()) {
             m_entries.splice(m_entries.begin(), m_entries, it);
             return it->image;
         }
+        if (std::find(m_making.begin(), m_making.end(), key) == m_making.end())
+            break;
+        m_made.wait(lock);
     }
-    QImage tile = allocateImage(size.width(), size.height(), QImage::Format_ARGB32_Premultiplied);
-    if (tile.isNull())
-        return {};
-    tile.fill(Qt::transparent);
-    {
-        QPainter tilePainter(&tile);
-        tilePainter.setRenderHints(painter.renderHints());
-        tilePainter.setTransform(device * QTransform::fromTranslate(-left, -top));
-        tilePainter.drawImage(target, image);
+    // Made outside the lock, so other pictures are made meanwhile; the threads that need this
+    // one wait above instead of making it again.
+    m_making.push_back(key);
+    lock.unlock();
+    QImage made;
+    std::exception_ptr failure;
+    try {
+        made = make();
+    } catch (...) {
+        failure = std::current_exception();
     }
-    markOpaque(tile);
-    keep(Entry{image.cacheKey(), size, false, tile, placed, hints});
-    return tile;
+    lock.lock();
+    m_making.erase(std::find(m_making.begin(), m_making.end(), key));
+    if (!made.isNull())
+        keep(Entry{key, made});
+    lock.unlock();
+    m_made.notify_all();
+    if (failure)
+        std::rethrow_exception(failure);
+    return made;
 }
 
 void ShrunkPictureCache::keep(Entry entry)
