@@ -86,7 +86,8 @@ private:
 // empty box. A picture shrunk much is kept in the cache for the next paint; without a cache it
 // is shrunk again every time, to the same pixels.
 // Sampled without smoothing under a painter that only scales and moves, it is taken placed from
-// the placed cache when one is given.
+// the placed cache when one is given, except an opaque picture magnified by a power of two onto
+// whole pixels, which is then written straight into the painted image's rows.
 void drawImageContained(QPainter &painter, const QImage &image, const QRectF &box,
                         std::optional<ImageFilterQuality> quality,
                         ShrunkPictureCache *cache = nullptr, ShrunkPictureCache *placed = nullptr);

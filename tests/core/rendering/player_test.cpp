@@ -240,11 +240,13 @@ struct VariedSlide
     Player player;
 };
 
-VariedSlide variedSlide(QSize background)
+VariedSlide variedSlide(QSize background,
+                        QImage::Format backgroundFormat = QImage::Format_ARGB32_Premultiplied)
 {
     VariedSlide varied;
-    varied.images.add(SlideImageKind::background, "back",
-                      noisePicture(background.width(), background.height(), 1));
+    varied.images.add(
+        SlideImageKind::background, "back",
+        noisePicture(background.width(), background.height(), 1).convertToFormat(backgroundFormat));
     varied.images.add(SlideImageKind::image, "photo", noisePicture(137, 91, 2));
     varied.images.add(SlideImageKind::image, "glass", noisePicture(64, 48, 3, true));
     varied.images.add(SlideImageKind::headshot, "face", noisePicture(300, 400, 4));
@@ -344,16 +346,27 @@ TEST(PlayerFrameBands, EveryBandHoldsTheRowsOfTheWholeFrame)
         int rows;
         bool caches;
     };
-    // A background magnified by a fraction (14.4 times), and one by a whole number (16 times).
-    for (const QSize background : {QSize(500, 300), QSize(480, 270)}) {
-        const VariedSlide varied = variedSlide(background);
+    // A background magnified by a fraction (14.4 times), and by whole numbers (16 and 4 times),
+    // with and without an alpha channel: an opaque one magnified by a power of two is written
+    // straight into the band.
+    struct Background
+    {
+        QSize size;
+        QImage::Format format;
+    };
+    for (const auto &[background, format] :
+         {Background{QSize(500, 300), QImage::Format_ARGB32_Premultiplied},
+          Background{QSize(480, 270), QImage::Format_ARGB32_Premultiplied},
+          Background{QSize(480, 270), QImage::Format_RGB32},
+          Background{QSize(1920, 1080), QImage::Format_RGB32}}) {
+        const VariedSlide varied = variedSlide(background, format);
         const QImage whole = renderPlayerFrame(varied.player, &varied.images);
         ASSERT_EQ(whole.size(), QSize(7680, 4320));
         for (const Case &c :
              {Case{4, true}, Case{60, true}, Case{120, true}, Case{352, true}, Case{120, false}}) {
-            SCOPED_TRACE("a background of " + std::to_string(background.width()) +
-                         " pixels, bands of " + std::to_string(c.rows) + " rows" +
-                         (c.caches ? ", with caches" : ""));
+            SCOPED_TRACE("a background of " + std::to_string(background.width()) + " pixels" +
+                         (format == QImage::Format_RGB32 ? " without alpha" : "") + ", bands of " +
+                         std::to_string(c.rows) + " rows" + (c.caches ? ", with caches" : ""));
             RenderCaches caches(kept);
             const PlayerFrameBands bands(varied.player, &varied.images, {},
                                          c.caches ? &caches : nullptr);
