@@ -211,6 +211,21 @@ public:
     }
 };
 
+// The picture the request should write of its player's slide `uid`: the whole frame rendered,
+// shrunk and encoded.
+QByteArray wholeFramePicture(const SlideExportRequest &request, const std::string &uid,
+                             const SlideImageSource &images)
+{
+    Player player = request.player;
+    player.currentSlideId = uid;
+    const QImage frame = renderPlayerImage(player, &images);
+    return codec::encodeRgba(
+        codec::resizeRgba(
+            QByteArray(reinterpret_cast<const char *>(frame.constBits()), frame.sizeInBytes()),
+            frame.size(), request.outputSize, codec::resamplingFor(request.interpolation)),
+        request.outputSize, ImageType::jpeg, request.quality);
+}
+
 TEST_F(SlideImageExportTest, TheWrittenPictureIsTheRenderedSlideShrunkAndEncoded)
 {
     SlideModel slide = boxSlide("a", 0, "");
@@ -225,14 +240,7 @@ TEST_F(SlideImageExportTest, TheWrittenPictureIsTheRenderedSlideShrunkAndEncoded
         SlideExportRequest request = requestFor({slide}, out);
         request.images = &images;
         request.interpolation = interpolation;
-        Player player = request.player;
-        player.currentSlideId = "a";
-        const QImage frame = renderPlayerImage(player, &images);
-        const QByteArray expected = codec::encodeRgba(
-            codec::resizeRgba(
-                QByteArray(reinterpret_cast<const char *>(frame.constBits()), frame.sizeInBytes()),
-                frame.size(), request.outputSize, codec::resamplingFor(interpolation)),
-            request.outputSize, ImageType::jpeg, request.quality);
+        const QByteArray expected = wholeFramePicture(request, "a", images);
         ASSERT_EQ(run(std::move(request)), "");
         EXPECT_TRUE(bytesOf(out / "001.jpeg") == expected);
     }
@@ -277,15 +285,7 @@ TEST_F(SlideImageExportTest, TurnedElementsAndScaledPicturesAreWrittenAsTheWhole
     GradientImages images;
     SlideExportRequest request = requestFor({slide}, folder());
     request.images = &images;
-    Player player = request.player;
-    player.currentSlideId = "a";
-    const QImage frame = renderPlayerImage(player, &images);
-    const QByteArray expected = codec::encodeRgba(
-        codec::resizeRgba(
-            QByteArray(reinterpret_cast<const char *>(frame.constBits()), frame.sizeInBytes()),
-            frame.size(), request.outputSize,
-            codec::resamplingFor(ImageInterpolationType::average)),
-        request.outputSize, ImageType::jpeg, request.quality);
+    const QByteArray expected = wholeFramePicture(request, "a", images);
     ASSERT_EQ(run(std::move(request)), "");
     EXPECT_TRUE(bytesOf(folder() / "001.jpeg") == expected);
 }
