@@ -2,6 +2,7 @@
 #include "core/elements/text_element_models.h"
 #include "core/image_compressor/image_codec.h"
 #include "slide_export_test_support.h"
+#include "support/element_fixtures.h"
 #include "support/file_size_limit.h"
 #include "support/jpeg_probe.h"
 
@@ -252,14 +253,9 @@ TEST_F(SlideImageExportTest, TurnedElementsAndScaledPicturesAreWrittenAsTheWhole
     // stands: the picture is still the whole frame's, shrunk and encoded.
     SlideModel slide = boxSlide("a", 0, "");
     slide.backgroundRef = ImageRef{"stage", ".jpg"};
-    LayoutElementModel picture;
-    picture.uid = ElementRef::fromString("picture");
-    picture.xPos = 700.3;
-    picture.yPos = 150.6;
-    picture.width = 410.7;
-    picture.height = 333.1;
+    LayoutElementModel picture = element("picture", ImageElementModel{ImageRef{"photo", ".jpg"}},
+                                         700.3, 150.6, 410.7, 333.1);
     picture.rotation = 0.2;
-    picture.child = ImageElementModel{ImageRef{"photo", ".jpg"}};
     slide.elements.insert(picture.uid, picture);
     LayoutElementModel flat = picture;
     flat.uid = ElementRef::fromString("flat");
@@ -272,14 +268,8 @@ TEST_F(SlideImageExportTest, TurnedElementsAndScaledPicturesAreWrittenAsTheWhole
     words.style.shadowXOffset = 4.0;
     words.style.shadowYOffset = 5.0;
     words.style.shadowBlurRadius = 7.0;
-    LayoutElementModel line;
-    line.uid = ElementRef::fromString("line");
-    line.xPos = 1200.5;
-    line.yPos = 520.4;
-    line.width = 600.0;
-    line.height = 140.0;
+    LayoutElementModel line = element("line", words, 1200.5, 520.4, 600.0, 140.0);
     line.rotation = -0.15;
-    line.child = words;
     slide.elements.insert(line.uid, line);
 
     GradientImages images;
