@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -106,6 +107,25 @@ void BM_ExportBusyDeck(benchmark::State &state)
     state.counters["shrink_ms"] = double(timings->shrinkNs) / runs / 1e6;
     state.counters["encode_ms"] = double(timings->encodeNs) / runs / 1e6;
     state.counters["write_ms"] = double(timings->writeNs) / runs / 1e6;
+    // The workers' first slides against the others: what the caches cost to fill, and how much
+    // the workers hold each other up afterwards.
+    double firstNs = 0.0;
+    double laterNs = 0.0;
+    double laterMostNs = 0.0;
+    int firsts = 0;
+    for (const SlideExportTimings::Slide &slide : timings->slides) {
+        if (slide.firstOfWorker) {
+            firstNs += double(slide.ns);
+            ++firsts;
+        } else {
+            laterNs += double(slide.ns);
+            laterMostNs = std::max(laterMostNs, double(slide.ns));
+        }
+    }
+    const auto later = timings->slides.size() - std::size_t(firsts);
+    state.counters["first_slide_ms"] = firsts ? firstNs / firsts / 1e6 : 0.0;
+    state.counters["later_slide_ms"] = later ? laterNs / double(later) / 1e6 : 0.0;
+    state.counters["later_slide_max_ms"] = laterMostNs / 1e6;
 }
 // Slides in hand at once: 0 is one per core, as the application exports. One worker first, the
 // base of the efficiency of the others.

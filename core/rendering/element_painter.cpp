@@ -77,6 +77,30 @@ double painterDeviceScale(const QPainter &painter)
 
 void paintView(QPainter &painter, const ElementView &view, const QRectF &box,
                const PaintContext &context);
+QRectF viewBounds(const ElementView &view, const QRectF &box, double scale);
+
+// Whether none of the view's ink, drawn into the box of the painter's coordinates, can land on a
+// device pixel the painter reaches.
+bool isUnseen(const QPainter &painter, const ElementView &view, const QRectF &box,
+              const PaintContext &context)
+{
+    if (context.unseenViews != UnseenViews::skipped)
+        return false;
+    const QRectF ink = viewBounds(view, box, context.renderScale.renderScale);
+    if (ink.isNull())
+        return true;
+    // A few pixels more than the bounds, for the antialiased edge of what touches them.
+    constexpr int kMargin = 4;
+    const QRect onDevice = painter.deviceTransform().mapRect(ink).toAlignedRect().adjusted(
+        -kMargin, -kMargin, kMargin, kMargin);
+    QRect reach = reachableDevicePixels(painter);
+    if (painter.hasClipping())
+        reach &= painter.deviceTransform()
+                     .mapRect(painter.clipBoundingRect())
+                     .toAlignedRect()
+                     .adjusted(-kMargin, -kMargin, kMargin, kMargin);
+    return !onDevice.intersects(reach);
+}
 
 // A view in a rectangle turned by rotation (radians) about the rectangle's centre.
 void paintPlaced(QPainter &painter, const ElementView *view, const QRectF &rect, double rotation,
@@ -95,7 +119,9 @@ void paintPlaced(QPainter &painter, const ElementView *view, const QRectF &rect,
     } else {
         painter.translate(rect.x(), rect.y());
     }
-    paintView(painter, *view, QRectF(0.0, 0.0, width, height), context);
+    const QRectF box(0.0, 0.0, width, height);
+    if (!isUnseen(painter, *view, box, context))
+        paintView(painter, *view, box, context);
     painter.restore();
 }
 
@@ -154,7 +180,9 @@ void paintTextShadow(QPainter &painter, const LaidOutText &text, const QPointF &
         maskPainter.setPen(Qt::black);
         text.draw(maskPainter, origin + offset, largeGlyphsOf(context));
     }
-    const ShadowMask blurred = blurCoverage(mask, sigma * resolution);
+    const ShadowMask blurred = context.caches
+                                   ? context.caches->blurredMasks.get(mask, sigma * resolution)
+                                   : blurCoverage(mask, sigma * resolution);
     const QRectF covered(region.topLeft(), QSizeF(maskWidth / resolution, maskHeight / resolution));
 
     const QTransform device = painter.deviceTransform();
@@ -401,8 +429,6 @@ void paintView(QPainter &painter, const ElementView &view, const QRectF &box,
         view.content());
 }
 
-QRectF viewBounds(const ElementView &view, const QRectF &box, double scale);
-
 // The bounds of a view placed as paintPlaced places it.
 QRectF placedBounds(const ElementView *view, const QRectF &rect, double rotation, double scale)
 {
@@ -511,6 +537,29 @@ QRectF paintedBounds(const LayoutBlock &block, double renderScale)
     return placedBounds(block.child.get(),
                         QRectF(block.xPos, block.yPos, block.width, block.height), block.rotation,
                         renderScale);
+}
+
+namespace {
+
+bool viewTurnsContent(const ElementView *view)
+{
+    if (!view)
+        return false;
+    if (const auto *group = view->as<MultiChildCanvasItem>())
+        return std::any_of(group->blocks.begin(), group->blocks.end(),
+                           [](const LayoutBlock &block) { return turnsContent(block); });
+    if (const auto *container = view->as<ContainerElement>())
+        return std::any_of(
+            container->items.begin(), container->items.end(),
+            [](const ContainerItem &item) { return viewTurnsContent(item.child.get()); });
+    return false;
+}
+
+} // namespace
+
+bool turnsContent(const LayoutBlock &block)
+{
+    return block.rotation != 0.0 || viewTurnsContent(block.child.get());
 }
 
 MaterialIcon headshotFallbackIcon(HeadshotFallbackReason reason)

@@ -31,6 +31,11 @@ struct RenderTheme
     Argb iconColor = 0xdd000000;
 };
 
+// Whether a view whose ink lies wholly outside the device pixels the painter can reach is
+// passed over. Working out where a view's ink lies costs little next to painting it, but only a
+// painter that sees a small part of the slide (a band of the export's frame) gains from it.
+enum class UnseenViews { painted, skipped };
+
 // What every painting step is handed, in place of values inherited down a view tree.
 struct PaintContext
 {
@@ -41,6 +46,7 @@ struct PaintContext
     // What is kept between paints, owned by the view that paints; none: nothing is kept, and
     // every paint works out again what the caches would have held, to the same pixels.
     RenderCaches *caches = nullptr;
+    UnseenViews unseenViews = UnseenViews::painted;
 };
 
 // Paints blocks in stacking order (first lowest) at the context's render scale. The painter's
@@ -62,6 +68,11 @@ void paintElementView(QPainter &painter, const ElementView &view, const QSizeF &
 // a group or container that stand out of it). Larger than the ink, never smaller; empty for a
 // block that paints nothing.
 QRectF paintedBounds(const LayoutBlock &block, double renderScale);
+
+// Whether painting the block turns any of its content: the block, or a block of a group inside
+// it, has a rotation. The raster engine's edges of a turned shape depend on where the clip cuts
+// the shape, so such a shape comes out exactly alike only where no clip edge crosses it.
+bool turnsContent(const LayoutBlock &block);
 
 // Whether the block is a text whose lines are higher than its box less its padding, so that the
 // slide cuts the last of them off.

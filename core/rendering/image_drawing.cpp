@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <exception>
 
 namespace tavrel {
 
@@ -41,6 +44,103 @@ QImage shrink(const QImage &image, const QSize &size, bool smooth)
     return shrunk;
 }
 
+// How many device pixels a side each pixel of the picture becomes when it lands on whole device
+// pixels magnified by 2, 4, 8... alike both ways; 0 otherwise.
+int powerOfTwoMagnification(const QRectF &onDevice, const QSize &picture)
+{
+    const auto whole = [](double value) {
+        return std::isfinite(value) && value == std::floor(value);
+    };
+    const double times = onDevice.width() / picture.width();
+    if (!whole(onDevice.left()) || !whole(onDevice.top()) || !whole(times) || times < 2.0 ||
+        times > 4096.0 || onDevice.height() != times * picture.height())
+        return 0;
+    const int step = static_cast<int>(times);
+    return (step & (step - 1)) == 0 ? step : 0;
+}
+
+// Writes the pixels x0 to x1 of a device row from a picture row magnified `step` times from
+// `left`; a step known at compile time lets the compiler write whole squares at once.
+template <int Step>
+void widen(const QRgb *source, QRgb *line, std::int64_t left, int x0, int x1, int step = Step)
+{
+    if constexpr (Step != 0)
+        step = Step;
+    int x = x0;
+    // The part of a square cut at x0, then whole squares, then the part cut at x1.
+    const auto partial = [&](int end) {
+        for (; x < end; ++x)
+            line[x] = source[(x - left) / step];
+    };
+    const std::int64_t firstWhole = left + ((x0 - left + step - 1) / step) * step;
+    partial(static_cast<int>(std::min<std::int64_t>(x1, firstWhole)));
+    std::int64_t column = (x - left) / step;
+    for (; x + step <= x1; x += step, ++column) {
+        const QRgb pixel = source[column];
+        for (int i = 0; i < step; ++i)
+            line[x + i] = pixel;
+    }
+    partial(x1);
+}
+
+// Draws an opaque picture magnified by a power of two onto whole pixels of an image painted
+// unclipped, as the raster engine would: its fixed-point steps through such a picture are
+// exact, so each pixel becomes a square. Only the image's own rows are written, each picture
+// row widened once, so a band of an export frame reads the few picture rows it shows instead of
+// a tile as large as the frame. False, drawing nothing, when the picture and painter are not so.
+bool drawMagnifiedOpaque(QPainter &painter, const QImage &image, const QRectF &onDevice)
+{
+    if (image.format() != QImage::Format_RGB32 || painter.hasClipping() ||
+        painter.opacity() != 1.0 ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver || !painter.device() ||
+        painter.device()->devType() != QInternal::Image)
+        return false;
+    auto *frame = static_cast<QImage *>(painter.device());
+    if ((frame->format() != QImage::Format_ARGB32_Premultiplied &&
+         frame->format() != QImage::Format_RGB32) ||
+        !frame->isDetached())
+        return false;
+    const int step = powerOfTwoMagnification(onDevice, image.size());
+    if (step == 0)
+        return false;
+    const std::int64_t left = static_cast<std::int64_t>(onDevice.left());
+    const std::int64_t top = static_cast<std::int64_t>(onDevice.top());
+    const int x0 = static_cast<int>(std::clamp<std::int64_t>(left, 0, frame->width()));
+    const int x1 = static_cast<int>(
+        std::clamp<std::int64_t>(left + std::int64_t(image.width()) * step, 0, frame->width()));
+    const int y0 = static_cast<int>(std::clamp<std::int64_t>(top, 0, frame->height()));
+    const int y1 = static_cast<int>(
+        std::clamp<std::int64_t>(top + std::int64_t(image.height()) * step, 0, frame->height()));
+    const auto bytes = std::size_t(x1 - x0) * sizeof(QRgb);
+    int widened = -1;
+    QRgb *previous = nullptr;
+    for (int y = y0; y < y1; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(frame->scanLine(y));
+        const int row = static_cast<int>((y - top) / step);
+        if (row == widened) {
+            std::memcpy(line + x0, previous + x0, bytes);
+        } else {
+            const auto *source = reinterpret_cast<const QRgb *>(image.constScanLine(row));
+            switch (step) {
+            case 2:
+                widen<2>(source, line, left, x0, x1);
+                break;
+            case 4:
+                widen<4>(source, line, left, x0, x1);
+                break;
+            case 8:
+                widen<8>(source, line, left, x0, x1);
+                break;
+            default:
+                widen<0>(source, line, left, x0, x1, step);
+            }
+            widened = row;
+        }
+        previous = line;
+    }
+    return true;
+}
+
 } // namespace
 
 ShrunkPictureCache::ShrunkPictureCache(std::size_t budgetBytes, std::size_t capacity)
@@ -49,17 +149,8 @@ ShrunkPictureCache::ShrunkPictureCache(std::size_t budgetBytes, std::size_t capa
 
 QImage ShrunkPictureCache::get(const QImage &image, const QSize &size, bool smooth)
 {
-    std::lock_guard lock(m_mutex);
-    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-        if (it->key == image.cacheKey() && it->size == size && it->smooth == smooth &&
-            it->placed.isNull()) {
-            m_entries.splice(m_entries.begin(), m_entries, it);
-            return it->image;
-        }
-    }
-    QImage shrunk = shrink(image, size, smooth);
-    keep(Entry{image.cacheKey(), size, smooth, shrunk, {}, 0});
-    return shrunk;
+    return find(Key{image.cacheKey(), size, smooth, {}, 0},
+                [&] { return shrink(image, size, smooth); });
 }
 
 QImage ShrunkPictureCache::getPlaced(const QImage &image, const QPainter &painter,
@@ -79,27 +170,57 @@ QImage ShrunkPictureCache::getPlaced(const QImage &image, const QPainter &painte
     const QRectF placed = onDevice.translated(-left, -top);
     const QSize size{static_cast<int>(width), static_cast<int>(height)};
     const int hints = int(painter.renderHints());
-    std::lock_guard lock(m_mutex);
-    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-        if (it->key == image.cacheKey() && it->size == size && it->placed == placed &&
-            it->hints == hints) {
+    return find(Key{image.cacheKey(), size, false, placed, hints}, [&] {
+        QImage tile =
+            allocateImage(size.width(), size.height(), QImage::Format_ARGB32_Premultiplied);
+        if (tile.isNull())
+            return tile;
+        tile.fill(Qt::transparent);
+        {
+            QPainter tilePainter(&tile);
+            tilePainter.setRenderHints(QPainter::RenderHints(hints));
+            tilePainter.setTransform(device * QTransform::fromTranslate(-left, -top));
+            tilePainter.drawImage(target, image);
+        }
+        markOpaque(tile);
+        return tile;
+    });
+}
+
+QImage ShrunkPictureCache::find(const Key &key, const std::function<QImage()> &make)
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        const auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                                     [&](const Entry &entry) { return entry.key == key; });
+        if (it != m_entries.end()) {
             m_entries.splice(m_entries.begin(), m_entries, it);
             return it->image;
         }
+        if (std::find(m_making.begin(), m_making.end(), key) == m_making.end())
+            break;
+        m_made.wait(lock);
     }
-    QImage tile = allocateImage(size.width(), size.height(), QImage::Format_ARGB32_Premultiplied);
-    if (tile.isNull())
-        return {};
-    tile.fill(Qt::transparent);
-    {
-        QPainter tilePainter(&tile);
-        tilePainter.setRenderHints(painter.renderHints());
-        tilePainter.setTransform(device * QTransform::fromTranslate(-left, -top));
-        tilePainter.drawImage(target, image);
+    // Made outside the lock, so other pictures are made meanwhile; the threads that need this
+    // one wait above instead of making it again.
+    m_making.push_back(key);
+    lock.unlock();
+    QImage made;
+    std::exception_ptr failure;
+    try {
+        made = make();
+    } catch (...) {
+        failure = std::current_exception();
     }
-    markOpaque(tile);
-    keep(Entry{image.cacheKey(), size, false, tile, placed, hints});
-    return tile;
+    lock.lock();
+    m_making.erase(std::find(m_making.begin(), m_making.end(), key));
+    if (!made.isNull())
+        keep(Entry{key, made});
+    lock.unlock();
+    m_made.notify_all();
+    if (failure)
+        std::rethrow_exception(failure);
+    return made;
 }
 
 void ShrunkPictureCache::keep(Entry entry)
@@ -174,6 +295,11 @@ void drawImageContained(QPainter &painter, const QImage &image, const QRectF &bo
                                  static_cast<int>(std::lround(onDevice.y()))),
                           shrunk);
     } else {
+        if (placed && quality == ImageFilterQuality::none && device.type() <= QTransform::TxScale &&
+            drawMagnifiedOpaque(painter, image, device.mapRect(target))) {
+            painter.restore();
+            return;
+        }
         QPoint topLeft;
         const QImage tile =
             placed && quality == ImageFilterQuality::none &&

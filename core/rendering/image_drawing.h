@@ -7,10 +7,13 @@
 #include <QRectF>
 #include <QSize>
 
+#include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <list>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class QPainter;
 
@@ -19,7 +22,8 @@ namespace tavrel {
 // Big reductions look grainy when sampled bilinearly, so the better qualities shrink a large
 // picture with an area filter first. Recent results are kept, since slides are painted again and
 // again; what is kept is bounded by a number of copies and a byte budget (one copy larger than
-// the budget is still kept). Safe to share between threads.
+// the budget is still kept). Safe to share between threads: different pictures are made at the
+// same time, and a thread that needs a picture another is making waits for it.
 class ShrunkPictureCache final
 {
 public:
@@ -48,22 +52,32 @@ public:
     std::size_t capacity() const { return m_capacity; }
 
 private:
-    struct Entry
+    struct Key
     {
-        qint64 key;
+        qint64 picture;
         QSize size;
         bool smooth;
-        QImage image;
         // For a placed tile: the target in the tile's pixels and the painter's hints.
         QRectF placed;
         int hints = 0;
+        bool operator==(const Key &) const = default;
     };
+    struct Entry
+    {
+        Key key;
+        QImage image;
+    };
+    // The kept copy, or the one `make` gives, made outside the lock and kept.
+    QImage find(const Key &key, const std::function<QImage()> &make);
     void keep(Entry entry);
 
     const std::size_t m_budgetBytes;
     const std::size_t m_capacity;
     mutable std::mutex m_mutex;
+    std::condition_variable m_made;
     std::list<Entry> m_entries;
+    // Copies being made, by the thread that claimed them.
+    std::vector<Key> m_making;
     std::size_t m_bytes = 0;
 };
 
@@ -72,7 +86,8 @@ private:
 // empty box. A picture shrunk much is kept in the cache for the next paint; without a cache it
 // is shrunk again every time, to the same pixels.
 // Sampled without smoothing under a painter that only scales and moves, it is taken placed from
-// the placed cache when one is given.
+// the placed cache when one is given, except an opaque picture magnified by a power of two onto
+// whole pixels, which is then written straight into the painted image's rows.
 void drawImageContained(QPainter &painter, const QImage &image, const QRectF &box,
                         std::optional<ImageFilterQuality> quality,
                         ShrunkPictureCache *cache = nullptr, ShrunkPictureCache *placed = nullptr);

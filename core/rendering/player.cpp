@@ -3,6 +3,7 @@
 #include "core/rendering/coverage_fill.h"
 #include "core/rendering/material_icons.h"
 #include "core/rendering/pixel_buffers.h"
+#include "core/rendering/render_caches.h"
 
 #include <QPainter>
 #include <QTransform>
@@ -121,8 +122,8 @@ void toRgba8888InPlace(QImage &image)
     image.reinterpretAsFormat(QImage::Format_RGBA8888);
 }
 
-// An image of the size in whole pixels, or a null one.
-QImage allocateFrame(const QSizeF &size, QImage::Format format)
+// The size in whole pixels; empty when it has none.
+QSize wholePixels(const QSizeF &size)
 {
     if (!isUsableSize(size))
         return {};
@@ -131,9 +132,19 @@ QImage allocateFrame(const QSizeF &size, QImage::Format format)
     if (width < 1.0 || height < 1.0 || width > std::numeric_limits<int>::max() ||
         height > std::numeric_limits<int>::max())
         return {};
-    if (width * height >= 4'000'000.0 && QImage::toPixelFormat(format).bitsPerPixel() == 32)
-        return allocateLargeImage(static_cast<int>(width), static_cast<int>(height), format);
-    return QImage(static_cast<int>(width), static_cast<int>(height), format);
+    return QSize(static_cast<int>(width), static_cast<int>(height));
+}
+
+// An image of the size in whole pixels, or a null one.
+QImage allocateFrame(const QSizeF &size, QImage::Format format)
+{
+    const QSize pixels = wholePixels(size);
+    if (pixels.isEmpty())
+        return {};
+    if (double(pixels.width()) * pixels.height() >= 4'000'000.0 &&
+        QImage::toPixelFormat(format).bitsPerPixel() == 32)
+        return allocateLargeImage(pixels.width(), pixels.height(), format);
+    return QImage(pixels, format);
 }
 
 } // namespace
@@ -220,27 +231,56 @@ SlideViewport Player::buildSlideViewport([[maybe_unused]] const QSizeF &size, do
     return viewport;
 }
 
+namespace {
+
+const SlideModel *currentSlide(const Player &player)
+{
+    return player.currentSlideId.empty() ? nullptr : player.slides.find(player.currentSlideId);
+}
+
+// Paints the player with its slide built already (none without a current slide).
+void paintBuiltPlayer(QPainter &painter, const Player &player, const SlideViewport *viewport,
+                      const PaintContext &context)
+{
+    const QRectF box(QPointF(0.0, 0.0), player.renderSize);
+    if (!viewport)
+        paintUnknownErrorFallback(painter, box, context.theme);
+    else
+        paintSlideViewport(painter, *viewport, box, context);
+}
+
+PaintContext playerContext(const Player &player, std::optional<ImageFilterQuality> filterQuality,
+                           const RenderTheme &theme, RenderCaches *caches)
+{
+    PaintContext context;
+    context.renderScale = RenderScale{player.renderScale};
+    context.filterQuality = filterQuality;
+    context.theme = theme;
+    context.caches = caches;
+    return context;
+}
+
+// Whether renderPlayerFrame's painting covers every pixel with opaque colour, so that the frame
+// need not be cleared first.
+bool paintsEveryPixel(const Player &player, const RenderTheme &theme)
+{
+    return isUsableScale(player.renderScale) && currentSlide(player) &&
+           isOpaque(theme.scaffoldBackgroundColor);
+}
+
+} // namespace
+
 void paintPlayer(QPainter &painter, const Player &player, const SlideImageSource *images,
                  std::optional<ImageFilterQuality> filterQuality, const RenderTheme &theme,
                  RenderCaches *caches)
 {
     if (!isUsableScale(player.renderScale) || !isUsableSize(player.renderSize))
         return;
-    const QRectF box(QPointF(0.0, 0.0), player.renderSize);
-    const SlideModel *slide =
-        player.currentSlideId.empty() ? nullptr : player.slides.find(player.currentSlideId);
-    if (!slide) {
-        paintUnknownErrorFallback(painter, box, theme);
-        return;
-    }
-    const SlideViewport viewport =
-        player.buildSlideViewport(player.renderSize, player.renderScale, *slide, images);
-    PaintContext context;
-    context.renderScale = RenderScale{player.renderScale};
-    context.filterQuality = filterQuality;
-    context.theme = theme;
-    context.caches = caches;
-    paintSlideViewport(painter, viewport, box, context);
+    std::optional<SlideViewport> viewport;
+    if (const SlideModel *slide = currentSlide(player))
+        viewport = player.buildSlideViewport(player.renderSize, player.renderScale, *slide, images);
+    paintBuiltPlayer(painter, player, viewport ? &*viewport : nullptr,
+                     playerContext(player, filterQuality, theme, caches));
 }
 
 QImage renderPlayerFrame(const Player &player, const SlideImageSource *images,
@@ -260,15 +300,100 @@ QImage renderPlayerFrame(const Player &player, const SlideImageSource *images,
     }
     if (image.isNull())
         return image;
-    const bool paintsEveryPixel =
-        isUsableScale(player.renderScale) && !player.currentSlideId.empty() &&
-        player.slides.contains(player.currentSlideId) && isOpaque(theme.scaffoldBackgroundColor);
-    if (!paintsEveryPixel)
+    if (!paintsEveryPixel(player, theme))
         image.fill(Qt::transparent);
     QPainter painter(&image);
     paintPlayer(painter, player, images, ImageFilterQuality::none, theme, caches);
     painter.end();
     return image;
+}
+
+PlayerFrameBands::PlayerFrameBands(const Player &player, const SlideImageSource *images,
+                                   const RenderTheme &theme, RenderCaches *caches)
+    : m_player(player), m_theme(theme), m_caches(caches),
+      m_frameSize(wholePixels(player.renderSize))
+{
+    if (!isUsableScale(player.renderScale) || m_frameSize.isEmpty())
+        return;
+    const SlideModel *slide = currentSlide(player);
+    if (!slide)
+        return;
+    m_viewport = player.buildSlideViewport(player.renderSize, player.renderScale, *slide, images);
+    // A picture scaled by a fraction samples other rows of itself when a clip cuts its top; laid
+    // as a tile of the whole picture (the placed pictures) it is copied alike into any band.
+    // Without room for the tiles, the one band is the whole frame.
+    const double budget = caches ? static_cast<double>(caches->placedPictures.budgetBytes()) : 0.0;
+    const auto fitsTiles = [&](const QSizeF &pixels) {
+        return (pixels.width() + 2.0) * (pixels.height() + 2.0) * 4.0 <= budget;
+    };
+    if (!fitsTiles(QSizeF(m_frameSize))) {
+        m_turnedRows.emplace_back(0, m_frameSize.height());
+        return;
+    }
+    // As paintSlideViewport places the blocks, with a few pixels more for antialiased edges.
+    const double scale = player.renderScale;
+    const QRectF frame = slideFrameRect(*m_viewport, QRectF(QPointF(0.0, 0.0), player.renderSize));
+    const double originY =
+        frame.center().y() - static_cast<double>(m_viewport->height) * scale / 2.0;
+    constexpr double kMargin = 4.0;
+    for (const auto &entry : m_viewport->blocks) {
+        const QRectF bounds = paintedBounds(*entry.value, scale);
+        if (bounds.isNull())
+            continue;
+        if (!fitsTiles(bounds.size() * scale)) {
+            m_turnedRows.assign(1, {0, m_frameSize.height()});
+            return;
+        }
+        if (!turnsContent(*entry.value))
+            continue;
+        const double top = std::floor(bounds.top() * scale + originY - kMargin);
+        const double bottom = std::ceil(bounds.bottom() * scale + originY + kMargin);
+        if (!std::isfinite(top) || !std::isfinite(bottom))
+            m_turnedRows.emplace_back(0, m_frameSize.height());
+        else if (bottom > 0.0 && top < m_frameSize.height())
+            m_turnedRows.emplace_back(
+                static_cast<int>(std::max(0.0, top)),
+                static_cast<int>(std::min<double>(bottom, m_frameSize.height())));
+    }
+}
+
+int PlayerFrameBands::bandEnd(int firstRow, int rows, int step) const
+{
+    const int height = m_frameSize.height();
+    step = std::max(step, 1);
+    const auto onStep = [&](int row) {
+        const int steps = (std::max(row - firstRow, 1) + step - 1) / step;
+        return static_cast<int>(
+            std::min<std::int64_t>(height, firstRow + std::int64_t(steps) * step));
+    };
+    int end = onStep(firstRow + std::max(rows, 1));
+    for (bool moved = true; moved && end < height;) {
+        moved = false;
+        for (const auto &[first, last] : m_turnedRows) {
+            if (first < end && last > end) {
+                end = onStep(last);
+                moved = true;
+            }
+        }
+    }
+    return end;
+}
+
+void PlayerFrameBands::paint(int firstRow, QImage &band) const
+{
+    if (band.isNull() || band.format() != QImage::Format_ARGB32_Premultiplied)
+        return;
+    if (!paintsEveryPixel(m_player, m_theme))
+        band.fill(Qt::transparent);
+    if (!isUsableScale(m_player.renderScale) || m_frameSize.isEmpty())
+        return;
+    PaintContext context = playerContext(m_player, ImageFilterQuality::none, m_theme, m_caches);
+    // Most of the slide lies outside any one band.
+    context.unseenViews = UnseenViews::skipped;
+    QPainter painter(&band);
+    painter.translate(0.0, -static_cast<double>(firstRow));
+    paintBuiltPlayer(painter, m_player, m_viewport ? &*m_viewport : nullptr, context);
+    painter.end();
 }
 
 void toStraightRgba8888(QImage &frame)

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QPainter;
 
@@ -92,6 +94,43 @@ QImage renderPlayerFrame(const Player &player, const SlideImageSource *images,
                          const RenderTheme &theme = {}, QImage reuse = {},
                          RenderCaches *caches = nullptr);
 void toStraightRgba8888(QImage &frame);
+
+// renderPlayerFrame's frame painted a band of rows at a time, for a caller that is done with each
+// band before the next (the slide export shrinks it): the 130 MB frame of a 4-times export then
+// need not be in memory at once, and each band stays in the processor's cache between its
+// painting and its use. The slide is built once; every band holds exactly the pixels of the same
+// rows of renderPlayerFrame's frame. The player, the images and the caches must outlive it.
+class PlayerFrameBands final
+{
+public:
+    PlayerFrameBands(const Player &player, const SlideImageSource *images,
+                     const RenderTheme &theme = {}, RenderCaches *caches = nullptr);
+
+    // The frame's size in whole pixels; empty when renderPlayerFrame gives no frame.
+    QSize frameSize() const { return m_frameSize; }
+
+    // Where a band from firstRow (a row where an earlier band ended, or 0) may end: at least
+    // `rows` further on, a whole number of `step`s from firstRow, or at the frame's bottom. A
+    // band never ends inside the rows of a block that turns its content (turnsContent), so such
+    // a block is never cut where the whole frame does not cut it. Without caches that keep
+    // placed pictures as large as the frame and as every block, the band is the whole frame.
+    int bandEnd(int firstRow, int rows, int step = 1) const;
+
+    // Paints the frame's rows from firstRow on into the band, a premultiplied ARGB32 image as wide
+    // as the frame and as high as the rows it takes.
+    void paint(int firstRow, QImage &band) const;
+
+private:
+    const Player &m_player;
+    RenderTheme m_theme;
+    RenderCaches *m_caches;
+    QSize m_frameSize;
+    // None without a slide to show.
+    std::optional<SlideViewport> m_viewport;
+    // The device rows (first, end) no band may end inside: those of the blocks that turn their
+    // content, or the whole frame.
+    std::vector<std::pair<int, int>> m_turnedRows;
+};
 
 // The slide list's miniatures: the scale at which a slide of that size fits the frame.
 double thumbnailScale(const SlideSizeModel &slideSize, const QSizeF &frame = QSizeF(100.0, 75.0));

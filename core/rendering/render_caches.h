@@ -20,6 +20,9 @@ struct RenderCacheLimits
     std::size_t placedPictureBytes = 0;
     // Blurred text shadows kept as laid onto the frame; none by default, for the same reason.
     std::size_t placedShadowBytes = 0;
+    // Blurred shadow masks before they are laid onto the frame; none by default, for the same
+    // reason.
+    std::size_t blurredMaskBytes = 0;
 };
 
 // What the renderer keeps from one paint to the next. Each view that paints slides (the editor's
@@ -31,7 +34,8 @@ struct RenderCaches
     explicit RenderCaches(const RenderCacheLimits &limits = {})
         : shrunkPictures(limits.shrunkPictureBytes, limits.shrunkPictureCount),
           placedPictures(limits.placedPictureBytes, limits.shrunkPictureCount),
-          largeGlyphs(limits.largeGlyphBytes), placedShadows(limits.placedShadowBytes)
+          largeGlyphs(limits.largeGlyphBytes), placedShadows(limits.placedShadowBytes),
+          blurredMasks(limits.blurredMaskBytes)
     {}
     RenderCaches(const RenderCaches &) = delete;
     RenderCaches &operator=(const RenderCaches &) = delete;
@@ -40,6 +44,7 @@ struct RenderCaches
     ShrunkPictureCache placedPictures;
     LargeGlyphCache largeGlyphs;
     PlacedShadowCache placedShadows;
+    BlurredMaskCache blurredMasks;
     InstalledFontFamilies fontFamilies;
 };
 

@@ -93,27 +93,28 @@ void transpose(const Plane &in, Plane &out, int width, int height)
     }
 }
 
-} // namespace
-
-ShadowMask blurCoverage(const QImage &coverage, double sigma)
+// The alpha channel of the image, one byte per pixel.
+Plane alphaPlane(const QImage &coverage)
 {
-    ShadowMask mask;
-    if (coverage.isNull())
-        return mask;
     const QImage pixels = coverage.format() == QImage::Format_ARGB32_Premultiplied
                               ? coverage
                               : coverage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int width = pixels.width();
     const int height = pixels.height();
-    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    Plane plane(count);
+    Plane plane(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) {
         const auto *line = reinterpret_cast<const std::uint32_t *>(pixels.constScanLine(y));
         std::uint8_t *target = plane.data() + static_cast<std::ptrdiff_t>(y) * width;
         for (int x = 0; x < width; ++x)
             target[x] = static_cast<std::uint8_t>(line[x] >> 24);
     }
+    return plane;
+}
 
+ShadowMask blurPlane(Plane plane, int width, int height, double sigma)
+{
+    ShadowMask mask;
+    const std::size_t count = plane.size();
     if (sigma > 0.0 && std::isfinite(sigma)) {
         Plane scratch(count);
         std::vector<std::uint32_t> sums;
@@ -138,6 +139,59 @@ ShadowMask blurCoverage(const QImage &coverage, double sigma)
     mask.height = height;
     mask.alpha = std::move(plane);
     return mask;
+}
+
+} // namespace
+
+ShadowMask blurCoverage(const QImage &coverage, double sigma)
+{
+    if (coverage.isNull())
+        return {};
+    return blurPlane(alphaPlane(coverage), coverage.width(), coverage.height(), sigma);
+}
+
+ShadowMask BlurredMaskCache::get(const QImage &coverage, double sigma)
+{
+    if (m_budgetBytes == 0 || coverage.isNull())
+        return blurCoverage(coverage, sigma);
+    Plane plane = alphaPlane(coverage);
+    const int width = coverage.width();
+    const int height = coverage.height();
+    const std::size_t hash =
+        qHashBits(plane.data(), plane.size(), qHashMulti(0, width, height, sigma));
+    const auto matches = [&](const Entry &entry) {
+        return entry.hash == hash && entry.sigma == sigma && entry.width == width &&
+               entry.height == height && entry.coverage == plane;
+    };
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto it = std::find_if(m_entries.begin(), m_entries.end(), matches);
+        if (it != m_entries.end()) {
+            m_entries.splice(m_entries.begin(), m_entries, it);
+            return it->blurred;
+        }
+    }
+    // Blurred outside the lock: the other threads go on painting meanwhile.
+    ShadowMask blurred = blurPlane(plane, width, height, sigma);
+    const std::size_t size = 2 * plane.size();
+    if (size > m_budgetBytes)
+        return blurred;
+    const std::lock_guard lock(m_mutex);
+    if (std::find_if(m_entries.begin(), m_entries.end(), matches) != m_entries.end())
+        return blurred; // another thread kept it meanwhile
+    m_entries.push_front(Entry{hash, sigma, width, height, std::move(plane), blurred});
+    m_bytes += size;
+    while (m_bytes > m_budgetBytes) {
+        m_bytes -= 2 * m_entries.back().coverage.size();
+        m_entries.pop_back();
+    }
+    return blurred;
+}
+
+std::size_t BlurredMaskCache::count() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_entries.size();
 }
 
 QImage colorizeShadowOnto(const ShadowMask &mask, unsigned int argb, const QRectF &target,

@@ -29,6 +29,39 @@ struct ShadowMask
 // image's area only, not with the deviation.
 ShadowMask blurCoverage(const QImage &coverage, double sigma);
 
+// Blurred masks kept for the next paint that blurs the same coverage by the same deviation: a
+// text that crosses several bands of an export frame is blurred once, and the slides of a deck
+// repeat their texts. Safe to share between threads; what it keeps stays within its budget, and
+// a budget of 0 keeps nothing.
+class BlurredMaskCache final
+{
+public:
+    explicit BlurredMaskCache(std::size_t budgetBytes = 0) : m_budgetBytes(budgetBytes) {}
+    BlurredMaskCache(const BlurredMaskCache &) = delete;
+    BlurredMaskCache &operator=(const BlurredMaskCache &) = delete;
+
+    // blurCoverage's mask, kept or taken from what is kept.
+    ShadowMask get(const QImage &coverage, double sigma);
+
+    std::size_t count() const;
+
+private:
+    struct Entry
+    {
+        std::size_t hash;
+        double sigma;
+        int width;
+        int height;
+        std::vector<std::uint8_t> coverage;
+        ShadowMask blurred;
+    };
+
+    const std::size_t m_budgetBytes;
+    mutable std::mutex m_mutex;
+    std::list<Entry> m_entries;
+    std::size_t m_bytes = 0;
+};
+
 // The mask filled with the colour and resampled (bilinear) onto the device pixels of `target`,
 // the rectangle the mask covers in device coordinates; only the device pixels within `bounds`
 // are produced, so a wide blur costs no more than the device it lands on. The result's top-left

@@ -82,6 +82,8 @@ RenderCacheLimits exportCacheLimits()
     RenderCacheLimits limits;
     limits.placedPictureBytes = std::size_t(512) * 1024 * 1024;
     limits.placedShadowBytes = std::size_t(256) * 1024 * 1024;
+    // A text's mask is blurred once for all the bands it crosses.
+    limits.blurredMaskBytes = std::size_t(32) * 1024 * 1024;
     return limits;
 }
 
@@ -208,19 +210,86 @@ QByteArray encodeFrame(ExportRun &run, QImage &frame, QByteArray &shrunk, Clock:
                                        qsizetype(size.width()) * 4, size, request.quality);
 }
 
-void exportOne(ExportRun &run, const SlideExportJob &job, Player &player, QImage &frame,
-               QByteArray &shrunk)
+// Rows of the frame painted and shrunk at a time: a band of an export frame is 3.7 MB, which
+// stays in the processor's cache from its painting to its shrinking, where a whole frame goes
+// out to memory and back twice. Bands are a multiple of 4 rows, as each shrinks to whole output
+// rows, and higher where a turned element stands.
+constexpr int kBandRows = 120;
+
+// What a worker paints over and writes over for every slide, so no slide pays for fresh pages.
+struct WorkerBuffers
+{
+    QImage frame;
+    // As wide as the frame, as high as the highest band yet.
+    QImage band;
+    QByteArray shrunk;
+};
+
+// Paints the frame a band at a time, each band shrunk by quarters into `shrunk` at once. False
+// when a band is not opaque, as such a frame is shrunk as a whole once its pixels are made
+// straight (encodeFrame), or when there is no memory for a band.
+bool paintAndShrinkInBands(ExportRun &run, const PlayerFrameBands &bands, WorkerBuffers &buffers,
+                           Clock::time_point &mark)
+{
+    const QSize size = run.request.outputSize;
+    const QSize frameSize = bands.frameSize();
+    buffers.shrunk.resize(qsizetype(size.width()) * size.height() * 4);
+    auto *const out = reinterpret_cast<uchar *>(buffers.shrunk.data());
+    std::int64_t renderNs = 0;
+    std::int64_t shrinkNs = 0;
+    bool done = true;
+    for (int top = 0, end = 0; top < frameSize.height() && done; top = end) {
+        end = bands.bandEnd(top, kBandRows, 4);
+        const int rows = end - top;
+        if (buffers.band.width() != frameSize.width() || buffers.band.height() < rows)
+            buffers.band =
+                allocateImage(frameSize.width(), rows, QImage::Format_ARGB32_Premultiplied);
+        if (buffers.band.isNull())
+            return false;
+        const qsizetype stride = buffers.band.bytesPerLine();
+        QImage band(buffers.band.bits(), frameSize.width(), rows, stride,
+                    QImage::Format_ARGB32_Premultiplied);
+        bands.paint(top, band);
+        renderNs += nanosecondsSince(mark);
+        done = codec::shrinkQuarter(band.constBits(), stride, QSize(size.width(), rows / 4),
+                                    out + qsizetype(top / 4) * size.width() * 4);
+        shrinkNs += nanosecondsSince(mark);
+    }
+    run.timings->renderNs += renderNs;
+    run.timings->shrinkNs += shrinkNs;
+    return done;
+}
+
+QByteArray paintAndEncode(ExportRun &run, const SlideExportJob &job, const Player &player,
+                          WorkerBuffers &buffers, Clock::time_point &mark)
 {
     const SlideExportRequest &request = run.request;
-    Clock::time_point mark = Clock::now();
-    player.currentSlideId = job.slideUid;
-    frame = renderPlayerFrame(player, &run.images, {}, std::move(frame), &run.caches);
-    if (frame.isNull())
+    if (request.interpolation == ImageInterpolationType::average) {
+        const PlayerFrameBands bands(player, &run.images, {}, &run.caches);
+        if (bands.frameSize() == request.outputSize * 4 &&
+            paintAndShrinkInBands(run, bands, buffers, mark))
+            return codec::encodeOpaqueBgraJpeg(
+                reinterpret_cast<const uchar *>(buffers.shrunk.constData()),
+                qsizetype(request.outputSize.width()) * 4, request.outputSize, request.quality);
+    }
+    buffers.frame =
+        renderPlayerFrame(player, &run.images, {}, std::move(buffers.frame), &run.caches);
+    if (buffers.frame.isNull())
         throw SlideExportError(describe(job) + " could not be rendered: no memory for a frame of " +
                                std::to_string(int(request.player.renderSize.width())) + " by " +
                                std::to_string(int(request.player.renderSize.height())) + ".");
     run.timings->renderNs += nanosecondsSince(mark);
-    const QByteArray jpeg = encodeFrame(run, frame, shrunk, mark);
+    return encodeFrame(run, buffers.frame, buffers.shrunk, mark);
+}
+
+void exportOne(ExportRun &run, const SlideExportJob &job, Player &player, WorkerBuffers &buffers,
+               bool firstOfWorker)
+{
+    const SlideExportRequest &request = run.request;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point mark = start;
+    player.currentSlideId = job.slideUid;
+    const QByteArray jpeg = paintAndEncode(run, job, player, buffers, mark);
     run.timings->encodeNs += nanosecondsSince(mark);
 
     std::string name;
@@ -238,6 +307,10 @@ void exportOne(ExportRun &run, const SlideExportJob &job, Player &player, QImage
                                error.what());
     }
     run.timings->writeNs += nanosecondsSince(mark);
+    const std::lock_guard lock(run.timings->slidesMutex);
+    run.timings->slides.push_back(
+        {firstOfWorker,
+         std::chrono::duration_cast<std::chrono::nanoseconds>(mark - start).count()});
 }
 
 void markWritten(ExportRun &run, std::size_t position)
@@ -275,10 +348,8 @@ void finishRun(ExportRun &run)
 void work(const std::shared_ptr<ExportRun> &run)
 {
     Player player = run->request.player;
-    // Painted over and written over for every slide, so no slide pays for fresh pages.
-    QImage frame;
-    QByteArray shrunk;
-    for (;;) {
+    WorkerBuffers buffers;
+    for (bool first = true;; first = false) {
         if (run->failed || run->promise.isCanceled())
             break;
         const std::size_t position = run->nextJob++;
@@ -286,7 +357,7 @@ void work(const std::shared_ptr<ExportRun> &run)
             break;
         const SlideExportJob &job = run->request.jobs[position];
         try {
-            exportOne(*run, job, player, frame, shrunk);
+            exportOne(*run, job, player, buffers, first);
             markWritten(*run, position);
         } catch (const SlideExportError &) {
             fail(*run, std::current_exception());
@@ -298,7 +369,7 @@ void work(const std::shared_ptr<ExportRun> &run)
                            SlideExportError(describe(job) + " could not be exported.")));
         }
     }
-    frame = QImage();
+    buffers = {};
     if (--run->activeWorkers == 0)
         finishRun(*run);
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -60,6 +61,16 @@ struct SlideExportTimings
     std::atomic<std::int64_t> shrinkNs{0};
     std::atomic<std::int64_t> encodeNs{0};
     std::atomic<std::int64_t> writeNs{0};
+
+    // Each slide's time from its painting to its file in place, and whether it was the first its
+    // worker exported: the first slides also make what the caches keep for all.
+    struct Slide
+    {
+        bool firstOfWorker;
+        std::int64_t ns;
+    };
+    std::mutex slidesMutex;
+    std::vector<Slide> slides;
 };
 
 // A slide that could not be rendered, shrunk, encoded or written; the text names the slide, the

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <thread>
 
 using namespace tavrel;
@@ -388,4 +389,93 @@ TEST(RenderCaches, OpaquePicturesKeptAreCopiedOntoTheFrameWithTheSamePixels)
             }
         }
     }
+}
+
+TEST(RenderCaches, PicturesAreMadeOnceForThreadsAskingTogether)
+{
+    // Six threads ask for three pictures, shrunk and placed, each thread in another order: every
+    // copy is made once and handed to all, with the pixels of one made alone.
+    const std::vector<QImage> pictures = {photo(900, 1), photo(900, 2), photo(900, 3)};
+    const QRectF box(0, 0, 600, 600);
+    const double scale = 1.37;
+    const auto placedIn = [&](ShrunkPictureCache &cache, const QImage &picture) {
+        QImage frame(QSize(823, 823), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&frame);
+        painter.scale(scale, scale);
+        QPoint topLeft;
+        return cache.getPlaced(picture, painter, box, topLeft);
+    };
+    ShrunkPictureCache cache(512 * kMegabyte);
+    constexpr int kThreads = 6;
+    std::vector<std::vector<QImage>> got(kThreads);
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            got[t].resize(2 * pictures.size());
+            for (std::size_t i = 0; i < pictures.size(); ++i) {
+                const std::size_t p = (i + std::size_t(t)) % pictures.size();
+                got[t][2 * p] = cache.get(pictures[p], QSize(300, 300), false);
+                got[t][2 * p + 1] = placedIn(cache, pictures[p]);
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(cache.count(), 2 * pictures.size());
+    for (std::size_t p = 0; p < pictures.size(); ++p) {
+        SCOPED_TRACE("picture " + std::to_string(p));
+        ShrunkPictureCache alone(512 * kMegabyte);
+        const QImage shrunk = alone.get(pictures[p], QSize(300, 300), false);
+        const QImage placed = placedIn(alone, pictures[p]);
+        ASSERT_FALSE(placed.isNull());
+        for (int t = 0; t < kThreads; ++t) {
+            EXPECT_EQ(got[t][2 * p].cacheKey(), got[0][2 * p].cacheKey()) << "made twice";
+            EXPECT_EQ(got[t][2 * p + 1].cacheKey(), got[0][2 * p + 1].cacheKey()) << "made twice";
+            EXPECT_TRUE(got[t][2 * p] == shrunk);
+            EXPECT_TRUE(got[t][2 * p + 1] == placed);
+        }
+    }
+    // Counted once each.
+    std::size_t bytes = 0;
+    for (const QImage &image : got[0])
+        bytes += std::size_t(image.sizeInBytes());
+    EXPECT_EQ(cache.bytes(), bytes);
+}
+
+TEST(RenderCaches, BlurredMasksAreKeptPerCoverageAndDeviation)
+{
+    // Two coverages of one size and three deviations: each pair blurs as blurCoverage does, from
+    // the cache or not, and a pair is kept once.
+    QImage left(60, 40, QImage::Format_ARGB32_Premultiplied);
+    left.fill(Qt::transparent);
+    QImage right = left;
+    {
+        QPainter painter(&left);
+        painter.fillRect(5, 5, 20, 30, Qt::black);
+    }
+    {
+        QPainter painter(&right);
+        painter.fillRect(35, 5, 20, 30, Qt::black);
+    }
+    BlurredMaskCache cache(kMegabyte);
+    for (int round = 0; round < 2; ++round) {
+        for (const QImage *coverage : {&left, &right}) {
+            for (const double sigma : {0.0, 1.5, 4.0}) {
+                SCOPED_TRACE((coverage == &left ? "left, sigma " : "right, sigma ") +
+                             std::to_string(sigma));
+                const ShadowMask expected = blurCoverage(*coverage, sigma);
+                const ShadowMask kept = cache.get(*coverage, sigma);
+                EXPECT_EQ(kept.width, expected.width);
+                EXPECT_EQ(kept.height, expected.height);
+                EXPECT_TRUE(kept.alpha == expected.alpha);
+            }
+        }
+        EXPECT_EQ(cache.count(), 6u);
+    }
+    // Without a budget nothing is kept.
+    BlurredMaskCache none;
+    EXPECT_TRUE(none.get(left, 1.5).alpha == blurCoverage(left, 1.5).alpha);
+    EXPECT_EQ(none.count(), 0u);
 }

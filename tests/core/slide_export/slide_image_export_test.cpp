@@ -1,5 +1,8 @@
+#include "core/elements/simple_element_models.h"
+#include "core/elements/text_element_models.h"
 #include "core/image_compressor/image_codec.h"
 #include "slide_export_test_support.h"
+#include "support/element_fixtures.h"
 #include "support/file_size_limit.h"
 #include "support/jpeg_probe.h"
 
@@ -209,6 +212,21 @@ public:
     }
 };
 
+// The picture the request should write of its player's slide `uid`: the whole frame rendered,
+// shrunk and encoded.
+QByteArray wholeFramePicture(const SlideExportRequest &request, const std::string &uid,
+                             const SlideImageSource &images)
+{
+    Player player = request.player;
+    player.currentSlideId = uid;
+    const QImage frame = renderPlayerImage(player, &images);
+    return codec::encodeRgba(
+        codec::resizeRgba(
+            QByteArray(reinterpret_cast<const char *>(frame.constBits()), frame.sizeInBytes()),
+            frame.size(), request.outputSize, codec::resamplingFor(request.interpolation)),
+        request.outputSize, ImageType::jpeg, request.quality);
+}
+
 TEST_F(SlideImageExportTest, TheWrittenPictureIsTheRenderedSlideShrunkAndEncoded)
 {
     SlideModel slide = boxSlide("a", 0, "");
@@ -223,17 +241,43 @@ TEST_F(SlideImageExportTest, TheWrittenPictureIsTheRenderedSlideShrunkAndEncoded
         SlideExportRequest request = requestFor({slide}, out);
         request.images = &images;
         request.interpolation = interpolation;
-        Player player = request.player;
-        player.currentSlideId = "a";
-        const QImage frame = renderPlayerImage(player, &images);
-        const QByteArray expected = codec::encodeRgba(
-            codec::resizeRgba(
-                QByteArray(reinterpret_cast<const char *>(frame.constBits()), frame.sizeInBytes()),
-                frame.size(), request.outputSize, codec::resamplingFor(interpolation)),
-            request.outputSize, ImageType::jpeg, request.quality);
+        const QByteArray expected = wholeFramePicture(request, "a", images);
         ASSERT_EQ(run(std::move(request)), "");
         EXPECT_TRUE(bytesOf(out / "001.jpeg") == expected);
     }
+}
+
+TEST_F(SlideImageExportTest, TurnedElementsAndScaledPicturesAreWrittenAsTheWholeFrameShrinks)
+{
+    // The frame is painted and shrunk a band at a time, the bands higher where a turned element
+    // stands: the picture is still the whole frame's, shrunk and encoded.
+    SlideModel slide = boxSlide("a", 0, "");
+    slide.backgroundRef = ImageRef{"stage", ".jpg"};
+    LayoutElementModel picture = element("picture", ImageElementModel{ImageRef{"photo", ".jpg"}},
+                                         700.3, 150.6, 410.7, 333.1);
+    picture.rotation = 0.2;
+    slide.elements.insert(picture.uid, picture);
+    LayoutElementModel flat = picture;
+    flat.uid = ElementRef::fromString("flat");
+    flat.yPos = 640.25;
+    flat.rotation = 0.0;
+    slide.elements.insert(flat.uid, flat);
+    TextElementModel words;
+    words.text = "Tonight";
+    words.style.fontSize = 90.0;
+    words.style.shadowXOffset = 4.0;
+    words.style.shadowYOffset = 5.0;
+    words.style.shadowBlurRadius = 7.0;
+    LayoutElementModel line = element("line", words, 1200.5, 520.4, 600.0, 140.0);
+    line.rotation = -0.15;
+    slide.elements.insert(line.uid, line);
+
+    GradientImages images;
+    SlideExportRequest request = requestFor({slide}, folder());
+    request.images = &images;
+    const QByteArray expected = wholeFramePicture(request, "a", images);
+    ASSERT_EQ(run(std::move(request)), "");
+    EXPECT_TRUE(bytesOf(folder() / "001.jpeg") == expected);
 }
 
 // Counts how many threads are inside it at once.
