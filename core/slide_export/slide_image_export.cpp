@@ -168,11 +168,11 @@ void writeFile(const std::filesystem::path &file, const QByteArray &bytes)
     }
 }
 
-// Whether the frame is shrunk by the export's own averaging, which reads the frame in place.
-bool shrinksByQuarters(const SlideExportRequest &request, const QImage &frame)
+// Whether a frame of this size is shrunk by the export's own averaging, which reads it in place.
+bool shrinksByQuarters(const SlideExportRequest &request, QSize frameSize)
 {
     return request.interpolation == ImageInterpolationType::average &&
-           frame.size() == request.outputSize * 4;
+           frameSize == request.outputSize * 4;
 }
 
 // Shrinks and encodes the frame. An opaque frame's premultiplied pixels are its straight ones,
@@ -184,7 +184,7 @@ QByteArray encodeFrame(ExportRun &run, QImage &frame, QByteArray &shrunk, Clock:
     const QSize size = request.outputSize;
     bool opaque = false;
     bool shrinkDone = false;
-    if (shrinksByQuarters(request, frame)) {
+    if (shrinksByQuarters(request, frame.size())) {
         shrunk.resize(qsizetype(size.width()) * size.height() * 4);
         opaque = codec::shrinkQuarter(frame.constBits(), frame.bytesPerLine(), size,
                                       reinterpret_cast<uchar *>(shrunk.data()));
@@ -266,7 +266,7 @@ QByteArray paintAndEncode(ExportRun &run, const SlideExportJob &job, const Playe
     const SlideExportRequest &request = run.request;
     if (request.interpolation == ImageInterpolationType::average) {
         const PlayerFrameBands bands(player, &run.images, {}, &run.caches);
-        if (bands.frameSize() == request.outputSize * 4 &&
+        if (shrinksByQuarters(request, bands.frameSize()) &&
             paintAndShrinkInBands(run, bands, buffers, mark))
             return codec::encodeOpaqueBgraJpeg(
                 reinterpret_cast<const uchar *>(buffers.shrunk.constData()),
