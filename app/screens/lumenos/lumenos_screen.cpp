@@ -4,6 +4,7 @@
 #include "app/controls/themed_widgets.h"
 #include "app/store/connected_lumenos/displayed_device_text.h"
 #include "core/theme/icons.h"
+#include "core/theme/plain_tooltip.h"
 #include "core/theme/theme.h"
 
 #include <QAction>
@@ -65,7 +66,7 @@ void setDeviceText(QTableWidgetItem &item, const std::string &text)
         return;
     item.setText(shown);
     // Elided in its column: the whole text on hover.
-    item.setToolTip(shown);
+    item.setToolTip(theme::plainToolTip(shown));
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -504,6 +505,40 @@ TEST_F(LumenosScreenTest, ShowsDeviceTextsWithoutBidirectionalControls)
     // The store keeps what the device sent, for the requests.
     EXPECT_EQ(store().state()->connectedLumenosState->lumenos.find("10.0.0.3")->deviceName,
               "Stage \u202Etfel");
+}
+
+// The text a tool tip shows: Qt renders it as rich text when it looks like markup.
+QString shownToolTip(const QString &tip)
+{
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
+}
+
+TEST_F(LumenosScreenTest, DeviceTextsThatLookLikeMarkupShowAsSentOnHover)
+{
+    const std::vector<std::string> texts{
+        "<b>Stage</b> Left", "<img src=\"/usr/share/pixmaps/debian-logo.png\">", "Tom &amp; Jerry",
+        "<a href=\"http://example.invalid\">Pit</a>", "Plain Stage"};
+    for (const std::string &text : texts) {
+        SCOPED_TRACE(text);
+        LumenoDeviceModel device = deviceAt("10.0.0.3", LumenoConnectivityState::full);
+        device.deviceName = text;
+        device.showName = text + " show";
+        device.hostName = text + ".local";
+        dispatch(ClearConnectedLumenos{});
+        add(device);
+        auto *table = find<QTableWidget>("lumenos.table");
+        const std::vector<std::pair<int, std::string>> columns{
+            {1, device.deviceName}, {2, device.showName}, {4, device.hostName}};
+        for (const auto &[column, expected] : columns) {
+            SCOPED_TRACE(column);
+            EXPECT_EQ(table->item(0, column)->text().toStdString(), expected);
+            EXPECT_EQ(shownToolTip(table->item(0, column)->toolTip()).toStdString(), expected);
+        }
+    }
 }
 
 TEST_F(LumenosScreenTest, LongNamesAreElidedSoEveryRowsAddressAndMenuStayInSight)
