@@ -127,15 +127,20 @@ public:
     // steadily it trickles.
     void limitTotal(std::chrono::milliseconds total)
     {
+        if (total.count() > 0)
+            startDeadline(m_state, total, "");
+    }
+    // The same counted from the moment the request's own body has gone out: a device that
+    // took the upload must not keep the user waiting by trickling its answer.
+    void limitReplyAfterUpload(std::chrono::milliseconds total)
+    {
         if (total.count() <= 0)
             return;
-        auto *timer = new QTimer(m_state->reply);
-        timer->setSingleShot(true);
-        QObject::connect(timer, &QTimer::timeout, timer, [state = m_state, total] {
-            state->fail("no whole reply came within " + std::to_string(total.count()) + " ms");
-        });
-        timer->start(static_cast<int>(total.count()));
-        m_state->deadline = timer;
+        QObject::connect(m_state->reply, &QNetworkReply::uploadProgress, m_state->reply,
+                         [state = m_state, total](qint64 sent, qint64 size) {
+                             if (size > 0 && sent >= size && !state->deadline)
+                                 startDeadline(state, total, " of the upload's end");
+                         });
     }
     std::int64_t received() const { return m_state->received; }
 
@@ -167,6 +172,21 @@ public:
     }
 
 private:
+    struct State;
+
+    static void startDeadline(const std::shared_ptr<State> &state, std::chrono::milliseconds total,
+                              const std::string &countedFrom)
+    {
+        auto *timer = new QTimer(state->reply);
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, timer, [state, total, countedFrom] {
+            state->fail("no whole reply came within " + std::to_string(total.count()) + " ms" +
+                        countedFrom);
+        });
+        timer->start(static_cast<int>(total.count()));
+        state->deadline = timer;
+    }
+
     TransferWatch *newWatch(std::chrono::milliseconds window, std::int64_t minBytes)
     {
         if (window.count() <= 0)
@@ -293,6 +313,7 @@ Task<void> uploadFileToLumeno(QUrl uri, std::filesystem::path file, LumenoTransf
     // The reply's body is read to the end and dropped.
     BodyReader body(*reply, kMaxUploadReplyBytes, [](const QByteArray &) {});
     body.watchUpload(limits.progressWindow, limits.minProgressBytes);
+    body.limitReplyAfterUpload(limits.uploadReply);
     ReplyFinished finished(reply.get());
     co_await finished;
     body.finish(uri, limits.silence);

@@ -31,6 +31,9 @@ inline constexpr std::chrono::seconds kLumenoInactivityTimeout = TransferInactiv
 // A device packing a large show for its download may take this long to answer it, counted from
 // the request.
 inline constexpr std::chrono::seconds kLumenoPrepareTimeout{120};
+// A device storing a large show may take this long to answer its upload, counted from the moment
+// the whole show has gone out (an answer trickled byte by byte included).
+inline constexpr std::chrono::seconds kLumenoUploadReplyTimeout{120};
 // A transfer that moves less than kLumenoMinProgressBytes in any such window fails.
 inline constexpr std::chrono::seconds kLumenoProgressWindow = TransferInactivityLimits::kWindow;
 inline constexpr std::int64_t kLumenoMinProgressBytes = TransferInactivityLimits::kMinBytes;
@@ -47,12 +50,15 @@ struct LumenoTransferLimits
     std::int64_t maxBytes = kMaxLumenoDownloadBytes;
     // Counted from the request: the whole reply must have come by then. Zero: no such limit.
     std::chrono::milliseconds total{0};
+    // Counted from the end of an upload's body: its whole reply must have come by then.
+    std::chrono::milliseconds uploadReply = kLumenoUploadReplyTimeout;
 };
 
 // PUT uri with one multipart part "file" (no file name, "application/octet-stream") streamed
 // from the file with its length declared. Completes once a 2xx reply has been read; any other
 // status, or none, is LumenoRequestError (its text names the status); std::runtime_error when
-// the file cannot be read. The progress rule holds while the file goes out.
+// the file cannot be read. The progress rule holds while the file goes out, then the whole reply
+// must come within limits.uploadReply.
 Task<void> uploadFileToLumeno(QUrl uri, std::filesystem::path file,
                               LumenoTransferLimits limits = {});
 

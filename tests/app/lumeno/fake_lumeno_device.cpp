@@ -134,6 +134,16 @@ std::string readFile(const std::string &path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// 200 with 4096 declared bytes, one byte every 20 ms: never silent, done after a minute and more.
+void trickle(httplib::Response &response)
+{
+    response.set_content_provider(4096, "text/plain",
+                                  [](std::size_t, std::size_t, httplib::DataSink &sink) {
+                                      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                      return sink.write("r", 1);
+                                  });
+}
+
 void serveHttp()
 {
     httplib::Server server;
@@ -159,25 +169,25 @@ void serveHttp()
         }
         stall();
         response.status = std::stoi(option("--upload-status", "200"));
+        if (option("--upload-mode") == "trickle") {
+            trickle(response);
+            return;
+        }
         response.set_content("stored", "text/plain");
     });
-    server.Get(
-        "/prepareShowfileDownload", [&](const httplib::Request &, httplib::Response &response) {
-            logLine("GET /prepareShowfileDownload");
-            stall();
-            std::this_thread::sleep_for(
-                std::chrono::milliseconds(std::stoi(option("--prepare-delay-ms", "0"))));
-            response.status = std::stoi(option("--prepare-status", "200"));
-            if (option("--prepare-mode") == "trickle") {
-                response.set_content_provider(
-                    4096, "text/plain", [](std::size_t, std::size_t, httplib::DataSink &sink) {
-                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                        return sink.write("r", 1);
-                    });
-                return;
-            }
-            response.set_content("ready", "text/plain");
-        });
+    server.Get("/prepareShowfileDownload",
+               [&](const httplib::Request &, httplib::Response &response) {
+                   logLine("GET /prepareShowfileDownload");
+                   stall();
+                   std::this_thread::sleep_for(
+                       std::chrono::milliseconds(std::stoi(option("--prepare-delay-ms", "0"))));
+                   response.status = std::stoi(option("--prepare-status", "200"));
+                   if (option("--prepare-mode") == "trickle") {
+                       trickle(response);
+                       return;
+                   }
+                   response.set_content("ready", "text/plain");
+               });
     server.Get("/showfileDownload", [&](const httplib::Request &, httplib::Response &response) {
         logLine("GET /showfileDownload");
         stall();

@@ -306,6 +306,40 @@ TEST_F(LumenoNetworkTest, WithNothingListeningTheErrorComesAfterTheBusyDialogsMi
     EXPECT_NE(log.text().find("Failed to upload showfile to lumeno."), std::string::npos);
 }
 
+TEST_F(LumenoNetworkTest, AnUploadsReplyMustComeWholeSoonAfterTheShowHasGoneOut)
+{
+    const fs::path show = writeShowFile("Company");
+    LumenoTransferLimits limits;
+    limits.uploadReply = 1s;
+    struct Case
+    {
+        QStringList flags;
+        std::string failure; // "" for an upload that succeeds
+    };
+    const std::vector<Case> cases{
+        // A byte every 20 ms: never silent, and never done within the reply's time.
+        {{"--upload-mode", "trickle"}, "no whole reply came within 1000 ms of the upload's end"},
+        {{}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.flags.join(' ').toStdString());
+        FakeDevice fake("127.0.0.2", logFile("stage-" + c.flags.join('-').toStdString()), c.flags);
+        auto outcome = start(uploadFileToLumeno(lumenoUri("127.0.0.2", "/upload"), show, limits));
+        ASSERT_TRUE(drive([&] { return outcome->done; }, 10ms));
+        EXPECT_TRUE(fake.logged("parts=1 name=file")) << "the device had the whole show";
+        if (c.failure.empty()) {
+            EXPECT_FALSE(outcome->error);
+            continue;
+        }
+        ASSERT_TRUE(outcome->error);
+        try {
+            std::rethrow_exception(outcome->error);
+        } catch (const LumenoRequestError &error) {
+            EXPECT_NE(std::string(error.what()).find(c.failure), std::string::npos) << error.what();
+        }
+    }
+}
+
 TEST_F(LumenoNetworkTest, ThePrepareRequestMayStaySilentLongerThanATransfer)
 {
     inactivity = 300ms;
