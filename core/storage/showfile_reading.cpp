@@ -28,6 +28,10 @@ Json readDocument(const fs::path &file)
 {
     QByteArray text;
     try {
+        if (fs::file_size(file) > kMaxShowDocumentBytes)
+            throw StorageException("The show document " + file.filename().string() +
+                                   " is larger than the " + std::to_string(kMaxShowDocumentBytes) +
+                                   " bytes a show document may hold.");
         text = readWholeFile(file);
     } catch (const fs::filesystem_error &error) {
         throw StorageException("The show document " + file.filename().string() +

@@ -29,10 +29,14 @@ void decompressShowfileWorker(const DecompressShowfileParameters &parameters);
 // decompressShowfileWorker as one call on a background worker.
 QFuture<void> decompressShowfile(DecompressShowfileParameters parameters);
 
+// The most a show document may hold. Parsed JSON takes several times its text in memory, so a
+// show file packing a document of gigabytes must be refused before it is read.
+inline constexpr std::uint64_t kMaxShowDocumentBytes = std::uint64_t(64) << 20;
+
 // Reads the four documents of an unpacked show (no migration). A document holding null gives
-// its default. Throws StorageException for a missing or unreadable document or one that holds
-// neither an object nor null, JsonReadError for text that is not JSON, and the readers' errors.
-// Blocking.
+// its default. Throws StorageException for a missing or unreadable document, one larger than
+// kMaxShowDocumentBytes or one that holds neither an object nor null, JsonReadError for text
+// that is not JSON, and the readers' errors. Blocking.
 ImportedShowData readShowDocuments(const ShowStoragePaths &show);
 
 // Deletes the plain files directly in the show's root and in its five media folders; folders

@@ -2,6 +2,7 @@
 #include "core/models/json_fields.h"
 #include "core/storage/showfile_reading.h"
 #include "core/storage/storage.h"
+#include "core/storage/storage_exception.h"
 #include "core/zip/zip_error.h"
 #include "show_builders.h"
 #include "storage_test_support.h"
@@ -135,6 +136,14 @@ TEST_F(ShowfileReadingTest, FailedOpenLeavesTheOpenShowUntouched)
                         {"slidedata.json", "{\"slides\":{},\"slideOrientation\":\"landscape\"}"},
                         {"showdata.json", "{\"tracks\": 5}"},
                         {"playback_state.json", "{}"}});
+    // Valid JSON, but more than a document may hold: deflated, the file itself is small.
+    QByteArray hugeSlideData("{\"slides\":{},\"slideOrientation\":\"landscape\"}");
+    hugeSlideData.append(qsizetype(kMaxShowDocumentBytes), ' ');
+    const QByteArray hugeDocument = makeRawArchive(
+        {{"manifest.json", manifestJson()},
+         {"slidedata.json", hugeSlideData, true},
+         {"showdata.json", "{\"tracks\":{},\"trackRefsByName\":{},\"actors\":{},\"presets\":{}}"},
+         {"playback_state.json", "{}"}});
     struct Row
     {
         const char *label;
@@ -145,6 +154,7 @@ TEST_F(ShowfileReadingTest, FailedOpenLeavesTheOpenShowUntouched)
         {"a document missing", withoutPlaybackState, true},
         {"a document of the wrong shape", brokenShowData, true},
         {"no archive at all", "garbage", false},
+        {"a document larger than a document may hold", hugeDocument, true},
     };
     const std::map<std::string, QByteArray> previous = putPreviousShow();
     for (const Row &row : rows) {
@@ -340,6 +350,33 @@ TEST_F(ShowfileReadingTest, UnreadableDocumentsFailTheRead)
         if (row.playbackState)
             writeBytes(show.playbackState, row.playbackState);
         EXPECT_ANY_THROW(readShowDocuments(show));
+    }
+}
+
+TEST_F(ShowfileReadingTest, ADocumentIsReadUpToTheSizeADocumentMayHold)
+{
+    for (const std::uint64_t size : {kMaxShowDocumentBytes, kMaxShowDocumentBytes + 1}) {
+        SCOPED_TRACE(size);
+        const ShowStoragePaths show(temporaryDirectory() / ("unpacked-" + std::to_string(size)));
+        show.createDirectories();
+        writeBytes(show.manifest, manifestJson());
+        writeBytes(show.slideData, "null");
+        writeBytes(show.playbackState, "{}");
+        QByteArray showData("null");
+        showData.append(qsizetype(size) - showData.size(), ' ');
+        writeBytes(show.showData, showData);
+        if (size <= kMaxShowDocumentBytes) {
+            EXPECT_EQ(readShowDocuments(show).showData, ShowDataModel{});
+            continue;
+        }
+        try {
+            readShowDocuments(show);
+            ADD_FAILURE() << "a document too large to read was read";
+        } catch (const StorageException &error) {
+            EXPECT_NE(std::string(error.what()).find("showdata.json is larger than"),
+                      std::string::npos)
+                << error.what();
+        }
     }
 }
 
