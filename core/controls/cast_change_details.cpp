@@ -1,6 +1,7 @@
 #include "core/controls/cast_change_details.h"
 
 #include "core/theme/icons.h"
+#include "core/theme/plain_tooltip.h"
 #include "core/theme/theme.h"
 
 #include <QEvent>
@@ -320,7 +321,8 @@ void CastChangeDetails::updateTrackRow(Row &row, const TrackModel &track)
     const bool nested = entry && entry->fromNestedPreset;
     if (row.merge->isVisibleTo(row.widget) != nested)
         row.merge->setVisible(nested);
-    const QString source = entry ? QString::fromStdString(entry->sourcePresetName) : QString();
+    const QString source =
+        theme::plainToolTip(entry ? QString::fromStdString(entry->sourcePresetName) : QString());
     if (row.merge->toolTip() != source)
         row.merge->setToolTip(source);
 

@@ -2,6 +2,7 @@
 
 #include "core/controls/overlay.h"
 #include "core/controls/scaled_font.h"
+#include "core/theme/plain_tooltip.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>
@@ -478,7 +479,7 @@ void SearchDropdown::setSelectedItemBuilder(SelectedItemBuilder builder)
 void SearchDropdown::showSelectedWhole()
 {
     // The field is narrower than many names and cuts them with an ellipsis.
-    const QString whole = m_selected ? m_selected->searchText : QString();
+    const QString whole = theme::plainToolTip(m_selected ? m_selected->searchText : QString());
     if (toolTip() != whole)
         setToolTip(whole);
 }

@@ -3,6 +3,7 @@
 #include "app/controls/guarded_call.h"
 #include "app/controls/themed_widgets.h"
 #include "core/theme/icons.h"
+#include "core/theme/plain_tooltip.h"
 #include "core/theme/theme.h"
 
 #include <QFrame>
@@ -128,7 +129,7 @@ void FontsManager::apply(const ShowSetupViewModel &viewModel)
         QTableWidgetItem *name = cell(QString::fromStdString(font.familyName));
         name->setData(Qt::UserRole, QString::fromStdString(font.uid));
         // Family names can outgrow the column; the tooltip gives the whole name.
-        name->setToolTip(name->text());
+        name->setToolTip(theme::plainToolTip(name->text()));
         m_table->setItem(i, 0, name);
         QTableWidgetItem *format = cell(formatText(font.encoding));
         format->setFont(small);

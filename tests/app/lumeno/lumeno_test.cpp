@@ -16,6 +16,7 @@
 #include "app/store/store.h"
 #include "support/fake_clock.h"
 #include "support/scripted_services.h"
+#include "support/shown_tool_tip.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -26,7 +27,6 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
-#include <QTextDocument>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -505,16 +505,6 @@ TEST_F(LumenosScreenTest, ShowsDeviceTextsWithoutBidirectionalControls)
     // The store keeps what the device sent, for the requests.
     EXPECT_EQ(store().state()->connectedLumenosState->lumenos.find("10.0.0.3")->deviceName,
               "Stage \u202Etfel");
-}
-
-// The text a tool tip shows: Qt renders it as rich text when it looks like markup.
-QString shownToolTip(const QString &tip)
-{
-    if (!Qt::mightBeRichText(tip))
-        return tip;
-    QTextDocument document;
-    document.setHtml(tip);
-    return document.toPlainText();
 }
 
 TEST_F(LumenosScreenTest, DeviceTextsThatLookLikeMarkupShowAsSentOnHover)

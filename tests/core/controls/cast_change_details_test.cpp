@@ -3,6 +3,7 @@
 #include "core/theme/theme.h"
 #include "support/painted_contrast.h"
 #include "support/preset_fixtures.h"
+#include "support/shown_tool_tip.h"
 
 #include <QApplication>
 #include <QImage>
@@ -211,6 +212,13 @@ TEST_F(CastChangeDetailsTest, ANestedValueIsMarkedWithItsSourceAndLocked)
     EXPECT_TRUE(editor->dropdownOf("t3")->isEnabled());
     EXPECT_FALSE(editor->findChild<QWidget *>("castChange.row.t3.merge")->isVisible());
     EXPECT_TRUE(calls.empty());
+
+    // A source whose name looks like markup reads as written.
+    const PresetModel marked = presetWithCast("<b>cover</b>", {{"t1", "ben"}});
+    inputs.assignments = buildCombinedAssignments(&selected, {marked});
+    editor->apply(inputs);
+    auto *merge = editor->findChild<QWidget *>("castChange.row.t1.merge");
+    EXPECT_EQ(testing::shownToolTip(merge->toolTip()).toStdString(), "<b>cover</b> night");
 }
 
 // What each row shows reads at 4.5:1 on the page grey and on the cards: a name of tonight's

@@ -1,5 +1,6 @@
 #include "core/controls/overlay.h"
 #include "core/controls/search_dropdown.h"
+#include "support/shown_tool_tip.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -76,7 +77,7 @@ TEST(SearchDropdownPlacement, FollowsTheFieldAndStaysInsideTheWindow)
               QRect(0, 0, 400, 234));
 }
 
-class SearchDropdownTest : public testing::Test
+class SearchDropdownTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -295,6 +296,17 @@ TEST_F(SearchDropdownTest, AHeaderCanChooseAndADisabledFieldDoesNotOpen)
     dropdown->setEnabled(false);
     EXPECT_EQ(open(), nullptr);
     EXPECT_FALSE(dropdown->isOpen());
+}
+
+TEST_F(SearchDropdownTest, AChosenNameReadsAsWrittenInTheTooltipThoughItLooksLikeMarkup)
+{
+    for (const QString &name : {QString("<b>Bob</b> Bryant"), QString("<img src=\"ann.png\"> Ann"),
+                                QString("Bob Bryant")}) {
+        SCOPED_TRACE(name.toStdString());
+        dropdown->setSelectedItemBuilder(
+            [name] { return std::optional<SearchDropdownItem>(option(name, "b")); });
+        EXPECT_EQ(testing::shownToolTip(dropdown->toolTip()).toStdString(), name.toStdString());
+    }
 }
 
 TEST_F(SearchDropdownTest, TheArrowShowsOnlyWhenEnabledAndNoChoiceShowsTheHint)

@@ -3,6 +3,7 @@
 #include "core/theme/contrast.h"
 #include "core/theme/icons.h"
 #include "core/theme/theme.h"
+#include "support/shown_tool_tip.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -110,6 +111,9 @@ TEST_F(FontsManagerTest, EachRowShowsTheFamilyItsFormatAndWhetherItLoaded)
          "Loaded Succesfully"},
         {font("u5", "Liberation Serif", FontEncoding::ttf), true, "TrueType Font",
          "Loaded Succesfully"},
+        // A family name as a font file gives it, looking like markup.
+        {font("u6", "<b>Marquee</b> Sans", FontEncoding::ttf), true, "TrueType Font",
+         "Loaded Succesfully"},
     };
     std::vector<FontModel> fonts;
     std::set<std::string> loaded;
@@ -125,7 +129,7 @@ TEST_F(FontsManagerTest, EachRowShowsTheFamilyItsFormatAndWhetherItLoaded)
         QTableWidgetItem *name = table()->item(i, 0);
         EXPECT_EQ(name->text().toStdString(), rows[std::size_t(i)].font.familyName);
         // The whole name shows in its column, and in its tooltip.
-        EXPECT_EQ(name->toolTip(), name->text());
+        EXPECT_EQ(testing::shownToolTip(name->toolTip()).toStdString(), name->text().toStdString());
         const QFontMetrics metrics(name->font().resolve(table()->font()));
         EXPECT_GT(table()->columnWidth(0), metrics.horizontalAdvance(name->text()) + 8);
         EXPECT_EQ(table()->item(i, 1)->text(), rows[std::size_t(i)].format);
