@@ -7,6 +7,7 @@
 
 #include <QNetworkInterface>
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -40,8 +41,8 @@ LumenoDeviceModel recordOf(const BrowsedService &service, LumenoConnectivityStat
 
 } // namespace
 
-LumenoDiscovery::LumenoDiscovery(ServiceBrowser &browser, Clock &clock)
-    : m_browser(browser), m_clock(clock)
+LumenoDiscovery::LumenoDiscovery(ServiceBrowser &browser, Clock &clock, LumenoProbeOptions probes)
+    : m_browser(browser), m_clock(clock), m_probeOptions(probes)
 {}
 
 LumenoDiscovery::~LumenoDiscovery()
@@ -96,6 +97,7 @@ void LumenoDiscovery::onCancel()
     m_browse.reset();
     // Late probe results belong to the closed sequence.
     m_probes.clear();
+    m_waitingProbes.clear();
 }
 
 void LumenoDiscovery::onEvent(int event, const BrowsedService &service)
@@ -121,23 +123,47 @@ void LumenoDiscovery::onEvent(int event, const BrowsedService &service)
     addDevice(stream, recordOf(service, LumenoConnectivityState::partial));
     if (service.addresses.empty())
         return;
-    const std::string hostName = service.hostName;
-    auto probe = std::make_unique<LumenoProbe>(
-        m_clock, service.addresses.front(),
-        [this, weak = std::weak_ptr<LumenoDeviceStream>(stream),
-         hostName](std::optional<LumenoDeviceModel> reply) {
-            if (reply) {
-                if (auto s = weak.lock())
-                    addDevice(s, reply->copyWith(LumenoConnectivityState::full, hostName));
-            }
-            // The probe is done; it goes on the next turn (it is still on the stack here).
-            QMetaObject::invokeMethod(
-                &m_cleanup,
-                [this] { std::erase_if(m_probes, [](const auto &p) { return p->isDone(); }); },
-                Qt::QueuedConnection);
-        });
-    if (!probe->isDone())
-        m_probes.push_back(std::move(probe));
+    m_waitingProbes.push_back({service.addresses.front(), service.hostName, stream});
+    startWaitingProbes();
+}
+
+void LumenoDiscovery::startWaitingProbes()
+{
+    const auto running = [this] {
+        return std::size_t(std::count_if(m_probes.begin(), m_probes.end(),
+                                         [](const auto &p) { return !p->isDone(); }));
+    };
+    const std::size_t limit = m_probeOptions.maxRunning;
+    std::size_t room = limit - std::min(limit, running());
+    while (room > 0 && !m_waitingProbes.empty()) {
+        WaitingProbe waiting = std::move(m_waitingProbes.front());
+        m_waitingProbes.pop_front();
+        if (const auto s = waiting.stream.lock(); !s || s != m_stream || s->isClosed())
+            continue;
+        auto probe = std::make_unique<LumenoProbe>(
+            m_clock, waiting.address,
+            [this, weak = waiting.stream,
+             hostName = waiting.hostName](std::optional<LumenoDeviceModel> reply) {
+                if (reply) {
+                    if (auto s = weak.lock())
+                        addDevice(s, reply->copyWith(LumenoConnectivityState::full, hostName));
+                }
+                // The probe is done; it goes on the next turn (it is still on the stack here),
+                // and a waiting one takes its place.
+                QMetaObject::invokeMethod(
+                    &m_cleanup,
+                    [this] {
+                        std::erase_if(m_probes, [](const auto &p) { return p->isDone(); });
+                        startWaitingProbes();
+                    },
+                    Qt::QueuedConnection);
+            },
+            m_probeOptions.port);
+        if (!probe->isDone()) {
+            m_probes.push_back(std::move(probe));
+            --room;
+        }
+    }
 }
 
 void LumenoDiscovery::addDevice(const std::shared_ptr<LumenoDeviceStream> &stream,

@@ -17,17 +17,20 @@
 #include "support/fake_clock.h"
 #include "support/scripted_services.h"
 #include "support/shown_tool_tip.h"
+#include "support/wait_until.h"
 
 #include <QAction>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
+#include <QNetworkDatagram>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
@@ -247,6 +250,44 @@ TEST_F(DiscoveryTest, AMissingDnsSdServiceEndsTheSequenceAtOnce)
     runPosted();
     EXPECT_TRUE(ended);
     EXPECT_FALSE(next->endedUnavailable());
+}
+
+TEST_F(DiscoveryTest, AFloodOfServicesIsProbedAFewAtATimeAndEveryOneInItsTurn)
+{
+    // Every probe of this discovery comes here: the listener counts the probes sent.
+    QUdpSocket listener;
+    ASSERT_TRUE(listener.bind(QHostAddress::LocalHost, 0));
+    int sent = 0;
+    const auto sentReaches = [&](int expected) {
+        waitUntil([&] {
+            while (listener.hasPendingDatagrams()) {
+                listener.receiveDatagram();
+                ++sent;
+            }
+            return sent >= expected;
+        });
+        return sent;
+    };
+    LumenoDiscovery flooded(browser, clock, {listener.localPort(), 4});
+    auto stream = flooded.startDiscovery();
+    listen(stream).start([](std::exception_ptr) {}, &scope);
+    for (int i = 0; i < 10; ++i)
+        browser.onEvent(BrowseEvent::found,
+                        {"Stage " + std::to_string(i), "stage.local", 80, {"127.0.0.1"}});
+    runPosted();
+    EXPECT_EQ(reports.size(), 10u) << "every service is listed at once";
+
+    // No one answers: each probe ends with its window and a waiting one takes its place.
+    for (const int expected : {4, 8, 10}) {
+        SCOPED_TRACE(expected);
+        EXPECT_EQ(sentReaches(expected), expected);
+        clock.advance(5s);
+        runPosted();
+    }
+    EXPECT_FALSE(listener.hasPendingDatagrams()) << "each service is probed once";
+    EXPECT_EQ(sent, 10);
+    flooded.stopDiscovery();
+    runPosted();
 }
 
 TEST(DiscoveryBurstTest, ABurstOfReportsReachesTheStoreInFewBoundedBatches)
