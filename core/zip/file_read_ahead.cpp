@@ -29,9 +29,17 @@ std::size_t weightOf(std::size_t size)
 
 } // namespace
 
+// The blocks held at most: those ahead, the one the consumer holds and the one being read.
+constexpr std::size_t kBlocks = kAheadBytes / kPieceBytes + 2;
+
 FileReadAhead::~FileReadAhead()
 {
     stop();
+}
+
+void FileReadAhead::warmUp()
+{
+    warmBlocks(kPieceBytes, kBlocks);
 }
 
 std::size_t FileReadAhead::add(File file)
@@ -94,7 +102,7 @@ bool FileReadAhead::take(std::size_t index, Failure &opened)
 FileReadAhead::Piece FileReadAhead::next()
 {
     std::unique_lock lock(m_mutex);
-    if (m_current.bytes)
+    if (!m_current.bytes.empty())
         m_spare.push_back(std::move(m_current.bytes));
     m_changed.wait(lock, [this] { return !m_items.empty() || m_finished || m_stopping; });
     if (m_items.empty() || !m_taken || m_takenLeft == 0) {
@@ -108,14 +116,14 @@ FileReadAhead::Piece FileReadAhead::next()
         m_current.failure ? 0 : m_takenLeft - std::min<std::uint64_t>(m_takenLeft, m_current.size);
     lock.unlock();
     m_changed.notify_all();
-    return {m_current.bytes.get(), m_current.size, m_current.crc, m_current.failure};
+    return {m_current.bytes.data(), m_current.size, m_current.crc, m_current.failure};
 }
 
 void FileReadAhead::done()
 {
     {
         const std::lock_guard lock(m_mutex);
-        if (m_current.bytes)
+        if (!m_current.bytes.empty())
             m_spare.push_back(std::move(m_current.bytes));
         m_current = {};
         if (m_taken && m_takenLeft > 0) {
@@ -157,17 +165,17 @@ bool FileReadAhead::post(Item item)
     return true;
 }
 
-std::unique_ptr<char[]> FileReadAhead::buffer()
+WarmBytes FileReadAhead::buffer()
 {
     {
         const std::lock_guard lock(m_mutex);
         if (!m_spare.empty()) {
-            std::unique_ptr<char[]> spare = std::move(m_spare.back());
+            WarmBytes spare = std::move(m_spare.back());
             m_spare.pop_back();
             return spare;
         }
     }
-    return std::make_unique_for_overwrite<char[]>(kPieceBytes);
+    return WarmBytes(kPieceBytes);
 }
 
 bool FileReadAhead::readFile(std::size_t index)
@@ -217,7 +225,7 @@ bool FileReadAhead::readFile(std::size_t index)
         const auto wanted = std::size_t(std::min<std::uint64_t>(kPieceBytes, file.size - at));
         ssize_t got;
         do {
-            got = ::pread(fd, piece.bytes.get(), wanted, off_t(at));
+            got = ::pread(fd, piece.bytes.data(), wanted, off_t(at));
         } while (got < 0 && errno == EINTR);
         if (got < 0) {
             piece.failure = {ZIP_ER_READ, errno};
@@ -225,7 +233,7 @@ bool FileReadAhead::readFile(std::size_t index)
             piece.failure = {ZIP_ER_READ, EIO}; // shorter than it was
         } else {
             piece.size = std::size_t(got);
-            crc = zipCrc32(crc, piece.bytes.get(), piece.size);
+            crc = zipCrc32(crc, piece.bytes.data(), piece.size);
             piece.crc = crc;
             at += piece.size;
         }

@@ -2,11 +2,12 @@
 
 // Part of the zip layer's implementation; not part of its interface.
 
+#include "core/zip/warm_blocks.h"
 #include <condition_variable>
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -52,6 +53,8 @@ public:
     std::size_t add(File file);
     // Starts the reading; when no thread can start, every file is left to the consumer.
     void start();
+    // Readies the memory a read-ahead reads into (warmBlocks).
+    static void warmUp();
 
     // Whether file `index` comes from here: it is the next one and the reading still runs.
     // Then how its opening went (ZIP_ER_OPEN, ZIP_ER_CHANGED for another size, or ZIP_ER_READ).
@@ -66,7 +69,7 @@ private:
     struct Item
     {
         std::size_t file = 0;
-        std::unique_ptr<char[]> bytes;
+        WarmBytes bytes; // of kPieceBytes, of which size are read
         std::size_t size = 0;
         std::uint32_t crc = 0;
         Failure failure;
@@ -77,7 +80,7 @@ private:
     // On the reading thread: false when the reading stops.
     bool readFile(std::size_t index);
     bool post(Item item);
-    std::unique_ptr<char[]> buffer();
+    WarmBytes buffer();
     void stop();
 
     std::vector<File> m_files;
@@ -86,7 +89,7 @@ private:
     std::mutex m_mutex; // guards what follows
     std::condition_variable m_changed;
     std::deque<Item> m_items;
-    std::vector<std::unique_ptr<char[]>> m_spare;
+    std::vector<WarmBytes> m_spare;
     std::size_t m_aheadBytes = 0; // in m_items
     bool m_stopping = false;
     bool m_finished = true; // the reading thread posts nothing more

@@ -1,6 +1,7 @@
 #include "core/zip/zip_writer.h"
 
 #include "core/zip/file_read_ahead.h"
+#include "core/zip/warm_blocks.h"
 #include "core/zip/zip_crc32.h"
 #include "core/zip/zip_internal.h"
 
@@ -18,6 +19,7 @@
 #include <fcntl.h>
 #include <initializer_list>
 #include <mutex>
+#include <new>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -92,6 +94,12 @@ std::string lowerExtension(std::string_view fileName)
 
 constexpr std::size_t kReadBufferBytes = 256 * 1024;
 
+bool isStoredBlocks(const ZipCompression &compression)
+{
+    return compression.method == ZipCompression::Method::Deflate &&
+           compression.level == ZipCompression::kStoredBlocksLevel;
+}
+
 // The end record of an archive without entries; libzip writes no file at all for one.
 constexpr char kEmptyArchive[22] = {0x50, 0x4b, 0x05, 0x06};
 
@@ -107,14 +115,15 @@ public:
     // is, from its start, and left open; otherwise path is opened for the reading. The file comes
     // from the read-ahead, as its file aheadIndex, while the read-ahead serves it.
     static zip_source_t *fromFile(zip_t *za, const fs::path &path, int fd, const struct stat &st,
-                                  std::vector<char> *buffer, FileReadAhead *readAhead)
+                                  std::vector<char> *buffer, FileReadAhead *readAhead,
+                                  std::size_t aheadIndex)
     {
         auto *state = new StoredBlocksSource(std::uint64_t(st.st_size), st.st_mtime);
         state->m_path = path;
         state->m_givenFd = fd;
         state->m_buffer = buffer;
         state->m_readAhead = readAhead;
-        state->m_aheadIndex = readAhead->add({path.native(), fd, std::uint64_t(st.st_size)});
+        state->m_aheadIndex = aheadIndex;
         return state->attach(za);
     }
     static zip_source_t *fromBytes(zip_t *za, const QByteArray &data)
@@ -384,6 +393,9 @@ public:
         return zip_source_function_create(&ArchiveFileTarget::callback, this, error);
     }
 
+    // Readies the memory the target writes through (warmBlocks).
+    static void warmUp() { warmBlocks(kBufferBytes, kBuffers); }
+
     // How many local headers went out with the UTF-8 name flag set.
     std::size_t markedLocalHeaders() const { return m_markedLocalHeaders; }
     // Whether the central directory went out with the flag set in every header.
@@ -399,6 +411,8 @@ private:
     // Enough to keep the writer busy: each buffer more costs a page fault per page the first time
     // it fills, dearer than the copy itself where memory is mapped by a hypervisor.
     static constexpr std::size_t kMaxPending = 2;
+    // The one being filled, those pending and the one being written.
+    static constexpr std::size_t kBuffers = kMaxPending + 2;
     // Each sync makes the file system commit its journal too: a handful per archive.
     static constexpr std::uint64_t kSyncBytes = 16 * 1024 * 1024;
 
@@ -410,7 +424,7 @@ private:
 
     struct Piece
     {
-        std::vector<char> bytes;
+        WarmBytes bytes;
         std::uint64_t offset = 0;
     };
     enum class Pending { Written, Dropped };
@@ -678,7 +692,7 @@ private:
 
     fs::path m_path;
     int m_fd = -1;
-    std::vector<char> m_buffer;
+    WarmBytes m_buffer;
     std::uint64_t m_bufferStart = 0; // where the buffer's first byte goes in the file
     std::uint64_t m_position = 0;    // where the next write goes
     std::uint64_t m_size = 0;
@@ -692,7 +706,7 @@ private:
     std::mutex m_mutex; // guards what follows
     std::condition_variable m_changed;
     std::deque<Piece> m_pending;
-    std::vector<std::vector<char>> m_spare; // written buffers, for reuse
+    std::vector<WarmBytes> m_spare; // written buffers, for reuse
     bool m_stopping = false;
     bool m_dropPending = false;
     std::uint64_t m_writtenBytes = 0; // by the writing thread so far
@@ -823,12 +837,22 @@ struct ZipWriter::Impl
         }
         zip_error_fini(&error);
         zip_t *za = handle.archive;
+        // Started before libzip is given the entries, so the first are read when it asks.
+        std::vector<std::size_t> aheadIndex(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const PlannedEntry &entry = entries[i];
+            if (entry.kind == PlannedEntry::Kind::File && isStoredBlocks(entry.compression))
+                aheadIndex[i] = readAhead.add(
+                    {entry.source.native(), entry.fd, std::uint64_t(entry.status.st_size)});
+        }
+        readAhead.start();
         std::vector<char> readBuffer; // for the media the read-ahead does not serve
         auto fail = [&](const std::string &what) {
             throw ZipError(ZipErrorKind::FileSystem, what + ": " + zip_strerror(za));
         };
 
-        for (const PlannedEntry &entry : entries) {
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const PlannedEntry &entry = entries[i];
             zip_int64_t index = -1;
             if (entry.kind == PlannedEntry::Kind::Directory) {
                 index = zip_dir_add(za, entry.name.c_str(), ZIP_FL_ENC_UTF_8);
@@ -837,16 +861,16 @@ struct ZipWriter::Impl
                 continue;
             }
             const bool deflate = entry.compression.method == ZipCompression::Method::Deflate;
-            const bool storedBlocks =
-                deflate && entry.compression.level == ZipCompression::kStoredBlocksLevel;
+            const bool storedBlocks = isStoredBlocks(entry.compression);
             const bool isFile = entry.kind == PlannedEntry::Kind::File;
             const struct stat &st = entry.status;
 
             zip_source_t *source = nullptr;
             if (storedBlocks)
-                source = isFile ? StoredBlocksSource::fromFile(za, entry.source, entry.fd, st,
-                                                               &readBuffer, &readAhead)
-                                : StoredBlocksSource::fromBytes(za, entry.data);
+                source = isFile
+                             ? StoredBlocksSource::fromFile(za, entry.source, entry.fd, st,
+                                                            &readBuffer, &readAhead, aheadIndex[i])
+                             : StoredBlocksSource::fromBytes(za, entry.data);
             else if (isFile)
                 source = zip_source_file(za, entry.source.c_str(), 0, -1);
             else
@@ -870,7 +894,6 @@ struct ZipWriter::Impl
                                                  zip_uint32_t(st.st_mode) << 16) != 0)
                 fail("Could not set the permissions of \"" + entry.name + "\"");
         }
-        readAhead.start();
         if (zip_close(za) != 0)
             fail("Could not write " + target.string());
         handle.archive = nullptr;
@@ -944,6 +967,16 @@ void ZipWriter::loadLibrary()
         zip_error_fini(&error);
     } catch (const ZipError &) {
         // Reported by the archive that needs the library.
+    }
+}
+
+void ZipWriter::readyMemory()
+{
+    try {
+        ArchiveFileTarget::warmUp();
+        FileReadAhead::warmUp();
+    } catch (const std::bad_alloc &) {
+        // The commit allocates what it needs itself.
     }
 }
 
