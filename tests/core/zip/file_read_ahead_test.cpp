@@ -23,16 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tavrel::testing;
 
-std::size_t threadCount()
-{
-    std::size_t count = 0;
-    for (const auto &entry : fs::directory_iterator("/proc/self/task")) {
-        (void)entry;
-        ++count;
-    }
-    return count;
-}
-
 std::string randomBytes(std::size_t size, unsigned seed)
 {
     std::mt19937 random(seed);

@@ -105,6 +105,19 @@ TEST_F(ZipWriterTest, WritesEntriesInOrderWithTheirCompressionAndUtf8Names)
     EXPECT_EQ(reader.readEntry("headshots/photo.jpg", 10000), QByteArray(5000, 'j'));
 }
 
+// Three entries with ASCII names, as libzip writes them: no UTF-8 name flag anywhere.
+void writeArchiveWithoutNameFlags(const fs::path &archive)
+{
+    int code = 0;
+    zip_t *za = zip_open(archive.c_str(), ZIP_CREATE, &code);
+    ASSERT_NE(za, nullptr);
+    for (const char *name : {"manifest.json", "thumbs/", "headshots/a.jpg"}) {
+        zip_source_t *source = zip_source_buffer(za, "x", 1, 0);
+        ASSERT_GE(zip_file_add(za, name, source, 0), 0);
+    }
+    ASSERT_EQ(zip_close(za), 0);
+}
+
 // The writer relies on libzip writing each local header again after its data; where that does
 // not hold for every entry, the finished file's local headers are marked one by one.
 TEST_F(ZipWriterTest, NameFlagsOfAFinishedArchiveAreSetWhereTheyAreMissing)
@@ -119,14 +132,7 @@ TEST_F(ZipWriterTest, NameFlagsOfAFinishedArchiveAreSetWhereTheyAreMissing)
         SCOPED_TRACE(row.localFlagSet ? "local headers marked afterwards" : "central only");
         const fs::path archive = m_root / "plain.zip";
         fs::remove(archive);
-        int code = 0;
-        zip_t *za = zip_open(archive.c_str(), ZIP_CREATE, &code);
-        ASSERT_NE(za, nullptr);
-        for (const char *name : {"manifest.json", "thumbs/", "headshots/a.jpg"}) {
-            zip_source_t *source = zip_source_buffer(za, "x", 1, 0);
-            ASSERT_GE(zip_file_add(za, name, source, 0), 0);
-        }
-        ASSERT_EQ(zip_close(za), 0);
+        ASSERT_NO_FATAL_FAILURE(writeArchiveWithoutNameFlags(archive));
         for (const HeaderFlags &flags : headerFlags(fileBytes(archive)))
             ASSERT_FALSE((flags.centralFlags | flags.localFlags) & 0x0800) << flags.name;
 
@@ -146,14 +152,7 @@ TEST_F(ZipWriterTest, NameFlagsOfAFinishedArchiveAreSetWhereTheyAreMissing)
 TEST_F(ZipWriterTest, NameFlagsSetInMemoryAreThoseSetInTheFile)
 {
     const fs::path archive = m_root / "plain.zip";
-    int code = 0;
-    zip_t *za = zip_open(archive.c_str(), ZIP_CREATE, &code);
-    ASSERT_NE(za, nullptr);
-    for (const char *name : {"manifest.json", "thumbs/", "headshots/a.jpg"}) {
-        zip_source_t *source = zip_source_buffer(za, "x", 1, 0);
-        ASSERT_GE(zip_file_add(za, name, source, 0), 0);
-    }
-    ASSERT_EQ(zip_close(za), 0);
+    ASSERT_NO_FATAL_FAILURE(writeArchiveWithoutNameFlags(archive));
     const QByteArray plain = fileBytes(archive);
     zipdetail::markNamesUtf8(archive, zipdetail::LocalHeaders::Marked);
     const QByteArray marked = fileBytes(archive);
@@ -424,16 +423,6 @@ TEST_F(ZipWriterTest, FullDiskFailsTheWriteAndKeepsTheOldFile)
         EXPECT_EQ(fileBytes(target), before);
         EXPECT_EQ(namesIn(small), std::vector<std::string>{"show.tavrel"});
     }
-}
-
-std::size_t threadCount()
-{
-    std::size_t count = 0;
-    for (const auto &entry : fs::directory_iterator("/proc/self/task")) {
-        (void)entry;
-        ++count;
-    }
-    return count;
 }
 
 // The media are read ahead of their copying: one that turns out shorter than its size, after
