@@ -259,8 +259,10 @@ std::vector<HeldMediaFile> stageShowfile(const WriteCurrentShowArguments &show,
     });
     // Loading the zip library costs tens of milliseconds in a process that has read no archive
     // yet; it loads while the show is staged. It holds the loader's lock, which a thread that
-    // starts must wait for, so it comes after the documents' threads.
+    // starts must wait for, so it comes after the documents' threads. So does the first touch of
+    // the memory the archive goes through, readied beside it.
     runInBackground(&ZipWriter::loadLibrary);
+    runInBackground(&ZipWriter::readyMemory);
     // They read the show and write into staging: neither may outlive this call, however it ends.
     struct FinishBeforeReturning
     {

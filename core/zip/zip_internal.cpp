@@ -253,6 +253,58 @@ std::optional<std::string> normalisedPath(std::string_view name)
     return path;
 }
 
+namespace {
+
+constexpr std::size_t kEndRecordSize = 22;
+// The end record sits in the last 22 bytes plus a comment of up to 65535 bytes.
+constexpr std::size_t kLongestTail = kEndRecordSize + 0xffff;
+
+struct EndRecord
+{
+    std::uint16_t count = 0;
+    std::uint32_t directorySize = 0;
+    std::uint32_t directoryOffset = 0;
+    bool zip64 = false;
+};
+
+// The end record in the last tailSize bytes of an archive, the one nearest the end.
+std::optional<EndRecord> findEndRecord(const unsigned char *tail, std::size_t tailSize)
+{
+    if (tailSize < kEndRecordSize)
+        return std::nullopt;
+    for (std::size_t i = tailSize - kEndRecordSize + 1; i-- > 0;) {
+        const unsigned char *p = tail + i;
+        if (get32(p) != kEndSignature || i + kEndRecordSize + get16(p + 20) != tailSize)
+            continue;
+        EndRecord end{get16(p + 10), get32(p + 12), get32(p + 16), false};
+        end.zip64 = end.count == 0xffff || end.directorySize == 0xffffffff ||
+                    end.directoryOffset == 0xffffffff ||
+                    (i >= 20 && get32(p - 20) == kZip64LocatorSignature);
+        return end;
+    }
+    return std::nullopt;
+}
+
+// Sets the flag in each central header of the directory and hands markLocal each one's local
+// header offset; false when the directory does not hold its count of headers.
+template <class MarkLocal>
+bool markCentralHeaders(unsigned char *directory, std::size_t size, std::uint16_t count,
+                        MarkLocal markLocal)
+{
+    std::size_t at = 0;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        if (at + 46 > size || get32(directory + at) != kCentralHeaderSignature)
+            return false;
+        unsigned char *header = directory + at;
+        put16(header + 8, get16(header + 8) | kUtf8NameFlag);
+        markLocal(get32(header + 42));
+        at += 46 + std::size_t(get16(header + 28)) + get16(header + 30) + get16(header + 32);
+    }
+    return true;
+}
+
+} // namespace
+
 void markNamesUtf8(const fs::path &path, LocalHeaders localHeaders)
 {
     Fd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
@@ -264,59 +316,50 @@ void markNamesUtf8(const fs::path &path, LocalHeaders localHeaders)
     if (::fstat(fd.get(), &st) != 0)
         throwErrno(ZipErrorKind::FileSystem, "Could not read " + path.string());
     const off_t size = st.st_size;
-    constexpr off_t kEndRecordSize = 22;
-    if (size < kEndRecordSize)
+    if (size < off_t(kEndRecordSize))
         throwMalformed(path);
 
-    // The end record sits in the last 22 bytes plus a comment of up to 65535 bytes.
-    const off_t tailSize = std::min<off_t>(size, kEndRecordSize + 0xffff);
+    const off_t tailSize = std::min<off_t>(size, off_t(kLongestTail));
     std::vector<unsigned char> tail(static_cast<std::size_t>(tailSize));
     if (!readAt(fd.get(), tail.data(), tail.size(), size - tailSize))
         throwErrno(ZipErrorKind::FileSystem, "Could not read " + path.string());
-    off_t endAt = -1;
-    for (off_t i = tailSize - kEndRecordSize; i >= 0; --i) {
-        const unsigned char *p = tail.data() + i;
-        if (get32(p) == kEndSignature && i + kEndRecordSize + get16(p + 20) == tailSize) {
-            endAt = i;
-            break;
-        }
-    }
-    if (endAt < 0)
+    const std::optional<EndRecord> end = findEndRecord(tail.data(), tail.size());
+    if (!end)
         throwMalformed(path);
-    const unsigned char *end = tail.data() + endAt;
-    const std::uint16_t count = get16(end + 10);
-    const std::uint32_t directorySize = get32(end + 12);
-    const std::uint32_t directoryOffset = get32(end + 16);
-    if (count == 0xffff || directorySize == 0xffffffff || directoryOffset == 0xffffffff)
+    if (end->zip64)
         return;
-    if (endAt >= 20 && get32(end - 20) == kZip64LocatorSignature)
-        return;
-    if (off_t(directoryOffset) + off_t(directorySize) > size)
+    if (off_t(end->directoryOffset) + off_t(end->directorySize) > size)
         throwMalformed(path);
 
-    std::vector<unsigned char> directory(directorySize);
-    if (!readAt(fd.get(), directory.data(), directory.size(), directoryOffset))
+    std::vector<unsigned char> directory(end->directorySize);
+    if (!readAt(fd.get(), directory.data(), directory.size(), end->directoryOffset))
         throwErrno(ZipErrorKind::FileSystem, "Could not read " + path.string());
-    std::size_t at = 0;
-    for (std::uint16_t i = 0; i < count; ++i) {
-        if (at + 46 > directory.size() || get32(&directory[at]) != kCentralHeaderSignature)
+    const auto markLocal = [&](std::uint32_t localOffset) {
+        if (localHeaders == LocalHeaders::Marked || localOffset == 0xffffffff)
+            return;
+        unsigned char local[8];
+        if (!readAt(fd.get(), local, sizeof local, localOffset) ||
+            get32(local) != kLocalHeaderSignature)
             throwMalformed(path);
-        unsigned char *header = &directory[at];
-        put16(header + 8, get16(header + 8) | kUtf8NameFlag);
-        const std::uint32_t localOffset = get32(header + 42);
-        if (localHeaders == LocalHeaders::Unmarked && localOffset != 0xffffffff) {
-            unsigned char local[8];
-            if (!readAt(fd.get(), local, sizeof local, localOffset) ||
-                get32(local) != kLocalHeaderSignature)
-                throwMalformed(path);
-            put16(local + 6, get16(local + 6) | kUtf8NameFlag);
-            if (!writeAt(fd.get(), local + 6, 2, off_t(localOffset) + 6))
-                throwErrno(ZipErrorKind::FileSystem, "Could not write " + path.string());
-        }
-        at += 46 + std::size_t(get16(header + 28)) + get16(header + 30) + get16(header + 32);
-    }
-    if (!writeAt(fd.get(), directory.data(), directory.size(), directoryOffset))
+        put16(local + 6, get16(local + 6) | kUtf8NameFlag);
+        if (!writeAt(fd.get(), local + 6, 2, off_t(localOffset) + 6))
+            throwErrno(ZipErrorKind::FileSystem, "Could not write " + path.string());
+    };
+    if (!markCentralHeaders(directory.data(), directory.size(), end->count, markLocal))
+        throwMalformed(path);
+    if (!writeAt(fd.get(), directory.data(), directory.size(), end->directoryOffset))
         throwErrno(ZipErrorKind::FileSystem, "Could not write " + path.string());
+}
+
+bool markCentralDirectoryUtf8(unsigned char *bytes, std::size_t size, std::uint64_t start)
+{
+    const std::size_t tailSize = std::min(size, kLongestTail);
+    const std::optional<EndRecord> end = findEndRecord(bytes + size - tailSize, tailSize);
+    if (!end || end->zip64 || end->directoryOffset < start ||
+        end->directoryOffset - start + end->directorySize > size)
+        return false;
+    return markCentralHeaders(bytes + (end->directoryOffset - start), end->directorySize,
+                              end->count, [](std::uint32_t) {});
 }
 
 zip_int64_t zipCommandBitmap(std::initializer_list<zip_source_cmd_t> commands)

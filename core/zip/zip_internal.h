@@ -51,6 +51,10 @@ std::optional<std::string> normalisedPath(std::string_view name);
 // were all written with it. Archives in Zip64 form are left as they are.
 enum class LocalHeaders { Unmarked, Marked };
 void markNamesUtf8(const std::filesystem::path &path, LocalHeaders localHeaders);
+// The same for the central directory of an archive still in memory: bytes are its last size
+// bytes, from its offset start. Whether it did: false, with some flags perhaps set, when they do
+// not hold the whole directory and end record, for a Zip64 archive, and for a damaged one.
+bool markCentralDirectoryUtf8(unsigned char *bytes, std::size_t size, std::uint64_t start);
 
 // The commands a source callback answers, as the bitmap ZIP_SOURCE_SUPPORTS asks for (what
 // libzip's variadic helper computes, without passing an enum through varargs).

@@ -1,5 +1,7 @@
 #include "core/zip/zip_writer.h"
 
+#include "core/zip/file_read_ahead.h"
+#include "core/zip/warm_blocks.h"
 #include "core/zip/zip_crc32.h"
 #include "core/zip/zip_internal.h"
 
@@ -17,6 +19,7 @@
 #include <fcntl.h>
 #include <initializer_list>
 #include <mutex>
+#include <new>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -91,6 +94,12 @@ std::string lowerExtension(std::string_view fileName)
 
 constexpr std::size_t kReadBufferBytes = 256 * 1024;
 
+bool isStoredBlocks(const ZipCompression &compression)
+{
+    return compression.method == ZipCompression::Method::Deflate &&
+           compression.level == ZipCompression::kStoredBlocksLevel;
+}
+
 // The end record of an archive without entries; libzip writes no file at all for one.
 constexpr char kEmptyArchive[22] = {0x50, 0x4b, 0x05, 0x06};
 
@@ -102,15 +111,19 @@ class StoredBlocksSource final
 {
 public:
     // libzip reads the entries one at a time, so the sources of one archive share the buffer
-    // they read their files into. An open file (fd >= 0) is read where it is, from its start,
-    // and left open; otherwise path is opened for the reading.
+    // they read their files into (empty until one does). An open file (fd >= 0) is read where it
+    // is, from its start, and left open; otherwise path is opened for the reading. The file comes
+    // from the read-ahead, as its file aheadIndex, while the read-ahead serves it.
     static zip_source_t *fromFile(zip_t *za, const fs::path &path, int fd, const struct stat &st,
-                                  std::vector<char> *buffer)
+                                  std::vector<char> *buffer, FileReadAhead *readAhead,
+                                  std::size_t aheadIndex)
     {
         auto *state = new StoredBlocksSource(std::uint64_t(st.st_size), st.st_mtime);
         state->m_path = path;
         state->m_givenFd = fd;
         state->m_buffer = buffer;
+        state->m_readAhead = readAhead;
+        state->m_aheadIndex = aheadIndex;
         return state->attach(za);
     }
     static zip_source_t *fromBytes(zip_t *za, const QByteArray &data)
@@ -151,6 +164,9 @@ private:
 
     void closeFile()
     {
+        if (m_fromReadAhead)
+            m_readAhead->done();
+        m_fromReadAhead = false;
         if (m_fd >= 0 && m_fd != m_givenFd)
             ::close(m_fd);
         m_fd = -1;
@@ -172,6 +188,13 @@ private:
         m_bufferAt = m_bufferEnd = 0;
         if (m_path.empty())
             return 0;
+        FileReadAhead::Failure opened;
+        if (m_readAhead && m_readAhead->take(m_aheadIndex, opened)) {
+            if (opened)
+                return fail(opened.zipError, opened.systemError);
+            m_fromReadAhead = true;
+            return 0;
+        }
         m_fd = m_givenFd;
         while (m_fd < 0) {
             m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -192,26 +215,42 @@ private:
         return 0;
     }
 
-    // The next bytes of content, at most `wanted`; empty on a read error.
+    // The next bytes of content, at most `wanted`; empty, with the error set, on a read error.
     std::pair<const char *, std::size_t> content(std::size_t wanted)
     {
         if (m_path.empty())
             return {m_memory.constData() + m_read, wanted};
-        if (m_bufferAt == m_bufferEnd) {
+        if (m_fromReadAhead && m_bufferAt == m_bufferEnd) {
+            const FileReadAhead::Piece piece = m_readAhead->next();
+            if (piece.failure || piece.size == 0) {
+                fail(piece.failure ? piece.failure.zipError : ZIP_ER_READ,
+                     piece.failure ? piece.failure.systemError : EIO);
+                return {nullptr, 0};
+            }
+            m_piece = piece.data;
+            m_bufferAt = 0;
+            m_bufferEnd = piece.size;
+            m_crc = piece.crc;
+        } else if (m_bufferAt == m_bufferEnd) {
+            if (m_buffer->empty())
+                m_buffer->resize(kReadBufferBytes);
             const std::size_t toRead =
                 std::size_t(std::min<std::uint64_t>(m_buffer->size(), m_size - m_read));
             ssize_t got;
             do {
                 got = ::pread(m_fd, m_buffer->data(), toRead, off_t(m_read));
             } while (got < 0 && errno == EINTR);
-            if (got <= 0)
+            if (got <= 0) {
+                fail(ZIP_ER_READ, errno ? errno : EIO);
                 return {nullptr, 0};
+            }
+            m_piece = m_buffer->data();
             m_bufferAt = 0;
             m_bufferEnd = std::size_t(got);
             // One call over the whole read costs less than one per piece handed to libzip.
             m_crc = zipCrc32(m_crc, m_buffer->data(), m_bufferEnd);
         }
-        return {m_buffer->data() + m_bufferAt, std::min(wanted, m_bufferEnd - m_bufferAt)};
+        return {m_piece + m_bufferAt, std::min(wanted, m_bufferEnd - m_bufferAt)};
     }
 
     zip_int64_t read(unsigned char *out, std::size_t length)
@@ -242,7 +281,7 @@ private:
             const auto [data, n] =
                 content(std::size_t(std::min<std::uint64_t>(m_blockLeft, length - written)));
             if (!data)
-                return fail(ZIP_ER_READ, errno ? errno : EIO);
+                return -1;
             std::memcpy(out + written, data, n);
             if (m_path.empty())
                 m_crc = zipCrc32(m_crc, data, n);
@@ -306,6 +345,10 @@ private:
     int m_givenFd = -1;
     int m_fd = -1;
     std::vector<char> *m_buffer = nullptr;
+    FileReadAhead *m_readAhead = nullptr; // outlives the source
+    std::size_t m_aheadIndex = 0;
+    bool m_fromReadAhead = false;  // this opening's content comes from it
+    const char *m_piece = nullptr; // what is read, in the buffer or the read-ahead's
     std::size_t m_bufferAt = 0;
     std::size_t m_bufferEnd = 0;
     std::uint64_t m_read = 0; // content given to libzip so far
@@ -322,7 +365,10 @@ private:
 // costs a fraction as much per byte. The writes go out in their order on a thread of their own,
 // so the copying into the page cache overlaps the packing of what follows; a failed one fails
 // the next write libzip makes, or the commit. What is written is sent on to the disk every few
-// MiB, so the disk writes while the rest is packed and the final fsync waits only for the tail.
+// MiB, so the disk writes while the rest is packed, and every few MiB more a third thread asks
+// for what is written to be made durable: on a disk with a cache of its own (a virtual machine's
+// above all) a single fsync at the end would wait for the whole archive to leave that cache, so
+// the final fsync waits only for the tail.
 class ArchiveFileTarget final
 {
 public:
@@ -347,8 +393,13 @@ public:
         return zip_source_function_create(&ArchiveFileTarget::callback, this, error);
     }
 
+    // Readies the memory the target writes through (warmBlocks).
+    static void warmUp() { warmBlocks(kBufferBytes, kBuffers); }
+
     // How many local headers went out with the UTF-8 name flag set.
     std::size_t markedLocalHeaders() const { return m_markedLocalHeaders; }
+    // Whether the central directory went out with the flag set in every header.
+    bool directoryMarked() const { return m_directoryMarked; }
 
 private:
     static constexpr std::size_t kBufferBytes = 1024 * 1024;
@@ -357,8 +408,13 @@ private:
     static constexpr std::size_t kFlagsHighByte = 7; // of the general purpose flags at 6
     static constexpr unsigned kUtf8NameFlagHighBit = 0x08;
     static constexpr std::uint64_t kWritebackBytes = 8 * 1024 * 1024;
-    // Enough to keep the writer busy without holding much of the archive in memory.
-    static constexpr std::size_t kMaxPending = 4;
+    // Enough to keep the writer busy: each buffer more costs a page fault per page the first time
+    // it fills, dearer than the copy itself where memory is mapped by a hypervisor.
+    static constexpr std::size_t kMaxPending = 2;
+    // The one being filled, those pending and the one being written.
+    static constexpr std::size_t kBuffers = kMaxPending + 2;
+    // Each sync makes the file system commit its journal too: a handful per archive.
+    static constexpr std::uint64_t kSyncBytes = 16 * 1024 * 1024;
 
     zip_int64_t fail(int zipCode, int systemCode)
     {
@@ -368,7 +424,7 @@ private:
 
     struct Piece
     {
-        std::vector<char> bytes;
+        WarmBytes bytes;
         std::uint64_t offset = 0;
     };
     enum class Pending { Written, Dropped };
@@ -414,8 +470,38 @@ private:
             lock.lock();
             if (error && !m_writeErrno)
                 m_writeErrno = error;
+            m_writtenBytes += piece.bytes.size();
             piece.bytes.clear();
             m_spare.push_back(std::move(piece.bytes));
+            m_changed.notify_all();
+        }
+    }
+
+    // On the syncing thread, until the writing stops. A failed sync fails the archive as a
+    // failed write does.
+    void syncWhileWriting()
+    {
+        std::unique_lock lock(m_mutex);
+        std::uint64_t synced = 0;
+        for (;;) {
+            m_changed.wait(lock, [&] {
+                return m_stopping || m_writeErrno || m_writtenBytes >= synced + kSyncBytes;
+            });
+            if (m_stopping || m_writeErrno)
+                return;
+            const std::uint64_t written = m_writtenBytes;
+            lock.unlock();
+            int error = 0;
+            while (::fdatasync(m_fd) != 0) {
+                if (errno != EINTR) {
+                    error = errno;
+                    break;
+                }
+            }
+            lock.lock();
+            synced = written;
+            if (error && !m_writeErrno)
+                m_writeErrno = error;
             m_changed.notify_all();
         }
     }
@@ -443,8 +529,8 @@ private:
         return 0;
     }
 
-    // Waits for the writing thread to write, or drop, what it was handed, and to end. The errno
-    // of a failed write, or 0.
+    // Waits for the writing thread to write, or drop, what it was handed, and for both threads to
+    // end. The errno of a failed write or sync, or 0.
     int stopWriting(Pending pending)
     {
         if (!m_writer.joinable())
@@ -456,12 +542,15 @@ private:
         }
         m_changed.notify_all();
         m_writer.join();
+        if (m_syncer.joinable())
+            m_syncer.join();
         return m_writeErrno;
     }
 
     zip_int64_t beginWrite()
     {
         m_markedLocalHeaders = 0;
+        m_directoryMarked = false;
         m_headerComes = false;
         m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd < 0)
@@ -471,8 +560,10 @@ private:
         m_pending.clear();
         m_stopping = m_dropPending = false;
         m_writeErrno = 0;
+        m_writtenBytes = 0;
         try {
             m_writer = std::thread([this] { writeInOrder(); });
+            m_syncer = std::thread([this] { syncWhileWriting(); });
         } catch (const std::system_error &error) {
             rollbackWrite();
             return fail(ZIP_ER_TMPOPEN, error.code().value());
@@ -525,6 +616,12 @@ private:
 
     zip_int64_t commitWrite()
     {
+        // The directory and the end record come last: mostly still in the buffer, where the
+        // flags are set without reading and writing the file again.
+        m_directoryMarked =
+            m_bufferStart + m_buffer.size() == m_size &&
+            markCentralDirectoryUtf8(reinterpret_cast<unsigned char *>(m_buffer.data()),
+                                     m_buffer.size(), m_bufferStart);
         if (!flush())
             return -1;
         if (const int error = stopWriting(Pending::Written))
@@ -595,22 +692,25 @@ private:
 
     fs::path m_path;
     int m_fd = -1;
-    std::vector<char> m_buffer;
+    WarmBytes m_buffer;
     std::uint64_t m_bufferStart = 0; // where the buffer's first byte goes in the file
     std::uint64_t m_position = 0;    // where the next write goes
     std::uint64_t m_size = 0;
     std::uint64_t m_writtenBack = 0; // sent to the disk before this offset, by the writer
     bool m_headerComes = false;      // the next write is a local header written again
     std::size_t m_markedLocalHeaders = 0;
+    bool m_directoryMarked = false;
 
     std::thread m_writer;
+    std::thread m_syncer;
     std::mutex m_mutex; // guards what follows
     std::condition_variable m_changed;
     std::deque<Piece> m_pending;
-    std::vector<std::vector<char>> m_spare; // written buffers, for reuse
+    std::vector<WarmBytes> m_spare; // written buffers, for reuse
     bool m_stopping = false;
     bool m_dropPending = false;
-    int m_writeErrno = 0; // of the first failed write
+    std::uint64_t m_writtenBytes = 0; // by the writing thread so far
+    int m_writeErrno = 0;             // of the first failed write or sync
 
     zip_error_t m_error;
 };
@@ -718,6 +818,9 @@ struct ZipWriter::Impl
     void writeArchive(const fs::path &tmp)
     {
         ArchiveFileTarget file(tmp);
+        // The media are read and checksummed while libzip copies the ones before; the sources
+        // that read from it are freed with the archive, before it.
+        FileReadAhead readAhead;
         ZipHandle handle;
         zip_error_t error;
         zip_error_init(&error);
@@ -734,12 +837,22 @@ struct ZipWriter::Impl
         }
         zip_error_fini(&error);
         zip_t *za = handle.archive;
-        std::vector<char> readBuffer(kReadBufferBytes);
+        // Started before libzip is given the entries, so the first are read when it asks.
+        std::vector<std::size_t> aheadIndex(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const PlannedEntry &entry = entries[i];
+            if (entry.kind == PlannedEntry::Kind::File && isStoredBlocks(entry.compression))
+                aheadIndex[i] = readAhead.add(
+                    {entry.source.native(), entry.fd, std::uint64_t(entry.status.st_size)});
+        }
+        readAhead.start();
+        std::vector<char> readBuffer; // for the media the read-ahead does not serve
         auto fail = [&](const std::string &what) {
             throw ZipError(ZipErrorKind::FileSystem, what + ": " + zip_strerror(za));
         };
 
-        for (const PlannedEntry &entry : entries) {
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const PlannedEntry &entry = entries[i];
             zip_int64_t index = -1;
             if (entry.kind == PlannedEntry::Kind::Directory) {
                 index = zip_dir_add(za, entry.name.c_str(), ZIP_FL_ENC_UTF_8);
@@ -748,16 +861,16 @@ struct ZipWriter::Impl
                 continue;
             }
             const bool deflate = entry.compression.method == ZipCompression::Method::Deflate;
-            const bool storedBlocks =
-                deflate && entry.compression.level == ZipCompression::kStoredBlocksLevel;
+            const bool storedBlocks = isStoredBlocks(entry.compression);
             const bool isFile = entry.kind == PlannedEntry::Kind::File;
             const struct stat &st = entry.status;
 
             zip_source_t *source = nullptr;
             if (storedBlocks)
-                source = isFile ? StoredBlocksSource::fromFile(za, entry.source, entry.fd, st,
-                                                               &readBuffer)
-                                : StoredBlocksSource::fromBytes(za, entry.data);
+                source = isFile
+                             ? StoredBlocksSource::fromFile(za, entry.source, entry.fd, st,
+                                                            &readBuffer, &readAhead, aheadIndex[i])
+                             : StoredBlocksSource::fromBytes(za, entry.data);
             else if (isFile)
                 source = zip_source_file(za, entry.source.c_str(), 0, -1);
             else
@@ -784,8 +897,9 @@ struct ZipWriter::Impl
         if (zip_close(za) != 0)
             fail("Could not write " + target.string());
         handle.archive = nullptr;
-        markNamesUtf8(tmp, file.markedLocalHeaders() == entries.size() ? LocalHeaders::Marked
-                                                                       : LocalHeaders::Unmarked);
+        const bool localHeadersMarked = file.markedLocalHeaders() == entries.size();
+        if (!file.directoryMarked() || !localHeadersMarked)
+            markNamesUtf8(tmp, localHeadersMarked ? LocalHeaders::Marked : LocalHeaders::Unmarked);
     }
 };
 
@@ -853,6 +967,16 @@ void ZipWriter::loadLibrary()
         zip_error_fini(&error);
     } catch (const ZipError &) {
         // Reported by the archive that needs the library.
+    }
+}
+
+void ZipWriter::readyMemory()
+{
+    try {
+        ArchiveFileTarget::warmUp();
+        FileReadAhead::warmUp();
+    } catch (const std::bad_alloc &) {
+        // The commit allocates what it needs itself.
     }
 }
 

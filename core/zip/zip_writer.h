@@ -80,6 +80,10 @@ public:
     // comes later need not wait for it. Never throws: a library that cannot be loaded fails the
     // first archive's calls as before.
     static void loadLibrary();
+    // Readies the memory a commit reads and writes the archive through, so that a commit that
+    // comes later does not pay for its first touch (a page fault a page, dear where a hypervisor
+    // maps the memory). The memory stays with the process for the commits after. Never throws.
+    static void readyMemory();
 
     // The temporary files that commits into `target` cut off by a crash left beside it (beside
     // the file a link points to, where commit writes): plain files only, never folders or links.

@@ -32,6 +32,17 @@ inline std::string readFile(const std::filesystem::path &path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The threads of this process, to tell that none was left behind.
+inline std::size_t threadCount()
+{
+    std::size_t count = 0;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
 inline std::vector<std::string> namesIn(const std::filesystem::path &dir)
 {
     std::vector<std::string> names;

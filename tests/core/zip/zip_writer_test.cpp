@@ -105,6 +105,19 @@ TEST_F(ZipWriterTest, WritesEntriesInOrderWithTheirCompressionAndUtf8Names)
     EXPECT_EQ(reader.readEntry("headshots/photo.jpg", 10000), QByteArray(5000, 'j'));
 }
 
+// Three entries with ASCII names, as libzip writes them: no UTF-8 name flag anywhere.
+void writeArchiveWithoutNameFlags(const fs::path &archive)
+{
+    int code = 0;
+    zip_t *za = zip_open(archive.c_str(), ZIP_CREATE, &code);
+    ASSERT_NE(za, nullptr);
+    for (const char *name : {"manifest.json", "thumbs/", "headshots/a.jpg"}) {
+        zip_source_t *source = zip_source_buffer(za, "x", 1, 0);
+        ASSERT_GE(zip_file_add(za, name, source, 0), 0);
+    }
+    ASSERT_EQ(zip_close(za), 0);
+}
+
 // The writer relies on libzip writing each local header again after its data; where that does
 // not hold for every entry, the finished file's local headers are marked one by one.
 TEST_F(ZipWriterTest, NameFlagsOfAFinishedArchiveAreSetWhereTheyAreMissing)
@@ -119,14 +132,7 @@ TEST_F(ZipWriterTest, NameFlagsOfAFinishedArchiveAreSetWhereTheyAreMissing)
         SCOPED_TRACE(row.localFlagSet ? "local headers marked afterwards" : "central only");
         const fs::path archive = m_root / "plain.zip";
         fs::remove(archive);
-        int code = 0;
-        zip_t *za = zip_open(archive.c_str(), ZIP_CREATE, &code);
-        ASSERT_NE(za, nullptr);
-        for (const char *name : {"manifest.json", "thumbs/", "headshots/a.jpg"}) {
-            zip_source_t *source = zip_source_buffer(za, "x", 1, 0);
-            ASSERT_GE(zip_file_add(za, name, source, 0), 0);
-        }
-        ASSERT_EQ(zip_close(za), 0);
+        ASSERT_NO_FATAL_FAILURE(writeArchiveWithoutNameFlags(archive));
         for (const HeaderFlags &flags : headerFlags(fileBytes(archive)))
             ASSERT_FALSE((flags.centralFlags | flags.localFlags) & 0x0800) << flags.name;
 
@@ -137,6 +143,44 @@ TEST_F(ZipWriterTest, NameFlagsOfAFinishedArchiveAreSetWhereTheyAreMissing)
             SCOPED_TRACE(flags.name);
             EXPECT_TRUE(flags.centralFlags & 0x0800);
             EXPECT_EQ(bool(flags.localFlags & 0x0800), row.localFlagSet);
+        }
+    }
+}
+
+// The directory marked in memory is the one the file marking gives, and only a whole directory
+// with its end record is marked there.
+TEST_F(ZipWriterTest, NameFlagsSetInMemoryAreThoseSetInTheFile)
+{
+    const fs::path archive = m_root / "plain.zip";
+    ASSERT_NO_FATAL_FAILURE(writeArchiveWithoutNameFlags(archive));
+    const QByteArray plain = fileBytes(archive);
+    zipdetail::markNamesUtf8(archive, zipdetail::LocalHeaders::Marked);
+    const QByteArray marked = fileBytes(archive);
+    ASSERT_NE(plain, marked);
+    const qsizetype end = plain.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    const auto directory = qsizetype(le32(plain, end + 16));
+
+    struct Row
+    {
+        const char *what;
+        qsizetype from;
+        bool marked;
+    };
+    const Row rows[] = {
+        {"the whole archive", 0, true},
+        {"from the directory on", directory, true},
+        {"from inside the directory", directory + 1, false},
+        {"the end record alone", end, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        QByteArray bytes = plain.mid(row.from);
+        EXPECT_EQ(
+            zipdetail::markCentralDirectoryUtf8(reinterpret_cast<unsigned char *>(bytes.data()),
+                                                std::size_t(bytes.size()), std::uint64_t(row.from)),
+            row.marked);
+        if (row.marked) {
+            EXPECT_EQ(bytes, marked.mid(row.from));
         }
     }
 }
@@ -378,6 +422,77 @@ TEST_F(ZipWriterTest, FullDiskFailsTheWriteAndKeepsTheOldFile)
         EXPECT_THROW(writer.commit(), ZipError);
         EXPECT_EQ(fileBytes(target), before);
         EXPECT_EQ(namesIn(small), std::vector<std::string>{"show.tavrel"});
+    }
+}
+
+// The media are read ahead of their copying: one that turns out shorter than its size, after
+// megabytes of others, fails the commit there, and the archive that was there stays byte for
+// byte, with no temporary beside it and no thread of the commit left running.
+TEST_F(ZipWriterTest, MediumEndingBeforeItsSizeFailsTheWriteAndKeepsTheOldFile)
+{
+    // sysfs gives a page as the size of what holds a few bytes.
+    const fs::path shortFile = "/sys/devices/system/cpu/online";
+    if (!fs::is_regular_file(shortFile) || fs::file_size(shortFile) <= 64)
+        GTEST_SKIP() << "no sysfs file shorter than its size";
+    const fs::path target = m_root / "show.tavrel";
+    const QByteArray before = writeOldArchive(target);
+    std::mt19937 random(3);
+    std::string media(3 * 1024 * 1024, '\0');
+    for (char &byte : media)
+        byte = char(random());
+    writeFile(m_root / "src" / "a.jpg", media);
+
+    enum class Given { Path, OpenFile };
+    for (const Given given : {Given::Path, Given::OpenFile}) {
+        SCOPED_TRACE(given == Given::Path ? "by path" : "held open");
+        const std::size_t threadsBefore = threadCount();
+        const int fd = ::open(shortFile.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        {
+            ZipWriter writer(target);
+            writer.addFile("headshots/a.jpg", m_root / "src" / "a.jpg",
+                           ZipCompression::storedBlocks());
+            if (given == Given::Path)
+                writer.addFile("headshots/b.jpg", shortFile, ZipCompression::storedBlocks());
+            else
+                writer.addOpenFile("headshots/b.jpg", fd, ZipCompression::storedBlocks());
+            writer.addBytes("manifest.json", "new", ZipCompression::deflated());
+            try {
+                writer.commit();
+                FAIL() << "a medium shorter than its size must fail the write";
+            } catch (const ZipError &error) {
+                EXPECT_EQ(error.kind(), ZipErrorKind::FileSystem);
+                EXPECT_NE(std::string(error.what()).find(target.string()), std::string::npos)
+                    << error.what();
+            }
+        }
+        ::close(fd);
+        EXPECT_EQ(fileBytes(target), before);
+        EXPECT_EQ(namesIn(m_root), (std::vector<std::string>{"show.tavrel", "src"}));
+        EXPECT_LE(threadCount(), threadsBefore);
+    }
+}
+
+// The central directory gets its name flags in memory while all of it is still to be written;
+// one too large for that, or cut by a write, is marked in the file, every entry as the others.
+TEST_F(ZipWriterTest, EveryEntryOfALargeDirectoryGetsTheNameFlag)
+{
+    const fs::path target = m_root / "many.zip";
+    const std::size_t threadsBefore = threadCount();
+    ZipWriter writer(target);
+    constexpr int kEntries = 12000; // more than a MiB of central directory
+    const std::string padding(60, 'n');
+    for (int i = 0; i < kEntries; ++i)
+        writer.addBytes("thumbs/" + padding + std::to_string(i) + ".png", "x",
+                        ZipCompression::stored());
+    writer.commit();
+    EXPECT_LE(threadCount(), threadsBefore);
+
+    const std::vector<HeaderFlags> flags = headerFlags(fileBytes(target));
+    ASSERT_EQ(flags.size(), std::size_t(kEntries));
+    for (const HeaderFlags &entry : flags) {
+        ASSERT_TRUE(entry.centralFlags & 0x0800) << entry.name;
+        ASSERT_TRUE(entry.localFlags & 0x0800) << entry.name;
     }
 }
 
