@@ -167,22 +167,31 @@ void paintTextShadow(QPainter &painter, const LaidOutText &text, const QPointF &
     const int maskWidth = std::max(1, static_cast<int>(std::ceil(region.width() * resolution)));
     const int maskHeight = std::max(1, static_cast<int>(std::ceil(region.height() * resolution)));
 
-    QImage mask(maskWidth, maskHeight, QImage::Format_ARGB32_Premultiplied);
-    if (mask.isNull())
+    const auto paintCoverage = [&] {
+        QImage mask(maskWidth, maskHeight, QImage::Format_ARGB32_Premultiplied);
+        if (mask.isNull())
+            return mask;
+        mask.fill(Qt::transparent);
+        {
+            QPainter maskPainter(&mask);
+            maskPainter.setRenderHint(QPainter::Antialiasing);
+            maskPainter.setRenderHint(QPainter::TextAntialiasing);
+            maskPainter.scale(resolution, resolution);
+            maskPainter.translate(-region.topLeft());
+            maskPainter.setPen(Qt::black);
+            text.draw(maskPainter, origin + offset, largeGlyphsOf(context));
+        }
+        return mask;
+    };
+    // A mask kept for the same text at the same place is neither drawn nor blurred again.
+    const std::shared_ptr<const ShadowMask> blurredMask =
+        context.caches
+            ? context.caches->blurredMasks.get({text.form(), origin + offset, region, resolution},
+                                               sigma * resolution, paintCoverage)
+            : std::make_shared<const ShadowMask>(blurCoverage(paintCoverage(), sigma * resolution));
+    const ShadowMask &blurred = *blurredMask;
+    if (blurred.width <= 0 || blurred.height <= 0)
         return;
-    mask.fill(Qt::transparent);
-    {
-        QPainter maskPainter(&mask);
-        maskPainter.setRenderHint(QPainter::Antialiasing);
-        maskPainter.setRenderHint(QPainter::TextAntialiasing);
-        maskPainter.scale(resolution, resolution);
-        maskPainter.translate(-region.topLeft());
-        maskPainter.setPen(Qt::black);
-        text.draw(maskPainter, origin + offset, largeGlyphsOf(context));
-    }
-    const ShadowMask blurred = context.caches
-                                   ? context.caches->blurredMasks.get(mask, sigma * resolution)
-                                   : blurCoverage(mask, sigma * resolution);
     const QRectF covered(region.topLeft(), QSizeF(maskWidth / resolution, maskHeight / resolution));
 
     const QTransform device = painter.deviceTransform();
