@@ -222,21 +222,26 @@ struct WorkerBuffers
     QImage frame;
     // As wide as the frame, as high as the highest band yet.
     QImage band;
+    // A band shrunk, on its way to the encoder.
+    QByteArray shrunkBand;
+    // The whole frame shrunk, when it is not painted in bands.
     QByteArray shrunk;
 };
 
-// Paints the frame a band at a time, each band shrunk by quarters into `shrunk` at once. False
-// when a band is not opaque, as such a frame is shrunk as a whole once its pixels are made
-// straight (encodeFrame), or when there is no memory for a band.
-bool paintAndShrinkInBands(ExportRun &run, const PlayerFrameBands &bands, WorkerBuffers &buffers,
-                           Clock::time_point &mark)
+// Paints the frame a band at a time, each band shrunk by quarters and its rows encoded at once,
+// so neither the frame nor its shrunk picture is ever whole in memory. Nothing when a band is not
+// opaque, as such a frame is shrunk as a whole once its pixels are made straight (encodeFrame),
+// or when there is no memory for a band.
+std::optional<QByteArray> paintInBands(ExportRun &run, const PlayerFrameBands &bands,
+                                       WorkerBuffers &buffers, Clock::time_point &mark)
 {
     const QSize size = run.request.outputSize;
     const QSize frameSize = bands.frameSize();
-    buffers.shrunk.resize(qsizetype(size.width()) * size.height() * 4);
-    auto *const out = reinterpret_cast<uchar *>(buffers.shrunk.data());
+    const qsizetype outStride = qsizetype(size.width()) * 4;
+    codec::OpaqueBgraJpegEncoder encoder(size, run.request.quality);
     std::int64_t renderNs = 0;
     std::int64_t shrinkNs = 0;
+    std::int64_t encodeNs = nanosecondsSince(mark);
     bool done = true;
     for (int top = 0, end = 0; top < frameSize.height() && done; top = end) {
         end = bands.bandEnd(top, kBandRows, 4);
@@ -245,19 +250,28 @@ bool paintAndShrinkInBands(ExportRun &run, const PlayerFrameBands &bands, Worker
             buffers.band =
                 allocateImage(frameSize.width(), rows, QImage::Format_ARGB32_Premultiplied);
         if (buffers.band.isNull())
-            return false;
+            return std::nullopt;
         const qsizetype stride = buffers.band.bytesPerLine();
         QImage band(buffers.band.bits(), frameSize.width(), rows, stride,
                     QImage::Format_ARGB32_Premultiplied);
         bands.paint(top, band);
         renderNs += nanosecondsSince(mark);
-        done = codec::shrinkQuarter(band.constBits(), stride, QSize(size.width(), rows / 4),
-                                    out + qsizetype(top / 4) * size.width() * 4);
+        const int outRows = rows / 4;
+        buffers.shrunkBand.resize(outStride * outRows);
+        auto *const out = reinterpret_cast<uchar *>(buffers.shrunkBand.data());
+        done = codec::shrinkQuarter(band.constBits(), stride, QSize(size.width(), outRows), out);
         shrinkNs += nanosecondsSince(mark);
+        if (done)
+            encoder.write(out, outStride, outRows);
+        encodeNs += nanosecondsSince(mark);
     }
+    std::optional<QByteArray> jpeg;
+    if (done)
+        jpeg = encoder.finish();
     run.timings->renderNs += renderNs;
     run.timings->shrinkNs += shrinkNs;
-    return done;
+    run.timings->encodeNs += encodeNs + nanosecondsSince(mark);
+    return jpeg;
 }
 
 QByteArray paintAndEncode(ExportRun &run, const SlideExportJob &job, const Player &player,
@@ -266,11 +280,10 @@ QByteArray paintAndEncode(ExportRun &run, const SlideExportJob &job, const Playe
     const SlideExportRequest &request = run.request;
     if (request.interpolation == ImageInterpolationType::average) {
         const PlayerFrameBands bands(player, &run.images, {}, &run.caches);
-        if (shrinksByQuarters(request, bands.frameSize()) &&
-            paintAndShrinkInBands(run, bands, buffers, mark))
-            return codec::encodeOpaqueBgraJpeg(
-                reinterpret_cast<const uchar *>(buffers.shrunk.constData()),
-                qsizetype(request.outputSize.width()) * 4, request.outputSize, request.quality);
+        if (shrinksByQuarters(request, bands.frameSize())) {
+            if (std::optional<QByteArray> jpeg = paintInBands(run, bands, buffers, mark))
+                return *std::move(jpeg);
+        }
     }
     buffers.frame =
         renderPlayerFrame(player, &run.images, {}, std::move(buffers.frame), &run.caches);
