@@ -195,12 +195,9 @@ QImage ShrunkPictureCache::find(const Key &key, const std::function<QImage()> &m
         .get(
             lock, key,
             [&]() -> std::optional<QImage> {
-                const auto it = std::find_if(m_entries.begin(), m_entries.end(),
-                                             [&](const Entry &entry) { return entry.key == key; });
-                if (it == m_entries.end())
-                    return std::nullopt;
-                m_entries.splice(m_entries.begin(), m_entries, it);
-                return it->image;
+                if (const Entry *kept = raiseKept(m_entries, key))
+                    return kept->image;
+                return std::nullopt;
             },
             make,
             [&](QImage made) -> std::optional<QImage> {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -62,5 +63,17 @@ private:
     std::vector<Key> m_claims;
     std::condition_variable m_made;
 };
+
+// The entry of a list kept most recently used first whose key is `key`, moved to the front;
+// null when there is none.
+template <class Entry, class Key> Entry *raiseKept(std::list<Entry> &entries, const Key &key)
+{
+    const auto it = std::find_if(entries.begin(), entries.end(),
+                                 [&](const Entry &entry) { return entry.key == key; });
+    if (it == entries.end())
+        return nullptr;
+    entries.splice(entries.begin(), entries, it);
+    return &*it;
+}
 
 } // namespace tavrel

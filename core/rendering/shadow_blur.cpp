@@ -178,12 +178,9 @@ std::shared_ptr<const ShadowMask> BlurredMaskCache::get(const Coverage &coverage
         .get(
             lock, key,
             [&]() -> Kept {
-                const auto it = std::find_if(m_entries.begin(), m_entries.end(),
-                                             [&](const Entry &entry) { return entry.key == key; });
-                if (it == m_entries.end())
-                    return std::nullopt;
-                m_entries.splice(m_entries.begin(), m_entries, it);
-                return it->blurred;
+                if (const Entry *kept = raiseKept(m_entries, key))
+                    return kept->blurred;
+                return std::nullopt;
             },
             [&] { return std::make_shared<const ShadowMask>(blurCoverage(paint(), sigma)); },
             [&](std::shared_ptr<const ShadowMask> blurred) -> Kept {
@@ -431,13 +428,9 @@ QImage PlacedShadowCache::get(const ShadowMask &mask, unsigned int argb, const P
                     .get(
                         lock, key,
                         [&]() -> std::optional<Made> {
-                            const auto it =
-                                std::find_if(m_entries.begin(), m_entries.end(),
-                                             [&](const Entry &entry) { return entry.key == key; });
-                            if (it == m_entries.end())
-                                return std::nullopt;
-                            m_entries.splice(m_entries.begin(), m_entries, it);
-                            return Made{it->image, it->origin};
+                            if (const Entry *kept = raiseKept(m_entries, key))
+                                return Made{kept->image, kept->origin};
+                            return std::nullopt;
                         },
                         [&] {
                             Made shadow;

@@ -363,7 +363,8 @@ std::shared_ptr<const LaidOutText> LaidOutText::create(const QString &text,
                                                        InstalledFontFamilies *families)
 {
     std::shared_ptr<LaidOutText> result(new LaidOutText);
-    result->m_maxWidth = std::isfinite(maxWidth) ? std::max(0.0, maxWidth) : 0.0;
+    auto form = std::make_shared<TextForm>();
+    form->maxWidth = std::isfinite(maxWidth) ? std::max(0.0, maxWidth) : 0.0;
     const QString prepared = withLineSeparators(text);
     result->m_layout =
         std::make_unique<QTextLayout>(prepared, slideFont(style, families), &slideUnitDevice());
@@ -388,7 +389,7 @@ std::shared_ptr<const LaidOutText> LaidOutText::create(const QString &text,
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
-        line.setLineWidth(result->m_maxWidth);
+        line.setLineWidth(form->maxWidth);
         line.setPosition(QPointF(0.0, y));
         y += line.height();
         longest = std::max(longest, line.naturalTextWidth());
@@ -398,10 +399,11 @@ std::shared_ptr<const LaidOutText> LaidOutText::create(const QString &text,
     }
     layout.endLayout();
 
-    result->m_fontSize = style.fontSize;
-    const double width = wrapped ? result->m_maxWidth : std::min(longest, result->m_maxWidth);
-    result->m_size = QSizeF(width, y);
-    result->m_longestLine = longest;
+    form->fontSize = style.fontSize;
+    const double width = wrapped ? form->maxWidth : std::min(longest, form->maxWidth);
+    form->width = width;
+    form->height = y;
+    form->longestLine = longest;
     for (int i = 0; i < layout.lineCount(); ++i) {
         QTextLine line = layout.lineAt(i);
         const double slack = width - line.naturalTextWidth();
@@ -421,7 +423,6 @@ std::shared_ptr<const LaidOutText> LaidOutText::create(const QString &text,
         }
         line.setPosition(QPointF(x, line.y()));
     }
-    auto form = std::make_shared<TextForm>();
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
         const QList<QGlyphRun> runs = line.glyphRuns();
@@ -447,29 +448,20 @@ std::shared_ptr<const LaidOutText> LaidOutText::create(const QString &text,
             const QRawFont font = run.rawFont();
             if ((style.bold && font.weight() < QFont::DemiBold) ||
                 (style.italics && font.style() == QFont::StyleNormal))
-                result->m_syntheticFace = true;
+                form->syntheticFace = true;
         }
     }
     // Where Qt puts the underline when it draws the text itself: the offset rounded up and half
     // a unit lower, but within the descent.
     const QFontMetricsF metrics(layout.font());
-    result->m_underline = style.underline;
+    form->underline = style.underline;
     double underline = std::ceil(metrics.underlinePos()) + 0.5;
     if (metrics.underlinePos() <= metrics.descent())
         underline = std::min(underline, metrics.descent() - 0.5);
-    result->m_underlinePosition = underline;
-    result->m_lineThickness = metrics.lineWidth();
+    form->underlinePosition = underline;
+    form->lineThickness = metrics.lineWidth();
     form->text = prepared;
     form->font = layout.font().key();
-    form->fontSize = result->m_fontSize;
-    form->syntheticFace = result->m_syntheticFace;
-    form->underline = result->m_underline;
-    form->underlinePosition = result->m_underlinePosition;
-    form->lineThickness = result->m_lineThickness;
-    form->maxWidth = result->m_maxWidth;
-    form->longestLine = result->m_longestLine;
-    form->width = result->m_size.width();
-    form->height = result->m_size.height();
     result->m_form = std::move(form);
     return result;
 }
@@ -521,10 +513,10 @@ bool LaidOutText::drawFromGlyphCache(QPainter &painter, const QPointF &origin,
 {
     const QTransform device = painter.deviceTransform();
     const double scale = device.m11();
-    if (m_syntheticFace || device.type() > QTransform::TxScale || scale <= 0.0 ||
+    if (m_form->syntheticFace || device.type() > QTransform::TxScale || scale <= 0.0 ||
         device.m22() != scale)
         return false;
-    const double pixels = m_fontSize * scale;
+    const double pixels = m_form->fontSize * scale;
     if (!(pixels > kQtCachedGlyphLimit) || pixels > kLargestCachedGlyph)
         return false;
     const QRgb color = painter.pen().color().rgba();
@@ -594,11 +586,11 @@ bool LaidOutText::drawFromGlyphCache(QPainter &painter, const QPointF &origin,
         if (!glyph.glyph->image.isNull())
             painter.drawImage(glyph.at + glyph.glyph->offset, glyph.glyph->image);
     }
-    if (m_underline) {
-        const double thickness = std::max(m_lineThickness, 1.0 / scale);
+    if (m_form->underline) {
+        const double thickness = std::max(m_form->lineThickness, 1.0 / scale);
         for (const auto &[left, right, baseline] : spans) {
             const QRectF line(origin.x() + left,
-                              origin.y() + baseline + m_underlinePosition - thickness / 2.0,
+                              origin.y() + baseline + m_form->underlinePosition - thickness / 2.0,
                               right - left, thickness);
             painter.fillRect(device.mapRect(line), QColor::fromRgba(color));
         }

@@ -148,6 +148,7 @@ struct TextForm
     double fontSize = 0.0;
     bool syntheticFace = false;
     bool underline = false;
+    // The middle of the underline below the baseline, and its thickness, slide units.
     double underlinePosition = 0.0;
     double lineThickness = 0.0;
     double maxWidth = 0.0;
@@ -169,11 +170,11 @@ public:
                                                      InstalledFontFamilies *families = nullptr);
     ~LaidOutText();
 
-    double maxWidth() const { return m_maxWidth; }
+    double maxWidth() const { return m_form->maxWidth; }
     // The paragraph box, slide units.
-    QSizeF size() const { return m_size; }
+    QSizeF size() const { return QSizeF(m_form->width, m_form->height); }
     // The widest line; wider than maxWidth only when a single character does not fit.
-    double longestLine() const { return m_longestLine; }
+    double longestLine() const { return m_form->longestLine; }
     // The text of each line, without the line's trailing break.
     std::vector<QString> lineTexts() const;
     int lineCount() const;
@@ -208,16 +209,8 @@ private:
     std::unique_ptr<QTextLayout> m_layout;
     // The glyphs of each line, for drawing from the glyph cache.
     std::vector<std::vector<QGlyphRun>> m_lineRuns;
+    // Also what draw reads of the layout besides its lines.
     std::shared_ptr<const TextForm> m_form;
-    double m_fontSize = 0.0;
-    bool m_syntheticFace = false;
-    bool m_underline = false;
-    // The middle of the underline below the baseline, and its thickness, slide units.
-    double m_underlinePosition = 0.0;
-    double m_lineThickness = 0.0;
-    double m_maxWidth = 0.0;
-    double m_longestLine = 0.0;
-    QSizeF m_size;
 };
 
 // A text view's layout, kept for the width it was last asked for: the canvas resizes blocks
