@@ -43,12 +43,13 @@ LargeGlyphCache *largeGlyphsOf(const PaintContext &context)
     return context.caches ? &context.caches->largeGlyphs : nullptr;
 }
 
-// The shadow `make` lays onto the device, or the same one kept from an earlier paint.
-QImage placedShadow(const PaintContext &context, const ShadowMask &mask, unsigned int argb,
-                    const PlacedShadowCache::Placement &placement, QPoint *origin,
-                    const std::function<QImage(QPoint *)> &make)
+// The shadow `make` lays onto the device, or the same one kept from an earlier paint: one kept
+// lacks its clear border, which only drawing over the device leaves alone.
+QImage placedShadow(const QPainter &painter, const PaintContext &context, const ShadowMask &mask,
+                    unsigned int argb, const PlacedShadowCache::Placement &placement,
+                    QPoint *origin, const std::function<QImage(QPoint *)> &make)
 {
-    if (!context.caches)
+    if (!context.caches || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
         return make(origin);
     return context.caches->placedShadows.get(mask, argb, placement, origin, make);
 }
@@ -207,8 +208,8 @@ void paintTextShadow(QPainter &painter, const LaidOutText &text, const QPointF &
         const QRectF target = device.mapRect(covered);
         QPoint corner;
         const QImage shadow = placedShadow(
-            context, blurred, style.shadowColor, PlacedShadowCache::onto(target, bounds), &corner,
-            [&](QPoint *at) {
+            painter, context, blurred, style.shadowColor, PlacedShadowCache::onto(target, bounds),
+            &corner, [&](QPoint *at) {
                 return colorizeShadowOnto(blurred, style.shadowColor, target, bounds, at, buffer);
             });
         useDevicePixels(painter);
@@ -222,7 +223,7 @@ void paintTextShadow(QPainter &painter, const LaidOutText &text, const QPointF &
         const QRect bounds = reachableDevicePixels(painter);
         QPoint corner;
         const QImage shadow = placedShadow(
-            context, blurred, style.shadowColor,
+            painter, context, blurred, style.shadowColor,
             PlacedShadowCache::transformed(maskToDevice, bounds), &corner, [&](QPoint *at) {
                 return colorizeShadowTransformed(blurred, style.shadowColor, maskToDevice, bounds,
                                                  at, buffer);

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -140,6 +141,44 @@ ShadowMask blurPlane(Plane plane, int width, int height, double sigma)
     mask.height = height;
     mask.alpha = std::move(plane);
     return mask;
+}
+
+// The smallest rectangle that holds every pixel of a premultiplied image that is not clear;
+// empty when every pixel is.
+QRect inkBounds(const QImage &image)
+{
+    int top = image.height();
+    int bottom = -1;
+    int left = image.width();
+    int right = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const std::uint32_t *>(image.constScanLine(y));
+        int first = 0;
+        while (first < image.width() && line[first] == 0)
+            ++first;
+        if (first == image.width())
+            continue;
+        int last = image.width() - 1;
+        while (line[last] == 0)
+            --last;
+        top = std::min(top, y);
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    return bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// A copy of the rectangle of the image, in memory of its own; null when there is none.
+QImage copyOf(const QImage &image, const QRect &rect)
+{
+    QImage copy = allocateImage(rect.width(), rect.height(), image.format());
+    if (copy.isNull())
+        return copy;
+    const auto bytes = std::size_t(rect.width()) * 4;
+    for (int y = 0; y < rect.height(); ++y)
+        std::memcpy(copy.scanLine(y), image.constScanLine(rect.y() + y) + rect.x() * 4, bytes);
+    return copy;
 }
 
 } // namespace
@@ -439,9 +478,16 @@ QImage PlacedShadowCache::get(const ShadowMask &mask, unsigned int argb, const P
                                 std::size_t(shadow.image.sizeInBytes()) + mask.alpha.size();
                             if (shadow.image.isNull() || size > m_budgetBytes)
                                 return shadow;
-                            // The made image lives in the caller's buffer.
-                            if (QImage kept = copyImage(shadow.image); !kept.isNull()) {
+                            // The made image lives in the caller's buffer. What it leaves clear
+                            // around the shadow is not kept: drawn over the frame, clear pixels
+                            // change nothing.
+                            const QRect ink = inkBounds(shadow.image);
+                            if (ink.isEmpty()) {
+                                shadow.image = QImage();
+                                shadow.keep = true;
+                            } else if (QImage kept = copyOf(shadow.image, ink); !kept.isNull()) {
                                 shadow.image = kept;
+                                shadow.origin += ink.topLeft();
                                 shadow.keep = true;
                             }
                             return shadow;

@@ -128,8 +128,10 @@ public:
     static Placement transformed(const QTransform &maskToDevice, const QRect &bounds);
 
     // The shadow kept for these, or the one `make` gives (an image valid until the next call,
-    // and its origin), kept when it fits. A thread that needs a shadow another is making waits
-    // for it.
+    // and its origin), kept when it fits. What is kept leaves out the clear rows and columns
+    // around the shadow (all of it when it is clear), so it is meant to be drawn over the frame
+    // (source over), where they change nothing. A thread that needs a shadow another is making
+    // waits for it.
     QImage get(const ShadowMask &mask, unsigned int argb, const Placement &placement,
                QPoint *origin, const std::function<QImage(QPoint *)> &make);
 

@@ -297,14 +297,15 @@ TEST(RenderCaches, ShadowsKeptStayWithinTheBudget)
     player.slides = slides;
     player.renderScale = 4.0;
     player.renderSize = player.slideSize.toSize() * 4.0;
-    // None kept without a budget, as the editor's views have none; one shadow at the export's
-    // scale is more than 1 MB, so a budget of 3 MB holds at most two of the seven.
+    // None kept without a budget, as the editor's views have none; one shadow kept at the
+    // export's scale is more than 3/4 MB (without its clear border), so a budget of 2 MB holds at
+    // most two of the seven.
     struct Row
     {
         std::size_t budget;
         std::size_t mostKept;
     };
-    for (const Row &row : {Row{0, 0}, Row{std::size_t(3) * 1024 * 1024, 2}}) {
+    for (const Row &row : {Row{0, 0}, Row{std::size_t(2) * 1024 * 1024, 2}}) {
         RenderCaches caches(shadowLimits(row.budget));
         for (const auto &[uid, slide] : slides) {
             player.currentSlideId = uid;
@@ -313,6 +314,62 @@ TEST(RenderCaches, ShadowsKeptStayWithinTheBudget)
             EXPECT_LE(caches.placedShadows.bytes(), row.budget);
             EXPECT_LE(caches.placedShadows.count(), row.mostKept);
         }
+    }
+}
+
+TEST(RenderCaches, ShadowsAreKeptWithoutTheirClearBorder)
+{
+    // A shadow as made, with clear rows and columns around what it covers, is kept (and handed
+    // out) without them, its origin moved by as much; one that is clear all over is kept as
+    // nothing. Drawn over a frame, each paints what the shadow as made paints.
+    struct Row
+    {
+        const char *name;
+        QRect covered; // in the made image of 40 x 30
+        QRect kept;    // on the device
+    };
+    const QPoint made(100, 200);
+    const std::vector<Row> rows = {
+        {"inside", QRect(5, 3, 10, 7), QRect(105, 203, 10, 7)},
+        {"touching every side", QRect(0, 0, 40, 30), QRect(100, 200, 40, 30)},
+        {"one pixel", QRect(39, 29, 1, 1), QRect(139, 229, 1, 1)},
+        {"clear all over", QRect(), QRect()},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QImage shadow(40, 30, QImage::Format_ARGB32_Premultiplied);
+        shadow.fill(Qt::transparent);
+        if (!row.covered.isEmpty()) {
+            QPainter painter(&shadow);
+            painter.fillRect(row.covered, QColor(0, 0, 0, 100));
+            painter.fillRect(row.covered.topLeft().x(), row.covered.topLeft().y(), 1, 1,
+                             QColor(200, 0, 0, 200));
+        }
+        PlacedShadowCache cache(kMegabyte);
+        ShadowMask mask{2, 1, {1, 2}};
+        const auto placement = PlacedShadowCache::onto(QRectF(0, 0, 4, 2), QRect(0, 0, 400, 400));
+        int makes = 0;
+        const auto make = [&](QPoint *at) {
+            ++makes;
+            *at = made;
+            return shadow;
+        };
+        for (int round = 0; round < 2; ++round) {
+            QPoint origin;
+            const QImage got = cache.get(mask, 0xff000000, placement, &origin, make);
+            EXPECT_EQ(makes, 1);
+            if (row.kept.isEmpty()) {
+                EXPECT_TRUE(got.isNull());
+            } else {
+                EXPECT_EQ(QRect(origin, got.size()), row.kept);
+            }
+            QImage expected = canvas(400, 400, kGreen);
+            QImage frame = expected;
+            QPainter(&expected).drawImage(made, shadow);
+            QPainter(&frame).drawImage(origin, got);
+            EXPECT_TRUE(frame == expected);
+        }
+        EXPECT_EQ(cache.count(), 1u);
     }
 }
 
@@ -574,6 +631,7 @@ TEST(RenderCaches, ShadowMasksAndPlacedShadowsAreMadeOnceForThreadsAskingTogethe
     {
         std::shared_ptr<const ShadowMask> mask;
         QImage shadow;
+        QPoint origin;
     };
     std::vector<std::vector<Got>> got(kThreads, std::vector<Got>(texts.size()));
     std::latch start(kThreads);
@@ -592,7 +650,7 @@ TEST(RenderCaches, ShadowMasksAndPlacedShadowsAreMadeOnceForThreadsAskingTogethe
                 paints[p] += paint.paints;
                 std::vector<std::uint32_t> buffer;
                 mine.shadow = placed.get(
-                    *mine.mask, 0xcc000000, placement(*mine.mask), nullptr, [&](QPoint *at) {
+                    *mine.mask, 0xcc000000, placement(*mine.mask), &mine.origin, [&](QPoint *at) {
                         ++placings[p];
                         return colorizeShadowOnto(
                             *mine.mask, 0xcc000000,
@@ -613,15 +671,20 @@ TEST(RenderCaches, ShadowMasksAndPlacedShadowsAreMadeOnceForThreadsAskingTogethe
         CoveragePainter paint{maskedText(texts[p], style)};
         const ShadowMask alone = blurCoverage(paint(), 2.0);
         std::vector<std::uint32_t> buffer;
-        const QImage shadowAlone =
-            colorizeShadowOnto(alone, 0xcc000000,
-                               QRectF(5.5, 7.25, alone.width * 1.7, alone.height * 1.7), bounds,
-                               nullptr, buffer)
-                .copy();
+        QPoint at;
+        const QImage shadowAlone = colorizeShadowOnto(
+            alone, 0xcc000000, QRectF(5.5, 7.25, alone.width * 1.7, alone.height * 1.7), bounds,
+            &at, buffer);
+        // Drawn over a frame, as the kept shadow lacks the clear border of the one made.
+        QImage expected = canvas(bounds.width(), bounds.height(), kWhite);
+        QPainter(&expected).drawImage(at, shadowAlone);
         for (int t = 0; t < kThreads; ++t) {
             ASSERT_TRUE(got[t][p].mask);
             EXPECT_TRUE(got[t][p].mask->alpha == alone.alpha);
-            EXPECT_TRUE(got[t][p].shadow == shadowAlone);
+            EXPECT_EQ(got[t][p].shadow.cacheKey(), got[0][p].shadow.cacheKey()) << "made twice";
+            QImage frame = canvas(bounds.width(), bounds.height(), kWhite);
+            QPainter(&frame).drawImage(got[t][p].origin, got[t][p].shadow);
+            EXPECT_TRUE(frame == expected);
         }
     }
 }
