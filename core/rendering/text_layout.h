@@ -43,7 +43,9 @@ private:
 
 // Glyphs larger than Qt's own glyph cache takes (the slide export's), rasterised once per font,
 // size, horizontal quarter-pixel phase and colour, as Qt does for small ones. Emptied when it
-// grows past its budget. Safe to share between threads.
+// grows past its budget. Safe to share between threads: a glyph one thread rasterised serves
+// them all, though Qt gives each thread fonts of its own, and a thread that needs a glyph another
+// is rasterising gets the text's other glyphs first and then waits for it.
 class LargeGlyphCache final
 {
 public:
