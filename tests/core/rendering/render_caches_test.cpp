@@ -346,7 +346,9 @@ TEST(RenderCaches, ShadowsAreKeptWithoutTheirClearBorder)
                              QColor(200, 0, 0, 200));
         }
         PlacedShadowCache cache(kMegabyte);
-        ShadowMask mask{2, 1, {1, 2}};
+        // 16 bytes or more: Qt hashes a shorter one reading past its end (within its page), which
+        // memory checkers report.
+        const ShadowMask mask{4, 4, std::vector<std::uint8_t>(16, 1)};
         const auto placement = PlacedShadowCache::onto(QRectF(0, 0, 4, 2), QRect(0, 0, 400, 400));
         int makes = 0;
         const auto make = [&](QPoint *at) {
