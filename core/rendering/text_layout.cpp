@@ -87,9 +87,17 @@ constexpr int kSubpixelSteps = 4;
 // A face as its form says, whichever thread's font engine it comes from.
 TextForm::Face faceOf(const QRawFont &font)
 {
-    return {font.familyName(),     font.styleName(),  font.pixelSize(),
-            font.weight(),         int(font.style()), int(font.hintingPreference()),
-            font.fontTable("head")};
+    TextForm::Face face;
+    face.family = font.familyName();
+    face.style = font.styleName();
+    face.pixelSize = font.pixelSize();
+    face.weight = font.weight();
+    face.slant = int(font.style());
+    face.hinting = int(font.hintingPreference());
+    face.head = font.fontTable("head");
+    face.hash = qHashMulti(0, face.family, face.style, face.pixelSize, face.weight, face.slant,
+                           face.hinting, face.head);
+    return face;
 }
 
 // Plain values only, as the keys kept outlive the threads whose fonts drew them.
@@ -104,7 +112,7 @@ struct GlyphKey
     bool operator==(const GlyphKey &other) const
     {
         return glyph == other.glyph && scale == other.scale && phase == other.phase &&
-               color == other.color && *face == *other.face;
+               color == other.color && (face == other.face || *face == *other.face);
     }
 };
 
@@ -112,8 +120,7 @@ struct GlyphKeyHash
 {
     std::size_t operator()(const GlyphKey &key) const
     {
-        std::size_t hash = qHash(key.face->family);
-        hash = hash * 31 + std::hash<double>()(key.face->pixelSize);
+        std::size_t hash = key.face->hash;
         hash = hash * 31 + key.glyph;
         hash = hash * 31 + std::hash<double>()(key.scale);
         hash = hash * 31 + static_cast<std::size_t>(key.phase);

@@ -123,6 +123,8 @@ struct TextForm
         int slant = 0;
         int hinting = 0;
         QByteArray head;
+        // Of the values above, worked out once for the lookups of every glyph.
+        std::size_t hash = 0;
         bool operator==(const Face &) const = default;
     };
     struct Run
