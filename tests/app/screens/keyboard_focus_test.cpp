@@ -260,6 +260,59 @@ TEST_F(EditorKeysTest, TheWheelChoosesNoPresetAndCombiningGivesTheKeysBackToTheC
     EXPECT_EQ(editorState().selectedElementIds, ElementRefSet{ElementRef::fromSingle("box")});
 }
 
+// With no slide the drawer shows the slide's fields empty: what is typed there, or chosen with its
+// buttons, has no slide to go to, so it changes nothing, whichever way the field is left, and a
+// slide added then keeps its own empty name and hold time.
+TEST_F(EditorKeysTest, WhatIsTypedWithoutASlideGoesToNoSlideWhicheverWayTheFieldIsLeft)
+{
+    openEditor();
+    ASSERT_TRUE(editorState().selectedSlideId.empty());
+    // The buttons of the empty fields act on no slide either.
+    const fs::path picture = folder() / "backdrop.png";
+    QImage image(64, 36, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    ASSERT_TRUE(image.save(QString::fromStdString(picture.string())));
+    const AppStatePtr empty = store().state();
+    m_panels.queueOpenFile(picture.string());
+    click("drawer.slide.background.choose");
+    click("drawer.slide.duplicate");
+    click("drawer.slide.delete");
+    ASSERT_TRUE(eventuallyAdvancing([&] { return noDialogShown(); }));
+    EXPECT_EQ(state().slidesState, empty->slidesState);
+
+    struct Way
+    {
+        const char *what;
+        std::function<void()> leave;
+    };
+    const std::vector<Way> ways{
+        {"Return", [&] { press(Qt::Key_Return); }},
+        {"Tab", [&] { press(Qt::Key_Tab); }},
+        {"a click on the canvas area",
+         [&] { QTest::mouseClick(editor()->canvasArea(), Qt::LeftButton); }},
+        {"the tool bar's Slide", [&] { click("editor.toolbar.addSlide"); }},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.what);
+        const AppStatePtr before = store().state();
+        // From the name to the hold time by a click, then away from it by the way of the row.
+        for (const char *field : {"drawer.slide.name", "drawer.slide.holdTime"}) {
+            QLineEdit *input = clickInto(field);
+            ASSERT_TRUE(input) << field;
+            QTest::keyClicks(input, "12");
+        }
+        way.leave();
+        drainEvents();
+        if (std::string_view(way.what) == "the tool bar's Slide") {
+            ASSERT_EQ(state().slidesState->slides.size(), 1u);
+            EXPECT_EQ(selectedSlide()->name, "");
+            EXPECT_NE(selectedSlide()->holdTime, 12.0);
+        } else {
+            EXPECT_EQ(state().slidesState, before->slidesState);
+        }
+    }
+}
+
 // The tool bar's buttons are reached by Tab; Space and Return press them, and the keys then act on
 // the canvas again. A click leaves the focus in the canvas. (Their ring: the tool bars' tests.)
 TEST_F(EditorKeysTest, TabReachesTheToolBarWhoseButtonsTakeSpaceAndReturn)
