@@ -122,8 +122,12 @@ AppContext::AppContext(AppContextOptions options)
     m_slideExportDialogs->setHost(&m_window->dialogHost());
     m_waitingDialogs->setHost(&m_window->dialogHost());
     m_notices->setHost(&m_window->noticeHost());
-    if (m_ownFilePanels)
+    if (m_ownFilePanels) {
         m_ownFilePanels->setParentWindow(m_window.get());
+        m_ownFilePanels->setShowFile([store = m_appStore.store.get()] {
+            return store->state()->fileState->currentFilePath;
+        });
+    }
 }
 
 AppContext::~AppContext()
