@@ -317,7 +317,6 @@ SlideEditorUnderToolbar::SlideEditorUnderToolbar(QWidget *parent) : QWidget(pare
         button->setObjectName(QStringLiteral("editor.trio.") + QLatin1String(name));
         button->setCheckable(true);
         button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::TabFocus);
         button->setIcon(toggleIcon(glyph, kTrioPartIconSize));
         button->setIconSize(QSize(kTrioPartIconSize, kTrioPartIconSize));
         button->setFixedSize(kTrioPartSize, kTrioPartSize);
@@ -389,8 +388,15 @@ void SlideEditorUnderToolbar::apply(SlideEditorToolbarViewModel params)
     setCheckedQuietly(m_actor, m_params.selectedTrioTool.actor);
     setCheckedQuietly(m_track, m_params.selectedTrioTool.track);
     const bool enabled = bool(m_params.onToolSelected);
-    for (QToolButton *button : {m_headshot, m_actor, m_track})
+    // The strip lies out of sight above the canvas unless the trio tool is chosen: Tab must not
+    // stop on its parts then.
+    const Qt::FocusPolicy focus =
+        m_params.selectedTool == SlideEditorTool::trio ? Qt::TabFocus : Qt::NoFocus;
+    for (QToolButton *button : {m_headshot, m_actor, m_track}) {
         setEnabledIfChanged(button, enabled);
+        if (button->focusPolicy() != focus)
+            button->setFocusPolicy(focus);
+    }
 }
 
 QToolButton *SlideEditorUnderToolbar::partButton(const char *part) const

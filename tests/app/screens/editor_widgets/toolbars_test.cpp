@@ -294,9 +294,12 @@ protected:
 };
 
 // Tab goes along the top bar's buttons in their order and on to the trio strip's, each showing its
-// ring at 3:1 against how it looks without; Space presses the one holding the focus.
+// ring at 3:1 against how it looks without; Space presses the one holding the focus. The strip's
+// parts are passed over while another tool keeps the strip out of sight.
 TEST_F(ThemedToolbarsTest, TabGoesAlongTheButtonsEachShowingItsRingAndSpacePressesThem)
 {
+    params.selectedTool = SlideEditorTool::trio;
+    apply();
     const char *const order[] = {
         "editor.toolbar.addSlide", "editor.tool.pointer",   "editor.tool.text",
         "editor.tool.image",       "editor.tool.circle",    "editor.tool.square",
@@ -341,6 +344,13 @@ TEST_F(ThemedToolbarsTest, TabGoesAlongTheButtonsEachShowingItsRingAndSpacePress
     ASSERT_EQ(QApplication::focusWidget(), find("editor.toolbar.undo"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_EQ(log.take(), (Calls{"undo", "focus"}));
+
+    params.selectedTool = SlideEditorTool::pointer;
+    apply();
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_FALSE(under->isAncestorOf(QApplication::focusWidget())) << i;
+    }
 }
 
 class ToolbarsOnStoreTest : public ::testing::Test
