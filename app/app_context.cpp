@@ -65,7 +65,7 @@ AppContext::AppContext(AppContextOptions options)
     m_setupDialogs = std::make_unique<QtSetupDialogs>(*filePanels);
     m_fontDialogs = std::make_unique<QtFontDialogs>();
     m_slideDialogs = std::make_unique<QtSlideDialogs>();
-    m_shellDialogs = std::make_unique<QtShellDialogs>(urlLauncher);
+    m_shellDialogs = std::make_unique<QtShellDialogs>();
     m_documentDialogs = std::make_unique<QtDocumentDialogs>();
     m_slideExportDialogs = std::make_unique<QtSlideExportDialogs>();
     m_autoBackup = std::make_unique<AutoBackup>(*m_clock, m_storage->getBackupStatusFile());
@@ -104,10 +104,13 @@ AppContext::AppContext(AppContextOptions options)
     services.updateManager = options.updateManager;
     m_appStore = makeAppStore(std::move(services));
     m_appStore.store->dispatch(SetOrvantLastExportSettings{readLastExportSettings(*m_storage)});
-    // The export dialogs live in the window, which goes before the store.
-    m_slideExportDialogs->setOnOpenUrl([store = m_appStore.store.get()](const QUrl &url) {
+    // The dialogs whose links open through the store live in the window, which goes before it.
+    const auto openUrl = [store = m_appStore.store.get()](const QUrl &url) {
         store->dispatch(openExternalUrl(url));
-    });
+    };
+    m_slideExportDialogs->setOnOpenUrl(openUrl);
+    m_shellDialogs->setOnOpenUrl(openUrl);
+    m_documentDialogs->setOnOpenUrl(openUrl);
 
     m_dialogs->setHost(&m_window->dialogHost());
     m_setupDialogs->setHost(&m_window->dialogHost());
@@ -119,8 +122,12 @@ AppContext::AppContext(AppContextOptions options)
     m_slideExportDialogs->setHost(&m_window->dialogHost());
     m_waitingDialogs->setHost(&m_window->dialogHost());
     m_notices->setHost(&m_window->noticeHost());
-    if (m_ownFilePanels)
+    if (m_ownFilePanels) {
         m_ownFilePanels->setParentWindow(m_window.get());
+        m_ownFilePanels->setShowFile([store = m_appStore.store.get()] {
+            return store->state()->fileState->currentFilePath;
+        });
+    }
 }
 
 AppContext::~AppContext()

@@ -2,6 +2,7 @@
 
 #include "app/containers/home_container.h"
 #include "app/containers/ui_guard.h"
+#include "app/screens/tour/tour_manager.h"
 #include "app/services/dialog_host.h"
 #include "app/services/notice_host.h"
 #include "app/services/overlay_stacking.h"
@@ -60,6 +61,9 @@ void MainWindow::showHome(Store &store)
     delete m_home;
     m_home = new HomeContainer(store, *this, this);
     layout()->addWidget(m_home);
+    // The notices lie over the whole window, the tour's card among them.
+    if (auto *tour = m_home->findChild<TourManager *>())
+        tour->setKeptClear(m_noticeHost);
     raiseOverlays(this);
 }
 

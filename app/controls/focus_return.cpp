@@ -1,8 +1,6 @@
 #include "app/controls/focus_return.h"
 
 #include <QApplication>
-#include <QKeyEvent>
-#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -65,19 +63,6 @@ void focusOnArrival(QWidget *target)
         return;
     target->window()->setAttribute(Qt::WA_KeyboardFocusChange);
     target->setFocus(Qt::OtherFocusReason);
-}
-
-bool pressFocusedButtonOnReturn(QWidget *area, QKeyEvent *event)
-{
-    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
-        return false;
-    auto *focused = qobject_cast<QPushButton *>(QApplication::focusWidget());
-    if (!focused || !area->isAncestorOf(focused))
-        return false;
-    event->accept();
-    if (!event->isAutoRepeat() && focused->isEnabled() && !focused->isCheckable())
-        focused->click();
-    return true;
 }
 
 } // namespace tavrel

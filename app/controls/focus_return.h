@@ -2,7 +2,6 @@
 
 #include "app/shortcut_activators/shortcut_owner.h"
 
-class QKeyEvent;
 class QWidget;
 
 namespace tavrel {
@@ -20,9 +19,5 @@ void giveFocusBack(QWidget *field);
 // A screen that has just come up starts on target, with its focus ring showing as after Tab, so
 // Return and Space act at once; a dialog that holds the focus keeps it.
 void focusOnArrival(QWidget *target);
-
-// The buttons are no default buttons, so Return comes up to the screen: it presses the push
-// button inside area that holds the focus, as Space does. True when the key was taken.
-bool pressFocusedButtonOnReturn(QWidget *area, QKeyEvent *event);
 
 } // namespace tavrel

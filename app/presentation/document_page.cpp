@@ -2,7 +2,6 @@
 
 #include "app/controls/guarded_call.h"
 #include "app/controls/themed_widgets.h"
-#include "app/services/url_launcher.h"
 #include "core/theme/icons.h"
 #include "core/theme/theme.h"
 
@@ -47,7 +46,8 @@ QString readMarkdownResource(const QString &path)
 
 DocumentPage::DocumentPage(const QString &prefix, const QString &title, const QStringList &entries,
                            int entryWidth, std::function<void(int)> onEntryTapped,
-                           UrlLauncher *launcher, OnClose onClose, QWidget *parent)
+                           std::function<void(const QUrl &)> onOpenUrl, OnClose onClose,
+                           QWidget *parent)
     : SetupDialogCard(std::move(onClose), parent), m_prefix(prefix)
 {
     setObjectName(prefix);
@@ -99,10 +99,11 @@ DocumentPage::DocumentPage(const QString &prefix, const QString &title, const QS
     m_document->setFrameShape(QFrame::NoFrame);
     m_document->document()->setDocumentMargin(16);
     m_document->setOpenLinks(false);
-    connect(m_document, &QTextBrowser::anchorClicked, this, [launcher](const QUrl &target) {
-        if (launcher && !target.isEmpty())
-            launcher->openUrl(target);
-    });
+    connect(m_document, &QTextBrowser::anchorClicked, this,
+            [onOpenUrl = std::move(onOpenUrl)](const QUrl &target) {
+                if (onOpenUrl && !target.isEmpty())
+                    controls::callGuarded("Opening a link failed", [&] { onOpenUrl(target); });
+            });
     m_right->addWidget(m_document, 1);
     body->addLayout(m_right, 1);
     page->addLayout(body, 1);

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <vector>
@@ -14,8 +15,6 @@ class QTextBrowser;
 class QVBoxLayout;
 
 namespace tavrel {
-
-class UrlLauncher;
 
 // A full-window card of Markdown pages: an app bar with a back button and the title, a column
 // of page entries on the left, the page's document on the right. Named prefix; its parts
@@ -30,11 +29,11 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    // onEntryTapped empty: the entries cannot be tapped. Links with a target go to launcher
-    // (none: links do nothing).
+    // onEntryTapped empty: the entries cannot be tapped. Links with a target go to onOpenUrl
+    // (empty: links do nothing).
     DocumentPage(const QString &prefix, const QString &title, const QStringList &entries,
-                 int entryWidth, std::function<void(int)> onEntryTapped, UrlLauncher *launcher,
-                 OnClose onClose, QWidget *parent);
+                 int entryWidth, std::function<void(int)> onEntryTapped,
+                 std::function<void(const QUrl &)> onOpenUrl, OnClose onClose, QWidget *parent);
 
     // Marks the entry of the shown page; checked entries carry a green check.
     void showEntries(int current, const std::vector<bool> &checked);

@@ -50,10 +50,11 @@ QString licensesPageDocument(int entry)
     return document;
 }
 
-LicensesPage::LicensesPage(OnClose onClose, QWidget *parent)
+LicensesPage::LicensesPage(OnClose onClose, std::function<void(const QUrl &)> onOpenUrl,
+                           QWidget *parent)
     : DocumentPage(
           QStringLiteral("dialog.licenses"), QStringLiteral("Licenses"), entryNames(), kEntryWidth,
-          [this](int entry) { showEntry(entry); }, nullptr, std::move(onClose), parent)
+          [this](int entry) { showEntry(entry); }, std::move(onOpenUrl), std::move(onClose), parent)
 {
     showEntry(0);
 }

@@ -15,7 +15,9 @@ class LicensesPage final : public DocumentPage
     Q_OBJECT
 
 public:
-    explicit LicensesPage(OnClose onClose, QWidget *parent = nullptr);
+    // Links with a target go to onOpenUrl (empty: links do nothing).
+    explicit LicensesPage(OnClose onClose, std::function<void(const QUrl &)> onOpenUrl = {},
+                          QWidget *parent = nullptr);
 
     int shownEntry() const { return m_shown; }
 

@@ -153,11 +153,12 @@ DeclineAgreementDialog::DeclineAgreementDialog(OnClose onClose, QWidget *parent)
     connect(close, &QPushButton::clicked, this, [this] { finish(true); });
 }
 
-ChangelogViewer::ChangelogViewer(UrlLauncher *launcher, OnClose onClose, QWidget *parent)
+ChangelogViewer::ChangelogViewer(std::function<void(const QUrl &)> onOpenUrl, OnClose onClose,
+                                 QWidget *parent)
     : DocumentPage(
           QStringLiteral("dialog.changeLog"), QStringLiteral("Change Log"),
           {QStringLiteral("Latest"), QStringLiteral("Previous")}, 200,
-          [this](int page) { showPage(page); }, launcher, std::move(onClose), parent),
+          [this](int page) { showPage(page); }, std::move(onOpenUrl), std::move(onClose), parent),
       m_latest(readMarkdownResource(QStringLiteral(":/tavrel/change_log/latest.md"))),
       m_previous(readMarkdownResource(QStringLiteral(":/tavrel/change_log/previous.md")))
 {

@@ -71,7 +71,9 @@ class ChangelogViewer final : public DocumentPage
     Q_OBJECT
 
 public:
-    ChangelogViewer(UrlLauncher *launcher, OnClose onClose, QWidget *parent = nullptr);
+    // Links with a target go to onOpenUrl.
+    ChangelogViewer(std::function<void(const QUrl &)> onOpenUrl, OnClose onClose,
+                    QWidget *parent = nullptr);
 
     bool showsLatest() const { return m_latestShown; }
 

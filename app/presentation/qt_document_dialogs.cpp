@@ -21,6 +21,11 @@ void QtDocumentDialogs::setHost(DialogHost *host)
     m_host = host;
 }
 
+void QtDocumentDialogs::setOnOpenUrl(std::function<void(const QUrl &)> onOpenUrl)
+{
+    m_onOpenUrl = std::move(onOpenUrl);
+}
+
 QFuture<void>
 QtDocumentDialogs::showHelpDialog(std::function<void(const std::string &assetPath)> openGuide)
 {
@@ -62,7 +67,10 @@ QFuture<void> QtDocumentDialogs::showMarkdownDialog(QString title,
 QFuture<void> QtDocumentDialogs::showLicensesPage()
 {
     return closed(showDialogCard<bool>(
-        m_host, [](auto onClose) { return new LicensesPage(std::move(onClose)); },
+        m_host,
+        [onOpenUrl = m_onOpenUrl](auto onClose) {
+            return new LicensesPage(std::move(onClose), onOpenUrl);
+        },
         CardDismissal::never));
 }
 

@@ -3,6 +3,9 @@
 #include "app/services/document_dialogs.h"
 
 #include <QPointer>
+#include <QUrl>
+
+#include <functional>
 
 namespace tavrel {
 
@@ -15,6 +18,8 @@ class QtDocumentDialogs final : public DocumentDialogs
 public:
     // nullptr: no window mounted.
     void setHost(DialogHost *host);
+    // Where the licences' links go (the store's openExternalUrl); empty: they do nothing.
+    void setOnOpenUrl(std::function<void(const QUrl &)> onOpenUrl);
 
     QFuture<void>
     showHelpDialog(std::function<void(const std::string &assetPath)> openGuide) override;
@@ -24,6 +29,7 @@ public:
 
 private:
     QPointer<DialogHost> m_host;
+    std::function<void(const QUrl &)> m_onOpenUrl;
 };
 
 } // namespace tavrel

@@ -10,6 +10,11 @@ void QtShellDialogs::setHost(DialogHost *host)
     m_host = host;
 }
 
+void QtShellDialogs::setOnOpenUrl(std::function<void(const QUrl &)> onOpenUrl)
+{
+    m_onOpenUrl = std::move(onOpenUrl);
+}
+
 QFuture<std::optional<bool>> QtShellDialogs::showOnboardingDialog()
 {
     QPointer<DialogHost> host = m_host;
@@ -28,8 +33,8 @@ QFuture<void> QtShellDialogs::showChangelogViewer()
 {
     return showDialogCard<bool>(
                m_host,
-               [launcher = m_launcher](auto onClose) {
-                   return new ChangelogViewer(launcher, std::move(onClose));
+               [onOpenUrl = m_onOpenUrl](auto onClose) {
+                   return new ChangelogViewer(onOpenUrl, std::move(onClose));
                },
                CardDismissal::never)
         .then([](std::optional<bool>) {});

@@ -3,11 +3,14 @@
 #include "app/services/overlay_stacking.h"
 #include "app/services/service_look.h"
 #include "app/services/services_log.h"
+#include "app/shortcut_activators/return_key.h"
 #include "core/theme/icons.h"
 #include "core/theme/theme.h"
 
+#include <QApplication>
 #include <QChildEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -66,6 +69,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), m_background); }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        // The action is no default button: Return presses it as Space does.
+        if (!pressFocusedButtonOnReturn(this, event))
+            QWidget::keyPressEvent(event);
+    }
 
 private:
     QColor m_background;
@@ -161,7 +170,9 @@ QWidget *buildNotice(const Notice &notice, QWidget *parent, const std::function<
         button->setObjectName("notice.action");
         button->setProperty(theme::kVariantProperty, "text");
         button->setAutoDefault(false);
-        button->setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab like the window's other controls; a click leaves the focus where it is,
+        // so the keys of the screen below still act.
+        button->setFocusPolicy(Qt::TabFocus);
         if (look.actionColor) {
             QPalette accent = button->palette();
             accent.setColor(QPalette::ButtonText, *look.actionColor);
@@ -182,6 +193,13 @@ NoticeHost::NoticeHost(QWidget *window, Clock &clock)
     setObjectName("noticeHost");
     if (window)
         window->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        const auto inNotice = [this](const QWidget *widget) {
+            return widget && m_current && m_current->isAncestorOf(widget);
+        };
+        if (inNotice(now) && !inNotice(old))
+            m_focusBefore = old;
+    });
     hide();
 }
 
@@ -256,10 +274,15 @@ void NoticeHost::endCurrent(bool byAction)
 {
     m_timer.reset();
     std::function<void(bool)> onClosed = std::exchange(m_currentOnClosed, nullptr);
+    const QPointer<QWidget> focusBefore = std::exchange(m_focusBefore, nullptr);
     if (m_current) {
+        const bool focused = m_current->isAncestorOf(QApplication::focusWidget());
         m_current->hide();
         m_current->deleteLater();
         m_current = nullptr;
+        // Qt would pass the focus on to the next control of the window, wherever that is.
+        if (focused && focusBefore && focusBefore->isVisible() && focusBefore->isEnabled())
+            focusBefore->setFocus(Qt::OtherFocusReason);
     }
     m_currentId = 0;
     showNext();

@@ -52,6 +52,9 @@ private:
     QPointer<QWidget> m_window;
     std::deque<Queued> m_queue;
     QPointer<QWidget> m_current;
+    // Where the focus was before it moved into the notice showing: it goes back there when the
+    // notice ends.
+    QPointer<QWidget> m_focusBefore;
     int m_currentId = 0;
     std::function<void(bool)> m_currentOnClosed;
     int m_nextId = 1;

@@ -3,7 +3,9 @@
 #include "app/services/outcome_promise.h"
 #include "app/services/services_log.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include <functional>
 #include <memory>
@@ -60,6 +62,17 @@ std::string firstSelected(const QFileDialog &panel)
     return panel.selectedFiles().front().toStdString();
 }
 
+bool isFolder(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+// The folder a file panel's choice lies in.
+QString folderOf(const std::string &file)
+{
+    return QFileInfo(QString::fromStdString(file)).absolutePath();
+}
+
 } // namespace
 
 QString nameFilterOf(const FileType &fileType)
@@ -76,6 +89,20 @@ void QtFilePanels::setParentWindow(QWidget *window)
     m_window = window;
 }
 
+void QtFilePanels::setShowFile(std::function<std::string()> showFile)
+{
+    m_showFile = std::move(showFile);
+}
+
+QString QtFilePanels::startFolder() const
+{
+    if (isFolder(*m_lastFolder))
+        return *m_lastFolder;
+    const std::string showFile = m_showFile ? m_showFile() : std::string();
+    const QString showFolder = showFile.empty() ? QString() : folderOf(showFile);
+    return isFolder(showFolder) ? showFolder : QDir::homePath();
+}
+
 QFuture<FileResult> QtFilePanels::showOpenFileDialog(std::vector<FileType> fileTypes,
                                                      std::string confirmButtonText,
                                                      std::string directoryPath)
@@ -85,13 +112,14 @@ QFuture<FileResult> QtFilePanels::showOpenFileDialog(std::vector<FileType> fileT
     QFileDialog *panel = makePanel(m_window, QFileDialog::AcceptOpen, QFileDialog::ExistingFile);
     panel->setNameFilters(nameFiltersOf(fileTypes));
     panel->setLabelText(QFileDialog::Accept, QString::fromStdString(confirmButtonText));
-    // "" leaves the start folder to the platform.
-    if (!directoryPath.empty())
-        panel->setDirectory(QString::fromStdString(directoryPath));
-    return runPanel<FileResult>(panel, FileResult{}, [](const QFileDialog &chosen) {
-        const std::string path = firstSelected(chosen);
-        return FileResult{true, path, path};
-    });
+    panel->setDirectory(directoryPath.empty() ? startFolder()
+                                              : QString::fromStdString(directoryPath));
+    return runPanel<FileResult>(panel, FileResult{},
+                                [last = m_lastFolder](const QFileDialog &chosen) {
+                                    const std::string path = firstSelected(chosen);
+                                    *last = folderOf(path);
+                                    return FileResult{true, path, path};
+                                });
 }
 
 QFuture<std::optional<std::string>>
@@ -109,10 +137,14 @@ QtFilePanels::showSaveFileDialog(std::vector<FileType> fileTypes,
         if (!group.extensions.empty())
             panel->setDefaultSuffix(QString::fromStdString(group.extensions.front()));
     }
+    panel->setDirectory(startFolder());
     panel->selectFile(QString::fromStdString(suggestedName.value_or("File")));
     return runPanel<std::optional<std::string>>(
-        panel, std::nullopt, [](const QFileDialog &chosen) -> std::optional<std::string> {
-            return firstSelected(chosen);
+        panel, std::nullopt,
+        [last = m_lastFolder](const QFileDialog &chosen) -> std::optional<std::string> {
+            const std::string path = firstSelected(chosen);
+            *last = folderOf(path);
+            return path;
         });
 }
 
@@ -125,11 +157,14 @@ QtFilePanels::showOpenDirectoryDialog(std::string confirmButtonText,
     QFileDialog *panel = makePanel(m_window, QFileDialog::AcceptOpen, QFileDialog::Directory);
     panel->setOption(QFileDialog::ShowDirsOnly);
     panel->setLabelText(QFileDialog::Accept, QString::fromStdString(confirmButtonText));
-    if (initialDirectoryPath && !initialDirectoryPath->empty())
-        panel->setDirectory(QString::fromStdString(*initialDirectoryPath));
+    const bool given = initialDirectoryPath && !initialDirectoryPath->empty();
+    panel->setDirectory(given ? QString::fromStdString(*initialDirectoryPath) : startFolder());
     return runPanel<std::optional<std::string>>(
-        panel, std::nullopt, [](const QFileDialog &chosen) -> std::optional<std::string> {
-            return firstSelected(chosen);
+        panel, std::nullopt,
+        [last = m_lastFolder](const QFileDialog &chosen) -> std::optional<std::string> {
+            const std::string folder = firstSelected(chosen);
+            *last = QString::fromStdString(folder);
+            return folder;
         });
 }
 

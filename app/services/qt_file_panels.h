@@ -3,7 +3,10 @@
 #include "app/services/file_panels.h"
 
 #include <QPointer>
+#include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class QWidget;
 
@@ -13,12 +16,16 @@ namespace tavrel {
 QString nameFilterOf(const FileType &fileType);
 
 // The file panels as QFileDialogs, window-modal to the window and shown with open(), so no
-// nested event loop runs while one is up.
+// nested event loop runs while one is up. A panel not given a start folder starts where the last
+// choice of any panel was made, else in the open show's folder, else in the home folder: never in
+// the process's working folder, which says nothing to the user.
 class QtFilePanels final : public FilePanels
 {
 public:
     // nullptr: no window mounted; every panel then counts as cancelled at once.
     void setParentWindow(QWidget *window);
+    // The open show's file, "" when it has none.
+    void setShowFile(std::function<std::string()> showFile);
 
     QFuture<FileResult> showOpenFileDialog(std::vector<FileType> fileTypes,
                                            std::string confirmButtonText,
@@ -31,7 +38,13 @@ public:
                             std::optional<std::string> initialDirectoryPath = {}) override;
 
 private:
+    // The start folder of a panel that was given none.
+    QString startFolder() const;
+
     QPointer<QWidget> m_window;
+    std::function<std::string()> m_showFile;
+    // Shared with the panels' completions, which may outlive a call.
+    std::shared_ptr<QString> m_lastFolder = std::make_shared<QString>();
 };
 
 } // namespace tavrel

@@ -402,7 +402,15 @@ ImportedShowData Storage::loadArchivedShowfileNow(DecompressShowfileParameters s
         source.targetDirPath = incoming.root;
         decompressShowfileWorker(source);
         ImportedShowData data = loadShowDataNow(incoming);
-        swapIntoActiveShow(incoming.root);
+        try {
+            swapIntoActiveShow(incoming.root);
+        } catch (const fs::filesystem_error &error) {
+            // The file was sound; the disk would not let it take the open show's place.
+            throw StorageException(StorageErrorKind::notWritten,
+                                   std::string("The opened show could not replace the open one: ") +
+                                       error.what(),
+                                   error.code().message());
+        }
         return data;
     } catch (...) {
         std::error_code ec;

@@ -134,7 +134,8 @@ public:
 
     // Opens a validated show file: unpacks, reads and migrates it in a fresh folder beside the
     // active show and only then puts that folder in its place. On any failure the active show is
-    // untouched and the error is the future's.
+    // untouched and the error is the future's: a StorageException of kind notWritten when the
+    // disk would not take the show's files or folders, or not let them replace the active show.
     QFuture<ImportedShowData> loadArchivedShowfile(QByteArray bytes);
     // The same for the show file at file, unpacked from the file itself without a copy in memory;
     // the bytes form is for a show that exists in memory only (a download).

@@ -70,8 +70,11 @@ fs::path platformStateDirectory()
 void makeDirectory(const fs::path &directory)
 {
     const std::string shown = directory.string();
-    if (::mkdir(shown.c_str(), 0700) != 0 && errno != EEXIST)
-        throw StorageException("The folder " + shown + " could not be created: " + osError(errno));
+    if (::mkdir(shown.c_str(), 0700) == 0 || errno == EEXIST)
+        return;
+    const std::string reason = osError(errno);
+    throw StorageException(StorageErrorKind::notWritten,
+                           "The folder " + shown + " could not be created: " + reason, reason);
 }
 
 void requirePrivateDirectory(const fs::path &directory)

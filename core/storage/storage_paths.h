@@ -18,7 +18,7 @@ std::filesystem::path platformTemporaryDirectory();
 std::filesystem::path platformStateDirectory();
 
 // Creates directory (not its parents) with mode 0700; an existing one is accepted. Throws
-// StorageException when it cannot be created.
+// StorageException of kind notWritten, with the system's reason, when it cannot be created.
 void makeDirectory(const std::filesystem::path &directory);
 // Accepts directory when it is a real folder (not a link) that belongs to this user, and makes it
 // private (0700) if it is not. Throws StorageException otherwise.

@@ -144,7 +144,9 @@ Task<void> duplicateSlideTask(Store &store)
 Task<void> deleteSlideTask(Store &store, std::string slideId, ViewContext context)
 {
     std::optional<bool> answer;
-    if (SlideDialogs *dialogs = store.services().slideDialogs) {
+    // The drawer's delete button shows with no slide selected too: there is nothing to ask about.
+    SlideDialogs *dialogs = slideOf(store, slideId) ? store.services().slideDialogs : nullptr;
+    if (dialogs) {
         QFuture<std::optional<bool>> closed = dialogs->showDeleteSlideDialog();
         answer = co_await awaited(std::move(closed));
     }

@@ -26,7 +26,8 @@ AsyncAction addElement(SlideEditorTool tool, TrioToolSelection trioSelection, do
 AsyncAction addNewSlide();
 // A copy of the selected slide, named with " copy", at the end of the deck.
 AsyncAction duplicateSlide();
-// Deletes the slide after the user confirmed it.
+// Deletes the slide after the user confirmed it; no slide of that id: asks nothing. Either way the
+// focus goes back through context.
 AsyncAction deleteSlide(std::string slideId, ViewContext context);
 AsyncAction updateSlideProperty(std::string slideId, SlideProperty property,
                                 ElementPropertyValue value);

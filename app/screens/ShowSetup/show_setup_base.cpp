@@ -4,6 +4,7 @@
 #include "app/screens/ShowSetup/setup_page.h"
 #include "app/screens/ShowSetup/show_setup_sidebar.h"
 #include "app/shortcut_activators/global_shortcuts.h"
+#include "app/shortcut_activators/return_key.h"
 #include "app/shortcut_activators/shortcut_area.h"
 
 #include <QAbstractButton>

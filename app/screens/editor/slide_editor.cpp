@@ -13,6 +13,7 @@
 #include "app/screens/editor/properties/element_properties.h"
 #include "app/screens/editor/properties/element_property_helpers.h"
 #include "app/screens/editor/properties/slide_properties.h"
+#include "app/shortcut_activators/return_key.h"
 #include "app/shortcut_activators/shortcut_area.h"
 #include "core/async/clock.h"
 #include "core/layout-canvas/layout_canvas.h"
@@ -199,6 +200,15 @@ void SlideEditor::showEvent(QShowEvent *event)
         m_focusedOnce = true;
         m_canvasArea->setFocus(Qt::OtherFocusReason);
     }
+}
+
+void SlideEditor::keyPressEvent(QKeyEvent *event)
+{
+    // A tool reached by Tab takes Return as it takes Space.
+    if (pressFocusedButtonOnReturn(m_toolbar, event, CheckableButtons::press) ||
+        pressFocusedButtonOnReturn(m_underToolbar, event, CheckableButtons::press))
+        return;
+    QWidget::keyPressEvent(event);
 }
 
 void SlideEditor::watchPointer(QObject *object)

@@ -4,6 +4,7 @@
 #include "app/controls/guarded_call.h"
 #include "app/controls/themed_widgets.h"
 #include "app/screens/splash/relative_time.h"
+#include "app/shortcut_activators/return_key.h"
 #include "core/theme/icons.h"
 #include "core/theme/theme.h"
 

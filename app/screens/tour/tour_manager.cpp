@@ -404,8 +404,25 @@ void TourManager::unwatchPage()
     m_watched.clear();
 }
 
+void TourManager::setKeptClear(QWidget *widget)
+{
+    if (m_keptClear)
+        m_keptClear->removeEventFilter(this);
+    m_keptClear = widget;
+    if (widget)
+        widget->installEventFilter(this);
+    placeCard();
+}
+
 bool TourManager::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_keptClear) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show ||
+            type == QEvent::Hide)
+            placeCard();
+        return QWidget::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::Move:
     case QEvent::Resize:
@@ -441,14 +458,22 @@ QRect TourManager::cardRect() const
         location == OverlayLocation::bottomLeft || location == OverlayLocation::topLeft;
     const bool top = location == OverlayLocation::topLeft || location == OverlayLocation::topRight;
     const int x = left ? kCardMargin : width() - kCardMargin - size.width();
-    const int y = top ? kCardMargin : height() - kCardMargin - size.height();
-    return QRect(QPoint(x, y), size);
+    const int y = top ? kCardMargin : roomBottom() - kCardMargin - size.height();
+    return QRect(QPoint(x, std::max(y, kCardMargin)), size);
+}
+
+int TourManager::roomBottom() const
+{
+    if (!m_keptClear || !m_keptClear->isVisible() || m_keptClear->window() != window())
+        return height();
+    const QPoint top = mapFrom(window(), m_keptClear->mapTo(window(), QPoint(0, 0)));
+    return std::clamp(top.y(), 0, height());
 }
 
 void TourManager::placeCard()
 {
     // A text cut off at the card's edge reads as cut short: the card grows to show it whole.
-    const int room = std::max(height() - 2 * kCardMargin, 0);
+    const int room = std::max(roomBottom() - 2 * kCardMargin, 0);
     const int least = TourStepCard::kContentHeight + 2 * TourStepCard::kInnerMargin;
     m_card->setFixedHeight(std::max(least, std::min(m_card->wantedHeight(), room)));
     m_card->move(cardRect().topLeft());

@@ -31,6 +31,10 @@ public:
 
     void apply(const TourManagerViewModel &viewModel);
 
+    // A widget of the window that the card keeps clear of while it shows (the notices' strip
+    // along the bottom), so neither hides the other's buttons.
+    void setKeptClear(QWidget *widget);
+
     QWidget *child() const { return m_child; }
     TourStepCard *card() const { return m_card; }
 
@@ -47,6 +51,8 @@ private:
     void watch(QWidget *widget);
     void unwatchPage();
     QRect cardRect() const;
+    // The window's height left to the card above the widget it keeps clear of, in own coordinates.
+    int roomBottom() const;
     void placeCard();
     void fadeCardIn();
 
@@ -56,6 +62,7 @@ private:
     std::vector<QPointer<QWidget>> m_indicators;
     std::vector<TourIndicator> m_shownIndicators;
     std::vector<QPointer<QWidget>> m_watched;
+    QPointer<QWidget> m_keptClear;
     bool m_layoutPending = false;
     std::int64_t m_shownStep = -1;
     bool m_shownTouring = false;

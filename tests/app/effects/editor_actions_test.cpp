@@ -139,6 +139,23 @@ TEST_F(EditorActionsTest, ASlideIsDeletedOnlyWhenTheDialogSaysYes)
     }
 }
 
+// With no slide selected, or one gone meanwhile, there is nothing to delete: no question is asked,
+// and the focus goes back all the same.
+TEST_F(EditorActionsTest, DeletingNoSlideAsksNothingAndChangesNothing)
+{
+    addSlide("s");
+    const AppStatePtr before = store().state();
+    for (const char *slideId : {"", "gone"}) {
+        SCOPED_TRACE(slideId);
+        dialogs.queueAnswer(true);
+        int focusReturns = 0;
+        run(deleteSlide(slideId, ViewContext{[&] { ++focusReturns; }}));
+        EXPECT_TRUE(dialogs.calls.empty());
+        EXPECT_EQ(focusReturns, 1);
+        EXPECT_EQ(state().slidesState, before->slidesState);
+    }
+}
+
 TEST_F(EditorActionsTest, ATextPlacedWhileAGroupIsOpenGoesToTheTopLevelSelected)
 {
     addSlide("s", {group("g", 100, 100, {box("g/a", 0, 0, 50, 50), box("g/b", 60, 0, 50, 50)})});

@@ -10,6 +10,7 @@
 #include "showfile_test_support.h"
 #include "support/broken_show_files.h"
 #include "support/file_size_limit.h"
+#include "support/immutable_folder.h"
 
 #include "tavrel_version.h"
 
@@ -448,6 +449,52 @@ TEST_F(ShowfileActionsTest, AShowTheDiskCannotTakeSaysSoAndKeepsTheOpenShow)
     EXPECT_EQ(store().state(), before);
     EXPECT_EQ(readWholeFile(activeShowData), showDataBefore);
     EXPECT_FALSE(fs::exists(storage().activeShowPaths().headshots / "photo.jpg"));
+}
+
+// The show's folders that cannot be made beside the open one, or a show that cannot take the open
+// one's place, are the disk's refusal, not the file's: the notice gives the system's reason, and
+// the open show stays with nothing of the new one left beside it.
+TEST_F(ShowfileActionsTest, FoldersTheDiskRefusesSayTheFilesCouldNotBeWrittenAndKeepTheOpenShow)
+{
+    const fs::path open = writeShowFile("Open");
+    ASSERT_TRUE(openFile(open));
+    const fs::path other = writeShowFile("Other");
+    const AppStatePtr before = store().state();
+    const fs::path keptRoot = storage().appPaths().keptRoot;
+    const auto entries = [](const fs::path &folder) {
+        std::vector<std::string> names;
+        for (const auto &entry : fs::recursive_directory_iterator(folder))
+            names.push_back(fs::relative(entry.path(), folder).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> keptBefore = entries(keptRoot);
+    const QByteArray showDataBefore = readWholeFile(storage().activeShowPaths().showData);
+
+    struct Case
+    {
+        const char *what;
+        // The folder that refuses: no new folder in it, or no renaming of it.
+        fs::path refusing;
+    };
+    for (const Case &c : {Case{"the folder beside the open show", keptRoot},
+                          Case{"the swap with the open show", storage().activeShowPaths().root}}) {
+        SCOPED_TRACE(c.what);
+        window.notices.shown.clear();
+        {
+            const ImmutableFolder refusing(c.refusing);
+            if (!refusing.isImmutable())
+                GTEST_SKIP() << "no immutable folders here (this needs root and ext4 or the like)";
+            EXPECT_FALSE(openFile(other));
+        }
+        ASSERT_EQ(window.notices.shown.size(), 1u);
+        EXPECT_EQ(window.notices.shown[0].notice.message,
+                  showNotWrittenMessage("Operation not permitted"));
+        EXPECT_EQ(window.notices.shown[0].notice.kind, NoticeKind::plainWithErrorIcon);
+        EXPECT_EQ(store().state(), before);
+        EXPECT_EQ(readWholeFile(storage().activeShowPaths().showData), showDataBefore);
+        EXPECT_EQ(entries(keptRoot), keptBefore);
+    }
 }
 
 // Whichever way it is opened (the start screen's Open is a window test), a show file whose manifest

@@ -25,6 +25,7 @@ protected:
     {
         SetupDialogsTest::SetUp();
         shellDialogs.setHost(host);
+        shellDialogs.setOnOpenUrl([this](const QUrl &url) { openedUrls.push_back(url); });
     }
 
     QCheckBox *tick() const { return shown<QCheckBox>(host, "dialog.onboarding.tick"); }
@@ -43,8 +44,8 @@ protected:
         return shown<QTextBrowser>(host, prefix + ".document");
     }
 
-    ScriptedUrlLauncher launcher;
-    QtShellDialogs shellDialogs{&launcher};
+    std::vector<QUrl> openedUrls;
+    QtShellDialogs shellDialogs;
 };
 
 TEST_F(ShellDialogsTest, EachPageMustBeTickedBeforeNextAndTheLastNextAgrees)
@@ -240,7 +241,7 @@ TEST_F(ShellDialogsTest, TheChangeLogOpensOnLatestSwitchesPagesAndOpensLinksWith
 
     emit document("dialog.changeLog")->anchorClicked(QUrl("https://example.org/notes"));
     emit document("dialog.changeLog")->anchorClicked(QUrl());
-    EXPECT_EQ(launcher.opened, std::vector<QUrl>{QUrl("https://example.org/notes")});
+    EXPECT_EQ(openedUrls, std::vector<QUrl>{QUrl("https://example.org/notes")});
 
     EXPECT_FALSE(closed.isFinished());
     click("dialog.changeLog.back");

@@ -88,6 +88,27 @@ protected:
 
     bool noDialogShown() const { return !shown("dialogHost"); }
 
+    // Presses Tab until the visible widget of that name holds the focus; false when a round of
+    // the window's controls never reaches it.
+    bool tabTo(const QString &name)
+    {
+        QWidget *target = shown(name);
+        for (int i = 0; target && i < 200; ++i) {
+            press(Qt::Key_Tab);
+            if (QApplication::focusWidget() == target)
+                return true;
+        }
+        return false;
+    }
+
+    // A press on an empty part of the slide: nothing is selected and the canvas has the keys.
+    void clickEmptySlide()
+    {
+        QTest::mouseClick(canvas(), Qt::LeftButton, {}, toCanvas(QPointF(1700, 950)));
+        ASSERT_TRUE(eventually([&] { return focusInCanvasArea(); }));
+        ASSERT_TRUE(editorState().selectedElementIds.empty());
+    }
+
     // A click on the selected slide in the list: the drawer shows the slide's properties.
     void showSlideProperties()
     {
@@ -237,6 +258,130 @@ TEST_F(EditorKeysTest, TheWheelChoosesNoPresetAndCombiningGivesTheKeysBackToTheC
     EXPECT_TRUE(eventually([&] { return focusInCanvasArea(); }));
     press(Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(editorState().selectedElementIds, ElementRefSet{ElementRef::fromSingle("box")});
+}
+
+// With no slide the drawer shows the slide's fields empty: what is typed there, or chosen with its
+// buttons, has no slide to go to, so it changes nothing, whichever way the field is left, and a
+// slide added then keeps its own empty name and hold time.
+TEST_F(EditorKeysTest, WhatIsTypedWithoutASlideGoesToNoSlideWhicheverWayTheFieldIsLeft)
+{
+    openEditor();
+    ASSERT_TRUE(editorState().selectedSlideId.empty());
+    // The buttons of the empty fields act on no slide either.
+    const fs::path picture = folder() / "backdrop.png";
+    QImage image(64, 36, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    ASSERT_TRUE(image.save(QString::fromStdString(picture.string())));
+    const AppStatePtr empty = store().state();
+    m_panels.queueOpenFile(picture.string());
+    click("drawer.slide.background.choose");
+    click("drawer.slide.duplicate");
+    click("drawer.slide.delete");
+    ASSERT_TRUE(eventuallyAdvancing([&] { return noDialogShown(); }));
+    EXPECT_EQ(state().slidesState, empty->slidesState);
+
+    struct Way
+    {
+        const char *what;
+        std::function<void()> leave;
+    };
+    const std::vector<Way> ways{
+        {"Return", [&] { press(Qt::Key_Return); }},
+        {"Tab", [&] { press(Qt::Key_Tab); }},
+        {"a click on the canvas area",
+         [&] { QTest::mouseClick(editor()->canvasArea(), Qt::LeftButton); }},
+        {"the tool bar's Slide", [&] { click("editor.toolbar.addSlide"); }},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.what);
+        const AppStatePtr before = store().state();
+        // From the name to the hold time by a click, then away from it by the way of the row.
+        for (const char *field : {"drawer.slide.name", "drawer.slide.holdTime"}) {
+            QLineEdit *input = clickInto(field);
+            ASSERT_TRUE(input) << field;
+            QTest::keyClicks(input, "12");
+        }
+        way.leave();
+        drainEvents();
+        if (std::string_view(way.what) == "the tool bar's Slide") {
+            ASSERT_EQ(state().slidesState->slides.size(), 1u);
+            EXPECT_EQ(selectedSlide()->name, "");
+            EXPECT_NE(selectedSlide()->holdTime, 12.0);
+        } else {
+            EXPECT_EQ(state().slidesState, before->slidesState);
+        }
+    }
+}
+
+// The tool bar's buttons are reached by Tab; Space and Return press them, and the keys then act on
+// the canvas again. A click leaves the focus in the canvas. (Their ring: the tool bars' tests.)
+TEST_F(EditorKeysTest, TabReachesTheToolBarWhoseButtonsTakeSpaceAndReturn)
+{
+    openEditor();
+    addSlide();
+    struct Row
+    {
+        const char *button;
+        Qt::Key key;
+        SlideEditorTool tool;
+    };
+    for (const Row &row : {Row{"editor.tool.text", Qt::Key_Space, SlideEditorTool::text},
+                           Row{"editor.tool.square", Qt::Key_Return, SlideEditorTool::square},
+                           Row{"editor.tool.pointer", Qt::Key_Space, SlideEditorTool::pointer}}) {
+        SCOPED_TRACE(row.button);
+        ASSERT_TRUE(tabTo(row.button));
+        press(row.key);
+        EXPECT_EQ(editorState().selectedTool, row.tool);
+        EXPECT_TRUE(eventually([&] { return focusInCanvasArea(); }));
+    }
+
+    ASSERT_TRUE(tabTo("editor.toolbar.addSlide"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(state().slidesState->slides.size(), 2u);
+    ASSERT_TRUE(eventually([&] { return focusInCanvasArea(); }));
+    addElementToSlide(focusSquare("box", 100, 100));
+    clickEmptySlide();
+
+    QTest::mouseClick(shown("editor.tool.circle"), Qt::LeftButton);
+    EXPECT_EQ(editorState().selectedTool, SlideEditorTool::circle);
+    EXPECT_TRUE(focusInCanvasArea());
+    click("editor.tool.pointer");
+    press(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(editorState().selectedElementIds, ElementRefSet{ElementRef::fromSingle("box")});
+}
+
+// A notice's action is reached by Tab and pressed by Space or Return; the focus then goes back to
+// where it was, so the editor's keys act at once. A click takes no focus.
+TEST_F(EditorKeysTest, TabReachesANoticesActionAndPressingItGivesTheKeysBack)
+{
+    openEditor();
+    addSlide();
+    addElementToSlide(focusSquare("box", 100, 100));
+    int pressed = 0;
+    const auto showNotice = [&] {
+        store().services().notices->show({NoticeKind::progress, "Working...",
+                                          std::chrono::seconds(30),
+                                          NoticeAction{"Hide", [&] { ++pressed; }}});
+    };
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        SCOPED_TRACE(key);
+        clickEmptySlide();
+        showNotice();
+        ASSERT_TRUE(tabTo("notice.action"));
+        const int before = pressed;
+        press(key);
+        EXPECT_EQ(pressed, before + 1);
+        EXPECT_EQ(noticeText(), "");
+        EXPECT_TRUE(eventually([&] { return focusInCanvasArea(); }));
+        press(Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(editorState().selectedElementIds, ElementRefSet{ElementRef::fromSingle("box")});
+    }
+
+    clickEmptySlide();
+    showNotice();
+    QTest::mouseClick(shown("notice.action"), Qt::LeftButton);
+    EXPECT_EQ(noticeText(), "");
+    EXPECT_TRUE(focusInCanvasArea());
 }
 
 class SetupKeysTest : public AppWindowTest

@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tavrel::testing {
 namespace {
@@ -317,6 +318,42 @@ TEST_F(SettingsScreenTest, AWebsiteTheDesktopCannotOpenIsNamedByItsAddress)
             QUrl(QString::fromLatin1(kMakerWebsite)).toDisplayString());
     pressAlertButton(QStringLiteral("Okay"));
     EXPECT_TRUE(eventually([&] { return !shown(QStringLiteral("dialog.alert")); }));
+}
+
+// The links of the change log and of the licences go through the store like the settings' own:
+// one that nothing opens is named by its address, over the page, which stays.
+TEST_F(SettingsScreenTest, ALinkOfAPageTheDesktopCannotOpenIsNamedByItsAddress)
+{
+    m_urls.result = false;
+    const QUrl target(QStringLiteral("https://example.org/notes"));
+    struct Page
+    {
+        const char *opener;
+        const char *page;
+    };
+    for (const Page &row : {Page{"settings.changeNotes", "dialog.changeLog"},
+                            Page{"settings.licenses", "dialog.licenses"}}) {
+        SCOPED_TRACE(row.page);
+        m_urls.opened.clear();
+        const QString prefix = QString::fromLatin1(row.page);
+        click(QString::fromLatin1(row.opener));
+        ASSERT_TRUE(eventually([&] { return shown(prefix) != nullptr; }));
+        auto *document = shownAs<QTextBrowser>(prefix + QStringLiteral(".document"));
+        ASSERT_TRUE(document);
+        emit document->anchorClicked(target);
+
+        ASSERT_TRUE(eventually([&] { return shown(QStringLiteral("dialog.alert")) != nullptr; }));
+        EXPECT_EQ(m_urls.opened, std::vector<QUrl>{target});
+        EXPECT_EQ(
+            textOf(QStringLiteral("dialog.alert.text")),
+            QStringLiteral("No application for web pages could open the link. Its address is:\n") +
+                target.toDisplayString());
+        pressAlertButton(QStringLiteral("Okay"));
+        EXPECT_TRUE(eventually([&] { return !shown(QStringLiteral("dialog.alert")); }));
+        EXPECT_TRUE(shown(prefix));
+        click(prefix + QStringLiteral(".back"));
+        EXPECT_TRUE(eventually([&] { return !shown(prefix); }));
+    }
 }
 
 TEST_F(SettingsScreenTest, APressOutsideTheHelpDialogClosesItWithoutOpeningAGuide)

@@ -317,6 +317,36 @@ TEST_F(TourWindowTest, MaxOffChosenBeforeTheTourAsksForItLetsTheTourGoOn)
     EXPECT_EQ(step(), 12);
 }
 
+// A notice along the bottom of the window leaves the card's buttons in sight and under the
+// pointer: the card stands above it while it shows, and goes back to its place after it.
+TEST_F(TourWindowTest, ANoticeLeavesTheCardsButtonsInSightAndTheCardGoesBackAfterIt)
+{
+    startDemoTour();
+    for (const std::int64_t target : {std::int64_t(1), std::int64_t(3)}) {
+        walkTo(target);
+        SCOPED_TRACE(step());
+        const QRect alone = rectInWindow(*shown("tour.card"));
+        store().services().notices->show(
+            {NoticeKind::plainWithErrorIcon,
+             "File invalid. Please ensure you selected the correct file and try again."});
+        QWidget *notice = shown("notice");
+        ASSERT_TRUE(notice);
+        const QRect strip = rectInWindow(*notice);
+        EXPECT_FALSE(rectInWindow(*shown("tour.card")).intersects(strip));
+        for (const char *name : {"tour.card.dismiss", "tour.card.back", "tour.card.next"}) {
+            QWidget *button = shown(name);
+            if (!button)
+                continue;
+            const QPoint middle = rectInWindow(*button).center();
+            EXPECT_TRUE(isWithin(window().childAt(middle), button)) << name;
+        }
+        dismissNotices();
+        EXPECT_EQ(rectInWindow(*shown("tour.card")), alone);
+    }
+    click("tour.card.next");
+    EXPECT_EQ(step(), 4);
+}
+
 TEST_F(TourWindowTest, DismissEndsTheTourWhereItIs)
 {
     startDemoTour();

@@ -1,12 +1,15 @@
 #include "app/services/qt_file_panels.h"
 #include "core/async/background_work.h"
 #include "services_test_support.h"
+#include "support/scoped_environment.h"
 
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace tavrel::testing {
 namespace {
@@ -92,6 +95,69 @@ TEST_F(FilePanelsTest, SavePanelSuggestsANameAndCancelGivesNone)
         panel->reject();
         EXPECT_EQ(resultOf(chosen), std::nullopt);
         EXPECT_TRUE(eventually([&] { return panel.isNull(); }));
+    }
+}
+
+// A panel given no start folder opens where the user last chose something, in any of the panels;
+// before that, or when that folder is gone, in the open show's folder; else in the home folder.
+// Never in the working folder the program was started from.
+TEST_F(FilePanelsTest, APanelGivenNoFolderStartsAtTheLastChoiceElseTheShowsFolderElseHome)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString home = root.filePath("home");
+    const QString shows = root.filePath("shows");
+    const QString photos = root.filePath("photos");
+    for (const QString &folder : {home, shows, photos})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    const QString photo = photos + "/face.jpg";
+    QFile(photo).open(QIODevice::WriteOnly);
+    const ScopedEnvironment homeFolder("HOME", home.toUtf8());
+    std::string showFile;
+    panels.setShowFile([&] { return showFile; });
+
+    const std::vector<std::pair<const char *, std::function<void()>>> kinds{
+        {"open", [&] { panels.showOpenFileDialog({kShowFileType}, "Open"); }},
+        {"save", [&] { panels.showSaveFileDialog({kShowFileType}, "Gala"); }},
+        {"folder", [&] { panels.showOpenDirectoryDialog("Choose"); }},
+    };
+    const auto expectStartsIn = [&](const QString &folder) {
+        for (const auto &[kind, show] : kinds) {
+            SCOPED_TRACE(kind);
+            show();
+            QPointer<QFileDialog> panel = openPanel();
+            ASSERT_TRUE(panel);
+            EXPECT_EQ(QFileInfo(panel->directory().path()).canonicalFilePath().toStdString(),
+                      QFileInfo(folder).canonicalFilePath().toStdString());
+            panel->reject();
+            ASSERT_TRUE(eventually([&] { return panel.isNull(); }));
+        }
+    };
+    {
+        SCOPED_TRACE("no show file, nothing chosen");
+        expectStartsIn(home);
+    }
+    showFile = (shows + "/gala.tavrel").toStdString();
+    {
+        SCOPED_TRACE("the show's folder");
+        expectStartsIn(shows);
+    }
+    QFuture<FileResult> picked = panels.showOpenFileDialog({{"Image File", {"jpg"}}}, "Select");
+    QFileDialog *panel = openPanel();
+    ASSERT_TRUE(panel);
+    panel->setDirectory(photos);
+    panel->selectFile(photo);
+    QMetaObject::invokeMethod(panel, "accept");
+    ASSERT_TRUE(resultOf(picked).result);
+    drainEvents();
+    {
+        SCOPED_TRACE("the last choice");
+        expectStartsIn(photos);
+    }
+    ASSERT_TRUE(QDir(photos).removeRecursively());
+    {
+        SCOPED_TRACE("the last choice gone");
+        expectStartsIn(shows);
     }
 }
 

@@ -1,9 +1,14 @@
 #include "app/services/notice_host.h"
 #include "app/services/qt_app_dialogs.h"
 #include "app/services/qt_notices.h"
+#include "core/theme/contrast.h"
+#include "core/theme/theme.h"
 #include "services_test_support.h"
+#include "support/painted_contrast.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace tavrel::testing {
@@ -114,6 +119,58 @@ TEST_F(NoticesTest, AnActionHidesItsNoticeThenRuns)
     EXPECT_FALSE(shownWhenPressed);
     EXPECT_EQ(shownText(), "Next");
     EXPECT_EQ(shown(noticeHost, "notice.action"), nullptr);
+}
+
+// The notices as the program themes them: the focus ring is the style's.
+class ThemedNoticesTest : public NoticesTest
+{
+protected:
+    static void SetUpTestSuite() { theme::applyTheme(*qApp); }
+};
+
+// An action is reached by Tab from the window's controls and shows its ring at 3:1 on the
+// notice's colour; Space or Return presses it, and the focus goes back to where it came from. A
+// click takes no focus.
+TEST_F(ThemedNoticesTest, TabReachesTheActionWhichShowsItsRingAndGivesTheFocusBack)
+{
+    auto *field = new QLineEdit(&window);
+    field->setGeometry(10, 10, 200, 30);
+    field->show();
+    QTest::mouseClick(field, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    struct Row
+    {
+        NoticeKind kind;
+        const char *label;
+        Qt::Key key;
+    };
+    for (const Row &row : {Row{NoticeKind::progress, "Hide", Qt::Key_Space},
+                           Row{NoticeKind::updateReady, "Install", Qt::Key_Return},
+                           Row{NoticeKind::updated, "View Changes", Qt::Key_Space}}) {
+        SCOPED_TRACE(row.label);
+        int pressed = 0;
+        notices.show({row.kind, "Working...", 8s, NoticeAction{row.label, [&] { ++pressed; }}});
+        auto *action = shown<QPushButton>(noticeHost, "notice.action");
+        ASSERT_NE(action, nullptr);
+        const QImage plain = action->grab().toImage();
+        QTest::keyClick(field, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), action);
+        EXPECT_GE(strongestChange(plain, action->grab().toImage(), plain.rect()),
+                  theme::kControlContrast);
+        QTest::keyClick(action, row.key);
+        drainEvents();
+        EXPECT_EQ(pressed, 1);
+        EXPECT_EQ(noticeHost->currentNotice(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), field);
+    }
+
+    int pressed = 0;
+    notices.show(
+        {NoticeKind::progress, "Working...", 8s, NoticeAction{"Hide", [&] { ++pressed; }}});
+    QTest::mouseClick(shown<QPushButton>(noticeHost, "notice.action"), Qt::LeftButton);
+    drainEvents();
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(QApplication::focusWidget(), field);
 }
 
 TEST_F(NoticesTest, AHandleClosesExactlyItsNotice)

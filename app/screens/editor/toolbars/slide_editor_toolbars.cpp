@@ -112,7 +112,7 @@ QToolButton *iconButton(const QString &name, IconGlyph glyph, const QString &too
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setIcon(iconOf(glyph, theme::colors().onSurface, iconSize));
     button->setIconSize(QSize(iconSize, iconSize));
     button->setFixedSize(size, size);
@@ -150,7 +150,8 @@ SlideEditorTopToolbar::SlideEditorTopToolbar(std::function<void()> onReturnFocus
     m_addSlide->setObjectName(QStringLiteral("editor.toolbar.addSlide"));
     m_addSlide->setIcon(iconOf(icons::addBox, theme::colors().onPrimary, 18));
     m_addSlide->setAutoDefault(false);
-    m_addSlide->setFocusPolicy(Qt::NoFocus);
+    // Here and on every tool: reached by Tab, while a click leaves the focus in the canvas.
+    m_addSlide->setFocusPolicy(Qt::TabFocus);
     theme::setButtonVariant(m_addSlide, theme::ButtonVariant::raised);
     connect(m_addSlide, &QPushButton::clicked, this, [this] {
         const auto onAdd = m_params.onAddSlide;
@@ -239,7 +240,7 @@ QToolButton *SlideEditorTopToolbar::makeTool(SlideEditorTool tool, const QIcon &
     button->setObjectName(QStringLiteral("editor.tool.") + QString::fromStdString(name));
     button->setCheckable(true);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setIcon(icon);
     button->setIconSize(QSize(kToolIconSize, kToolIconSize));
     button->setFixedSize(kToolButtonSize, kToolButtonSize);
@@ -263,8 +264,8 @@ void SlideEditorTopToolbar::run(const char *what, const std::function<void()> &a
 {
     const auto returnFocus = m_onReturnFocus;
     controls::callGuarded(what, [&] {
-        // The buttons take no focus: a text being typed is stored before they act, on the
-        // slide or element it was typed for.
+        // A click takes no focus (the buttons take it by Tab only): a text being typed is
+        // stored before they act, on the slide or element it was typed for.
         runWithTypingStored(typingIn(this), action, screenShortcutOwner(this));
         if (returnFocus)
             returnFocus();
@@ -316,7 +317,6 @@ SlideEditorUnderToolbar::SlideEditorUnderToolbar(QWidget *parent) : QWidget(pare
         button->setObjectName(QStringLiteral("editor.trio.") + QLatin1String(name));
         button->setCheckable(true);
         button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::NoFocus);
         button->setIcon(toggleIcon(glyph, kTrioPartIconSize));
         button->setIconSize(QSize(kTrioPartIconSize, kTrioPartIconSize));
         button->setFixedSize(kTrioPartSize, kTrioPartSize);
@@ -388,8 +388,15 @@ void SlideEditorUnderToolbar::apply(SlideEditorToolbarViewModel params)
     setCheckedQuietly(m_actor, m_params.selectedTrioTool.actor);
     setCheckedQuietly(m_track, m_params.selectedTrioTool.track);
     const bool enabled = bool(m_params.onToolSelected);
-    for (QToolButton *button : {m_headshot, m_actor, m_track})
+    // The strip lies out of sight above the canvas unless the trio tool is chosen: Tab must not
+    // stop on its parts then.
+    const Qt::FocusPolicy focus =
+        m_params.selectedTool == SlideEditorTool::trio ? Qt::TabFocus : Qt::NoFocus;
+    for (QToolButton *button : {m_headshot, m_actor, m_track}) {
         setEnabledIfChanged(button, enabled);
+        if (button->focusPolicy() != focus)
+            button->setFocusPolicy(focus);
+    }
 }
 
 QToolButton *SlideEditorUnderToolbar::partButton(const char *part) const

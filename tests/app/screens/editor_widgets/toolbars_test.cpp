@@ -6,11 +6,16 @@
 #include "app/store/config_editor/config_editor_actions.h"
 #include "app/store/editor/editor_actions.h"
 #include "app/store/show/show_actions.h"
+#include "core/theme/contrast.h"
+#include "core/theme/theme.h"
 #include "editor_widgets_test_support.h"
 #include "support/fake_clock.h"
+#include "support/painted_contrast.h"
 #include "support/scripted_preset_dialogs.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -281,6 +286,73 @@ TEST_F(ToolbarsTest, TheBottomBarActsWhenThePointerGoesDown)
 
 // The bars on the real store: the callbacks dispatch what the editor's view model dispatches and
 // every change is applied again.
+// The bars as the program themes them: the focus ring is the style's.
+class ThemedToolbarsTest : public ToolbarsTest
+{
+protected:
+    static void SetUpTestSuite() { theme::applyTheme(*qApp); }
+};
+
+// Tab goes along the top bar's buttons in their order and on to the trio strip's, each showing its
+// ring at 3:1 against how it looks without; Space presses the one holding the focus. The strip's
+// parts are passed over while another tool keeps the strip out of sight.
+TEST_F(ThemedToolbarsTest, TabGoesAlongTheButtonsEachShowingItsRingAndSpacePressesThem)
+{
+    params.selectedTool = SlideEditorTool::trio;
+    apply();
+    const char *const order[] = {
+        "editor.toolbar.addSlide", "editor.tool.pointer",   "editor.tool.text",
+        "editor.tool.image",       "editor.tool.circle",    "editor.tool.square",
+        "editor.tool.trio",        "editor.tool.container", "editor.toolbar.undo",
+        "editor.toolbar.redo",
+    };
+    std::vector<QWidget *> buttons;
+    std::vector<QImage> plain;
+    for (const char *name : order) {
+        buttons.push_back(find(name));
+        ASSERT_NE(buttons.back(), nullptr) << name;
+        plain.push_back(buttons.back()->grab().toImage());
+    }
+    for (const char *part : {"headshot", "actor", "track"}) {
+        buttons.push_back(under->partButton(part));
+        plain.push_back(buttons.back()->grab().toImage());
+    }
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.widget(),
+                    Qt::Key_Tab);
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        SCOPED_TRACE(buttons[i]->objectName().toStdString());
+        // Where the window starts its focus, and the preset selector's controls between the top
+        // bar and the strip, are passed on the way.
+        for (int skipped = 0; QApplication::focusWidget() != buttons[i] && skipped < 20; ++skipped)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), buttons[i]);
+        EXPECT_GE(testing::strongestChange(plain[i], buttons[i]->grab().toImage(), plain[i].rect()),
+                  theme::kControlContrast);
+        if (i + 1 < buttons.size())
+            QTest::keyClick(buttons[i], Qt::Key_Tab);
+    }
+    log.take();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), under->partButton("headshot"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(log.take(), (Calls{"tool trio --T", "tool trio H--"}));
+    for (int back = 0; back < 8 && QApplication::focusWidget() != find("editor.toolbar.undo");
+         ++back)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), find("editor.toolbar.undo"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(log.take(), (Calls{"undo", "focus"}));
+
+    params.selectedTool = SlideEditorTool::pointer;
+    apply();
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_FALSE(under->isAncestorOf(QApplication::focusWidget())) << i;
+    }
+}
+
 class ToolbarsOnStoreTest : public ::testing::Test
 {
 protected:
