@@ -75,6 +75,11 @@ std::optional<int> statusOf(QNetworkReply &reply)
     return status.toInt();
 }
 
+bool isSuccess(int status)
+{
+    return status >= 200 && status <= 299;
+}
+
 // Qt's errors 200-299 and 400-499 stand for HTTP statuses, which the callers judge; the others
 // mean the transfer itself failed (a broken connection included).
 bool transferFailed(const QNetworkReply &reply)
@@ -142,6 +147,19 @@ public:
                                  startDeadline(state, total, " of the upload's end");
                          });
     }
+    // Fails the request as soon as its status is known to be no success: an error page is no
+    // body the caller wants, and none of it reaches the sink.
+    void refuseUnsuccessfulStatus()
+    {
+        QObject::connect(
+            m_state->reply, &QNetworkReply::metaDataChanged, m_state->reply, [state = m_state] {
+                const std::optional<int> status = statusOf(*state->reply);
+                if (status && !isSuccess(*status) && !state->refusedStatus) {
+                    state->refusedStatus = status;
+                    state->fail("the device answered with status " + std::to_string(*status));
+                }
+            });
+    }
     std::int64_t received() const { return m_state->received; }
 
     // After the reply has finished: the rest of the body, then the fault if any.
@@ -152,6 +170,11 @@ public:
         if (m_state->deadline)
             m_state->deadline->stop();
         m_state->take();
+        if (const std::optional<int> status = m_state->refusedStatus)
+            throw LumenoRequestError("The device at " + uri.toString().toStdString() +
+                                         " answered with an error: status " +
+                                         std::to_string(*status),
+                                     *status);
         QNetworkReply &reply = *m_state->reply;
         std::string fault = m_state->fault;
         const QVariant declared = reply.header(QNetworkRequest::ContentLengthHeader);
@@ -208,6 +231,7 @@ private:
         QPointer<TransferWatch> watch;
         QPointer<QTimer> deadline;
         bool watchesBody = false;
+        std::optional<int> refusedStatus;
         std::int64_t received = 0;
         std::string fault;
 
@@ -260,13 +284,19 @@ struct GetResult
     std::int64_t received = 0;
 };
 
+// Whether a GET takes any status, or fails on one that is no success.
+enum class StatusRule { any, success };
+
 // GET uri with the body handed to sink.
-Task<GetResult> getInto(QUrl uri, LumenoTransferLimits limits, Sink sink)
+Task<GetResult> getInto(QUrl uri, LumenoTransferLimits limits, Sink sink,
+                        StatusRule rule = StatusRule::any)
 {
     LaterPtr<QNetworkAccessManager> client = newClient();
     LaterPtr<QNetworkReply> reply(client->get(requestTo(uri, limits.silence)));
     reply->setReadBufferSize(kReadBufferBytes);
     BodyReader body(*reply, limits.maxBytes, std::move(sink));
+    if (rule == StatusRule::success)
+        body.refuseUnsuccessfulStatus();
     body.watchBody(limits.progressWindow, limits.minProgressBytes);
     body.limitTotal(limits.total);
     ReplyFinished finished(reply.get());
@@ -318,9 +348,10 @@ Task<void> uploadFileToLumeno(QUrl uri, std::filesystem::path file, LumenoTransf
     co_await finished;
     body.finish(uri, limits.silence);
     const int status = *statusOf(*reply);
-    if (status < 200 || status > 299)
+    if (!isSuccess(status))
         throw LumenoRequestError("The device at " + uri.toString().toStdString() +
-                                 " refused the upload with status " + std::to_string(status));
+                                     " refused the upload with status " + std::to_string(status),
+                                 status);
 }
 
 Task<int> requestLumenoStatus(QUrl uri, LumenoTransferLimits limits)
@@ -346,7 +377,7 @@ Task<std::int64_t> downloadFromLumeno(QUrl uri, std::filesystem::path target,
     std::int64_t received = 0;
     std::exception_ptr error;
     try {
-        Task<GetResult> fetching = getInto(std::move(uri), limits, write);
+        Task<GetResult> fetching = getInto(std::move(uri), limits, write, StatusRule::success);
         received = (co_await std::move(fetching)).received;
         if (!file->flush())
             throw LumenoRequestError("The download could not be written to " + target.string() +

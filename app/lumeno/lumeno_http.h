@@ -8,17 +8,27 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 namespace tavrel {
 
 // A device request that failed: no HTTP reply (refused, broken, silent or stalled), a body
-// larger than allowed or shorter than declared, or an upload the device refused.
+// larger than allowed or shorter than declared, or an upload or a download the device refused.
 class LumenoRequestError final : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
+    // The device answered, with a status that is no success.
+    LumenoRequestError(const std::string &message, int status)
+        : std::runtime_error(message), m_status(status)
+    {}
+    // The status of a refusal; nullopt for any other failure.
+    std::optional<int> status() const noexcept { return m_status; }
+
+private:
+    std::optional<int> m_status;
 };
 
 // A device's requests go to its IPv4 address on port 80 over plain HTTP: "http://" + ipAddress.
@@ -66,9 +76,10 @@ Task<void> uploadFileToLumeno(QUrl uri, std::filesystem::path file,
 Task<int> requestLumenoStatus(QUrl uri, LumenoTransferLimits limits);
 
 // GET uri, its body streamed into target (created or replaced) and never held whole in memory;
-// the number of bytes written, whatever the status. LumenoRequestError, target then removed,
-// when the body passes limits.maxBytes (or declares more), ends short of its declared length,
-// breaks or stalls, or target cannot be written.
+// the number of bytes written. LumenoRequestError, target then removed, when the status is not
+// 2xx (its status() then set, and none of the body written), when the body passes
+// limits.maxBytes (or declares more), ends short of its declared length, breaks or stalls, or
+// target cannot be written.
 Task<std::int64_t> downloadFromLumeno(QUrl uri, std::filesystem::path target,
                                       LumenoTransferLimits limits = {});
 

@@ -23,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -127,14 +128,32 @@ std::string systemError(const char *what)
     return std::string(what) + ": " + std::generic_category().message(errno);
 }
 
+constexpr std::string_view kTemporaryPrefix = ".slide-";
+constexpr std::string_view kTemporarySuffix = ".part";
+constexpr std::size_t kTemporaryIdLength = 12;
+
+// Whether the name is one createTemporary gives: the prefix, 12 lower-case hex digits, the suffix.
+bool isTemporaryName(std::string_view name)
+{
+    if (name.size() != kTemporaryPrefix.size() + kTemporaryIdLength + kTemporarySuffix.size() ||
+        !name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix))
+        return false;
+    const std::string_view id = name.substr(kTemporaryPrefix.size(), kTemporaryIdLength);
+    return std::ranges::all_of(
+        id, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
 // Creates a file of a short random name in the folder, for this process alone.
 std::pair<std::filesystem::path, int> createTemporary(const std::filesystem::path &directory)
 {
     for (;;) {
         const std::filesystem::path candidate =
-            directory /
-            (".slide-" + QUuid::createUuid().toString(QUuid::Id128).left(12).toStdString() +
-             ".part");
+            directory / (std::string(kTemporaryPrefix) +
+                         QUuid::createUuid()
+                             .toString(QUuid::Id128)
+                             .left(qsizetype(kTemporaryIdLength))
+                             .toStdString() +
+                         std::string(kTemporarySuffix));
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
             return {candidate, fd};
@@ -437,6 +456,26 @@ void work(const std::shared_ptr<ExportRun> &run)
 
 } // namespace
 
+std::size_t removeLeftoverSlideTemporaries(const std::filesystem::path &directory)
+{
+    std::error_code ec;
+    std::vector<std::filesystem::path> leftovers;
+    for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code statusError;
+        if (isTemporaryName(it->path().filename().native()) &&
+            std::filesystem::is_regular_file(it->symlink_status(statusError)))
+            leftovers.push_back(it->path());
+    }
+    std::size_t removed = 0;
+    for (const std::filesystem::path &file : leftovers) {
+        std::error_code removeError;
+        if (std::filesystem::remove(file, removeError))
+            ++removed;
+    }
+    return removed;
+}
+
 QFuture<void> exportSlideImages(SlideExportRequest request,
                                 std::shared_ptr<SlideExportTimings> timings)
 {
@@ -452,6 +491,9 @@ QFuture<void> exportSlideImages(SlideExportRequest request,
         return future;
     }
     run->promise.setProgressValueAndText(0, QString::fromStdString(jobs.front().displayName));
+    // The program runs one export at a time (its progress dialog covers the buttons that start
+    // one), so the temporaries in the folder now are an earlier export's, cut off by its end.
+    removeLeftoverSlideTemporaries(run->request.directory);
 
     // A slide per core by default: each worker paints, shrinks and encodes its own slides.
     const int wanted = run->request.parallelSlides > 0 ? run->request.parallelSlides

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -90,5 +91,11 @@ public:
 // caller keeps the image source alive until the future has finished.
 QFuture<void> exportSlideImages(SlideExportRequest request,
                                 std::shared_ptr<SlideExportTimings> timings = {});
+
+// Each picture is written beside its place under a temporary name first; an export cut off by
+// the program's end (a signal's abandoned wait, a crash) leaves those in the folder. Deletes them
+// (plain files of exactly that naming only) and gives how many went; never throws. Every export
+// does this first, before it writes anything.
+std::size_t removeLeftoverSlideTemporaries(const std::filesystem::path &directory);
 
 } // namespace tavrel

@@ -28,8 +28,12 @@ AlertContent startNewShowAlert()
 
 AlertContent fileSaveErrorAlert()
 {
-    return AlertContent{
-        "", "Uh oh, an error occured whilst saving the file. Please try again.", {"Okay"}, false};
+    return fileSaveErrorAlert("Uh oh, an error occured whilst saving the file. Please try again.");
+}
+
+AlertContent fileSaveErrorAlert(std::string text)
+{
+    return AlertContent{"", std::move(text), {"Okay"}, false};
 }
 
 AlertContent shutdownConfirmationAlert(const std::string &fileName)
@@ -128,9 +132,10 @@ showShutdownConfirmationDialog(Store &store, std::string fileName)
     co_return shutdownConfirmationResult(pressed);
 }
 
-Task<void> showFileSaveErrorDialog(Store &store)
+Task<void> showFileSaveErrorDialog(Store &store, std::optional<std::string> text)
 {
-    Task<std::optional<int>> alert = showAlert(store, fileSaveErrorAlert());
+    Task<std::optional<int>> alert =
+        showAlert(store, text ? fileSaveErrorAlert(std::move(*text)) : fileSaveErrorAlert());
     co_await std::move(alert);
 }
 

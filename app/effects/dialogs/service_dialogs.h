@@ -21,6 +21,8 @@ AlertContent unsavedChangesAlert();
 AlertContent startNewShowAlert();
 // No title; one button "Okay".
 AlertContent fileSaveErrorAlert();
+// The same alert saying why, when the cause is one the user can mend.
+AlertContent fileSaveErrorAlert(std::string text);
 // "Close Orvant": "Cancel", "Don't Save", "Save".
 AlertContent shutdownConfirmationAlert(const std::string &fileName);
 // After a recovered backup has opened; one button "Select", not dismissible.
@@ -46,8 +48,8 @@ Task<std::optional<int>> showAlert(Store &store, AlertContent alert);
 Task<bool> showUnsavedChangesDialog(Store &store);
 Task<std::optional<ShutdownConfirmationDialogResult>>
 showShutdownConfirmationDialog(Store &store, std::string fileName);
-// Waits until the user has closed it.
-Task<void> showFileSaveErrorDialog(Store &store);
+// Waits until the user has closed it; with a text, fileSaveErrorAlert(text).
+Task<void> showFileSaveErrorDialog(Store &store, std::optional<std::string> text = std::nullopt);
 
 // The sub-messages of the "Shutting down" busy dialog.
 inline constexpr std::array<std::string_view, 12> kShutdownWaitingMessages{

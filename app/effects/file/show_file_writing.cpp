@@ -2,8 +2,11 @@
 
 #include "app/store/app_state.h"
 #include "core/logging/log_fallback.h"
+#include "core/slide_export/slide_file_names.h"
 #include "core/storage/storage.h"
 
+#include <algorithm>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -48,6 +51,42 @@ std::vector<std::string> fontsWithoutFile(const ManifestModel &manifest, const S
             families.push_back(font.familyName);
     }
     return families;
+}
+
+namespace {
+
+bool isMissing(const std::optional<std::filesystem::path> &file)
+{
+    std::error_code ec;
+    return file && !std::filesystem::exists(*file, ec) && !ec;
+}
+
+} // namespace
+
+std::vector<MissingMedium> mediaWithoutFile(const AppState &state, const Storage &storage)
+{
+    using Kind = MissingMedium::Kind;
+    std::vector<MissingMedium> missing;
+    const auto &actors = state.showState->actors;
+    for (std::size_t i = 0; i < actors.size(); ++i) {
+        const ActorModel &actor = actors.valueAt(i);
+        if (isMissing(storage.getHeadshotFile(actor.headshotRef)))
+            missing.push_back({Kind::photo, actor.name});
+    }
+    const SlideMap &map = state.slidesState->slides;
+    std::vector<const SlideModel *> slides;
+    for (std::size_t i = 0; i < map.size(); ++i)
+        slides.push_back(&map.valueAt(i));
+    std::ranges::stable_sort(slides, {}, &SlideModel::index);
+    for (const SlideModel *slide : slides) {
+        if (isMissing(storage.getBackgroundFile(slide->backgroundRef)))
+            missing.push_back({Kind::background, getSlideName(slide)});
+        for (const ImageRef &ref : extractImageRefs(*slide)) {
+            if (isMissing(storage.getImageFile(ref)))
+                missing.push_back({Kind::picture, getSlideName(slide)});
+        }
+    }
+    return missing;
 }
 
 WriteCurrentShowArguments showWriteArguments(const AppState &state, ManifestModel manifest,

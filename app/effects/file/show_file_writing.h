@@ -30,4 +30,21 @@ WriteCurrentShowArguments showWriteArguments(const AppState &state, ManifestMode
 // leaves out.
 std::vector<std::string> fontsWithoutFile(const ManifestModel &manifest, const Storage &storage);
 
+// A photo, background or picture the show refers to whose file the active show lacks: no show
+// file can be written until it is chosen again (fonts are left out instead).
+struct MissingMedium
+{
+    enum class Kind { photo, background, picture };
+    Kind kind = Kind::photo;
+    // The artist's name for a photo; the slide's name as the slide list shows it otherwise.
+    std::string owner;
+
+    friend bool operator==(const MissingMedium &, const MissingMedium &) = default;
+};
+
+// The media of the show whose file the active show lacks: the artists' photos in the artists'
+// order, then each slide's background and pictures in deck order. A file is looked for on disk
+// for every medium, so it is asked only once a write has failed.
+std::vector<MissingMedium> mediaWithoutFile(const AppState &state, const Storage &storage);
+
 } // namespace tavrel

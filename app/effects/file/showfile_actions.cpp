@@ -224,10 +224,35 @@ openShowfileGivingManifest(Store &store, OpenShowfileSource source,
     co_return imported;
 }
 
+// What a save's write gave: whether the show was written, and when it was refused for media files
+// missing from the active show, those media.
+struct SaveWrite
+{
+    bool written = false;
+    std::vector<MissingMedium> missing;
+};
+
+// A show file that came without some of its media opens all the same, but no show file is
+// written without them: the writer fails on the first file that is not there. Which media are
+// missing, and who refers to each, is only looked for then.
+std::vector<MissingMedium> missingMediaBehind(const std::exception_ptr &error,
+                                              const AppState &state, const Storage &storage)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const fs::filesystem_error &failure) {
+        if (failure.code() == std::errc::no_such_file_or_directory)
+            return mediaWithoutFile(state, storage);
+    } catch (...) {
+    }
+    return {};
+}
+
 // A write that fails before packing (a medium missing from the active show, the staging folder)
 // is a failed save to the user too: it is logged and the save-error dialog follows, instead of
-// the busy dialog closing without a word.
-Task<FileWriteResult> writeUnderSavingDialog(Store &store, WriteCurrentShowArguments arguments)
+// the busy dialog closing without a word. state is the show the arguments were made from.
+Task<SaveWrite> writeUnderSavingDialog(Store &store, AppStatePtr state,
+                                       WriteCurrentShowArguments arguments)
 {
     QFuture<FileWriteResult> writing =
         storageOf(store).writeCurrentShowToArchive(std::move(arguments));
@@ -235,13 +260,13 @@ Task<FileWriteResult> writeUnderSavingDialog(Store &store, WriteCurrentShowArgum
         store, std::move(writing), "Saving...", store.services().minimumDurations.saving);
     std::exception_ptr error;
     try {
-        FileWriteResult result = co_await std::move(waiting);
-        co_return result;
+        const FileWriteResult result = co_await std::move(waiting);
+        co_return SaveWrite{result.success, {}};
     } catch (...) {
         error = std::current_exception();
     }
     store.reportAsyncError("writeCurrentShowToArchive", error);
-    co_return FileWriteResult{false, describeException(error)};
+    co_return SaveWrite{false, missingMediaBehind(error, *state, storageOf(store))};
 }
 
 // The file created as the save-as target goes again when the write fails.
@@ -260,29 +285,88 @@ void stampSaveFields(ManifestModel &manifest)
     manifest.createdByVersion = kApplicationVersion;
 }
 
+// "a", "a and b", "a, b and c".
+std::string joinedList(const std::vector<std::string> &items)
+{
+    std::string joined;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            joined += i + 1 == items.size() ? " and " : ", ";
+        joined += items[i];
+    }
+    return joined;
+}
+
+std::string quoted(const std::string &text)
+{
+    return '"' + text + '"';
+}
+
 // Names the fonts a save left out; the setup page lists them all the same.
 std::string leftOutFontsMessage(const std::vector<std::string> &families)
 {
-    std::string names;
-    for (std::size_t i = 0; i < families.size(); ++i) {
-        if (i > 0)
-            names += i + 1 == families.size() ? " and " : ", ";
-        names += '"' + families[i] + '"';
-    }
+    std::vector<std::string> names;
+    for (const std::string &family : families)
+        names.push_back(quoted(family));
     if (families.size() == 1)
-        return "The font " + names +
+        return "The font " + joinedList(names) +
                " has no file in this show and was left out of the saved file.";
-    return "The fonts " + names +
+    return "The fonts " + joinedList(names) +
            " have no files in this show and were left out of the saved file.";
 }
 
-// The end of a save: the save-error dialog after a failed write; after a good one the
-// "Show Saved" notice, then one naming the fonts the file lacks, and the show on disk is the
-// store's.
-Task<bool> finishSave(Store &store, bool written, const std::vector<std::string> &leftOutFonts)
+// A whole folder of photos may be gone: the alert names this many and counts the rest.
+constexpr std::size_t kNamedMissingMedia = 5;
+
+// What the save-error alert says when media files are missing: who refers to each (a slide's
+// pictures together), and that choosing them again lets the show be saved.
+std::string missingMediaMessage(const std::vector<MissingMedium> &missing)
 {
-    if (!written) {
-        Task<void> telling = showFileSaveErrorDialog(store);
+    using Kind = MissingMedium::Kind;
+    std::vector<std::string> phrases;
+    for (std::size_t i = 0; i < missing.size();) {
+        const MissingMedium &medium = missing[i];
+        std::size_t same = 1;
+        while (i + same < missing.size() && missing[i + same] == medium)
+            ++same;
+        switch (medium.kind) {
+        case Kind::photo:
+            same = 1;
+            phrases.push_back("the photo of the artist " + quoted(medium.owner));
+            break;
+        case Kind::background:
+            same = 1;
+            phrases.push_back("the background of the slide " + quoted(medium.owner));
+            break;
+        case Kind::picture:
+            phrases.push_back(
+                (same == 1 ? std::string("a picture") : std::to_string(same) + " pictures") +
+                " on the slide " + quoted(medium.owner));
+            break;
+        }
+        i += same;
+    }
+    if (phrases.size() > kNamedMissingMedia + 1) {
+        const std::size_t more = phrases.size() - kNamedMissingMedia;
+        phrases.resize(kNamedMissingMedia);
+        phrases.push_back(std::to_string(more) + " more");
+    }
+    return "Uh oh, the file could not be saved because the show is missing " + joinedList(phrases) +
+           ". Choose " + (missing.size() == 1 ? "it" : "them") +
+           " again and the show can be saved.";
+}
+
+// The end of a save: the save-error dialog after a failed write, naming the missing media when
+// they were the cause; after a good one the "Show Saved" notice, then one naming the fonts the
+// file lacks, and the show on disk is the store's.
+Task<bool> finishSave(Store &store, const SaveWrite &write,
+                      const std::vector<std::string> &leftOutFonts)
+{
+    if (!write.written) {
+        std::optional<std::string> text;
+        if (!write.missing.empty())
+            text = missingMediaMessage(write.missing);
+        Task<void> telling = showFileSaveErrorDialog(store, std::move(text));
         co_await std::move(telling);
         co_return false;
     }
@@ -386,10 +470,10 @@ Task<bool> saveShowfile(Store &store)
     stampSaveFields(manifest);
 
     const std::vector<std::string> leftOutFonts = fontsWithoutFile(manifest, storageOf(store));
-    Task<FileWriteResult> writing = writeUnderSavingDialog(
-        store, showWriteArguments(*state, std::move(manifest), path, storageOf(store)));
-    const FileWriteResult result = co_await std::move(writing);
-    Task<bool> finishing = finishSave(store, result.success, leftOutFonts);
+    Task<SaveWrite> writing = writeUnderSavingDialog(
+        store, state, showWriteArguments(*state, std::move(manifest), path, storageOf(store)));
+    const SaveWrite written = co_await std::move(writing);
+    Task<bool> finishing = finishSave(store, written, leftOutFonts);
     co_return co_await std::move(finishing);
 }
 
@@ -435,14 +519,14 @@ Task<bool> saveShowfileAs(Store &store, std::optional<std::string> suggestedName
     stampSaveFields(manifest);
 
     const std::vector<std::string> leftOutFonts = fontsWithoutFile(manifest, storageOf(store));
-    Task<FileWriteResult> writing =
-        writeUnderSavingDialog(store, showWriteArguments(*state, manifest, file, storageOf(store)));
-    const FileWriteResult result = co_await std::move(writing);
-    if (result.success)
+    Task<SaveWrite> writing = writeUnderSavingDialog(
+        store, state, showWriteArguments(*state, manifest, file, storageOf(store)));
+    const SaveWrite written = co_await std::move(writing);
+    if (written.written)
         store.dispatch(UpdateCurrentFileDetails{std::move(manifest), file.string()});
     else if (createdHere)
         removeCreatedPlaceholder(file);
-    Task<bool> finishing = finishSave(store, result.success, leftOutFonts);
+    Task<bool> finishing = finishSave(store, written, leftOutFonts);
     co_return co_await std::move(finishing);
 }
 

@@ -363,6 +363,20 @@ Task<FetchedShowfile> downloadAndExtract(Store &store, LumenoDeviceModel device,
     co_return fetched;
 }
 
+// The status of a download the device answered with an error; nullopt for any other outcome.
+std::optional<int> refusedStatusOf(const std::exception_ptr &error)
+{
+    if (!error)
+        return std::nullopt;
+    try {
+        std::rethrow_exception(error);
+    } catch (const LumenoRequestError &refused) {
+        return refused.status();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 // The download and its show file under the busy dialog; nullopt (noticed) when it failed. Only
 // a show file this program can open is offered for saving.
 Task<std::optional<fs::path>> fetchShowfile(Store &store, const LumenoDeviceModel &device,
@@ -372,7 +386,14 @@ Task<std::optional<fs::path>> fetchShowfile(Store &store, const LumenoDeviceMode
     Task<FetchedShowfile> waiting = showGeneralWaitingDialog(
         store, std::move(fetching), "Downloading showfile...", transferMinimum(store));
     const FetchedShowfile fetched = co_await std::move(waiting);
-    if (fetched.transferError) {
+    if (const std::optional<int> status = refusedStatusOf(fetched.transferError)) {
+        warnDeviceLog("The device answered the showfile download with an error.",
+                      fetched.transferError);
+        showErrorSnackbar(store.services().notices, std::string(kDownloadFailedNotice) +
+                                                        ": the device answered with an error "
+                                                        "(status " +
+                                                        std::to_string(*status) + ")");
+    } else if (fetched.transferError) {
         warnDeviceLog("Failed to download showfile, bytes was null or empty",
                       fetched.transferError);
         showErrorSnackbar(store.services().notices, kDownloadFailedNotice);

@@ -41,7 +41,8 @@ struct DeviceDownloadOptions
 };
 
 // Fetches the device's show (streamed to the temporary folder, only its show file taken out and
-// checked before the save panel), saves it where the user chooses and offers to open it.
+// checked before the save panel), saves it where the user chooses and offers to open it. A
+// download the device answers with a status that is no success ends with a notice naming it.
 AsyncAction downloadShowfile(LumenoDeviceModel device, DeviceDownloadOptions options = {});
 
 // Removes on a worker what a download left in the temporary folder (up to a whole download,

@@ -1,10 +1,15 @@
 #include "app/effects/backup/unsaved_status.h"
+#include "app/effects/close/application_close.h"
 #include "app/effects/file/opened_file_actions.h"
 #include "app/effects/file/showfile_actions.h"
+#include "app/effects/media/headshot_actions.h"
 #include "app/store/common_actions.h"
+#include "app/store/config_editor/config_editor_actions.h"
 #include "app/store/nav/nav_actions.h"
+#include "app/store/show/show_actions.h"
 #include "app/store/slides/slides_actions.h"
 #include "app/utils/element_ops_test_support.h"
+#include "core/image_compressor/image_fixtures.h"
 #include "core/storage/file_io.h"
 #include "core/zip/zip_writer.h"
 #include "showfile_test_support.h"
@@ -222,8 +227,9 @@ TEST_F(ShowfileActionsTest, AFailedSaveAsLeavesNoEmptyFileAndKeepsTheOldPath)
 }
 
 // A medium missing from the active show fails the write before packing: the user sees the
-// save-error dialog (not a busy dialog that just goes), a file created for it goes again, the
-// saved file stays as it was and the show stays unsaved, for save and save as alike.
+// save-error dialog (not a busy dialog that just goes) saying what is missing, a file created
+// for it goes again, the saved file stays as it was and the show stays unsaved, for save and
+// save as alike.
 TEST_F(ShowfileActionsTest, AStagingErrorIsAFailedSaveTheUserIsTold)
 {
     ASSERT_TRUE(saveAs(scratch() / "Gala"));
@@ -232,7 +238,8 @@ TEST_F(ShowfileActionsTest, AStagingErrorIsAFailedSaveTheUserIsTold)
     slide.backgroundRef = ImageRef{"missing-background", ".jpg"};
     store().dispatch(UpdateSlide{slide});
     const std::string saveError =
-        "Uh oh, an error occured whilst saving the file. Please try again.";
+        "Uh oh, the file could not be saved because the show is missing the background of the "
+        "slide \"Opening\". Choose it again and the show can be saved.";
 
     window.dialogs.queueAlertAnswer(0);
     EXPECT_FALSE(run(saveShowfile(store())));
@@ -251,6 +258,143 @@ TEST_F(ShowfileActionsTest, AStagingErrorIsAFailedSaveTheUserIsTold)
     EXPECT_EQ(state().fileState->currentFilePath, (scratch() / "Gala.tavrel").string());
     EXPECT_EQ(statusText(), "unsavedChanges=true");
     EXPECT_EQ(window.notices.messages(), std::vector<std::string>{"Show Saved"});
+}
+
+// A show file that came without an artist's photo opens all the same, and then no save can
+// write it: the alert names the artist, whichever way the save comes, and the saved file stays
+// as it was. Once a new photo is chosen the show saves again.
+TEST_F(ShowfileActionsTest, ASaveAMissingPhotoStopsNamesTheArtistAndGoesOnceItIsChosenAgain)
+{
+    const fs::path photo = scratch() / "mira.jpg";
+    const QByteArray jpeg = flatJpeg(300, 400);
+    std::ofstream(photo, std::ios::binary).write(jpeg.constData(), jpeg.size());
+    // A name from a file is shown as written, markup and all.
+    const ActorModel mira{ActorRef{"artist-1"}, "Mira <i>Okafor</i>", ImageRef{"mira", ".jpg"}, {}};
+    awaitFuture(StorageMedia::of(storage()).addHeadshot("mira", photo));
+    store().dispatch(AddNewActors{{mira}});
+    ASSERT_TRUE(saveAs(scratch() / "Gala"));
+    const fs::path gala = scratch() / "Gala.tavrel";
+    const QByteArray saved = readWholeFile(gala);
+    fs::remove(*storage().getHeadshotFile(mira.headshotRef));
+    moveBox(400);
+
+    const std::string told = "Uh oh, the file could not be saved because the show is missing the "
+                             "photo of the artist \"Mira <i>Okafor</i>\". Choose it again and the "
+                             "show can be saved.";
+    int windowClosed = 0;
+    struct Flow
+    {
+        const char *label;
+        // The alerts' answers in turn: the save error's "Okay" last.
+        std::vector<int> answers;
+        std::function<void()> save;
+    };
+    const std::vector<Flow> flows{
+        {"save", {0}, [&] { EXPECT_FALSE(run(saveShowfile(store()))); }},
+        {"save as",
+         {0},
+         [&] {
+             window.filePanels.queueSavePath((scratch() / "Other").string());
+             EXPECT_FALSE(run(saveShowfileAs(store())));
+         }},
+        {"the close's save",
+         {2, 0},
+         [&] { dispatchAndDrive(handleApplicationClose([&] { ++windowClosed; })); }},
+    };
+    for (const Flow &flow : flows) {
+        SCOPED_TRACE(flow.label);
+        window.dialogs.alerts.clear();
+        for (const int answer : flow.answers)
+            window.dialogs.queueAlertAnswer(answer);
+        flow.save();
+        ASSERT_EQ(window.dialogs.alerts.size(), flow.answers.size());
+        EXPECT_EQ(window.dialogs.alerts.back().content.text, told);
+        EXPECT_EQ(window.dialogs.alerts.back().content.buttons, std::vector<std::string>{"Okay"});
+        EXPECT_EQ(readWholeFile(gala), saved);
+        EXPECT_FALSE(fs::exists(scratch() / "Other.tavrel"));
+        EXPECT_EQ(statusText(), "unsavedChanges=true");
+    }
+    EXPECT_EQ(windowClosed, 0);
+
+    store().dispatch(SelectActor{mira.ref});
+    dispatchAndDrive(updateActorHeadshot(photo));
+    window.dialogs.alerts.clear();
+    ASSERT_TRUE(run(saveShowfile(store())));
+    EXPECT_TRUE(window.dialogs.alerts.empty());
+    EXPECT_NE(readWholeFile(gala), saved);
+    EXPECT_EQ(statusText(), "unsavedChanges=false");
+}
+
+// The alert names what refers to each missing file in the show's order: each artist's photo,
+// each slide's background and a slide's pictures together, a slide without a name as the slide
+// list names it; beyond six, the rest are counted.
+TEST_F(ShowfileActionsTest, TheSaveErrorNamesWhatRefersToEachMissingFile)
+{
+    const auto picture = [](std::string_view path, const std::string &uid) {
+        return ops_testing::box(path, 0, 0, 10, 10, ImageElementModel{ImageRef{uid, ".png"}});
+    };
+    const auto artists = [this](int count) {
+        std::vector<ActorModel> actors;
+        for (int i = 1; i <= count; ++i) {
+            const std::string n = std::to_string(i);
+            actors.push_back(
+                {ActorRef{"artist-" + n}, "Artist " + n, ImageRef{"gone-" + n, ".jpg"}, {}});
+        }
+        store().dispatch(AddNewActors{actors});
+    };
+    struct Row
+    {
+        const char *label;
+        std::function<void()> build;
+        std::string missing;
+        const char *pronoun;
+    };
+    const std::vector<Row> rows{
+        {"a background, and pictures on an unnamed slide, one in a group",
+         [&] {
+             SlideModel opening = state().slidesState->slides.at("s1");
+             opening.backgroundRef = ImageRef{"gone-background", ".jpg"};
+             store().dispatch(UpdateSlide{opening});
+             SlideModel second;
+             second.uid = "s2";
+             second.index = 1;
+             second.elements = mapOf({picture("p", "gone-p"),
+                                      ops_testing::group("g", 0, 0, {picture("g/q", "gone-q")})});
+             store().dispatch(AddNewSlide{second});
+         },
+         "the background of the slide \"Opening\" and 2 pictures on the slide \"Slide 2\"", "them"},
+        {"six artists' photos, all named", [&] { artists(6); },
+         "the photo of the artist \"Artist 1\", the photo of the artist \"Artist 2\", the photo of "
+         "the artist \"Artist 3\", the photo of the artist \"Artist 4\", the photo of the artist "
+         "\"Artist 5\" and the photo of the artist \"Artist 6\"",
+         "them"},
+        {"eight artists' photos, the last three counted", [&] { artists(8); },
+         "the photo of the artist \"Artist 1\", the photo of the artist \"Artist 2\", the photo of "
+         "the artist \"Artist 3\", the photo of the artist \"Artist 4\", the photo of the artist "
+         "\"Artist 5\" and 3 more",
+         "them"},
+        {"one picture",
+         [&] {
+             SlideModel opening = state().slidesState->slides.at("s1");
+             opening.elements = mapOf({picture("p", "gone-p")});
+             store().dispatch(UpdateSlide{opening});
+         },
+         "a picture on the slide \"Opening\"", "it"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        store().dispatch(CreateNewShowFile{});
+        addSlideWithBox();
+        row.build();
+        window.dialogs.alerts.clear();
+        window.dialogs.queueAlertAnswer(0);
+        window.filePanels.queueSavePath((scratch() / "Gala").string());
+        EXPECT_FALSE(run(saveShowfile(store())));
+        ASSERT_EQ(window.dialogs.alerts.size(), 1u);
+        EXPECT_EQ(window.dialogs.alerts[0].content.text,
+                  "Uh oh, the file could not be saved because the show is missing " + row.missing +
+                      ". Choose " + row.pronoun + " again and the show can be saved.");
+    }
 }
 
 TEST_F(ShowfileActionsTest, AnExistingFileIsOnlyReplacedByASuccessfulWrite)

@@ -4,7 +4,8 @@
 //
 //   fake_lumeno_device --address 127.0.0.2 --log FILE [--name N] [--show S] [--probe MODE]
 //       [--reply-from ADDRESS] [--late-ms N] [--no-http] [--upload-status N]
-//       [--prepare-status N] [--download-file FILE] [--download-mode MODE] [--silent]
+//       [--prepare-status N] [--download-file FILE] [--download-mode MODE] [--download-status N]
+//       [--silent]
 //       [--prepare-delay-ms N] [--prepare-mode trickle]
 //
 // download MODE: file (default: the file as the body), endless (no length, never ends), trickle
@@ -191,6 +192,7 @@ void serveHttp()
     server.Get("/showfileDownload", [&](const httplib::Request &, httplib::Response &response) {
         logLine("GET /showfileDownload");
         stall();
+        response.status = std::stoi(option("--download-status", "200"));
         const std::string mode = option("--download-mode", "file");
         if (mode == "endless") {
             // 200 without a length, data as fast as the client takes it, for ever.

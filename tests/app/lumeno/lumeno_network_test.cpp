@@ -449,6 +449,55 @@ TEST_F(LumenoNetworkTest, ADownloadedShowIsSavedWhereChosenAndOpens)
     EXPECT_EQ(window.waitingDialogs.record(1).message, "Downloading showfile...");
 }
 
+// A device answering the download with an error sends an error page, not its show: the download
+// fails with the status, before the save panel and without a word of a save, and the open show
+// stays. The body here is a sound archive of a show, so only the status tells.
+TEST_F(LumenoNetworkTest, ADownloadAnsweredWithAnErrorSaysSoWithItsStatus)
+{
+    const fs::path show = writeShowFile("Woods");
+    const fs::path zip = scratch() / "download.zip";
+    writeZip(zip, {{"Into the Woods.tavrel", readText(show)}});
+    const AppStatePtr before = store().state();
+    const fs::path buffer =
+        storage().getShowfileTempStorageDirectory() / "downloaded_showfile_buffer";
+    for (const int status : {404, 500, 302}) {
+        SCOPED_TRACE(status);
+        const std::string code = std::to_string(status);
+        FakeDevice fake("127.0.0.2", logFile("stage-" + code),
+                        {"--download-file", QString::fromStdString(zip.string()),
+                         "--download-status", QString::number(status)});
+
+        const fs::path target = scratch() / "received.zip";
+        auto direct =
+            start(downloadFromLumeno(lumenoUri("127.0.0.2", "/showfileDownload"), target));
+        ASSERT_TRUE(drive([&] { return direct->done; }));
+        ASSERT_TRUE(direct->error);
+        try {
+            std::rethrow_exception(direct->error);
+        } catch (const LumenoRequestError &error) {
+            EXPECT_EQ(error.status(), status);
+        }
+        EXPECT_FALSE(fs::exists(target));
+
+        window.notices.shown.clear();
+        LogTail log;
+        store().dispatch(downloadShowfile(fullDevice("127.0.0.2", "Stage Left")));
+        ASSERT_TRUE(drive([&] { return !noticeTexts().empty() && !fs::exists(buffer); }));
+        EXPECT_EQ(noticeTexts(),
+                  std::vector<std::string>{"An error occured. Unable to download showfile: the "
+                                           "device answered with an error (status " +
+                                           code + ")"});
+        EXPECT_NE(log.text().find("answered with an error: status " + code), std::string::npos)
+            << log.text();
+        EXPECT_EQ(log.text().find("saving downloaded file"), std::string::npos) << log.text();
+        EXPECT_TRUE(window.filePanels.saveCalls.empty());
+        EXPECT_TRUE(window.dialogs.alerts.empty());
+        EXPECT_EQ(store().state()->fileState, before->fileState);
+        EXPECT_EQ(store().state()->slidesState, before->slidesState);
+        EXPECT_EQ(store().state()->showState, before->showState);
+    }
+}
+
 TEST_F(LumenoNetworkTest, AnEntryClimbingOutOfTheDownloadWritesNothingOutside)
 {
     const fs::path show = writeShowFile("Woods");

@@ -181,6 +181,34 @@ TEST_F(SlideImageExportTest, AFullDiskLeavesNoPictureCutShort)
     EXPECT_EQ(bytesOf(folder() / "001_Intro.jpeg"), "the picture of the last export");
 }
 
+// An export cut off by the program's end leaves the temporary files of the pictures it was
+// writing in the user's folder; the next export there removes them, and nothing else.
+TEST_F(SlideImageExportTest, AnExportRemovesTheTemporaryFilesAnEarlierOneWasCutOffIn)
+{
+    const std::vector<std::string> leftovers{".slide-0123456789ab.part",
+                                             ".slide-fedcba987654.part"};
+    const std::vector<std::string> others{"notes.part",
+                                          ".slide-0123456789AB.part",
+                                          ".slide-0123456789a.part",
+                                          "slide-0123456789ab.part",
+                                          ".slide-0123456789ab.part.txt",
+                                          "001_Intro.jpeg.part"};
+    for (const std::string &name : leftovers)
+        std::ofstream(folder() / name) << "half a picture";
+    for (const std::string &name : others)
+        std::ofstream(folder() / name) << "the user's";
+    // A folder or a link of that naming is no picture of ours.
+    fs::create_directory(folder() / ".slide-00000000000a.part");
+    fs::create_symlink(folder() / "notes.part", folder() / ".slide-00000000000b.part");
+
+    ASSERT_EQ(run(requestFor({boxSlide("a", 0, "Intro")}, folder())), "");
+
+    std::set<std::string> expected(others.begin(), others.end());
+    expected.insert({"001_Intro.jpeg", ".slide-00000000000a.part", ".slide-00000000000b.part"});
+    EXPECT_EQ(filesIn(folder()), expected);
+    EXPECT_EQ(bytesOf(folder() / "notes.part"), "the user's");
+}
+
 TEST_F(SlideImageExportTest, ProgressCountsTheWrittenSlidesAndNamesTheNextOne)
 {
     std::vector<SlideModel> slides;
