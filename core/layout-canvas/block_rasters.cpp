@@ -1,6 +1,7 @@
 #include "core/layout-canvas/block_rasters.h"
 
 #include "core/rendering/coverage_fill.h"
+#include "core/rendering/pixel_buffers.h"
 
 #include <QGuiApplication>
 #include <QPaintEngine>
@@ -27,32 +28,6 @@ constexpr std::size_t kMaxAsked = 16;
 bool isFinite(const QPointF &point)
 {
     return std::isfinite(point.x()) && std::isfinite(point.y());
-}
-
-// The smallest rectangle holding every pixel that is not transparent; empty when none is.
-QRect inkOf(const std::uint32_t *pixels, const QSize &size)
-{
-    const int width = size.width();
-    int top = size.height();
-    int bottom = -1;
-    int left = width;
-    int right = -1;
-    for (int y = 0; y < size.height(); ++y) {
-        const std::uint32_t *row = pixels + std::size_t(y) * std::size_t(width);
-        int first = 0;
-        while (first < width && row[first] == 0u)
-            ++first;
-        if (first == width)
-            continue;
-        int last = width - 1;
-        while (row[last] == 0u)
-            --last;
-        top = std::min(top, y);
-        bottom = y;
-        left = std::min(left, first);
-        right = std::max(right, last);
-    }
-    return bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 std::size_t bytesOf(const QImage &image)
@@ -144,7 +119,7 @@ std::optional<BlockRasters::Raster> BlockRasters::make(const Key &key, const Lay
                                           key.phaseX - pixels.x(), key.phaseY - pixels.y()));
         paintBlock(onPicture, atCorner, context);
     }
-    const QRect ink = inkOf(memory, pixels.size());
+    const QRect ink = inkBounds(memory, pixels.size(), qsizetype(pixels.width()) * 4);
     if (ink.isEmpty())
         return raster;
     if (4 * std::size_t(ink.width()) * std::size_t(ink.height()) >= 3 * count) {

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -81,6 +82,38 @@ bool isEveryPixelOpaque(const QImage &image)
             return false;
     }
     return true;
+}
+
+QRect inkBounds(const std::uint32_t *pixels, const QSize &size, qsizetype bytesPerLine)
+{
+    const int width = size.width();
+    int top = size.height();
+    int bottom = -1;
+    int left = width;
+    int right = -1;
+    for (int y = 0; y < size.height(); ++y) {
+        const auto *row = reinterpret_cast<const std::uint32_t *>(
+            reinterpret_cast<const uchar *>(pixels) + y * bytesPerLine);
+        int first = 0;
+        while (first < width && row[first] == 0u)
+            ++first;
+        if (first == width)
+            continue;
+        int last = width - 1;
+        while (row[last] == 0u)
+            --last;
+        top = std::min(top, y);
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    return bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+QRect inkBounds(const QImage &image)
+{
+    return inkBounds(reinterpret_cast<const std::uint32_t *>(image.constBits()), image.size(),
+                     image.bytesPerLine());
 }
 
 } // namespace tavrel

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
+#include <QSize>
+
+#include <cstdint>
 
 namespace tavrel {
 
@@ -18,5 +22,12 @@ QImage copyImage(const QImage &image);
 // Whether every pixel of a 32-bit image with alpha in its top byte (ARGB32 and its premultiplied
 // form) is opaque.
 bool isEveryPixelOpaque(const QImage &image);
+
+// The smallest rectangle holding every pixel of 32-bit pixels that is not zero (clear, when
+// premultiplied); empty when every pixel is. `bytesPerLine` is the distance between rows.
+QRect inkBounds(const std::uint32_t *pixels, const QSize &size, qsizetype bytesPerLine);
+
+// The same for a 32-bit premultiplied image.
+QRect inkBounds(const QImage &image);
 
 } // namespace tavrel

@@ -143,32 +143,6 @@ ShadowMask blurPlane(Plane plane, int width, int height, double sigma)
     return mask;
 }
 
-// The smallest rectangle that holds every pixel of a premultiplied image that is not clear;
-// empty when every pixel is.
-QRect inkBounds(const QImage &image)
-{
-    int top = image.height();
-    int bottom = -1;
-    int left = image.width();
-    int right = -1;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto *line = reinterpret_cast<const std::uint32_t *>(image.constScanLine(y));
-        int first = 0;
-        while (first < image.width() && line[first] == 0)
-            ++first;
-        if (first == image.width())
-            continue;
-        int last = image.width() - 1;
-        while (line[last] == 0)
-            --last;
-        top = std::min(top, y);
-        bottom = y;
-        left = std::min(left, first);
-        right = std::max(right, last);
-    }
-    return bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
 // A copy of the rectangle of the image, in memory of its own; null when there is none.
 QImage copyOf(const QImage &image, const QRect &rect)
 {
