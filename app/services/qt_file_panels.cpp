@@ -67,6 +67,16 @@ bool isFolder(const QString &path)
     return !path.isEmpty() && QFileInfo(path).isDir();
 }
 
+// Whether the folder is `outer` or lies inside it.
+bool isWithin(const QString &folder, const QString &outer)
+{
+    if (outer.isEmpty())
+        return false;
+    const QString inner = QFileInfo(folder).canonicalFilePath();
+    const QString root = QFileInfo(outer).canonicalFilePath();
+    return !root.isEmpty() && (inner == root || inner.startsWith(root + '/'));
+}
+
 // The folder a file panel's choice lies in.
 QString folderOf(const std::string &file)
 {
@@ -94,13 +104,21 @@ void QtFilePanels::setShowFile(std::function<std::string()> showFile)
     m_showFile = std::move(showFile);
 }
 
+void QtFilePanels::setProgramFolder(QString folder)
+{
+    m_programFolder = std::move(folder);
+}
+
 QString QtFilePanels::startFolder() const
 {
-    if (isFolder(*m_lastFolder))
+    const auto offered = [this](const QString &folder) {
+        return isFolder(folder) && !isWithin(folder, m_programFolder);
+    };
+    if (offered(*m_lastFolder))
         return *m_lastFolder;
     const std::string showFile = m_showFile ? m_showFile() : std::string();
     const QString showFolder = showFile.empty() ? QString() : folderOf(showFile);
-    return isFolder(showFolder) ? showFolder : QDir::homePath();
+    return offered(showFolder) ? showFolder : QDir::homePath();
 }
 
 QFuture<FileResult> QtFilePanels::showOpenFileDialog(std::vector<FileType> fileTypes,

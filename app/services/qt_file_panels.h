@@ -37,12 +37,17 @@ public:
     showOpenDirectoryDialog(std::string confirmButtonText,
                             std::optional<std::string> initialDirectoryPath = {}) override;
 
+    // The program's own folder (a recovered show's file still lies in its backups): a panel never
+    // starts there, the user's show would be saved among the program's files.
+    void setProgramFolder(QString folder);
+
 private:
     // The start folder of a panel that was given none.
     QString startFolder() const;
 
     QPointer<QWidget> m_window;
     std::function<std::string()> m_showFile;
+    QString m_programFolder;
     // Shared with the panels' completions, which may outlive a call.
     std::shared_ptr<QString> m_lastFolder = std::make_shared<QString>();
 };

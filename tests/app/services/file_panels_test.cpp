@@ -142,6 +142,15 @@ TEST_F(FilePanelsTest, APanelGivenNoFolderStartsAtTheLastChoiceElseTheShowsFolde
         SCOPED_TRACE("the show's folder");
         expectStartsIn(shows);
     }
+    const QString program = root.filePath("program");
+    ASSERT_TRUE(QDir().mkpath(program + "/backup"));
+    panels.setProgramFolder(program);
+    showFile = (program + "/backup/backup.tavrel").toStdString();
+    {
+        SCOPED_TRACE("a recovered show, its file still among the program's backups");
+        expectStartsIn(home);
+    }
+    showFile = (shows + "/gala.tavrel").toStdString();
     QFuture<FileResult> picked = panels.showOpenFileDialog({{"Image File", {"jpg"}}}, "Select");
     QFileDialog *panel = openPanel();
     ASSERT_TRUE(panel);
