@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/rendering/making_claims.h"
 #include "core/rendering/render_scale.h"
 
 #include <QImage>
@@ -8,11 +7,13 @@
 #include <QRectF>
 #include <QSize>
 
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <list>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class QPainter;
 
@@ -73,8 +74,10 @@ private:
     const std::size_t m_budgetBytes;
     const std::size_t m_capacity;
     mutable std::mutex m_mutex;
+    std::condition_variable m_made;
     std::list<Entry> m_entries;
-    MakingClaims<Key> m_making;
+    // Copies being made, by the thread that claimed them.
+    std::vector<Key> m_making;
     std::size_t m_bytes = 0;
 };
 
