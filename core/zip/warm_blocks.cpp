@@ -42,8 +42,8 @@ bool inRegion(const Warm &w, const void *memory)
     });
 }
 
-// count blocks of `bytes` in memory of their own, aligned for huge pages; nullptr when the
-// system gives none.
+// `bytes` of zeroed memory of their own, aligned for huge pages; nullptr when the system gives
+// none.
 char *mapRegion(std::size_t bytes)
 {
     const std::size_t mapped = bytes + kHugePageBytes;
