@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include <csetjmp>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio> // before jpeglib.h, which uses FILE
 #include <cstdlib>
@@ -12,6 +13,8 @@
 #include <string>
 
 #include <jpeglib.h>
+// needs the types of jpeglib.h
+#include <jerror.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -41,41 +44,6 @@ void printNoMessage(j_common_ptr) {}
 UINT16 dotsPerInch(int dotsPerMeter)
 {
     return UINT16(qRound(dotsPerMeter * 2.54 / 100));
-}
-
-// Plain C data only between setjmp and longjmp: nothing here has a destructor to skip.
-bool encodeRows(const uchar *pixels, qsizetype stride, QSize size, int quality, QSize dotsPerMeter,
-                unsigned char **encoded, unsigned long *encodedSize, char *message)
-{
-    jpeg_compress_struct info{};
-    EncodeErrors errors{};
-    info.err = jpeg_std_error(&errors.errors);
-    errors.errors.error_exit = stopEncoding;
-    errors.errors.output_message = printNoMessage;
-    if (setjmp(errors.failed)) {
-        jpeg_destroy_compress(&info);
-        std::snprintf(message, JMSG_LENGTH_MAX, "%s", errors.message);
-        return false;
-    }
-    jpeg_create_compress(&info);
-    jpeg_mem_dest(&info, encoded, encodedSize);
-    info.image_width = JDIMENSION(size.width());
-    info.image_height = JDIMENSION(size.height());
-    info.input_components = 4;
-    info.in_color_space = JCS_EXT_BGRX;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    info.density_unit = 1;
-    info.X_density = dotsPerInch(dotsPerMeter.width());
-    info.Y_density = dotsPerInch(dotsPerMeter.height());
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(pixels + qsizetype(info.next_scanline) * stride);
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    return true;
 }
 
 // sum / 16 rounded, a half to the even neighbour, for each of the 16-bit sums.
@@ -163,29 +131,185 @@ bool shrinkQuarter(const uchar *from, qsizetype fromStride, QSize to, uchar *out
     return opaque;
 }
 
-QByteArray encodeOpaqueBgraJpeg(const uchar *pixels, qsizetype stride, QSize size, int quality)
+namespace {
+
+// The encoded bytes in a buffer of our own: libjpeg's memory destination tells where its buffer
+// is only once the picture is finished, so an encoder given up half way could not free it.
+struct Destination
+{
+    jpeg_destination_mgr manager; // first, as libjpeg sees only it
+    unsigned char *bytes;
+    std::size_t capacity;
+    std::size_t size;
+};
+
+Destination &destinationOf(j_compress_ptr info)
+{
+    return *reinterpret_cast<Destination *>(info->dest);
+}
+
+[[noreturn]] void outOfMemory(j_compress_ptr info)
+{
+    info->err->msg_code = JERR_OUT_OF_MEMORY;
+    (*info->err->error_exit)(reinterpret_cast<j_common_ptr>(info));
+    std::abort(); // error_exit does not return
+}
+
+void startDestination(j_compress_ptr info)
+{
+    Destination &destination = destinationOf(info);
+    constexpr std::size_t kFirstCapacity = 256 * 1024;
+    destination.bytes = static_cast<unsigned char *>(std::malloc(kFirstCapacity));
+    if (!destination.bytes)
+        outOfMemory(info);
+    destination.capacity = kFirstCapacity;
+    destination.manager.next_output_byte = destination.bytes;
+    destination.manager.free_in_buffer = kFirstCapacity;
+}
+
+// Called when the buffer is full.
+boolean growDestination(j_compress_ptr info)
+{
+    Destination &destination = destinationOf(info);
+    const std::size_t used = destination.capacity;
+    auto *grown = static_cast<unsigned char *>(std::realloc(destination.bytes, 2 * used));
+    if (!grown)
+        outOfMemory(info);
+    destination.bytes = grown;
+    destination.capacity = 2 * used;
+    destination.manager.next_output_byte = grown + used;
+    destination.manager.free_in_buffer = used;
+    return TRUE;
+}
+
+void finishDestination(j_compress_ptr info)
+{
+    Destination &destination = destinationOf(info);
+    destination.size = destination.capacity - destination.manager.free_in_buffer;
+}
+
+} // namespace
+
+struct OpaqueBgraJpegEncoder::State
+{
+    jpeg_compress_struct info{};
+    EncodeErrors errors{};
+    Destination destination{};
+    bool created = false;
+};
+
+namespace {
+
+// Plain C data only between setjmp and longjmp: nothing here has a destructor to skip.
+bool startEncoding(OpaqueBgraJpegEncoder::State &state, QSize size, int quality, QSize dotsPerMeter)
+{
+    jpeg_compress_struct &info = state.info;
+    info.err = jpeg_std_error(&state.errors.errors);
+    state.errors.errors.error_exit = stopEncoding;
+    state.errors.errors.output_message = printNoMessage;
+    if (setjmp(state.errors.failed))
+        return false;
+    jpeg_create_compress(&info);
+    state.created = true;
+    state.destination.manager.init_destination = startDestination;
+    state.destination.manager.empty_output_buffer = growDestination;
+    state.destination.manager.term_destination = finishDestination;
+    info.dest = &state.destination.manager;
+    info.image_width = JDIMENSION(size.width());
+    info.image_height = JDIMENSION(size.height());
+    info.input_components = 4;
+    info.in_color_space = JCS_EXT_BGRX;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    info.density_unit = 1;
+    info.X_density = dotsPerInch(dotsPerMeter.width());
+    info.Y_density = dotsPerInch(dotsPerMeter.height());
+    jpeg_start_compress(&info, TRUE);
+    return true;
+}
+
+bool encodeRows(OpaqueBgraJpegEncoder::State &state, const uchar *rows, qsizetype stride, int count)
+{
+    jpeg_compress_struct &info = state.info;
+    if (setjmp(state.errors.failed))
+        return false;
+    for (int y = 0; y < count && info.next_scanline < info.image_height; ++y) {
+        JSAMPROW row = const_cast<JSAMPROW>(rows + qsizetype(y) * stride);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    return true;
+}
+
+bool finishEncoding(OpaqueBgraJpegEncoder::State &state)
+{
+    if (setjmp(state.errors.failed))
+        return false;
+    jpeg_finish_compress(&state.info);
+    return true;
+}
+
+[[noreturn]] void encodingFailed(const OpaqueBgraJpegEncoder::State &state)
+{
+    throw ImageCompressorError(std::string("The picture could not be encoded as JPEG: ") +
+                               state.errors.message);
+}
+
+} // namespace
+
+OpaqueBgraJpegEncoder::OpaqueBgraJpegEncoder(QSize size, int quality)
+    : m_state(std::make_unique<State>()), m_size(size)
 {
     if (quality < 1 || quality > 100)
         throw ImageCompressorError("JPEG quality must lie between 1 and 100, not " +
                                    std::to_string(quality) + ".");
     if (size.isEmpty())
         throw ImageCompressorError("The picture could not be encoded as JPEG: it is empty.");
-    // The resolution a picture of these pixels gets by default, as encodeRgba's picture has.
-    const QImage header(pixels, size.width(), size.height(), stride, QImage::Format_ARGB32);
-    unsigned char *encoded = nullptr;
-    unsigned long encodedSize = 0;
-    char message[JMSG_LENGTH_MAX] = {};
-    const bool done = encodeRows(pixels, stride, size, quality,
-                                 QSize(header.dotsPerMeterX(), header.dotsPerMeterY()), &encoded,
-                                 &encodedSize, message);
-    QByteArray result;
-    if (done)
-        result = QByteArray(reinterpret_cast<const char *>(encoded), qsizetype(encodedSize));
-    std::free(encoded);
-    if (!done)
-        throw ImageCompressorError(std::string("The picture could not be encoded as JPEG: ") +
-                                   message);
-    return result;
+    // The resolution a picture of these pixels gets by default, as encodeRgba's picture has;
+    // a QImage's default does not depend on its size.
+    const QImage header(1, 1, QImage::Format_ARGB32);
+    if (!startEncoding(*m_state, size, quality,
+                       QSize(header.dotsPerMeterX(), header.dotsPerMeterY()))) {
+        const std::string message = m_state->errors.message;
+        release();
+        throw ImageCompressorError("The picture could not be encoded as JPEG: " + message);
+    }
+}
+
+OpaqueBgraJpegEncoder::~OpaqueBgraJpegEncoder()
+{
+    release();
+}
+
+void OpaqueBgraJpegEncoder::release()
+{
+    if (m_state->created)
+        jpeg_destroy_compress(&m_state->info);
+    m_state->created = false;
+    std::free(m_state->destination.bytes);
+    m_state->destination.bytes = nullptr;
+}
+
+void OpaqueBgraJpegEncoder::write(const uchar *rows, qsizetype stride, int count)
+{
+    if (!encodeRows(*m_state, rows, stride, count))
+        encodingFailed(*m_state);
+}
+
+QByteArray OpaqueBgraJpegEncoder::finish()
+{
+    if (int(m_state->info.next_scanline) != m_size.height())
+        throw ImageCompressorError("The picture could not be encoded as JPEG: it lacks rows.");
+    if (!finishEncoding(*m_state))
+        encodingFailed(*m_state);
+    return QByteArray(reinterpret_cast<const char *>(m_state->destination.bytes),
+                      qsizetype(m_state->destination.size));
+}
+
+QByteArray encodeOpaqueBgraJpeg(const uchar *pixels, qsizetype stride, QSize size, int quality)
+{
+    OpaqueBgraJpegEncoder encoder(size, quality);
+    encoder.write(pixels, stride, size.height());
+    return encoder.finish();
 }
 
 } // namespace tavrel::codec

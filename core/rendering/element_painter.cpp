@@ -43,12 +43,13 @@ LargeGlyphCache *largeGlyphsOf(const PaintContext &context)
     return context.caches ? &context.caches->largeGlyphs : nullptr;
 }
 
-// The shadow `make` lays onto the device, or the same one kept from an earlier paint.
-QImage placedShadow(const PaintContext &context, const ShadowMask &mask, unsigned int argb,
-                    const PlacedShadowCache::Placement &placement, QPoint *origin,
-                    const std::function<QImage(QPoint *)> &make)
+// The shadow `make` lays onto the device, or the same one kept from an earlier paint: one kept
+// lacks its clear border, which only drawing over the device leaves alone.
+QImage placedShadow(const QPainter &painter, const PaintContext &context, const ShadowMask &mask,
+                    unsigned int argb, const PlacedShadowCache::Placement &placement,
+                    QPoint *origin, const std::function<QImage(QPoint *)> &make)
 {
-    if (!context.caches)
+    if (!context.caches || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
         return make(origin);
     return context.caches->placedShadows.get(mask, argb, placement, origin, make);
 }
@@ -167,22 +168,31 @@ void paintTextShadow(QPainter &painter, const LaidOutText &text, const QPointF &
     const int maskWidth = std::max(1, static_cast<int>(std::ceil(region.width() * resolution)));
     const int maskHeight = std::max(1, static_cast<int>(std::ceil(region.height() * resolution)));
 
-    QImage mask(maskWidth, maskHeight, QImage::Format_ARGB32_Premultiplied);
-    if (mask.isNull())
+    const auto paintCoverage = [&] {
+        QImage mask(maskWidth, maskHeight, QImage::Format_ARGB32_Premultiplied);
+        if (mask.isNull())
+            return mask;
+        mask.fill(Qt::transparent);
+        {
+            QPainter maskPainter(&mask);
+            maskPainter.setRenderHint(QPainter::Antialiasing);
+            maskPainter.setRenderHint(QPainter::TextAntialiasing);
+            maskPainter.scale(resolution, resolution);
+            maskPainter.translate(-region.topLeft());
+            maskPainter.setPen(Qt::black);
+            text.draw(maskPainter, origin + offset, largeGlyphsOf(context));
+        }
+        return mask;
+    };
+    // A mask kept for the same text at the same place is neither drawn nor blurred again.
+    const std::shared_ptr<const ShadowMask> blurredMask =
+        context.caches
+            ? context.caches->blurredMasks.get({text.form(), origin + offset, region, resolution},
+                                               sigma * resolution, paintCoverage)
+            : std::make_shared<const ShadowMask>(blurCoverage(paintCoverage(), sigma * resolution));
+    const ShadowMask &blurred = *blurredMask;
+    if (blurred.width <= 0 || blurred.height <= 0)
         return;
-    mask.fill(Qt::transparent);
-    {
-        QPainter maskPainter(&mask);
-        maskPainter.setRenderHint(QPainter::Antialiasing);
-        maskPainter.setRenderHint(QPainter::TextAntialiasing);
-        maskPainter.scale(resolution, resolution);
-        maskPainter.translate(-region.topLeft());
-        maskPainter.setPen(Qt::black);
-        text.draw(maskPainter, origin + offset, largeGlyphsOf(context));
-    }
-    const ShadowMask blurred = context.caches
-                                   ? context.caches->blurredMasks.get(mask, sigma * resolution)
-                                   : blurCoverage(mask, sigma * resolution);
     const QRectF covered(region.topLeft(), QSizeF(maskWidth / resolution, maskHeight / resolution));
 
     const QTransform device = painter.deviceTransform();
@@ -198,8 +208,8 @@ void paintTextShadow(QPainter &painter, const LaidOutText &text, const QPointF &
         const QRectF target = device.mapRect(covered);
         QPoint corner;
         const QImage shadow = placedShadow(
-            context, blurred, style.shadowColor, PlacedShadowCache::onto(target, bounds), &corner,
-            [&](QPoint *at) {
+            painter, context, blurred, style.shadowColor, PlacedShadowCache::onto(target, bounds),
+            &corner, [&](QPoint *at) {
                 return colorizeShadowOnto(blurred, style.shadowColor, target, bounds, at, buffer);
             });
         useDevicePixels(painter);
@@ -213,7 +223,7 @@ void paintTextShadow(QPainter &painter, const LaidOutText &text, const QPointF &
         const QRect bounds = reachableDevicePixels(painter);
         QPoint corner;
         const QImage shadow = placedShadow(
-            context, blurred, style.shadowColor,
+            painter, context, blurred, style.shadowColor,
             PlacedShadowCache::transformed(maskToDevice, bounds), &corner, [&](QPoint *at) {
                 return colorizeShadowTransformed(blurred, style.shadowColor, maskToDevice, bounds,
                                                  at, buffer);

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 
 namespace tavrel {
 
@@ -190,37 +189,23 @@ QImage ShrunkPictureCache::getPlaced(const QImage &image, const QPainter &painte
 QImage ShrunkPictureCache::find(const Key &key, const std::function<QImage()> &make)
 {
     std::unique_lock lock(m_mutex);
-    for (;;) {
-        const auto it = std::find_if(m_entries.begin(), m_entries.end(),
-                                     [&](const Entry &entry) { return entry.key == key; });
-        if (it != m_entries.end()) {
-            m_entries.splice(m_entries.begin(), m_entries, it);
-            return it->image;
-        }
-        if (std::find(m_making.begin(), m_making.end(), key) == m_making.end())
-            break;
-        m_made.wait(lock);
-    }
     // Made outside the lock, so other pictures are made meanwhile; the threads that need this
-    // one wait above instead of making it again.
-    m_making.push_back(key);
-    lock.unlock();
-    QImage made;
-    std::exception_ptr failure;
-    try {
-        made = make();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    lock.lock();
-    m_making.erase(std::find(m_making.begin(), m_making.end(), key));
-    if (!made.isNull())
-        keep(Entry{key, made});
-    lock.unlock();
-    m_made.notify_all();
-    if (failure)
-        std::rethrow_exception(failure);
-    return made;
+    // one wait for it instead of making it again.
+    return m_making
+        .get(
+            lock, key,
+            [&]() -> std::optional<QImage> {
+                if (const Entry *kept = raiseKept(m_entries, key))
+                    return kept->image;
+                return std::nullopt;
+            },
+            make,
+            [&](QImage made) -> std::optional<QImage> {
+                if (!made.isNull())
+                    keep(Entry{key, made});
+                return made;
+            })
+        .value_or(QImage());
 }
 
 void ShrunkPictureCache::keep(Entry entry)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/rendering/making_claims.h"
 #include "core/rendering/render_scale.h"
 
 #include <QImage>
@@ -7,13 +8,11 @@
 #include <QRectF>
 #include <QSize>
 
-#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <list>
 #include <mutex>
 #include <optional>
-#include <vector>
 
 class QPainter;
 
@@ -74,10 +73,8 @@ private:
     const std::size_t m_budgetBytes;
     const std::size_t m_capacity;
     mutable std::mutex m_mutex;
-    std::condition_variable m_made;
     std::list<Entry> m_entries;
-    // Copies being made, by the thread that claimed them.
-    std::vector<Key> m_making;
+    MakingClaims<Key> m_making;
     std::size_t m_bytes = 0;
 };
 

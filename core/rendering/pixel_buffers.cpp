@@ -110,4 +110,10 @@ QRect inkBounds(const std::uint32_t *pixels, const QSize &size, qsizetype bytesP
     return bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+QRect inkBounds(const QImage &image)
+{
+    return inkBounds(reinterpret_cast<const std::uint32_t *>(image.constBits()), image.size(),
+                     image.bytesPerLine());
+}
+
 } // namespace tavrel

@@ -27,4 +27,7 @@ bool isEveryPixelOpaque(const QImage &image);
 // premultiplied); empty when every pixel is. `bytesPerLine` is the distance between rows.
 QRect inkBounds(const std::uint32_t *pixels, const QSize &size, qsizetype bytesPerLine);
 
+// The same for a 32-bit premultiplied image.
+QRect inkBounds(const QImage &image);
+
 } // namespace tavrel

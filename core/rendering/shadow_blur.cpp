@@ -1,6 +1,7 @@
 #include "core/rendering/shadow_blur.h"
 
 #include "core/rendering/pixel_buffers.h"
+#include "core/rendering/text_layout.h"
 
 #include <QHashFunctions>
 
@@ -8,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -141,6 +143,18 @@ ShadowMask blurPlane(Plane plane, int width, int height, double sigma)
     return mask;
 }
 
+// A copy of the rectangle of the image, in memory of its own; null when there is none.
+QImage copyOf(const QImage &image, const QRect &rect)
+{
+    QImage copy = allocateImage(rect.width(), rect.height(), image.format());
+    if (copy.isNull())
+        return copy;
+    const auto bytes = std::size_t(rect.width()) * 4;
+    for (int y = 0; y < rect.height(); ++y)
+        std::memcpy(copy.scanLine(y), image.constScanLine(rect.y() + y) + rect.x() * 4, bytes);
+    return copy;
+}
+
 } // namespace
 
 ShadowMask blurCoverage(const QImage &coverage, double sigma)
@@ -150,42 +164,51 @@ ShadowMask blurCoverage(const QImage &coverage, double sigma)
     return blurPlane(alphaPlane(coverage), coverage.width(), coverage.height(), sigma);
 }
 
-ShadowMask BlurredMaskCache::get(const QImage &coverage, double sigma)
+bool BlurredMaskCache::Key::operator==(const Key &other) const
 {
-    if (m_budgetBytes == 0 || coverage.isNull())
-        return blurCoverage(coverage, sigma);
-    Plane plane = alphaPlane(coverage);
-    const int width = coverage.width();
-    const int height = coverage.height();
-    const std::size_t hash =
-        qHashBits(plane.data(), plane.size(), qHashMulti(0, width, height, sigma));
-    const auto matches = [&](const Entry &entry) {
-        return entry.hash == hash && entry.sigma == sigma && entry.width == width &&
-               entry.height == height && entry.coverage == plane;
-    };
-    {
-        const std::lock_guard lock(m_mutex);
-        const auto it = std::find_if(m_entries.begin(), m_entries.end(), matches);
-        if (it != m_entries.end()) {
-            m_entries.splice(m_entries.begin(), m_entries, it);
-            return it->blurred;
-        }
-    }
-    // Blurred outside the lock: the other threads go on painting meanwhile.
-    ShadowMask blurred = blurPlane(plane, width, height, sigma);
-    const std::size_t size = 2 * plane.size();
-    if (size > m_budgetBytes)
-        return blurred;
-    const std::lock_guard lock(m_mutex);
-    if (std::find_if(m_entries.begin(), m_entries.end(), matches) != m_entries.end())
-        return blurred; // another thread kept it meanwhile
-    m_entries.push_front(Entry{hash, sigma, width, height, std::move(plane), blurred});
-    m_bytes += size;
-    while (m_bytes > m_budgetBytes) {
-        m_bytes -= 2 * m_entries.back().coverage.size();
-        m_entries.pop_back();
-    }
-    return blurred;
+    const Coverage &a = coverage;
+    const Coverage &b = other.coverage;
+    return hash == other.hash && sigma == other.sigma && a.origin.x() == b.origin.x() &&
+           a.origin.y() == b.origin.y() && a.region.x() == b.region.x() &&
+           a.region.y() == b.region.y() && a.region.width() == b.region.width() &&
+           a.region.height() == b.region.height() && a.resolution == b.resolution && a.text &&
+           b.text && (a.text == b.text || *a.text == *b.text);
+}
+
+std::shared_ptr<const ShadowMask> BlurredMaskCache::get(const Coverage &coverage, double sigma,
+                                                        const std::function<QImage()> &paint)
+{
+    if (m_budgetBytes == 0 || !coverage.text)
+        return std::make_shared<const ShadowMask>(blurCoverage(paint(), sigma));
+    const QRectF &region = coverage.region;
+    const Key key{coverage, sigma,
+                  qHashMulti(0, coverage.origin.x(), coverage.origin.y(), region.x(), region.y(),
+                             region.width(), region.height(), coverage.resolution, sigma)};
+    using Kept = std::optional<std::shared_ptr<const ShadowMask>>;
+    std::unique_lock lock(m_mutex);
+    // Drawn and blurred outside the lock: the other threads go on painting meanwhile.
+    return m_making
+        .get(
+            lock, key,
+            [&]() -> Kept {
+                if (const Entry *kept = raiseKept(m_entries, key))
+                    return kept->blurred;
+                return std::nullopt;
+            },
+            [&] { return std::make_shared<const ShadowMask>(blurCoverage(paint(), sigma)); },
+            [&](std::shared_ptr<const ShadowMask> blurred) -> Kept {
+                const std::size_t size = blurred->alpha.size();
+                if (size > m_budgetBytes)
+                    return blurred;
+                m_entries.push_front(Entry{key, blurred});
+                m_bytes += size;
+                while (m_bytes > m_budgetBytes) {
+                    m_bytes -= m_entries.back().blurred->alpha.size();
+                    m_entries.pop_back();
+                }
+                return blurred;
+            })
+        .value();
 }
 
 std::size_t BlurredMaskCache::count() const
@@ -394,50 +417,74 @@ PlacedShadowCache::Placement PlacedShadowCache::transformed(const QTransform &ma
                      bounds};
 }
 
+bool PlacedShadowCache::Key::operator==(const Key &other) const
+{
+    return hash == other.hash && width == other.width && height == other.height &&
+           argb == other.argb && placement == other.placement && *alpha == *other.alpha;
+}
+
 QImage PlacedShadowCache::get(const ShadowMask &mask, unsigned int argb, const Placement &placement,
                               QPoint *origin, const std::function<QImage(QPoint *)> &make)
 {
     if (m_budgetBytes == 0)
         return make(origin);
-    const std::size_t hash = qHashBits(mask.alpha.data(), mask.alpha.size(),
-                                       qHashMulti(0, mask.width, mask.height, argb));
-    const auto matches = [&](const Entry &entry) {
-        return entry.hash == hash && entry.width == mask.width && entry.height == mask.height &&
-               entry.argb == argb && entry.placement == placement && entry.alpha == mask.alpha;
-    };
-    {
-        const std::lock_guard lock(m_mutex);
-        const auto it = std::find_if(m_entries.begin(), m_entries.end(), matches);
-        if (it != m_entries.end()) {
-            m_entries.splice(m_entries.begin(), m_entries, it);
-            if (origin)
-                *origin = it->origin;
-            return it->image;
-        }
-    }
+    const Key key{qHashBits(mask.alpha.data(), mask.alpha.size(),
+                            qHashMulti(0, mask.width, mask.height, argb)),
+                  mask.width,
+                  mask.height,
+                  &mask.alpha,
+                  argb,
+                  placement};
+    std::unique_lock lock(m_mutex);
     // Made outside the lock: the other threads go on painting meanwhile.
-    QPoint corner;
-    QImage made = make(&corner);
+    Made made = m_making
+                    .get(
+                        lock, key,
+                        [&]() -> std::optional<Made> {
+                            if (const Entry *kept = raiseKept(m_entries, key))
+                                return Made{kept->image, kept->origin};
+                            return std::nullopt;
+                        },
+                        [&] {
+                            Made shadow;
+                            shadow.image = make(&shadow.origin);
+                            const std::size_t size =
+                                std::size_t(shadow.image.sizeInBytes()) + mask.alpha.size();
+                            if (shadow.image.isNull() || size > m_budgetBytes)
+                                return shadow;
+                            // The made image lives in the caller's buffer. What it leaves clear
+                            // around the shadow is not kept: drawn over the frame, clear pixels
+                            // change nothing.
+                            const QRect ink = inkBounds(shadow.image);
+                            if (ink.isEmpty()) {
+                                shadow.image = QImage();
+                                shadow.keep = true;
+                            } else if (QImage kept = copyOf(shadow.image, ink); !kept.isNull()) {
+                                shadow.image = kept;
+                                shadow.origin += ink.topLeft();
+                                shadow.keep = true;
+                            }
+                            return shadow;
+                        },
+                        [&](Made shadow) -> std::optional<Made> {
+                            if (!shadow.keep)
+                                return shadow;
+                            Entry &kept = m_entries.emplace_front(
+                                Entry{key, mask.alpha, shadow.image, shadow.origin});
+                            kept.key.alpha = &kept.alpha;
+                            m_bytes += std::size_t(kept.image.sizeInBytes()) + kept.alpha.size();
+                            while (m_bytes > m_budgetBytes) {
+                                const Entry &last = m_entries.back();
+                                m_bytes -=
+                                    std::size_t(last.image.sizeInBytes()) + last.alpha.size();
+                                m_entries.pop_back();
+                            }
+                            return shadow;
+                        })
+                    .value();
     if (origin)
-        *origin = corner;
-    const std::size_t size = std::size_t(made.sizeInBytes()) + mask.alpha.size();
-    if (made.isNull() || size > m_budgetBytes)
-        return made;
-    QImage kept = copyImage(made);
-    if (kept.isNull())
-        return made;
-    const std::lock_guard lock(m_mutex);
-    if (std::find_if(m_entries.begin(), m_entries.end(), matches) != m_entries.end())
-        return kept; // another thread made it meanwhile
-    m_entries.push_front(
-        Entry{hash, mask.width, mask.height, mask.alpha, argb, placement, kept, corner});
-    m_bytes += size;
-    while (m_bytes > m_budgetBytes) {
-        const Entry &last = m_entries.back();
-        m_bytes -= std::size_t(last.image.sizeInBytes()) + last.alpha.size();
-        m_entries.pop_back();
-    }
-    return kept;
+        *origin = made.origin;
+    return made.image;
 }
 
 std::size_t PlacedShadowCache::bytes() const

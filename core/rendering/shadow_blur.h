@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/rendering/making_claims.h"
+
 #include <QImage>
 #include <QRect>
 #include <QRectF>
@@ -10,10 +12,13 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 namespace tavrel {
+
+struct TextForm;
 
 // The blurred coverage of a shadow, one byte per pixel.
 struct ShadowMask
@@ -29,36 +34,54 @@ struct ShadowMask
 // image's area only, not with the deviation.
 ShadowMask blurCoverage(const QImage &coverage, double sigma);
 
-// Blurred masks kept for the next paint that blurs the same coverage by the same deviation: a
-// text that crosses several bands of an export frame is blurred once, and the slides of a deck
-// repeat their texts. Safe to share between threads; what it keeps stays within its budget, and
-// a budget of 0 keeps nothing.
+// Blurred masks of text shadows kept for the next paint that draws the same text into the same
+// coverage and blurs it by the same deviation: a text that crosses several bands of an export
+// frame is blurred once, and the slides of a deck repeat their texts. A mask found is neither
+// drawn nor blurred again. Safe to share between threads: different masks are made at the same
+// time, and a thread that needs a mask another is making waits for it. What it keeps stays
+// within its budget, and a budget of 0 keeps nothing.
 class BlurredMaskCache final
 {
 public:
+    // What decides a coverage: the form of the text as laid out, drawn with its paragraph box's
+    // corner at `origin` into a mask covering `region` (both slide units) at `resolution` mask
+    // pixels per slide unit.
+    struct Coverage
+    {
+        std::shared_ptr<const TextForm> text;
+        QPointF origin;
+        QRectF region;
+        double resolution = 1.0;
+    };
+
     explicit BlurredMaskCache(std::size_t budgetBytes = 0) : m_budgetBytes(budgetBytes) {}
     BlurredMaskCache(const BlurredMaskCache &) = delete;
     BlurredMaskCache &operator=(const BlurredMaskCache &) = delete;
 
-    // blurCoverage's mask, kept or taken from what is kept.
-    ShadowMask get(const QImage &coverage, double sigma);
+    // blurCoverage of what `paint` draws for the coverage, kept or taken from what is kept.
+    std::shared_ptr<const ShadowMask> get(const Coverage &coverage, double sigma,
+                                          const std::function<QImage()> &paint);
 
     std::size_t count() const;
 
 private:
+    struct Key
+    {
+        Coverage coverage;
+        double sigma;
+        std::size_t hash;
+        bool operator==(const Key &other) const;
+    };
     struct Entry
     {
-        std::size_t hash;
-        double sigma;
-        int width;
-        int height;
-        std::vector<std::uint8_t> coverage;
-        ShadowMask blurred;
+        Key key;
+        std::shared_ptr<const ShadowMask> blurred;
     };
 
     const std::size_t m_budgetBytes;
     mutable std::mutex m_mutex;
     std::list<Entry> m_entries;
+    MakingClaims<Key> m_making;
     std::size_t m_bytes = 0;
 };
 
@@ -105,7 +128,10 @@ public:
     static Placement transformed(const QTransform &maskToDevice, const QRect &bounds);
 
     // The shadow kept for these, or the one `make` gives (an image valid until the next call,
-    // and its origin), kept when it fits.
+    // and its origin), kept when it fits. What is kept leaves out the clear rows and columns
+    // around the shadow (all of it when it is clear), so it is meant to be drawn over the frame
+    // (source over), where they change nothing. A thread that needs a shadow another is making
+    // waits for it.
     QImage get(const ShadowMask &mask, unsigned int argb, const Placement &placement,
                QPoint *origin, const std::function<QImage(QPoint *)> &make);
 
@@ -113,21 +139,35 @@ public:
     std::size_t count() const;
 
 private:
-    struct Entry
+    struct Key
     {
         std::size_t hash;
         int width;
         int height;
-        std::vector<std::uint8_t> alpha;
+        // The mask's own coverage while it is being made, else the kept copy.
+        const std::vector<std::uint8_t> *alpha;
         unsigned int argb;
         Placement placement;
+        bool operator==(const Key &other) const;
+    };
+    struct Entry
+    {
+        Key key;
+        std::vector<std::uint8_t> alpha;
         QImage image;
         QPoint origin;
+    };
+    struct Made
+    {
+        QImage image;
+        QPoint origin;
+        bool keep = false;
     };
 
     const std::size_t m_budgetBytes;
     mutable std::mutex m_mutex;
     std::list<Entry> m_entries;
+    MakingClaims<Key> m_making;
     std::size_t m_bytes = 0;
 };
 

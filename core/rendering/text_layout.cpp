@@ -3,6 +3,7 @@
 #include "core/font-loading/built_in_fonts.h"
 #include "core/font-loading/font_loading.h"
 #include "core/rendering/coverage_fill.h"
+#include "core/rendering/making_claims.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -83,9 +84,26 @@ constexpr double kQtCachedGlyphLimit = 64.0;
 constexpr double kLargestCachedGlyph = 1024.0;
 constexpr int kSubpixelSteps = 4;
 
+// A face as its form says, whichever thread's font engine it comes from.
+TextForm::Face faceOf(const QRawFont &font)
+{
+    TextForm::Face face;
+    face.family = font.familyName();
+    face.style = font.styleName();
+    face.pixelSize = font.pixelSize();
+    face.weight = font.weight();
+    face.slant = int(font.style());
+    face.hinting = int(font.hintingPreference());
+    face.head = font.fontTable("head");
+    face.hash = qHashMulti(0, face.family, face.style, face.pixelSize, face.weight, face.slant,
+                           face.hinting, face.head);
+    return face;
+}
+
+// Plain values only, as the keys kept outlive the threads whose fonts drew them.
 struct GlyphKey
 {
-    QRawFont font;
+    std::shared_ptr<const TextForm::Face> face;
     quint32 glyph = 0;
     double scale = 0.0;
     int phase = 0;
@@ -94,7 +112,7 @@ struct GlyphKey
     bool operator==(const GlyphKey &other) const
     {
         return glyph == other.glyph && scale == other.scale && phase == other.phase &&
-               color == other.color && font == other.font;
+               color == other.color && (face == other.face || *face == *other.face);
     }
 };
 
@@ -102,7 +120,7 @@ struct GlyphKeyHash
 {
     std::size_t operator()(const GlyphKey &key) const
     {
-        std::size_t hash = qHash(key.font);
+        std::size_t hash = key.face->hash;
         hash = hash * 31 + key.glyph;
         hash = hash * 31 + std::hash<double>()(key.scale);
         hash = hash * 31 + static_cast<std::size_t>(key.phase);
@@ -119,18 +137,18 @@ struct GlyphImage
     bool outlineless = false;
 };
 
-GlyphImage rasterise(const GlyphKey &key)
+GlyphImage rasterise(const QRawFont &font, const GlyphKey &key)
 {
     QTransform transform;
     transform.translate(static_cast<double>(key.phase) / kSubpixelSteps, 0.0);
     transform.scale(key.scale, key.scale);
-    QPainterPath path = transform.map(key.font.pathForGlyph(key.glyph));
+    QPainterPath path = transform.map(font.pathForGlyph(key.glyph));
     // As font rasterisers do: a glyph may draw a letter as overlapping contours.
     path.setFillRule(Qt::WindingFill);
     const QRect box = path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
     if (path.isEmpty() || box.isEmpty()) {
         GlyphImage none;
-        none.outlineless = !key.font.boundingRect(key.glyph).isEmpty();
+        none.outlineless = !font.boundingRect(key.glyph).isEmpty();
         return none;
     }
     QImage image(box.size(), QImage::Format_ARGB32_Premultiplied);
@@ -217,28 +235,42 @@ bool InstalledFontFamilies::has(const QString &family)
 
 struct LargeGlyphCache::Glyphs
 {
-    std::shared_ptr<const GlyphImage> get(const GlyphKey &key, std::size_t budgetBytes)
+    using Waiting = MakingClaims<GlyphKey>::Waiting;
+
+    // Rasterised by one thread; the others wait for it, or with Waiting::leave get null and
+    // rasterise other glyphs meanwhile.
+    std::shared_ptr<const GlyphImage> get(const QRawFont &font, const GlyphKey &key,
+                                          std::size_t budgetBytes, Waiting waiting)
     {
-        {
-            std::lock_guard lock(mutex);
-            const auto it = glyphs.find(key);
-            if (it != glyphs.end())
-                return it->second;
-        }
-        auto glyph = std::make_shared<GlyphImage>(rasterise(key));
-        const std::size_t size = static_cast<std::size_t>(glyph->image.sizeInBytes());
-        std::lock_guard lock(mutex);
-        if (bytes + size > budgetBytes) {
-            glyphs.clear();
-            bytes = 0;
-        }
-        bytes += size;
-        glyphs.emplace(key, glyph);
-        return glyph;
+        using Kept = std::optional<std::shared_ptr<const GlyphImage>>;
+        std::unique_lock lock(mutex);
+        return making
+            .get(
+                lock, key,
+                [&]() -> Kept {
+                    const auto it = glyphs.find(key);
+                    if (it == glyphs.end())
+                        return std::nullopt;
+                    return it->second;
+                },
+                [&] { return std::make_shared<const GlyphImage>(rasterise(font, key)); },
+                [&](std::shared_ptr<const GlyphImage> glyph) -> Kept {
+                    const auto size = static_cast<std::size_t>(glyph->image.sizeInBytes());
+                    if (bytes + size > budgetBytes) {
+                        glyphs.clear();
+                        bytes = 0;
+                    }
+                    bytes += size;
+                    glyphs.emplace(key, glyph);
+                    return glyph;
+                },
+                waiting)
+            .value_or(nullptr);
     }
 
     mutable std::mutex mutex;
     std::unordered_map<GlyphKey, std::shared_ptr<const GlyphImage>, GlyphKeyHash> glyphs;
+    MakingClaims<GlyphKey> making;
     std::size_t bytes = 0;
 };
 
@@ -338,7 +370,8 @@ std::shared_ptr<const LaidOutText> LaidOutText::create(const QString &text,
                                                        InstalledFontFamilies *families)
 {
     std::shared_ptr<LaidOutText> result(new LaidOutText);
-    result->m_maxWidth = std::isfinite(maxWidth) ? std::max(0.0, maxWidth) : 0.0;
+    auto form = std::make_shared<TextForm>();
+    form->maxWidth = std::isfinite(maxWidth) ? std::max(0.0, maxWidth) : 0.0;
     const QString prepared = withLineSeparators(text);
     result->m_layout =
         std::make_unique<QTextLayout>(prepared, slideFont(style, families), &slideUnitDevice());
@@ -363,7 +396,7 @@ std::shared_ptr<const LaidOutText> LaidOutText::create(const QString &text,
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
-        line.setLineWidth(result->m_maxWidth);
+        line.setLineWidth(form->maxWidth);
         line.setPosition(QPointF(0.0, y));
         y += line.height();
         longest = std::max(longest, line.naturalTextWidth());
@@ -373,10 +406,11 @@ std::shared_ptr<const LaidOutText> LaidOutText::create(const QString &text,
     }
     layout.endLayout();
 
-    result->m_fontSize = style.fontSize;
-    const double width = wrapped ? result->m_maxWidth : std::min(longest, result->m_maxWidth);
-    result->m_size = QSizeF(width, y);
-    result->m_longestLine = longest;
+    form->fontSize = style.fontSize;
+    const double width = wrapped ? form->maxWidth : std::min(longest, form->maxWidth);
+    form->width = width;
+    form->height = y;
+    form->longestLine = longest;
     for (int i = 0; i < layout.lineCount(); ++i) {
         QTextLine line = layout.lineAt(i);
         const double slack = width - line.naturalTextWidth();
@@ -397,25 +431,45 @@ std::shared_ptr<const LaidOutText> LaidOutText::create(const QString &text,
         line.setPosition(QPointF(x, line.y()));
     }
     for (int i = 0; i < layout.lineCount(); ++i) {
-        const QList<QGlyphRun> runs = layout.lineAt(i).glyphRuns();
+        const QTextLine line = layout.lineAt(i);
+        const QList<QGlyphRun> runs = line.glyphRuns();
         result->m_lineRuns.emplace_back(runs.begin(), runs.end());
+        TextForm::Line &formLine = form->lines.emplace_back();
+        formLine.start = line.textStart();
+        formLine.length = line.textLength();
+        formLine.x = line.x();
+        formLine.y = line.y();
+        for (const QGlyphRun &run : runs) {
+            TextForm::Run &formRun = formLine.runs.emplace_back();
+            formRun.face = std::make_shared<const TextForm::Face>(faceOf(run.rawFont()));
+            const QList<quint32> indexes = run.glyphIndexes();
+            formRun.glyphs.assign(indexes.begin(), indexes.end());
+            for (const QPointF &position : run.positions()) {
+                formRun.positions.push_back(position.x());
+                formRun.positions.push_back(position.y());
+            }
+            formRun.flags = int(run.flags());
+        }
         // A face Qt makes bold or slanted itself has outlines that lack it.
         for (const QGlyphRun &run : runs) {
             const QRawFont font = run.rawFont();
             if ((style.bold && font.weight() < QFont::DemiBold) ||
                 (style.italics && font.style() == QFont::StyleNormal))
-                result->m_syntheticFace = true;
+                form->syntheticFace = true;
         }
     }
     // Where Qt puts the underline when it draws the text itself: the offset rounded up and half
     // a unit lower, but within the descent.
     const QFontMetricsF metrics(layout.font());
-    result->m_underline = style.underline;
+    form->underline = style.underline;
     double underline = std::ceil(metrics.underlinePos()) + 0.5;
     if (metrics.underlinePos() <= metrics.descent())
         underline = std::min(underline, metrics.descent() - 0.5);
-    result->m_underlinePosition = underline;
-    result->m_lineThickness = metrics.lineWidth();
+    form->underlinePosition = underline;
+    form->lineThickness = metrics.lineWidth();
+    form->text = prepared;
+    form->font = layout.font().key();
+    result->m_form = std::move(form);
     return result;
 }
 
@@ -455,15 +509,21 @@ void LaidOutText::draw(QPainter &painter, const QPointF &origin, LargeGlyphCache
         m_layout->draw(&painter, origin);
 }
 
+bool TextForm::Run::operator==(const Run &other) const
+{
+    return *face == *other.face && glyphs == other.glyphs && positions == other.positions &&
+           flags == other.flags;
+}
+
 bool LaidOutText::drawFromGlyphCache(QPainter &painter, const QPointF &origin,
                                      LargeGlyphCache *glyphs) const
 {
     const QTransform device = painter.deviceTransform();
     const double scale = device.m11();
-    if (m_syntheticFace || device.type() > QTransform::TxScale || scale <= 0.0 ||
+    if (m_form->syntheticFace || device.type() > QTransform::TxScale || scale <= 0.0 ||
         device.m22() != scale)
         return false;
-    const double pixels = m_fontSize * scale;
+    const double pixels = m_form->fontSize * scale;
     if (!(pixels > kQtCachedGlyphLimit) || pixels > kLargestCachedGlyph)
         return false;
     const QRgb color = painter.pen().color().rgba();
@@ -474,15 +534,20 @@ bool LaidOutText::drawFromGlyphCache(QPainter &painter, const QPointF &origin,
     {
         std::shared_ptr<const GlyphImage> glyph;
         QPoint at;
+        // Taken once the others are placed when another thread rasterises it.
+        std::optional<GlyphKey> left;
+        QRawFont font;
     };
     std::vector<Placed> placed;
     // Each line's glyph span, for its underline: left, right, baseline.
     std::vector<std::array<double, 3>> spans;
-    for (const std::vector<QGlyphRun> &line : m_lineRuns) {
+    for (std::size_t l = 0; l < m_lineRuns.size(); ++l) {
         std::array<double, 3> span{std::numeric_limits<double>::max(),
                                    std::numeric_limits<double>::lowest(), 0.0};
-        for (const QGlyphRun &run : line) {
+        for (std::size_t r = 0; r < m_lineRuns[l].size(); ++r) {
+            const QGlyphRun &run = m_lineRuns[l][r];
             const QRawFont font = run.rawFont();
+            const std::shared_ptr<const TextForm::Face> &face = m_form->lines[l].runs[r].face;
             const QList<quint32> indexes = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
             const QList<QPointF> advances = font.advancesForGlyphIndexes(indexes);
@@ -497,30 +562,42 @@ bool LaidOutText::drawFromGlyphCache(QPainter &painter, const QPointF &origin,
                     whole += 1.0;
                     phase = 0;
                 }
-                auto glyph = cache.m_glyphs->get(GlyphKey{font, indexes[i], scale, phase, color},
-                                                 cache.m_budgetBytes);
+                GlyphKey key{face, indexes[i], scale, phase, color};
+                auto glyph = cache.m_glyphs->get(font, key, cache.m_budgetBytes,
+                                                 LargeGlyphCache::Glyphs::Waiting::leave);
                 // Left to Qt, which draws such glyphs itself.
-                if (glyph->outlineless)
+                if (glyph && glyph->outlineless)
                     return false;
-                if (!glyph->image.isNull())
-                    placed.push_back(
-                        {std::move(glyph),
-                         QPoint(static_cast<int>(whole), static_cast<int>(std::lround(at.y())))});
+                const QPoint corner(static_cast<int>(whole), static_cast<int>(std::lround(at.y())));
+                if (!glyph)
+                    placed.push_back({nullptr, corner, std::move(key), font});
+                else if (!glyph->image.isNull())
+                    placed.push_back({std::move(glyph), corner, std::nullopt, {}});
             }
         }
         if (span[1] > span[0])
             spans.push_back(span);
     }
+    for (Placed &glyph : placed) {
+        if (!glyph.left)
+            continue;
+        glyph.glyph = cache.m_glyphs->get(glyph.font, *glyph.left, cache.m_budgetBytes,
+                                          LargeGlyphCache::Glyphs::Waiting::wait);
+        if (glyph.glyph->outlineless)
+            return false;
+    }
 
     painter.save();
     useDevicePixels(painter);
-    for (const Placed &glyph : placed)
-        painter.drawImage(glyph.at + glyph.glyph->offset, glyph.glyph->image);
-    if (m_underline) {
-        const double thickness = std::max(m_lineThickness, 1.0 / scale);
+    for (const Placed &glyph : placed) {
+        if (!glyph.glyph->image.isNull())
+            painter.drawImage(glyph.at + glyph.glyph->offset, glyph.glyph->image);
+    }
+    if (m_form->underline) {
+        const double thickness = std::max(m_form->lineThickness, 1.0 / scale);
         for (const auto &[left, right, baseline] : spans) {
             const QRectF line(origin.x() + left,
-                              origin.y() + baseline + m_underlinePosition - thickness / 2.0,
+                              origin.y() + baseline + m_form->underlinePosition - thickness / 2.0,
                               right - left, thickness);
             painter.fillRect(device.mapRect(line), QColor::fromRgba(color));
         }

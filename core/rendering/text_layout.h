@@ -2,6 +2,7 @@
 
 #include "core/elements/text_element_style.h"
 
+#include <QByteArray>
 #include <QFont>
 #include <QGlyphRun>
 #include <QPointF>
@@ -42,7 +43,9 @@ private:
 
 // Glyphs larger than Qt's own glyph cache takes (the slide export's), rasterised once per font,
 // size, horizontal quarter-pixel phase and colour, as Qt does for small ones. Emptied when it
-// grows past its budget. Safe to share between threads.
+// grows past its budget. Safe to share between threads: a glyph one thread rasterised serves
+// them all, though Qt gives each thread fonts of its own, and a thread that needs a glyph another
+// is rasterising gets the text's other glyphs first and then waits for it.
 class LargeGlyphCache final
 {
 public:
@@ -104,6 +107,62 @@ TextStyle asTextStyle(const TextElementStyle &style, double renderScale,
 // right edge. A text higher than its box starts at the box's top (and is cut at its bottom).
 QPointF alignTextInBox(TextAlign alignment, const QSizeF &box, const QSizeF &text);
 
+// What decides the pixels a laid-out text draws, in plain values that any thread may compare,
+// copy and destroy: Qt's fonts and layouts belong to the thread that made them (each thread has
+// font engines of its own), so a text laid out on one thread equals one laid out on another
+// only by its form. Compared exactly.
+struct TextForm
+{
+    // A face at a size; the head table tells apart faces of one name from different files.
+    struct Face
+    {
+        QString family;
+        QString style;
+        double pixelSize = 0.0;
+        int weight = 0;
+        int slant = 0;
+        int hinting = 0;
+        QByteArray head;
+        // Of the values above, worked out once for the lookups of every glyph.
+        std::size_t hash = 0;
+        bool operator==(const Face &) const = default;
+    };
+    struct Run
+    {
+        std::shared_ptr<const Face> face;
+        std::vector<quint32> glyphs;
+        // x and y of each glyph, slide units.
+        std::vector<double> positions;
+        int flags = 0;
+        bool operator==(const Run &other) const;
+    };
+    struct Line
+    {
+        int start = 0;
+        int length = 0;
+        double x = 0.0;
+        double y = 0.0;
+        std::vector<Run> runs;
+        bool operator==(const Line &) const = default;
+    };
+
+    QString text;
+    // The font asked for (QFont::key).
+    QString font;
+    double fontSize = 0.0;
+    bool syntheticFace = false;
+    bool underline = false;
+    // The middle of the underline below the baseline, and its thickness, slide units.
+    double underlinePosition = 0.0;
+    double lineThickness = 0.0;
+    double maxWidth = 0.0;
+    double longestLine = 0.0;
+    double width = 0.0;
+    double height = 0.0;
+    std::vector<Line> lines;
+    bool operator==(const TextForm &) const = default;
+};
+
 // A text laid out once in slide units for one width: the lines break where they break at any
 // render scale. Lines are placed for the style's alignment inside the paragraph box, which is as
 // wide as the longest line, or the whole width once a line had to wrap. "\n" breaks a line.
@@ -115,11 +174,11 @@ public:
                                                      InstalledFontFamilies *families = nullptr);
     ~LaidOutText();
 
-    double maxWidth() const { return m_maxWidth; }
+    double maxWidth() const { return m_form->maxWidth; }
     // The paragraph box, slide units.
-    QSizeF size() const { return m_size; }
+    QSizeF size() const { return QSizeF(m_form->width, m_form->height); }
     // The widest line; wider than maxWidth only when a single character does not fit.
-    double longestLine() const { return m_longestLine; }
+    double longestLine() const { return m_form->longestLine; }
     // The text of each line, without the line's trailing break.
     std::vector<QString> lineTexts() const;
     int lineCount() const;
@@ -142,6 +201,10 @@ public:
     // draw (without one they are rasterised again, to the same pixels).
     void draw(QPainter &painter, const QPointF &origin, LargeGlyphCache *glyphs = nullptr) const;
 
+    // What decides the pixels draw paints, wherever it draws: texts of different elements or
+    // slides with equal forms draw alike.
+    const std::shared_ptr<const TextForm> &form() const { return m_form; }
+
 private:
     LaidOutText() = default;
     bool drawFromGlyphCache(QPainter &painter, const QPointF &origin,
@@ -150,15 +213,8 @@ private:
     std::unique_ptr<QTextLayout> m_layout;
     // The glyphs of each line, for drawing from the glyph cache.
     std::vector<std::vector<QGlyphRun>> m_lineRuns;
-    double m_fontSize = 0.0;
-    bool m_syntheticFace = false;
-    bool m_underline = false;
-    // The middle of the underline below the baseline, and its thickness, slide units.
-    double m_underlinePosition = 0.0;
-    double m_lineThickness = 0.0;
-    double m_maxWidth = 0.0;
-    double m_longestLine = 0.0;
-    QSizeF m_size;
+    // Also what draw reads of the layout besides its lines.
+    std::shared_ptr<const TextForm> m_form;
 };
 
 // A text view's layout, kept for the width it was last asked for: the canvas resizes blocks

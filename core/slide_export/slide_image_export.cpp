@@ -105,6 +105,9 @@ struct ExportRun
     QPromise<void> promise;
     std::atomic<std::size_t> nextJob{0};
     std::atomic<int> activeWorkers{0};
+    int workers = 1;
+    // Counts the workers as they start, for their shares of the first slides.
+    std::atomic<int> startedWorkers{0};
     std::atomic_bool failed{false};
 
     std::mutex mutex; // guards the members below
@@ -241,55 +244,110 @@ struct WorkerBuffers
     QImage frame;
     // As wide as the frame, as high as the highest band yet.
     QImage band;
+    // A band shrunk, on its way to the encoder.
+    QByteArray shrunkBand;
+    // The whole frame shrunk, when it is not painted in bands.
     QByteArray shrunk;
 };
 
-// Paints the frame a band at a time, each band shrunk by quarters into `shrunk` at once. False
-// when a band is not opaque, as such a frame is shrunk as a whole once its pixels are made
-// straight (encodeFrame), or when there is no memory for a band.
-bool paintAndShrinkInBands(ExportRun &run, const PlayerFrameBands &bands, WorkerBuffers &buffers,
-                           Clock::time_point &mark)
+// Where a worker's first slide starts: its share of the frame's bands, out of as many shares as
+// there are workers. The first slides make what the caches keep for all; painted top to bottom
+// together, they need the same entries in the same order, and all but one would wait for each.
+struct WarmShare
+{
+    int index = 0;
+    int count = 1;
+};
+
+// A band of the frame in the worker's band buffer, as tall as the rows from `top` to `end`; null
+// when there is no memory for it.
+QImage bandImage(WorkerBuffers &buffers, int width, int rows)
+{
+    if (buffers.band.width() != width || buffers.band.height() < rows)
+        buffers.band = allocateImage(width, rows, QImage::Format_ARGB32_Premultiplied);
+    if (buffers.band.isNull())
+        return {};
+    return QImage(buffers.band.bits(), width, rows, buffers.band.bytesPerLine(),
+                  QImage::Format_ARGB32_Premultiplied);
+}
+
+// Paints the bands of the share once, for what the caches keep of them, before the frame is
+// painted from its top.
+void warmShare(const PlayerFrameBands &bands, WorkerBuffers &buffers, const WarmShare &share)
+{
+    std::vector<int> tops;
+    for (int top = 0; top < bands.frameSize().height(); top = bands.bandEnd(top, kBandRows, 4))
+        tops.push_back(top);
+    const std::size_t count = tops.size();
+    const std::size_t first = count * std::size_t(share.index) / std::size_t(share.count);
+    const std::size_t last = count * std::size_t(share.index + 1) / std::size_t(share.count);
+    for (std::size_t i = first; i < last; ++i) {
+        const int end = i + 1 < count ? tops[i + 1] : bands.frameSize().height();
+        QImage band = bandImage(buffers, bands.frameSize().width(), end - tops[i]);
+        if (band.isNull())
+            return;
+        bands.paint(tops[i], band);
+    }
+}
+
+// Paints the frame a band at a time, each band shrunk by quarters and its rows encoded at once,
+// so neither the frame nor its shrunk picture is ever whole in memory. Nothing when a band is not
+// opaque, as such a frame is shrunk as a whole once its pixels are made straight (encodeFrame),
+// or when there is no memory for a band.
+std::optional<QByteArray> paintInBands(ExportRun &run, const PlayerFrameBands &bands,
+                                       WorkerBuffers &buffers, const std::optional<WarmShare> &warm,
+                                       Clock::time_point &mark)
 {
     const QSize size = run.request.outputSize;
     const QSize frameSize = bands.frameSize();
-    buffers.shrunk.resize(qsizetype(size.width()) * size.height() * 4);
-    auto *const out = reinterpret_cast<uchar *>(buffers.shrunk.data());
+    const qsizetype outStride = qsizetype(size.width()) * 4;
     std::int64_t renderNs = 0;
+    if (warm && warm->index > 0) {
+        warmShare(bands, buffers, *warm);
+        renderNs += nanosecondsSince(mark);
+    }
+    codec::OpaqueBgraJpegEncoder encoder(size, run.request.quality);
     std::int64_t shrinkNs = 0;
+    std::int64_t encodeNs = nanosecondsSince(mark);
     bool done = true;
     for (int top = 0, end = 0; top < frameSize.height() && done; top = end) {
         end = bands.bandEnd(top, kBandRows, 4);
         const int rows = end - top;
-        if (buffers.band.width() != frameSize.width() || buffers.band.height() < rows)
-            buffers.band =
-                allocateImage(frameSize.width(), rows, QImage::Format_ARGB32_Premultiplied);
-        if (buffers.band.isNull())
-            return false;
-        const qsizetype stride = buffers.band.bytesPerLine();
-        QImage band(buffers.band.bits(), frameSize.width(), rows, stride,
-                    QImage::Format_ARGB32_Premultiplied);
+        QImage band = bandImage(buffers, frameSize.width(), rows);
+        if (band.isNull())
+            return std::nullopt;
         bands.paint(top, band);
         renderNs += nanosecondsSince(mark);
-        done = codec::shrinkQuarter(band.constBits(), stride, QSize(size.width(), rows / 4),
-                                    out + qsizetype(top / 4) * size.width() * 4);
+        const int outRows = rows / 4;
+        buffers.shrunkBand.resize(outStride * outRows);
+        auto *const out = reinterpret_cast<uchar *>(buffers.shrunkBand.data());
+        done = codec::shrinkQuarter(band.constBits(), band.bytesPerLine(),
+                                    QSize(size.width(), outRows), out);
         shrinkNs += nanosecondsSince(mark);
+        if (done)
+            encoder.write(out, outStride, outRows);
+        encodeNs += nanosecondsSince(mark);
     }
+    std::optional<QByteArray> jpeg;
+    if (done)
+        jpeg = encoder.finish();
     run.timings->renderNs += renderNs;
     run.timings->shrinkNs += shrinkNs;
-    return done;
+    run.timings->encodeNs += encodeNs + nanosecondsSince(mark);
+    return jpeg;
 }
 
 QByteArray paintAndEncode(ExportRun &run, const SlideExportJob &job, const Player &player,
-                          WorkerBuffers &buffers, Clock::time_point &mark)
+                          WorkerBuffers &buffers, const std::optional<WarmShare> &warm,
+                          Clock::time_point &mark)
 {
     const SlideExportRequest &request = run.request;
     if (request.interpolation == ImageInterpolationType::average) {
         const PlayerFrameBands bands(player, &run.images, {}, &run.caches);
-        if (shrinksByQuarters(request, bands.frameSize()) &&
-            paintAndShrinkInBands(run, bands, buffers, mark))
-            return codec::encodeOpaqueBgraJpeg(
-                reinterpret_cast<const uchar *>(buffers.shrunk.constData()),
-                qsizetype(request.outputSize.width()) * 4, request.outputSize, request.quality);
+        if (shrinksByQuarters(request, bands.frameSize())) {
+            if (std::optional<QByteArray> jpeg = paintInBands(run, bands, buffers, warm, mark))
+                return *std::move(jpeg);
+        }
     }
     buffers.frame =
         renderPlayerFrame(player, &run.images, {}, std::move(buffers.frame), &run.caches);
@@ -301,14 +359,15 @@ QByteArray paintAndEncode(ExportRun &run, const SlideExportJob &job, const Playe
     return encodeFrame(run, buffers.frame, buffers.shrunk, mark);
 }
 
+// `warm` is the worker's share of the caches' first entries, for its first slide only.
 void exportOne(ExportRun &run, const SlideExportJob &job, Player &player, WorkerBuffers &buffers,
-               bool firstOfWorker)
+               const std::optional<WarmShare> &warm)
 {
     const SlideExportRequest &request = run.request;
     const Clock::time_point start = Clock::now();
     Clock::time_point mark = start;
     player.currentSlideId = job.slideUid;
-    const QByteArray jpeg = paintAndEncode(run, job, player, buffers, mark);
+    const QByteArray jpeg = paintAndEncode(run, job, player, buffers, warm, mark);
     run.timings->encodeNs += nanosecondsSince(mark);
 
     std::string name;
@@ -328,7 +387,7 @@ void exportOne(ExportRun &run, const SlideExportJob &job, Player &player, Worker
     run.timings->writeNs += nanosecondsSince(mark);
     const std::lock_guard lock(run.timings->slidesMutex);
     run.timings->slides.push_back(
-        {firstOfWorker,
+        {warm.has_value(),
          std::chrono::duration_cast<std::chrono::nanoseconds>(mark - start).count()});
 }
 
@@ -368,6 +427,7 @@ void work(const std::shared_ptr<ExportRun> &run)
 {
     Player player = run->request.player;
     WorkerBuffers buffers;
+    const WarmShare share{run->startedWorkers++, run->workers};
     for (bool first = true;; first = false) {
         if (run->failed || run->promise.isCanceled())
             break;
@@ -376,7 +436,8 @@ void work(const std::shared_ptr<ExportRun> &run)
             break;
         const SlideExportJob &job = run->request.jobs[position];
         try {
-            exportOne(*run, job, player, buffers, first);
+            exportOne(*run, job, player, buffers,
+                      first ? std::optional<WarmShare>(share) : std::nullopt);
             markWritten(*run, position);
         } catch (const SlideExportError &) {
             fail(*run, std::current_exception());
@@ -439,6 +500,7 @@ QFuture<void> exportSlideImages(SlideExportRequest request,
                                                        : std::max(1, QThread::idealThreadCount());
     const int workers = std::clamp(wanted, 1, int(jobs.size()));
     run->activeWorkers = workers;
+    run->workers = workers;
     for (int i = 0; i < workers; ++i)
         exportThreads().start([run] { work(run); });
     return future;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace tavrel {
@@ -106,6 +107,30 @@ TEST(FrameCodecTest, EncodingFromBgraGivesTheBytesOfTheRgbaEncoder)
         EXPECT_THROW(codec::encodeOpaqueBgraJpeg(reinterpret_cast<const uchar *>(pixel.constData()),
                                                  4, QSize(1, 1), quality),
                      ImageCompressorError);
+}
+
+TEST(FrameCodecTest, EncodingRowsAsTheyComeGivesTheBytesOfTheWholePicture)
+{
+    // Handed over in runs of rows of any length, the last one running past the picture's
+    // height, the rows make the picture encodeOpaqueBgraJpeg makes of all of them at once.
+    const QSize size(97, 61);
+    const qsizetype stride = qsizetype(size.width()) * 4 + 8;
+    const QByteArray bgra = opaqueNoise(size, stride, 7);
+    const auto *pixels = reinterpret_cast<const uchar *>(bgra.constData());
+    const QByteArray whole = codec::encodeOpaqueBgraJpeg(pixels, stride, size, 85);
+    for (const int run : {1, 7, 16, 30, 61, 64}) {
+        SCOPED_TRACE(run);
+        codec::OpaqueBgraJpegEncoder encoder(size, 85);
+        for (int top = 0; top < size.height(); top += run)
+            encoder.write(pixels + top * stride, stride, std::min(run, size.height() - top + 3));
+        EXPECT_TRUE(encoder.finish() == whole);
+    }
+    // A picture short of rows is no picture.
+    codec::OpaqueBgraJpegEncoder shortOfRows(size, 85);
+    shortOfRows.write(pixels, stride, size.height() - 1);
+    EXPECT_THROW(shortOfRows.finish(), ImageCompressorError);
+    for (const int quality : {0, 101})
+        EXPECT_THROW(codec::OpaqueBgraJpegEncoder(size, quality), ImageCompressorError);
 }
 
 } // namespace

@@ -3,9 +3,14 @@
 #include "core/rendering/image_drawing.h"
 #include "core/rendering/player.h"
 #include "core/rendering/render_caches.h"
+#include "core/rendering/shadow_blur.h"
+#include "core/rendering/text_layout.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
+#include <functional>
 #include <latch>
 #include <thread>
 
@@ -292,14 +297,15 @@ TEST(RenderCaches, ShadowsKeptStayWithinTheBudget)
     player.slides = slides;
     player.renderScale = 4.0;
     player.renderSize = player.slideSize.toSize() * 4.0;
-    // None kept without a budget, as the editor's views have none; one shadow at the export's
-    // scale is more than 1 MB, so a budget of 3 MB holds at most two of the seven.
+    // None kept without a budget, as the editor's views have none; one shadow kept at the
+    // export's scale is more than 3/4 MB (without its clear border), so a budget of 2 MB holds at
+    // most two of the seven.
     struct Row
     {
         std::size_t budget;
         std::size_t mostKept;
     };
-    for (const Row &row : {Row{0, 0}, Row{std::size_t(3) * 1024 * 1024, 2}}) {
+    for (const Row &row : {Row{0, 0}, Row{std::size_t(2) * 1024 * 1024, 2}}) {
         RenderCaches caches(shadowLimits(row.budget));
         for (const auto &[uid, slide] : slides) {
             player.currentSlideId = uid;
@@ -308,6 +314,64 @@ TEST(RenderCaches, ShadowsKeptStayWithinTheBudget)
             EXPECT_LE(caches.placedShadows.bytes(), row.budget);
             EXPECT_LE(caches.placedShadows.count(), row.mostKept);
         }
+    }
+}
+
+TEST(RenderCaches, ShadowsAreKeptWithoutTheirClearBorder)
+{
+    // A shadow as made, with clear rows and columns around what it covers, is kept (and handed
+    // out) without them, its origin moved by as much; one that is clear all over is kept as
+    // nothing. Drawn over a frame, each paints what the shadow as made paints.
+    struct Row
+    {
+        const char *name;
+        QRect covered; // in the made image of 40 x 30
+        QRect kept;    // on the device
+    };
+    const QPoint made(100, 200);
+    const std::vector<Row> rows = {
+        {"inside", QRect(5, 3, 10, 7), QRect(105, 203, 10, 7)},
+        {"touching every side", QRect(0, 0, 40, 30), QRect(100, 200, 40, 30)},
+        {"one pixel", QRect(39, 29, 1, 1), QRect(139, 229, 1, 1)},
+        {"clear all over", QRect(), QRect()},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QImage shadow(40, 30, QImage::Format_ARGB32_Premultiplied);
+        shadow.fill(Qt::transparent);
+        if (!row.covered.isEmpty()) {
+            QPainter painter(&shadow);
+            painter.fillRect(row.covered, QColor(0, 0, 0, 100));
+            painter.fillRect(row.covered.topLeft().x(), row.covered.topLeft().y(), 1, 1,
+                             QColor(200, 0, 0, 200));
+        }
+        PlacedShadowCache cache(kMegabyte);
+        // 16 bytes or more: Qt hashes a shorter one reading past its end (within its page), which
+        // memory checkers report.
+        const ShadowMask mask{4, 4, std::vector<std::uint8_t>(16, 1)};
+        const auto placement = PlacedShadowCache::onto(QRectF(0, 0, 4, 2), QRect(0, 0, 400, 400));
+        int makes = 0;
+        const auto make = [&](QPoint *at) {
+            ++makes;
+            *at = made;
+            return shadow;
+        };
+        for (int round = 0; round < 2; ++round) {
+            QPoint origin;
+            const QImage got = cache.get(mask, 0xff000000, placement, &origin, make);
+            EXPECT_EQ(makes, 1);
+            if (row.kept.isEmpty()) {
+                EXPECT_TRUE(got.isNull());
+            } else {
+                EXPECT_EQ(QRect(origin, got.size()), row.kept);
+            }
+            QImage expected = canvas(400, 400, kGreen);
+            QImage frame = expected;
+            QPainter(&expected).drawImage(made, shadow);
+            QPainter(&frame).drawImage(origin, got);
+            EXPECT_TRUE(frame == expected);
+        }
+        EXPECT_EQ(cache.count(), 1u);
     }
 }
 
@@ -444,38 +508,229 @@ TEST(RenderCaches, PicturesAreMadeOnceForThreadsAskingTogether)
     EXPECT_EQ(cache.bytes(), bytes);
 }
 
-TEST(RenderCaches, BlurredMasksAreKeptPerCoverageAndDeviation)
+namespace {
+
+TextElementStyle maskStyle(double fontSize, bool bold = false)
 {
-    // Two coverages of one size and three deviations: each pair blurs as blurCoverage does, from
-    // the cache or not, and a pair is kept once.
-    QImage left(60, 40, QImage::Format_ARGB32_Premultiplied);
-    left.fill(Qt::transparent);
-    QImage right = left;
+    TextElementStyle style;
+    style.fontSize = fontSize;
+    style.bold = bold;
+    return style;
+}
+
+// A text laid out, and the coverage the shadow painter draws it into.
+struct MaskedText
+{
+    std::shared_ptr<const LaidOutText> laidOut;
+    BlurredMaskCache::Coverage coverage;
+};
+
+MaskedText maskedText(const std::string &value, const TextElementStyle &style,
+                      QPointF origin = {20, 20}, double resolution = 1.0)
+{
+    auto laidOut = LaidOutText::create(QString::fromStdString(value), style, 400.0);
+    const QRectF region(origin - QPointF(10, 10), laidOut->size() + QSizeF(20, 20));
+    return {laidOut, {laidOut->form(), origin, region, resolution}};
+}
+
+// Draws the coverage as the shadow painter does, counting the calls.
+struct CoveragePainter
+{
+    MaskedText text;
+    std::atomic<int> paints{0};
+
+    QImage operator()()
     {
-        QPainter painter(&left);
-        painter.fillRect(5, 5, 20, 30, Qt::black);
+        ++paints;
+        const BlurredMaskCache::Coverage &coverage = text.coverage;
+        const QSize size(int(std::ceil(coverage.region.width() * coverage.resolution)),
+                         int(std::ceil(coverage.region.height() * coverage.resolution)));
+        QImage mask(size, QImage::Format_ARGB32_Premultiplied);
+        mask.fill(Qt::transparent);
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(coverage.resolution, coverage.resolution);
+        painter.translate(-coverage.region.topLeft());
+        text.laidOut->draw(painter, coverage.origin);
+        return mask;
     }
+};
+
+} // namespace
+
+TEST(RenderCaches, BlurredMasksAreKeptPerTextPlaceAndDeviation)
+{
+    // Each coverage blurs as blurCoverage blurs what it draws, from the cache or not; one laid out
+    // anew from the same text and style (another slide's element) is taken without being drawn,
+    // while another text, style, place or resolution is drawn and blurred for itself.
+    struct Row
     {
-        QPainter painter(&right);
-        painter.fillRect(35, 5, 20, 30, Qt::black);
-    }
+        const char *name;
+        std::string value;
+        TextElementStyle style;
+        QPointF origin;
+        double resolution;
+        MaskedText laidOut() const { return maskedText(value, style, origin, resolution); }
+    };
+    const TextElementStyle plain = maskStyle(30.0);
+    const std::vector<Row> rows = {
+        {"first", "Tonight: Juliet", plain, {20, 20}, 1.0},
+        {"another text", "Tonight: Romeo", plain, {20, 20}, 1.0},
+        {"another style", "Tonight: Juliet", maskStyle(30.0, true), {20, 20}, 1.0},
+        {"another size", "Tonight: Juliet", maskStyle(31.0), {20, 20}, 1.0},
+        {"another place", "Tonight: Juliet", plain, {20.25, 20}, 1.0},
+        {"another resolution", "Tonight: Juliet", plain, {20, 20}, 0.5},
+    };
+    const std::vector<double> sigmas = {0.0, 1.5, 4.0};
     BlurredMaskCache cache(kMegabyte);
     for (int round = 0; round < 2; ++round) {
-        for (const QImage *coverage : {&left, &right}) {
-            for (const double sigma : {0.0, 1.5, 4.0}) {
-                SCOPED_TRACE((coverage == &left ? "left, sigma " : "right, sigma ") +
-                             std::to_string(sigma));
-                const ShadowMask expected = blurCoverage(*coverage, sigma);
-                const ShadowMask kept = cache.get(*coverage, sigma);
-                EXPECT_EQ(kept.width, expected.width);
-                EXPECT_EQ(kept.height, expected.height);
-                EXPECT_TRUE(kept.alpha == expected.alpha);
+        for (const Row &row : rows) {
+            // Laid out anew each round, as another slide's element is.
+            const MaskedText text = row.laidOut();
+            for (const double sigma : sigmas) {
+                SCOPED_TRACE(std::string(row.name) + ", sigma " + std::to_string(sigma) +
+                             ", round " + std::to_string(round));
+                CoveragePainter paint{text};
+                const ShadowMask expected = blurCoverage(paint(), sigma);
+                const auto kept = cache.get(text.coverage, sigma, std::ref(paint));
+                EXPECT_EQ(paint.paints, round == 0 ? 2 : 1)
+                    << (round == 0 ? "taken for another coverage" : "drawn again");
+                ASSERT_TRUE(kept);
+                EXPECT_EQ(kept->width, expected.width);
+                EXPECT_EQ(kept->height, expected.height);
+                EXPECT_TRUE(kept->alpha == expected.alpha);
             }
         }
-        EXPECT_EQ(cache.count(), 6u);
+        EXPECT_EQ(cache.count(), rows.size() * sigmas.size());
     }
+
     // Without a budget nothing is kept.
     BlurredMaskCache none;
-    EXPECT_TRUE(none.get(left, 1.5).alpha == blurCoverage(left, 1.5).alpha);
+    CoveragePainter paint{rows.front().laidOut()};
+    EXPECT_TRUE(none.get(paint.text.coverage, 1.5, std::ref(paint))->alpha ==
+                blurCoverage(paint(), 1.5).alpha);
     EXPECT_EQ(none.count(), 0u);
+}
+
+TEST(RenderCaches, ShadowMasksAndPlacedShadowsAreMadeOnceForThreadsAskingTogether)
+{
+    // Six threads ask for three masks and their placed shadows, each thread in another order and
+    // with its own layouts of the texts: each is drawn, blurred and placed once, with the pixels
+    // of one made alone.
+    const std::vector<std::string> texts = {"Tonight: Juliet", "Tonight: Romeo", "Tybalt"};
+    const TextElementStyle style = maskStyle(30.0);
+    constexpr int kThreads = 6;
+    BlurredMaskCache masks(kMegabyte);
+    PlacedShadowCache placed(64 * kMegabyte);
+    std::vector<std::atomic<int>> paints(texts.size());
+    std::vector<std::atomic<int>> placings(texts.size());
+    const QRect bounds(0, 0, 800, 200);
+    const auto placement = [&](const ShadowMask &mask) {
+        return PlacedShadowCache::onto(QRectF(5.5, 7.25, mask.width * 1.7, mask.height * 1.7),
+                                       bounds);
+    };
+    struct Got
+    {
+        std::shared_ptr<const ShadowMask> mask;
+        QImage shadow;
+        QPoint origin;
+    };
+    std::vector<std::vector<Got>> got(kThreads, std::vector<Got>(texts.size()));
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            std::vector<MaskedText> laidOut;
+            for (const std::string &value : texts)
+                laidOut.push_back(maskedText(value, style));
+            start.arrive_and_wait();
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                const std::size_t p = (i + std::size_t(t)) % texts.size();
+                CoveragePainter paint{laidOut[p]};
+                Got &mine = got[t][p];
+                mine.mask = masks.get(laidOut[p].coverage, 2.0, std::ref(paint));
+                paints[p] += paint.paints;
+                std::vector<std::uint32_t> buffer;
+                mine.shadow = placed.get(
+                    *mine.mask, 0xcc000000, placement(*mine.mask), &mine.origin, [&](QPoint *at) {
+                        ++placings[p];
+                        return colorizeShadowOnto(
+                            *mine.mask, 0xcc000000,
+                            QRectF(5.5, 7.25, mine.mask->width * 1.7, mine.mask->height * 1.7),
+                            bounds, at, buffer);
+                    });
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(masks.count(), texts.size());
+    EXPECT_EQ(placed.count(), texts.size());
+    for (std::size_t p = 0; p < texts.size(); ++p) {
+        SCOPED_TRACE(texts[p]);
+        EXPECT_EQ(paints[p], 1) << "drawn more than once";
+        EXPECT_EQ(placings[p], 1) << "placed more than once";
+        CoveragePainter paint{maskedText(texts[p], style)};
+        const ShadowMask alone = blurCoverage(paint(), 2.0);
+        std::vector<std::uint32_t> buffer;
+        QPoint at;
+        const QImage shadowAlone = colorizeShadowOnto(
+            alone, 0xcc000000, QRectF(5.5, 7.25, alone.width * 1.7, alone.height * 1.7), bounds,
+            &at, buffer);
+        // Drawn over a frame, as the kept shadow lacks the clear border of the one made.
+        QImage expected = canvas(bounds.width(), bounds.height(), kWhite);
+        QPainter(&expected).drawImage(at, shadowAlone);
+        for (int t = 0; t < kThreads; ++t) {
+            ASSERT_TRUE(got[t][p].mask);
+            EXPECT_TRUE(got[t][p].mask->alpha == alone.alpha);
+            EXPECT_EQ(got[t][p].shadow.cacheKey(), got[0][p].shadow.cacheKey()) << "made twice";
+            QImage frame = canvas(bounds.width(), bounds.height(), kWhite);
+            QPainter(&frame).drawImage(got[t][p].origin, got[t][p].shadow);
+            EXPECT_TRUE(frame == expected);
+        }
+    }
+}
+
+TEST(RenderCaches, LargeGlyphsAreMadeOnceForThreadsPaintingTogether)
+{
+    // Qt gives each thread font engines of its own: the glyphs one thread rasterised serve the
+    // others all the same, and threads painting the same text together rasterise each glyph once.
+    const auto paint = [](RenderCaches &caches) {
+        QImage target(2000, 400, QImage::Format_ARGB32_Premultiplied);
+        target.fill(Qt::white);
+        const LayoutBlockMap blocks = buildElements(
+            mapOf({element("t", text("Juliet and Romeo, Tybalt", 30.0, TextAlign::left), 0, 0, 500,
+                           100)}),
+            {});
+        PaintContext context;
+        context.renderScale = RenderScale{4.0};
+        context.caches = &caches;
+        QPainter painter(&target);
+        paintBlocks(painter, blocks, context);
+        return target;
+    };
+    RenderCaches alone;
+    QImage expected;
+    std::thread([&] { expected = paint(alone); }).join();
+    const std::size_t glyphs = alone.largeGlyphs.count();
+    ASSERT_GT(glyphs, 0u);
+    std::thread([&] { EXPECT_TRUE(paint(alone) == expected); }).join();
+    EXPECT_EQ(alone.largeGlyphs.count(), glyphs) << "another thread rasterised them again";
+
+    constexpr int kThreads = 6;
+    RenderCaches caches;
+    std::vector<QImage> frames(kThreads);
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (QImage &frame : frames)
+        threads.emplace_back([&] {
+            start.arrive_and_wait();
+            frame = paint(caches);
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const QImage &frame : frames)
+        EXPECT_TRUE(frame == expected);
+    EXPECT_EQ(caches.largeGlyphs.count(), glyphs);
+    EXPECT_EQ(caches.largeGlyphs.bytes(), alone.largeGlyphs.bytes());
 }

@@ -275,14 +275,14 @@ TEST_F(SlideImageExportTest, TheWrittenPictureIsTheRenderedSlideShrunkAndEncoded
     }
 }
 
-TEST_F(SlideImageExportTest, TurnedElementsAndScaledPicturesAreWrittenAsTheWholeFrameShrinks)
+// A slide over the stage picture with a turned and a flat photo and a turned shadowed line, all
+// moved right by `shift` slide units.
+SlideModel turnedSlide(const std::string &uid, int index, double shift = 0.0)
 {
-    // The frame is painted and shrunk a band at a time, the bands higher where a turned element
-    // stands: the picture is still the whole frame's, shrunk and encoded.
-    SlideModel slide = boxSlide("a", 0, "");
+    SlideModel slide = boxSlide(uid, index, "");
     slide.backgroundRef = ImageRef{"stage", ".jpg"};
     LayoutElementModel picture = element("picture", ImageElementModel{ImageRef{"photo", ".jpg"}},
-                                         700.3, 150.6, 410.7, 333.1);
+                                         700.3 + shift, 150.6, 410.7, 333.1);
     picture.rotation = 0.2;
     slide.elements.insert(picture.uid, picture);
     LayoutElementModel flat = picture;
@@ -296,16 +296,45 @@ TEST_F(SlideImageExportTest, TurnedElementsAndScaledPicturesAreWrittenAsTheWhole
     words.style.shadowXOffset = 4.0;
     words.style.shadowYOffset = 5.0;
     words.style.shadowBlurRadius = 7.0;
-    LayoutElementModel line = element("line", words, 1200.5, 520.4, 600.0, 140.0);
+    LayoutElementModel line = element("line", words, 1200.5 - shift, 520.4, 600.0, 140.0);
     line.rotation = -0.15;
     slide.elements.insert(line.uid, line);
+    return slide;
+}
 
+TEST_F(SlideImageExportTest, TurnedElementsAndScaledPicturesAreWrittenAsTheWholeFrameShrinks)
+{
+    // The frame is painted and shrunk a band at a time, the bands higher where a turned element
+    // stands: the picture is still the whole frame's, shrunk and encoded.
+    const SlideModel slide = turnedSlide("a", 0);
     GradientImages images;
     SlideExportRequest request = requestFor({slide}, folder());
     request.images = &images;
     const QByteArray expected = wholeFramePicture(request, "a", images);
     ASSERT_EQ(run(std::move(request)), "");
     EXPECT_TRUE(bytesOf(folder() / "001.jpeg") == expected);
+}
+
+TEST_F(SlideImageExportTest, WorkersSharingWhatTheyKeepWriteEachSlideAsItsWholeFrameShrinks)
+{
+    // Three workers start together on slides that repeat and move the same pictures and shadowed
+    // text, making what the caches keep for each other, the first slides from different bands
+    // on: every picture is still its whole frame's, shrunk and encoded.
+    std::vector<SlideModel> slides;
+    for (int i = 0; i < 6; ++i)
+        slides.push_back(turnedSlide("s" + std::to_string(i), i, i % 2 == 0 ? 0.0 : 50.25));
+    GradientImages images;
+    SlideExportRequest request = requestFor(slides, folder());
+    request.images = &images;
+    request.parallelSlides = 3;
+    std::vector<QByteArray> expected;
+    for (const SlideModel &slide : slides)
+        expected.push_back(wholeFramePicture(request, slide.uid, images));
+    ASSERT_EQ(run(std::move(request)), "");
+    for (std::size_t i = 0; i < slides.size(); ++i) {
+        SCOPED_TRACE(slides[i].uid);
+        EXPECT_TRUE(bytesOf(folder() / ("00" + std::to_string(i + 1) + ".jpeg")) == expected[i]);
+    }
 }
 
 // Counts how many threads are inside it at once.
