@@ -137,8 +137,20 @@ struct GlyphImage
     bool outlineless = false;
 };
 
+// Qt leaves the subpixel shift of the last glyph it rasterised on the thread's FreeType face,
+// and the outlines it reads afterwards carry it: up to 1/64 pixel at the font's size, 1/16 once
+// drawn four times larger. Without this the pixels of large text would depend on what the thread
+// drew before. Qt keeps no glyphs for a projective transform, so this one is rasterised anew,
+// unshifted, which clears the shift.
+void clearLeftoverGlyphShift(const QRawFont &font, quint32 glyph)
+{
+    static const QTransform uncached(1.0, 0.0, 1e-9, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0);
+    font.alphaMapForGlyph(glyph, QRawFont::PixelAntialiasing, uncached);
+}
+
 GlyphImage rasterise(const QRawFont &font, const GlyphKey &key)
 {
+    clearLeftoverGlyphShift(font, key.glyph);
     QTransform transform;
     transform.translate(static_cast<double>(key.phase) / kSubpixelSteps, 0.0);
     transform.scale(key.scale, key.scale);
@@ -505,8 +517,20 @@ int LaidOutText::lineCount() const
 
 void LaidOutText::draw(QPainter &painter, const QPointF &origin, LargeGlyphCache *glyphs) const
 {
-    if (!drawFromGlyphCache(painter, origin, glyphs))
-        m_layout->draw(&painter, origin);
+    if (drawFromGlyphCache(painter, origin, glyphs))
+        return;
+    // Qt fills glyphs this large as outlines, which must not carry a shift left on the face.
+    if (m_form->fontSize * std::sqrt(std::abs(painter.deviceTransform().determinant())) >
+        kQtCachedGlyphLimit) {
+        for (const std::vector<QGlyphRun> &line : m_lineRuns) {
+            for (const QGlyphRun &run : line) {
+                const QList<quint32> indexes = run.glyphIndexes();
+                if (!indexes.isEmpty())
+                    clearLeftoverGlyphShift(run.rawFont(), indexes.front());
+            }
+        }
+    }
+    m_layout->draw(&painter, origin);
 }
 
 bool TextForm::Run::operator==(const Run &other) const

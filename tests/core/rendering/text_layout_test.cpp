@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 using namespace tavrel;
@@ -251,6 +252,38 @@ TEST(TextLayout, LargeGlyphsWithOverlappingContoursAreFilledWhole)
         for (int x = 0; x < cached.width(); ++x)
             seams += qGray(outlines.pixel(x, y)) < 40 && qGray(cached.pixel(x, y)) > 160 ? 1 : 0;
     EXPECT_LT(seams, 20);
+}
+
+TEST(TextLayout, LargeTextDrawsAlikeWhateverTheThreadDrewBefore)
+{
+    // Qt leaves the subpixel shift of the last glyph it drew from its own glyph cache on the
+    // thread's face. Large glyphs, from the renderer's glyph cache or filled by Qt, must not
+    // carry it: an export's worker paints the same pixels whichever slides it painted before.
+    TextElementStyle s = style(40.0);
+    s.fontFamily = "Cinzel";
+    const auto paintOnThread = [&](bool viaQt, std::optional<double> unscaledAt) {
+        QImage image;
+        std::thread([&] {
+            const auto text = LaidOutText::create("Tonight: Juliet", s, 1e6);
+            if (unscaledAt) {
+                // At its own size, 40 pixels, Qt draws the text from its glyph cache.
+                QImage scratch = canvas(400, 80);
+                QPainter painter(&scratch);
+                painter.setPen(Qt::black);
+                text->draw(painter, QPointF(*unscaledAt, 10));
+            }
+            image = paintFourTimes(*text, 1500, 300, viaQt);
+        }).join();
+        return image;
+    };
+    for (const bool viaQt : {false, true}) {
+        const QImage fresh = paintOnThread(viaQt, std::nullopt);
+        ASSERT_GT(countPixels(fresh, kBlack, 100), 10000);
+        for (const double x : {0.3, 0.55, 0.8}) {
+            SCOPED_TRACE(std::to_string(x) + (viaQt ? " filled by Qt" : " from the cache"));
+            EXPECT_TRUE(paintOnThread(viaQt, x) == fresh);
+        }
+    }
 }
 
 TEST(TextLayout, TextStyleAtARenderScale)
