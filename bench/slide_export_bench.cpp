@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 using namespace tavrel;
 using namespace tavrel::bench;
@@ -134,6 +136,43 @@ BENCHMARK(BM_ExportBusyDeck)
     ->Arg(1)
     ->Arg(8)
     ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+// As many exports at once as there are cores, each of the whole deck with one worker and caches
+// of its own: nothing is shared but the machine. Their time against the one worker row's says
+// how much a core slows once every core is busy, which bounds the parallel efficiency any export
+// reaches on this machine (busy_core_efficiency, compared with parallel_efficiency above).
+void BM_ExportBusyDeckOnEveryCoreAlone(benchmark::State &state)
+{
+    const int exports = QThread::idealThreadCount();
+    std::vector<std::unique_ptr<QTemporaryDir>> folders;
+    std::vector<SlideExportRequest> requests;
+    for (int i = 0; i < exports; ++i) {
+        folders.push_back(std::make_unique<QTemporaryDir>());
+        requests.push_back(busyDeck(folders.back()->path().toStdString()));
+        requests.back().parallelSlides = 1;
+    }
+    const double loadBefore = loadAverage();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        std::vector<QFuture<void>> running;
+        for (const SlideExportRequest &request : requests)
+            running.push_back(exportSlideImages(request));
+        for (QFuture<void> &export_ : running)
+            export_.waitForFinished();
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count() /
+        double(state.iterations());
+    state.counters["exports"] = exports;
+    state.counters["load_before"] = loadBefore;
+    state.counters["load_after"] = loadAverage();
+    if (oneWorkerSeconds > 0.0)
+        state.counters["busy_core_efficiency"] = oneWorkerSeconds / seconds;
+}
+BENCHMARK(BM_ExportBusyDeckOnEveryCoreAlone)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
