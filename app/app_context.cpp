@@ -127,8 +127,8 @@ AppContext::AppContext(AppContextOptions options)
         m_ownFilePanels->setShowFile([store = m_appStore.store.get()] {
             return store->state()->fileState->currentFilePath;
         });
-        m_ownFilePanels->setProgramFolder(QString::fromStdString(
-            m_storage->getBackupFile().parent_path().parent_path().string()));
+        m_ownFilePanels->setProgramFolder(
+            QString::fromStdString(m_storage->appPaths().keptRoot.string()));
     }
 }
 

@@ -45,16 +45,16 @@ QImage allocateImage(int width, int height, QImage::Format format)
     return QImage(width, height, format);
 }
 
-QImage copyImage(const QImage &image)
+QImage copyImage(const QImage &image, const QRect &rect)
 {
     if (image.isNull())
         return {};
-    QImage copy = allocateImage(image.width(), image.height(), image.format());
+    QImage copy = allocateImage(rect.width(), rect.height(), image.format());
     if (copy.isNull())
         return {};
-    const std::size_t rowBytes = static_cast<std::size_t>(image.width()) * 4u;
-    for (int y = 0; y < image.height(); ++y)
-        std::memcpy(copy.scanLine(y), image.constScanLine(y), rowBytes);
+    const std::size_t rowBytes = static_cast<std::size_t>(rect.width()) * 4u;
+    for (int y = 0; y < rect.height(); ++y)
+        std::memcpy(copy.scanLine(y), image.constScanLine(rect.y() + y) + rect.x() * 4, rowBytes);
     return copy;
 }
 

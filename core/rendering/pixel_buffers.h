@@ -16,8 +16,8 @@ QImage allocateLargeImage(int width, int height, QImage::Format format);
 // A 32-bit image of the size, in such memory when it is large enough to gain from it.
 QImage allocateImage(int width, int height, QImage::Format format);
 
-// A copy of a 32-bit image, in such memory when it is large enough.
-QImage copyImage(const QImage &image);
+// A copy of a rectangle of a 32-bit image, in such memory when it is large enough.
+QImage copyImage(const QImage &image, const QRect &rect);
 
 // Whether every pixel of a 32-bit image with alpha in its top byte (ARGB32 and its premultiplied
 // form) is opaque.

@@ -9,7 +9,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -141,18 +140,6 @@ ShadowMask blurPlane(Plane plane, int width, int height, double sigma)
     mask.height = height;
     mask.alpha = std::move(plane);
     return mask;
-}
-
-// A copy of the rectangle of the image, in memory of its own; null when there is none.
-QImage copyOf(const QImage &image, const QRect &rect)
-{
-    QImage copy = allocateImage(rect.width(), rect.height(), image.format());
-    if (copy.isNull())
-        return copy;
-    const auto bytes = std::size_t(rect.width()) * 4;
-    for (int y = 0; y < rect.height(); ++y)
-        std::memcpy(copy.scanLine(y), image.constScanLine(rect.y() + y) + rect.x() * 4, bytes);
-    return copy;
 }
 
 } // namespace
@@ -459,7 +446,7 @@ QImage PlacedShadowCache::get(const ShadowMask &mask, unsigned int argb, const P
                             if (ink.isEmpty()) {
                                 shadow.image = QImage();
                                 shadow.keep = true;
-                            } else if (QImage kept = copyOf(shadow.image, ink); !kept.isNull()) {
+                            } else if (QImage kept = copyImage(shadow.image, ink); !kept.isNull()) {
                                 shadow.image = kept;
                                 shadow.origin += ink.topLeft();
                                 shadow.keep = true;

@@ -522,11 +522,16 @@ void LaidOutText::draw(QPainter &painter, const QPointF &origin, LargeGlyphCache
     // Qt fills glyphs this large as outlines, which must not carry a shift left on the face.
     if (m_form->fontSize * std::sqrt(std::abs(painter.deviceTransform().determinant())) >
         kQtCachedGlyphLimit) {
+        // Runs of one font share its face: once cleared, it stays so until Qt draws.
+        QRawFont cleared;
         for (const std::vector<QGlyphRun> &line : m_lineRuns) {
             for (const QGlyphRun &run : line) {
                 const QList<quint32> indexes = run.glyphIndexes();
-                if (!indexes.isEmpty())
-                    clearLeftoverGlyphShift(run.rawFont(), indexes.front());
+                QRawFont font = run.rawFont();
+                if (indexes.isEmpty() || (cleared.isValid() && font == cleared))
+                    continue;
+                clearLeftoverGlyphShift(font, indexes.front());
+                cleared = std::move(font);
             }
         }
     }

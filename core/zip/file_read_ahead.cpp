@@ -74,13 +74,12 @@ void FileReadAhead::stop()
 bool FileReadAhead::take(std::size_t index, Failure &opened)
 {
     std::unique_lock lock(m_mutex);
-    if (!m_abandoned && (m_taken || index != m_nextFile))
-        m_abandoned = true;
-    if (!m_abandoned)
+    if (m_taken || index != m_nextFile)
+        m_stopping = true;
+    if (!m_stopping)
         m_changed.wait(lock, [this] { return !m_items.empty() || m_finished; });
-    if (m_abandoned || m_items.empty()) {
+    if (m_stopping || m_items.empty()) {
         // Abandoned, or the reading ended with an earlier file: the rest is the consumer's.
-        m_abandoned = true;
         m_stopping = true;
         m_items.clear();
         lock.unlock();
@@ -127,7 +126,6 @@ void FileReadAhead::done()
             m_spare.push_back(std::move(m_current.bytes));
         m_current = {};
         if (m_taken && m_takenLeft > 0) {
-            m_abandoned = true;
             m_stopping = true;
             m_items.clear();
         }
@@ -181,12 +179,9 @@ WarmBytes FileReadAhead::buffer()
 bool FileReadAhead::readFile(std::size_t index)
 {
     const File &file = m_files[index];
-    int fd = file.fd;
-    while (fd < 0) {
-        fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 && errno != EINTR)
-            break;
-    }
+    int fd = -1;
+    Item opening;
+    opening.failure = openSizedFile(file.path, file.fd, file.size, fd);
     struct Closer
     {
         int fd;
@@ -197,21 +192,6 @@ bool FileReadAhead::readFile(std::size_t index)
                 ::close(fd);
         }
     } closer{fd, file.fd < 0};
-
-    Item opening;
-    opening.file = index;
-    opening.opening = true;
-    struct stat st
-    {
-    };
-    if (fd < 0)
-        opening.failure = {ZIP_ER_OPEN, errno};
-    else if (::fstat(fd, &st) != 0)
-        opening.failure = {ZIP_ER_READ, errno};
-    else if (std::uint64_t(st.st_size) != file.size)
-        opening.failure = {ZIP_ER_CHANGED, 0}; // the size is in the headers already
-    else
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     const bool opened = !opening.failure;
     if (!post(std::move(opening)) || !opened)
         return false;
@@ -220,7 +200,6 @@ bool FileReadAhead::readFile(std::size_t index)
     std::uint32_t crc = 0;
     while (at < file.size) {
         Item piece;
-        piece.file = index;
         piece.bytes = buffer();
         const auto wanted = std::size_t(std::min<std::uint64_t>(kPieceBytes, file.size - at));
         ssize_t got;
@@ -242,6 +221,28 @@ bool FileReadAhead::readFile(std::size_t index)
             return false;
     }
     return true;
+}
+
+FileReadAhead::Failure openSizedFile(const std::string &path, int givenFd, std::uint64_t size,
+                                     int &fd)
+{
+    fd = givenFd;
+    while (fd < 0) {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 && errno != EINTR)
+            break;
+    }
+    if (fd < 0)
+        return {ZIP_ER_OPEN, errno};
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0)
+        return {ZIP_ER_READ, errno};
+    if (std::uint64_t(st.st_size) != size)
+        return {ZIP_ER_CHANGED, 0}; // the size is in the headers already
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return {};
 }
 
 } // namespace tavrel::zipdetail

@@ -68,12 +68,10 @@ public:
 private:
     struct Item
     {
-        std::size_t file = 0;
         WarmBytes bytes; // of kPieceBytes, of which size are read
         std::size_t size = 0;
         std::uint32_t crc = 0;
         Failure failure;
-        bool opening = false; // the item saying how the file opened
     };
 
     void readAll();
@@ -91,13 +89,20 @@ private:
     std::deque<Item> m_items;
     std::vector<WarmBytes> m_spare;
     std::size_t m_aheadBytes = 0; // in m_items
+    // The reading stops, or the consumer left it: what is left is the consumer's to read.
     bool m_stopping = false;
-    bool m_finished = true; // the reading thread posts nothing more
-    bool m_abandoned = false;
+    bool m_finished = true;     // the reading thread posts nothing more
     std::size_t m_nextFile = 0; // that the consumer may take
     bool m_taken = false;
     std::uint64_t m_takenLeft = 0; // bytes of the file taken not given yet
     Item m_current;                // the piece the consumer holds
 };
+
+// Opens the file at `path`, unless `givenFd` is one open already, into `fd`, and checks that it
+// holds `size` bytes: how that went (ZIP_ER_OPEN, ZIP_ER_READ when it cannot be examined,
+// ZIP_ER_CHANGED for another size), alike whether the read-ahead or the consumer reads it. `fd`
+// is -1 when nothing opened; an fd opened here is the caller's to close.
+FileReadAhead::Failure openSizedFile(const std::string &path, int givenFd, std::uint64_t size,
+                                     int &fd);
 
 } // namespace tavrel::zipdetail

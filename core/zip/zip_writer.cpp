@@ -195,23 +195,8 @@ private:
             m_fromReadAhead = true;
             return 0;
         }
-        m_fd = m_givenFd;
-        while (m_fd < 0) {
-            m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
-            if (m_fd < 0 && errno != EINTR)
-                break;
-        }
-        if (m_fd < 0)
-            return fail(ZIP_ER_OPEN, errno);
-        struct stat st
-        {
-        };
-        if (::fstat(m_fd, &st) != 0)
-            return fail(ZIP_ER_READ, errno);
-        // The size is in the headers already.
-        if (std::uint64_t(st.st_size) != m_size)
-            return fail(ZIP_ER_CHANGED, 0);
-        ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        if (const FileReadAhead::Failure failure = openSizedFile(m_path, m_givenFd, m_size, m_fd))
+            return fail(failure.zipError, failure.systemError);
         return 0;
     }
 

@@ -9,6 +9,7 @@
 #include "app/store/app_state.h"
 #include "app/store/orvant_settings/orvant_settings_actions.h"
 #include "app/store/selectors/cast_change_selectors.h"
+#include "app/store/selectors/slide_order_selectors.h"
 #include "app/store/store.h"
 #include "core/async/background_work.h"
 #include "core/async/future_awaiter.h"
@@ -71,10 +72,8 @@ std::optional<std::string> existingFolder(const std::string &path)
 std::vector<SlideModel> slidesInDeckOrder(const AppState &state)
 {
     std::vector<SlideModel> slides;
-    const SlideMap &map = state.slidesState->slides;
-    for (std::size_t i = 0; i < map.size(); ++i)
-        slides.push_back(map.valueAt(i));
-    std::ranges::stable_sort(slides, {}, &SlideModel::index);
+    for (const SlideModel *slide : selectSlidesInDeckOrder(state))
+        slides.push_back(*slide);
     return slides;
 }
 

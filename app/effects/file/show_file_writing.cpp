@@ -1,11 +1,11 @@
 #include "app/effects/file/show_file_writing.h"
 
 #include "app/store/app_state.h"
+#include "app/store/selectors/slide_order_selectors.h"
 #include "core/logging/log_fallback.h"
 #include "core/slide_export/slide_file_names.h"
 #include "core/storage/storage.h"
 
-#include <algorithm>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -73,12 +73,7 @@ std::vector<MissingMedium> mediaWithoutFile(const AppState &state, const Storage
         if (isMissing(storage.getHeadshotFile(actor.headshotRef)))
             missing.push_back({Kind::photo, actor.name});
     }
-    const SlideMap &map = state.slidesState->slides;
-    std::vector<const SlideModel *> slides;
-    for (std::size_t i = 0; i < map.size(); ++i)
-        slides.push_back(&map.valueAt(i));
-    std::ranges::stable_sort(slides, {}, &SlideModel::index);
-    for (const SlideModel *slide : slides) {
+    for (const SlideModel *slide : selectSlidesInDeckOrder(state)) {
         if (isMissing(storage.getBackgroundFile(slide->backgroundRef)))
             missing.push_back({Kind::background, getSlideName(slide)});
         for (const ImageRef &ref : extractImageRefs(*slide)) {
