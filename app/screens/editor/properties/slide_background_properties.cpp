@@ -5,6 +5,7 @@
 #include "app/controls/guarded_call.h"
 #include "app/controls/themed_widgets.h"
 #include "app/services/file_panels.h"
+#include "core/theme/plain_tooltip.h"
 #include "core/theme/theme.h"
 
 #include <QCheckBox>
@@ -40,7 +41,8 @@ public:
     void setFullText(const QString &text)
     {
         m_fullText = text;
-        setToolTip(text);
+        // The name of a file a show refers to, shown as written.
+        setToolTip(theme::plainToolTip(text));
         elide();
     }
     const QString &fullText() const { return m_fullText; }

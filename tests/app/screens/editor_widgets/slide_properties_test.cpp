@@ -12,6 +12,7 @@
 #include "core/theme/theme.h"
 #include "editor_widgets_test_support.h"
 #include "support/scripted_services.h"
+#include "support/shown_tool_tip.h"
 #include "tests/app/effects/showfile_test_support.h"
 
 #include <QApplication>
@@ -197,6 +198,12 @@ TEST_F(SlidePropertiesTest, ThePictureNameAndClearShowOnlyWithAPicture)
     EXPECT_LE(name->width(), 260);
     frame.click(background(".clear"));
     EXPECT_EQ(log.take(), Calls{"clear"});
+
+    // A name that looks like markup is shown as written, in the label and its tool tip.
+    panel->apply(slideAt(1, "<b>curtain</b>"));
+    name = static_cast<QLabel *>(background(".fileName"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(testing::shownToolTip(name->toolTip()).toStdString(), "<b>curtain</b>");
 }
 
 TEST_F(SlidePropertiesTest, ChooseAsksForAnImageFileAndReportsOnlyAChosenOne)
