@@ -1,7 +1,7 @@
 #include "core/zip/warm_blocks.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <mutex>
@@ -23,7 +23,7 @@ struct Region
 struct Warm
 {
     std::mutex mutex;
-    std::vector<Region> regions;                           // never freed
+    std::vector<Region> regions;                           // never unmapped
     std::vector<std::pair<std::size_t, void *>> free;      // a block's size and place
     std::vector<std::pair<std::size_t, std::size_t>> made; // how many of each size
 };
@@ -43,17 +43,27 @@ bool inRegion(const Warm &w, const void *memory)
 }
 
 // `bytes` of zeroed memory of their own, aligned for huge pages; nullptr when the system gives
-// none.
-char *allocateRegion(std::size_t bytes)
+// none. Mapped rather than allocated: the regions are kept for the process's life, which leak
+// checkers would report of heap memory.
+char *mapRegion(std::size_t bytes)
 {
-    // `bytes` is a whole number of huge pages, as aligned_alloc asks.
-    void *memory = std::aligned_alloc(kHugePageBytes, bytes);
-    if (!memory)
+    const std::size_t mapped = bytes + kHugePageBytes;
+    void *memory =
+        ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
         return nullptr;
+    auto *base = static_cast<char *>(memory);
+    const auto address = reinterpret_cast<std::uintptr_t>(base);
+    char *aligned = base + (kHugePageBytes - address % kHugePageBytes) % kHugePageBytes;
+    if (aligned > base)
+        ::munmap(base, std::size_t(aligned - base));
+    const std::size_t tail = std::size_t(base + mapped - (aligned + bytes));
+    if (tail > 0)
+        ::munmap(aligned + bytes, tail);
     // Only a hint: without huge pages the pages are touched one by one all the same.
-    ::madvise(memory, bytes, MADV_HUGEPAGE);
-    std::memset(memory, 0, bytes);
-    return static_cast<char *>(memory);
+    ::madvise(aligned, bytes, MADV_HUGEPAGE);
+    std::memset(aligned, 0, bytes);
+    return aligned;
 }
 
 } // namespace
@@ -73,10 +83,10 @@ void warmBlocks(std::size_t bytes, std::size_t count)
     }
     if (missing == 0)
         return;
-    // Made and touched outside the lock: the touching is the slow part.
+    // Mapped and touched outside the lock: the touching is the slow part.
     const std::size_t regionBytes =
         (bytes * missing + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
-    char *region = allocateRegion(regionBytes);
+    char *region = mapRegion(regionBytes);
     if (!region)
         return;
     const std::lock_guard lock(w.mutex);
