@@ -428,7 +428,8 @@ void paintView(QPainter &painter, const ElementView &view, const QRectF &box,
             else if constexpr (std::is_same_v<Kind, ImageElement>)
                 drawImageContained(painter, kind.file, content, context.filterQuality,
                                    shrunkPicturesOf(context),
-                                   context.caches ? &context.caches->placedPictures : nullptr);
+                                   context.caches ? &context.caches->placedPictures : nullptr,
+                                   !context.forCachesOnly);
             else if constexpr (std::is_same_v<Kind, HeadshotFallback>)
                 paintHeadshotFallback(painter, kind, content, context);
             else if constexpr (std::is_same_v<Kind, MultiChildCanvasItem>)

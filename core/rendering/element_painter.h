@@ -47,6 +47,9 @@ struct PaintContext
     // every paint works out again what the caches would have held, to the same pixels.
     RenderCaches *caches = nullptr;
     UnseenViews unseenViews = UnseenViews::painted;
+    // Painted only for what the caches keep (PlayerFrameBands::paintPiece), its pixels thrown
+    // away: a picture another thread is placing is drawn anyhow instead of waited for.
+    bool forCachesOnly = false;
 };
 
 // Paints blocks in stacking order (first lowest) at the context's render scale. The painter's

@@ -153,7 +153,7 @@ QImage ShrunkPictureCache::get(const QImage &image, const QSize &size, bool smoo
 }
 
 QImage ShrunkPictureCache::getPlaced(const QImage &image, const QPainter &painter,
-                                     const QRectF &target, QPoint &topLeft)
+                                     const QRectF &target, QPoint &topLeft, bool wait)
 {
     const QTransform device = painter.deviceTransform();
     const QRectF onDevice = device.mapRect(target);
@@ -169,7 +169,7 @@ QImage ShrunkPictureCache::getPlaced(const QImage &image, const QPainter &painte
     const QRectF placed = onDevice.translated(-left, -top);
     const QSize size{static_cast<int>(width), static_cast<int>(height)};
     const int hints = int(painter.renderHints());
-    return find(Key{image.cacheKey(), size, false, placed, hints}, [&] {
+    const auto makeTile = [&] {
         QImage tile =
             allocateImage(size.width(), size.height(), QImage::Format_ARGB32_Premultiplied);
         if (tile.isNull())
@@ -183,11 +183,13 @@ QImage ShrunkPictureCache::getPlaced(const QImage &image, const QPainter &painte
         }
         markOpaque(tile);
         return tile;
-    });
+    };
+    return find(Key{image.cacheKey(), size, false, placed, hints}, makeTile, wait);
 }
 
-QImage ShrunkPictureCache::find(const Key &key, const std::function<QImage()> &make)
+QImage ShrunkPictureCache::find(const Key &key, const std::function<QImage()> &make, bool wait)
 {
+    using Waiting = MakingClaims<Key>::Waiting;
     std::unique_lock lock(m_mutex);
     // Made outside the lock, so other pictures are made meanwhile; the threads that need this
     // one wait for it instead of making it again.
@@ -204,7 +206,8 @@ QImage ShrunkPictureCache::find(const Key &key, const std::function<QImage()> &m
                 if (!made.isNull())
                     keep(Entry{key, made});
                 return made;
-            })
+            },
+            wait ? Waiting::wait : Waiting::leave)
         .value_or(QImage());
 }
 
@@ -233,7 +236,7 @@ std::size_t ShrunkPictureCache::count() const
 
 void drawImageContained(QPainter &painter, const QImage &image, const QRectF &box,
                         std::optional<ImageFilterQuality> requested, ShrunkPictureCache *cache,
-                        ShrunkPictureCache *placed)
+                        ShrunkPictureCache *placed, bool waitForPlaced)
 {
     if (image.isNull() || image.width() <= 0 || image.height() <= 0 || box.width() <= 0.0 ||
         box.height() <= 0.0)
@@ -290,7 +293,7 @@ void drawImageContained(QPainter &painter, const QImage &image, const QRectF &bo
             placed && quality == ImageFilterQuality::none &&
                     painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
                     device.type() <= QTransform::TxScale
-                ? placed->getPlaced(image, painter, target, topLeft)
+                ? placed->getPlaced(image, painter, target, topLeft, waitForPlaced)
                 : QImage();
         if (tile.isNull()) {
             painter.drawImage(target, image);

@@ -41,9 +41,9 @@ public:
     // painter only scales and moves: a tile of device pixels to be drawn at topLeft, transparent
     // around the picture. A slide shown again and again, or many slides showing one picture,
     // then copy pixels instead of sampling the picture anew. Null when the tile would be larger
-    // than the budget.
+    // than the budget, or, when `wait` is false, while another thread is making it.
     QImage getPlaced(const QImage &image, const QPainter &painter, const QRectF &target,
-                     QPoint &topLeft);
+                     QPoint &topLeft, bool wait = true);
 
     std::size_t bytes() const;
     std::size_t count() const;
@@ -67,7 +67,7 @@ private:
         QImage image;
     };
     // The kept copy, or the one `make` gives, made outside the lock and kept.
-    QImage find(const Key &key, const std::function<QImage()> &make);
+    QImage find(const Key &key, const std::function<QImage()> &make, bool wait = true);
     void keep(Entry entry);
 
     const std::size_t m_budgetBytes;
@@ -84,9 +84,12 @@ private:
 // is shrunk again every time, to the same pixels.
 // Sampled without smoothing under a painter that only scales and moves, it is taken placed from
 // the placed cache when one is given, except an opaque picture magnified by a power of two onto
-// whole pixels, which is then written straight into the painted image's rows.
+// whole pixels, which is then written straight into the painted image's rows. Without
+// `waitForPlaced`, a placed copy another thread is making is not waited for: the picture is drawn
+// as without the placed cache.
 void drawImageContained(QPainter &painter, const QImage &image, const QRectF &box,
                         std::optional<ImageFilterQuality> quality,
-                        ShrunkPictureCache *cache = nullptr, ShrunkPictureCache *placed = nullptr);
+                        ShrunkPictureCache *cache = nullptr, ShrunkPictureCache *placed = nullptr,
+                        bool waitForPlaced = true);
 
 } // namespace tavrel

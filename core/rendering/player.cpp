@@ -159,12 +159,12 @@ QRectF slideFrameRect(const SlideViewport &viewport, const QRectF &space)
                   space.y() + (space.height() - height) / 2.0, width, height);
 }
 
-void paintSlideViewport(QPainter &painter, const SlideViewport &viewport, const QRectF &space,
-                        const PaintContext &context)
+namespace {
+
+// The scaffold around the slide frame and the slide's background inside it.
+void paintViewportBackground(QPainter &painter, const SlideViewport &viewport, const QRectF &space,
+                             const QRectF &frame, const PaintContext &context)
 {
-    if (!isUsableScale(viewport.renderScale) || !space.isValid())
-        return;
-    const QRectF frame = slideFrameRect(viewport, space);
     const QColor scaffold = QColor::fromRgba(context.theme.scaffoldBackgroundColor);
     const BackgroundDecoration &background = viewport.backgroundDecoration;
     // Every layer covers the whole frame at 4 times the slide size, so what lies hidden under
@@ -194,7 +194,28 @@ void paintSlideViewport(QPainter &painter, const SlideViewport &viewport, const 
         paintBackgroundDecoration(painter, background, frame, context.filterQuality,
                                   context.caches);
     }
+}
 
+// What of a viewport a paint covers: all of it, or a piece of it (PlayerFrameBands::warmPieces).
+struct ViewportPart
+{
+    // The scaffold around the frame and the slide's background.
+    bool background = true;
+    // Every block, or none but the one.
+    bool blocks = true;
+    const LayoutBlock *onlyBlock = nullptr;
+};
+
+void paintViewportPart(QPainter &painter, const SlideViewport &viewport, const QRectF &space,
+                       const PaintContext &context, const ViewportPart &part)
+{
+    if (!isUsableScale(viewport.renderScale) || !space.isValid())
+        return;
+    const QRectF frame = slideFrameRect(viewport, space);
+    if (part.background)
+        paintViewportBackground(painter, viewport, space, frame, context);
+    if (!frame.isValid() || !part.blocks)
+        return;
     // The canvas has the full slide size and stands centred in the frame.
     const QSizeF canvas(static_cast<double>(viewport.width) * viewport.renderScale,
                         static_cast<double>(viewport.height) * viewport.renderScale);
@@ -205,8 +226,19 @@ void paintSlideViewport(QPainter &painter, const SlideViewport &viewport, const 
     painter.save();
     painter.setClipRect(frame, Qt::IntersectClip);
     painter.translate(origin);
-    paintBlocks(painter, viewport.blocks, slideContext);
+    if (part.onlyBlock)
+        paintBlock(painter, *part.onlyBlock, slideContext);
+    else
+        paintBlocks(painter, viewport.blocks, slideContext);
     painter.restore();
+}
+
+} // namespace
+
+void paintSlideViewport(QPainter &painter, const SlideViewport &viewport, const QRectF &space,
+                        const PaintContext &context)
+{
+    paintViewportPart(painter, viewport, space, context, {});
 }
 
 SlideViewport Player::buildSlideViewport([[maybe_unused]] const QSizeF &size, double scale,
@@ -319,6 +351,27 @@ PlayerFrameBands::PlayerFrameBands(const Player &player, const SlideImageSource 
     if (!slide)
         return;
     m_viewport = player.buildSlideViewport(player.renderSize, player.renderScale, *slide, images);
+    // As paintSlideViewport places the blocks, with a few pixels more for antialiased edges.
+    const double scale = player.renderScale;
+    const QRectF frame = slideFrameRect(*m_viewport, QRectF(QPointF(0.0, 0.0), player.renderSize));
+    const double originY =
+        frame.center().y() - static_cast<double>(m_viewport->height) * scale / 2.0;
+    constexpr double kMargin = 4.0;
+    std::vector<QRectF> blockBounds;
+    for (const auto &entry : m_viewport->blocks) {
+        const QRectF bounds = paintedBounds(*entry.value, scale);
+        blockBounds.push_back(bounds);
+        const double top = std::floor(bounds.top() * scale + originY - kMargin);
+        const double bottom = std::ceil(bounds.bottom() * scale + originY + kMargin);
+        if (bounds.isNull())
+            m_blockRows.emplace_back(0, 0);
+        else if (!std::isfinite(top) || !std::isfinite(bottom))
+            m_blockRows.emplace_back(0, m_frameSize.height());
+        else
+            m_blockRows.emplace_back(
+                static_cast<int>(std::clamp<double>(top, 0.0, m_frameSize.height())),
+                static_cast<int>(std::clamp<double>(bottom, 0.0, m_frameSize.height())));
+    }
     // A picture scaled by a fraction samples other rows of itself when a clip cuts its top; laid
     // as a tile of the whole picture (the placed pictures) it is copied alike into any band.
     // Without room for the tiles, the one band is the whole frame.
@@ -330,30 +383,18 @@ PlayerFrameBands::PlayerFrameBands(const Player &player, const SlideImageSource 
         m_turnedRows.emplace_back(0, m_frameSize.height());
         return;
     }
-    // As paintSlideViewport places the blocks, with a few pixels more for antialiased edges.
-    const double scale = player.renderScale;
-    const QRectF frame = slideFrameRect(*m_viewport, QRectF(QPointF(0.0, 0.0), player.renderSize));
-    const double originY =
-        frame.center().y() - static_cast<double>(m_viewport->height) * scale / 2.0;
-    constexpr double kMargin = 4.0;
+    std::size_t index = 0;
     for (const auto &entry : m_viewport->blocks) {
-        const QRectF bounds = paintedBounds(*entry.value, scale);
+        const QRectF &bounds = blockBounds[index];
+        const auto [top, bottom] = m_blockRows[index++];
         if (bounds.isNull())
             continue;
         if (!fitsTiles(bounds.size() * scale)) {
             m_turnedRows.assign(1, {0, m_frameSize.height()});
             return;
         }
-        if (!turnsContent(*entry.value))
-            continue;
-        const double top = std::floor(bounds.top() * scale + originY - kMargin);
-        const double bottom = std::ceil(bounds.bottom() * scale + originY + kMargin);
-        if (!std::isfinite(top) || !std::isfinite(bottom))
-            m_turnedRows.emplace_back(0, m_frameSize.height());
-        else if (bottom > 0.0 && top < m_frameSize.height())
-            m_turnedRows.emplace_back(
-                static_cast<int>(std::max(0.0, top)),
-                static_cast<int>(std::min<double>(bottom, m_frameSize.height())));
+        if (turnsContent(*entry.value) && bottom > top)
+            m_turnedRows.emplace_back(top, bottom);
     }
 }
 
@@ -393,6 +434,52 @@ void PlayerFrameBands::paint(int firstRow, QImage &band) const
     QPainter painter(&band);
     painter.translate(0.0, -static_cast<double>(firstRow));
     paintBuiltPlayer(painter, m_player, m_viewport ? &*m_viewport : nullptr, context);
+    painter.end();
+}
+
+std::vector<FramePiece> PlayerFrameBands::warmPieces(const std::vector<int> &bandTops) const
+{
+    std::vector<FramePiece> pieces;
+    if (!m_viewport || bandTops.empty())
+        return pieces;
+    const auto endOf = [&](std::size_t band) {
+        return band + 1 < bandTops.size() ? bandTops[band + 1] : m_frameSize.height();
+    };
+    pieces.push_back({bandTops.front(), endOf(0), FramePiece::kBackground});
+    for (std::size_t band = 0; band < bandTops.size(); ++band) {
+        const int first = bandTops[band];
+        const int end = endOf(band);
+        for (std::size_t block = 0; block < m_blockRows.size(); ++block) {
+            const auto [top, bottom] = m_blockRows[block];
+            if (top < end && bottom > first)
+                pieces.push_back({first, end, int(block)});
+        }
+    }
+    return pieces;
+}
+
+void PlayerFrameBands::paintPiece(const FramePiece &piece, QImage &band) const
+{
+    if (band.isNull() || band.format() != QImage::Format_ARGB32_Premultiplied || !m_viewport ||
+        !isUsableScale(m_player.renderScale))
+        return;
+    ViewportPart part;
+    part.background = piece.block == FramePiece::kBackground;
+    part.blocks = !part.background;
+    if (part.blocks) {
+        if (piece.block < 0 || std::size_t(piece.block) >= m_blockRows.size())
+            return;
+        auto it = m_viewport->blocks.begin();
+        std::advance(it, piece.block);
+        part.onlyBlock = &*it->value;
+    }
+    PaintContext context = playerContext(m_player, ImageFilterQuality::none, m_theme, m_caches);
+    context.unseenViews = UnseenViews::skipped;
+    context.forCachesOnly = true;
+    QPainter painter(&band);
+    painter.translate(0.0, -static_cast<double>(piece.firstRow));
+    paintViewportPart(painter, *m_viewport, QRectF(QPointF(0.0, 0.0), m_player.renderSize), context,
+                      part);
     painter.end();
 }
 

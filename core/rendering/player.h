@@ -95,6 +95,18 @@ QImage renderPlayerFrame(const Player &player, const SlideImageSource *images,
                          RenderCaches *caches = nullptr);
 void toStraightRgba8888(QImage &frame);
 
+// A part of painting one band of PlayerFrameBands, for making what the caches keep: the slide's
+// background, or one block of the slide.
+struct FramePiece
+{
+    static constexpr int kBackground = -1;
+    // The band's rows.
+    int firstRow = 0;
+    int endRow = 0;
+    // The block's place in the slide's stacking order, or kBackground.
+    int block = kBackground;
+};
+
 // renderPlayerFrame's frame painted a band of rows at a time, for a caller that is done with each
 // band before the next (the slide export shrinks it): the 130 MB frame of a 4-times export then
 // need not be in memory at once, and each band stays in the processor's cache between its
@@ -120,6 +132,15 @@ public:
     // as the frame and as high as the rows it takes.
     void paint(int firstRow, QImage &band) const;
 
+    // The pieces that make what the caches keep for painting the bands that start at these rows
+    // (each ending where the next starts, the last at the frame's bottom): the background once,
+    // as every band lays the same copy of it, then each block in every band it reaches into.
+    // Threads that paint the pieces between them fill the caches for all, each piece made by one.
+    std::vector<FramePiece> warmPieces(const std::vector<int> &bandTops) const;
+    // Paints the piece into a band image as tall as its band; what the image then holds is not
+    // the band's pixels.
+    void paintPiece(const FramePiece &piece, QImage &band) const;
+
 private:
     const Player &m_player;
     RenderTheme m_theme;
@@ -130,6 +151,8 @@ private:
     // The device rows (first, end) no band may end inside: those of the blocks that turn their
     // content, or the whole frame.
     std::vector<std::pair<int, int>> m_turnedRows;
+    // The device rows (first, end) each block may paint, in stacking order.
+    std::vector<std::pair<int, int>> m_blockRows;
 };
 
 // The slide list's miniatures: the scale at which a slide of that size fits the frame.

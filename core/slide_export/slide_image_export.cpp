@@ -106,8 +106,8 @@ struct ExportRun
     std::atomic<std::size_t> nextJob{0};
     std::atomic<int> activeWorkers{0};
     int workers = 1;
-    // Counts the workers as they start, for their shares of the first slides.
-    std::atomic<int> startedWorkers{0};
+    // The next of the pieces the workers' first slides paint for the caches (warmPieces).
+    std::atomic<std::size_t> nextWarmPiece{0};
     std::atomic_bool failed{false};
 
     std::mutex mutex; // guards the members below
@@ -250,15 +250,6 @@ struct WorkerBuffers
     QByteArray shrunk;
 };
 
-// Where a worker's first slide starts: its share of the frame's bands, out of as many shares as
-// there are workers. The first slides make what the caches keep for all; painted top to bottom
-// together, they need the same entries in the same order, and all but one would wait for each.
-struct WarmShare
-{
-    int index = 0;
-    int count = 1;
-};
-
 // A band of the frame in the worker's band buffer, as tall as the rows from `top` to `end`; null
 // when there is no memory for it.
 QImage bandImage(WorkerBuffers &buffers, int width, int rows)
@@ -271,22 +262,23 @@ QImage bandImage(WorkerBuffers &buffers, int width, int rows)
                   QImage::Format_ARGB32_Premultiplied);
 }
 
-// Paints the bands of the share once, for what the caches keep of them, before the frame is
-// painted from its top.
-void warmShare(const PlayerFrameBands &bands, WorkerBuffers &buffers, const WarmShare &share)
+// Paints pieces of the frame (PlayerFrameBands::warmPieces) for what the caches keep, before the
+// frame is painted from its top: each piece is claimed from the counter the workers' first slides
+// share, until every piece is claimed. The first slides need the same entries in the same order;
+// painted top to bottom together, all but one would wait for each, and a band that holds much of
+// the slide would be made by one alone.
+void warmPieces(ExportRun &run, const PlayerFrameBands &bands, WorkerBuffers &buffers)
 {
     std::vector<int> tops;
     for (int top = 0; top < bands.frameSize().height(); top = bands.bandEnd(top, kBandRows, 4))
         tops.push_back(top);
-    const std::size_t count = tops.size();
-    const std::size_t first = count * std::size_t(share.index) / std::size_t(share.count);
-    const std::size_t last = count * std::size_t(share.index + 1) / std::size_t(share.count);
-    for (std::size_t i = first; i < last; ++i) {
-        const int end = i + 1 < count ? tops[i + 1] : bands.frameSize().height();
-        QImage band = bandImage(buffers, bands.frameSize().width(), end - tops[i]);
+    const std::vector<FramePiece> pieces = bands.warmPieces(tops);
+    for (std::size_t i = run.nextWarmPiece++; i < pieces.size(); i = run.nextWarmPiece++) {
+        QImage band =
+            bandImage(buffers, bands.frameSize().width(), pieces[i].endRow - pieces[i].firstRow);
         if (band.isNull())
             return;
-        bands.paint(tops[i], band);
+        bands.paintPiece(pieces[i], band);
     }
 }
 
@@ -295,15 +287,14 @@ void warmShare(const PlayerFrameBands &bands, WorkerBuffers &buffers, const Warm
 // opaque, as such a frame is shrunk as a whole once its pixels are made straight (encodeFrame),
 // or when there is no memory for a band.
 std::optional<QByteArray> paintInBands(ExportRun &run, const PlayerFrameBands &bands,
-                                       WorkerBuffers &buffers, const std::optional<WarmShare> &warm,
-                                       Clock::time_point &mark)
+                                       WorkerBuffers &buffers, bool warm, Clock::time_point &mark)
 {
     const QSize size = run.request.outputSize;
     const QSize frameSize = bands.frameSize();
     const qsizetype outStride = qsizetype(size.width()) * 4;
     std::int64_t renderNs = 0;
-    if (warm && warm->index > 0) {
-        warmShare(bands, buffers, *warm);
+    if (warm) {
+        warmPieces(run, bands, buffers);
         renderNs += nanosecondsSince(mark);
     }
     codec::OpaqueBgraJpegEncoder encoder(size, run.request.quality);
@@ -338,8 +329,7 @@ std::optional<QByteArray> paintInBands(ExportRun &run, const PlayerFrameBands &b
 }
 
 QByteArray paintAndEncode(ExportRun &run, const SlideExportJob &job, const Player &player,
-                          WorkerBuffers &buffers, const std::optional<WarmShare> &warm,
-                          Clock::time_point &mark)
+                          WorkerBuffers &buffers, bool warm, Clock::time_point &mark)
 {
     const SlideExportRequest &request = run.request;
     if (request.interpolation == ImageInterpolationType::average) {
@@ -359,15 +349,16 @@ QByteArray paintAndEncode(ExportRun &run, const SlideExportJob &job, const Playe
     return encodeFrame(run, buffers.frame, buffers.shrunk, mark);
 }
 
-// `warm` is the worker's share of the caches' first entries, for its first slide only.
+// `first` for the worker's first slide, which starts by making its share of what the caches keep.
 void exportOne(ExportRun &run, const SlideExportJob &job, Player &player, WorkerBuffers &buffers,
-               const std::optional<WarmShare> &warm)
+               bool first)
 {
     const SlideExportRequest &request = run.request;
     const Clock::time_point start = Clock::now();
     Clock::time_point mark = start;
     player.currentSlideId = job.slideUid;
-    const QByteArray jpeg = paintAndEncode(run, job, player, buffers, warm, mark);
+    const QByteArray jpeg =
+        paintAndEncode(run, job, player, buffers, first && run.workers > 1, mark);
     run.timings->encodeNs += nanosecondsSince(mark);
 
     std::string name;
@@ -387,8 +378,7 @@ void exportOne(ExportRun &run, const SlideExportJob &job, Player &player, Worker
     run.timings->writeNs += nanosecondsSince(mark);
     const std::lock_guard lock(run.timings->slidesMutex);
     run.timings->slides.push_back(
-        {warm.has_value(),
-         std::chrono::duration_cast<std::chrono::nanoseconds>(mark - start).count()});
+        {first, std::chrono::duration_cast<std::chrono::nanoseconds>(mark - start).count()});
 }
 
 void markWritten(ExportRun &run, std::size_t position)
@@ -427,7 +417,6 @@ void work(const std::shared_ptr<ExportRun> &run)
 {
     Player player = run->request.player;
     WorkerBuffers buffers;
-    const WarmShare share{run->startedWorkers++, run->workers};
     for (bool first = true;; first = false) {
         if (run->failed || run->promise.isCanceled())
             break;
@@ -436,8 +425,7 @@ void work(const std::shared_ptr<ExportRun> &run)
             break;
         const SlideExportJob &job = run->request.jobs[position];
         try {
-            exportOne(*run, job, player, buffers,
-                      first ? std::optional<WarmShare>(share) : std::nullopt);
+            exportOne(*run, job, player, buffers, first);
             markWritten(*run, position);
         } catch (const SlideExportError &) {
             fail(*run, std::current_exception());

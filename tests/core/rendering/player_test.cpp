@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 using namespace tavrel;
 using namespace tavrel::testing;
@@ -390,6 +393,65 @@ TEST(PlayerFrameBands, EveryBandHoldsTheRowsOfTheWholeFrame)
             }
         }
     }
+}
+
+// The export's first slides paint the frame's pieces between their threads before any band: the
+// pieces must make every entry the bands then take from the caches, and leave the bands' pixels
+// those of the whole frame.
+TEST(PlayerFrameBands, PiecesMakeWhatTheBandsTakeFromTheCaches)
+{
+    const VariedSlide varied = variedSlide(QSize(500, 300));
+    const QImage whole = renderPlayerFrame(varied.player, &varied.images);
+    RenderCacheLimits kept;
+    kept.placedPictureBytes = std::size_t(512) * 1024 * 1024;
+    kept.placedShadowBytes = std::size_t(256) * 1024 * 1024;
+    kept.blurredMaskBytes = std::size_t(64) * 1024 * 1024;
+    RenderCaches caches(kept);
+    const PlayerFrameBands bands(varied.player, &varied.images, {}, &caches);
+    std::vector<int> tops;
+    for (int top = 0; top < whole.height(); top = bands.bandEnd(top, 120, 4))
+        tops.push_back(top);
+    const std::vector<FramePiece> pieces = bands.warmPieces(tops);
+    ASSERT_FALSE(pieces.empty());
+    EXPECT_EQ(pieces.front().block, FramePiece::kBackground);
+    EXPECT_GE(pieces.size(), 1u + 13u) << "the background and every block in some band";
+
+    // Four threads take the pieces in turn, each with its own bands of the slide, as the export's
+    // workers do.
+    // The fake source counts its requests, so each thread asks its own.
+    std::atomic<std::size_t> next{0};
+    std::vector<FakeImageSource> sources(4, varied.images);
+    std::vector<std::thread> threads;
+    for (FakeImageSource &images : sources) {
+        threads.emplace_back([&] {
+            const PlayerFrameBands own(varied.player, &images, {}, &caches);
+            QImage band(whole.width(), whole.height(), QImage::Format_ARGB32_Premultiplied);
+            for (std::size_t i = next++; i < pieces.size(); i = next++) {
+                QImage rows(band.bits(), band.width(), pieces[i].endRow - pieces[i].firstRow,
+                            band.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
+                own.paintPiece(pieces[i], rows);
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    const auto counts = [&] {
+        return std::vector<std::size_t>{caches.shrunkPictures.count(),
+                                        caches.placedPictures.count(), caches.largeGlyphs.count(),
+                                        caches.placedShadows.count(), caches.blurredMasks.count()};
+    };
+    const std::vector<std::size_t> made = counts();
+    EXPECT_GT(made[1], 0u);
+    EXPECT_GT(made[3], 0u);
+
+    for (std::size_t i = 0; i < tops.size(); ++i) {
+        const int end = i + 1 < tops.size() ? tops[i + 1] : whole.height();
+        QImage band(whole.width(), end - tops[i], QImage::Format_ARGB32_Premultiplied);
+        bands.paint(tops[i], band);
+        ASSERT_EQ(firstRowThatDiffers(whole, band, tops[i]), -1)
+            << "in the band from " << tops[i] << " to " << end;
+    }
+    EXPECT_EQ(counts(), made) << "a band made an entry no piece had made";
 }
 
 // A band may not end inside a turned element: the raster engine draws its edges differently when
