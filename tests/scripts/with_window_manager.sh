@@ -8,7 +8,7 @@
 set -uo pipefail
 
 if [ -z "${DISPLAY:-}" ]; then
-    echo "with_window_manager: no DISPLAY (run under xvfb-run)" >&2
+    echo "with_window_manager: no DISPLAY (run under with_x_server.sh)" >&2
     exit 1
 fi
 command -v openbox >/dev/null || { echo "with_window_manager: openbox is missing (run scripts/setup)" >&2; exit 1; }
