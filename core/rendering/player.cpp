@@ -357,21 +357,6 @@ PlayerFrameBands::PlayerFrameBands(const Player &player, const SlideImageSource 
     const double originY =
         frame.center().y() - static_cast<double>(m_viewport->height) * scale / 2.0;
     constexpr double kMargin = 4.0;
-    std::vector<QRectF> blockBounds;
-    for (const auto &entry : m_viewport->blocks) {
-        const QRectF bounds = paintedBounds(*entry.value, scale);
-        blockBounds.push_back(bounds);
-        const double top = std::floor(bounds.top() * scale + originY - kMargin);
-        const double bottom = std::ceil(bounds.bottom() * scale + originY + kMargin);
-        if (bounds.isNull())
-            m_blockRows.emplace_back(0, 0);
-        else if (!std::isfinite(top) || !std::isfinite(bottom))
-            m_blockRows.emplace_back(0, m_frameSize.height());
-        else
-            m_blockRows.emplace_back(
-                static_cast<int>(std::clamp<double>(top, 0.0, m_frameSize.height())),
-                static_cast<int>(std::clamp<double>(bottom, 0.0, m_frameSize.height())));
-    }
     // A picture scaled by a fraction samples other rows of itself when a clip cuts its top; laid
     // as a tile of the whole picture (the placed pictures) it is copied alike into any band.
     // Without room for the tiles, the one band is the whole frame.
@@ -379,23 +364,27 @@ PlayerFrameBands::PlayerFrameBands(const Player &player, const SlideImageSource 
     const auto fitsTiles = [&](const QSizeF &pixels) {
         return (pixels.width() + 2.0) * (pixels.height() + 2.0) * 4.0 <= budget;
     };
-    if (!fitsTiles(QSizeF(m_frameSize))) {
-        m_turnedRows.emplace_back(0, m_frameSize.height());
-        return;
-    }
-    std::size_t index = 0;
+    bool oneBand = !fitsTiles(QSizeF(m_frameSize));
     for (const auto &entry : m_viewport->blocks) {
-        const QRectF &bounds = blockBounds[index];
-        const auto [top, bottom] = m_blockRows[index++];
-        if (bounds.isNull())
+        const QRectF bounds = paintedBounds(*entry.value, scale);
+        const double top = std::floor(bounds.top() * scale + originY - kMargin);
+        const double bottom = std::ceil(bounds.bottom() * scale + originY + kMargin);
+        if (bounds.isNull()) {
+            m_blockRows.emplace_back(0, 0);
             continue;
-        if (!fitsTiles(bounds.size() * scale)) {
-            m_turnedRows.assign(1, {0, m_frameSize.height()});
-            return;
         }
-        if (turnsContent(*entry.value) && bottom > top)
-            m_turnedRows.emplace_back(top, bottom);
+        if (!std::isfinite(top) || !std::isfinite(bottom))
+            m_blockRows.emplace_back(0, m_frameSize.height());
+        else
+            m_blockRows.emplace_back(
+                static_cast<int>(std::clamp<double>(top, 0.0, m_frameSize.height())),
+                static_cast<int>(std::clamp<double>(bottom, 0.0, m_frameSize.height())));
+        oneBand = oneBand || !fitsTiles(bounds.size() * scale);
+        if (turnsContent(*entry.value) && m_blockRows.back().second > m_blockRows.back().first)
+            m_turnedRows.push_back(m_blockRows.back());
     }
+    if (oneBand)
+        m_turnedRows.assign(1, {0, m_frameSize.height()});
 }
 
 int PlayerFrameBands::bandEnd(int firstRow, int rows, int step) const

@@ -267,11 +267,9 @@ QImage bandImage(WorkerBuffers &buffers, int width, int rows)
 // share, until every piece is claimed. The first slides need the same entries in the same order;
 // painted top to bottom together, all but one would wait for each, and a band that holds much of
 // the slide would be made by one alone.
-void warmPieces(ExportRun &run, const PlayerFrameBands &bands, WorkerBuffers &buffers)
+void warmPieces(ExportRun &run, const PlayerFrameBands &bands, const std::vector<int> &tops,
+                WorkerBuffers &buffers)
 {
-    std::vector<int> tops;
-    for (int top = 0; top < bands.frameSize().height(); top = bands.bandEnd(top, kBandRows, 4))
-        tops.push_back(top);
     const std::vector<FramePiece> pieces = bands.warmPieces(tops);
     for (std::size_t i = run.nextWarmPiece++; i < pieces.size(); i = run.nextWarmPiece++) {
         QImage band =
@@ -292,18 +290,22 @@ std::optional<QByteArray> paintInBands(ExportRun &run, const PlayerFrameBands &b
     const QSize size = run.request.outputSize;
     const QSize frameSize = bands.frameSize();
     const qsizetype outStride = qsizetype(size.width()) * 4;
+    // Where each band starts: kBandRows apart, longer where a band may not end.
+    std::vector<int> tops;
+    for (int top = 0; top < frameSize.height(); top = bands.bandEnd(top, kBandRows, 4))
+        tops.push_back(top);
     std::int64_t renderNs = 0;
     if (warm) {
-        warmPieces(run, bands, buffers);
+        warmPieces(run, bands, tops, buffers);
         renderNs += nanosecondsSince(mark);
     }
     codec::OpaqueBgraJpegEncoder encoder(size, run.request.quality);
     std::int64_t shrinkNs = 0;
     std::int64_t encodeNs = nanosecondsSince(mark);
     bool done = true;
-    for (int top = 0, end = 0; top < frameSize.height() && done; top = end) {
-        end = bands.bandEnd(top, kBandRows, 4);
-        const int rows = end - top;
+    for (std::size_t i = 0; i < tops.size() && done; ++i) {
+        const int top = tops[i];
+        const int rows = (i + 1 < tops.size() ? tops[i + 1] : frameSize.height()) - top;
         QImage band = bandImage(buffers, frameSize.width(), rows);
         if (band.isNull())
             return std::nullopt;
